@@ -1,0 +1,14 @@
+#include "platform/ProgramFolder.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+wxString GetExeFolder()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return "./";
+    wxString path = wxString::FromUTF8(buf, static_cast<size_t>(n));
+    return path.Left(path.Find('/', true) + 1);
+}
