@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include <wx/string.h>
+
+#include "platform/files/FileIo.h"
+
+// Report files (CSV and HTML) are UTF-16LE text that starts with the byte-order mark FF FE. The
+// text after it is written exactly as given: line ends are whatever the text holds, nothing is
+// translated and no terminating zero is added.
+
+/// The bytes of a report file holding this text.
+std::string ReportFileBytes(const wxString& strText);
+
+/// Writes a report file: the byte-order mark, then the text.
+FileResult WriteReportFile(const wxString& strPath, const wxString& strText,
+                           FileCreation creation = FileCreation::CreateOrTruncate);

@@ -1,0 +1,72 @@
+#include "platform/files/SettingsFile.h"
+
+#include "platform/text/Utf16.h"
+
+FileResult CSettingsFile::Read(const wxString& strPath)
+{
+    m_lines.clear();
+    m_nNext = 0;
+    std::string bytes;
+    const FileResult result = ReadFileBytes(strPath, bytes);
+    if (result)
+        SetText(FromUtf16LE(bytes));
+    return result;
+}
+
+void CSettingsFile::SetText(const wxString& strText)
+{
+    m_lines.clear();
+    m_nNext = 0;
+    const std::wstring text = strText.ToStdWstring();
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t lf = text.find(L'\n', start);
+        if (lf == std::wstring::npos)
+        {
+            m_lines.emplace_back(text.substr(start));
+            break;
+        }
+        m_lines.emplace_back(text.substr(start, lf - start));
+        start = lf + 1;
+    }
+}
+
+wxString CSettingsFile::line(size_t nIndex) const
+{
+    return nIndex < m_lines.size() ? m_lines[nIndex] : wxString();
+}
+
+bool CSettingsFile::ReadLine(wxString& strLine)
+{
+    if (m_nNext >= m_lines.size())
+    {
+        strLine.clear();
+        return false;
+    }
+    strLine = m_lines[m_nNext++];
+    return true;
+}
+
+std::string SettingsFileBytes(const std::vector<wxString>& values, bool bLastLineFeed)
+{
+    wxString text;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        text += values[i];
+        if (i + 1 < values.size() || bLastLineFeed)
+            text += '\n';
+    }
+    return ToUtf16LE(text);
+}
+
+FileResult WriteSettingsFile(const wxString& strPath, const std::vector<wxString>& values, bool bLastLineFeed,
+                             int nMode)
+{
+    return ReplaceFileBytes(strPath, SettingsFileBytes(values, bLastLineFeed), nMode);
+}
+
+FileResult AppendSettingsLine(const wxString& strPath, const wxString& strLine, bool bCreate)
+{
+    return AppendFileBytes(strPath, ToUtf16LE(strLine + '\n'), bCreate);
+}

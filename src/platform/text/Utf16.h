@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include <wx/string.h>
+
+// The files of the system hold UTF-16 code units; wxString here holds one wchar_t per code point.
+// These conversions are exact both ways: characters above U+FFFF become surrogate pairs, and a
+// lone surrogate (which can come out of a damaged file) is kept as it is rather than replaced.
+
+/// The UTF-16 code units of a text.
+std::u16string ToUtf16(const wxString& text);
+
+/// The text of UTF-16 code units; a high surrogate followed by a low one is one character.
+wxString FromUtf16(const char16_t* units, size_t count);
+inline wxString FromUtf16(const std::u16string& units) { return FromUtf16(units.data(), units.size()); }
+
+/// The text as UTF-16LE bytes, two per code unit, with no byte-order mark and no terminating zero.
+std::string ToUtf16LE(const wxString& text);
+
+/// The text of UTF-16LE bytes; an odd last byte is not a whole code unit and is dropped.
+wxString FromUtf16LE(const char* bytes, size_t count);
+inline wxString FromUtf16LE(const std::string& bytes) { return FromUtf16LE(bytes.data(), bytes.size()); }
