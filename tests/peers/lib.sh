@@ -22,14 +22,14 @@ in_netns() { ip netns exec "$TQB_NETNS" "$@"; }
 
 # Makes the test CA once per peer directory.
 peer_ca_init() {
+  peer_export TQB_CA_CERT "$TQB_CA_DIR/ca.crt"
+  peer_export LDAPTLS_CACERT "$TQB_CA_DIR/ca.crt"
   [ -s "$TQB_CA_DIR/ca.crt" ] && return 0
   mkdir -p "$TQB_CA_DIR"
   openssl req -x509 -newkey rsa:2048 -nodes -days 30 -sha256 \
     -subj "/CN=Torvik Quellbrook Test CA" \
     -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
     -keyout "$TQB_CA_DIR/ca.key" -out "$TQB_CA_DIR/ca.crt" 2>/dev/null
-  peer_export TQB_CA_CERT "$TQB_CA_DIR/ca.crt"
-  peer_export LDAPTLS_CACERT "$TQB_CA_DIR/ca.crt"
 }
 
 # peer_issue_cert NAME SAN: writes $TQB_CA_DIR/NAME.crt and NAME.key for a server,
