@@ -1,0 +1,440 @@
+#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+
+#include "TorvikQuellbrook/reports/HelveticaMetrics.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const int kPageHeight = 792;
+const unsigned kPagesObject = 3;
+const unsigned kCatalogObject = 1;
+const unsigned kFirstFontObject = 5;
+
+// Registration order gives the resource names /F1 to /F14.
+const char* const kBaseFonts[14] = {
+    "Times-Roman",  "Helvetica",         "Courier",         "Symbol",
+    "Times-Bold",   "Helvetica-Bold",    "Courier-Bold",    "ZapfDingbats",
+    "Times-Italic", "Helvetica-Oblique", "Courier-Oblique", "Times-BoldItalic",
+    "Helvetica-BoldOblique", "Courier-BoldOblique",
+};
+
+// The symbol fonts have their own built-in encodings; a text encoding would break them.
+bool IsTextFont(const char* pName)
+{
+    return std::string(pName) != "Symbol" && std::string(pName) != "ZapfDingbats";
+}
+
+void AppendInt(std::string& out, long long n)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, res.ptr);
+}
+
+// A colour component as c / 255 in single precision with six decimals; to_chars keeps the
+// decimal point whatever locale the program runs in. Made once: every grid line needs three.
+void AppendColour(std::string& out, int c)
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t;
+        for (int i = 0; i < 256; ++i)
+        {
+            const float f = static_cast<float>(i) / 255.0f;
+            char buf[32];
+            const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f), std::chars_format::fixed, 6);
+            t.emplace_back(buf, res.ptr);
+        }
+        return t;
+    }();
+    out += texts[static_cast<size_t>(std::clamp(c, 0, 255))];
+}
+
+void AppendRgb(std::string& out, int r, int g, int b)
+{
+    AppendColour(out, r);
+    out += ' ';
+    AppendColour(out, g);
+    out += ' ';
+    AppendColour(out, b);
+}
+
+std::string ObjectHead(unsigned nObject)
+{
+    std::string s;
+    AppendInt(s, nObject);
+    s += " 0 obj\r\n";
+    return s;
+}
+} // namespace
+
+CPelvanePdfParser::CPelvanePdfParser() = default;
+
+CPelvanePdfParser::~CPelvanePdfParser()
+{
+    if (m_pFile)
+        std::fclose(m_pFile);
+}
+
+bool CPelvanePdfParser::BeginDocument(const wxString& strPath)
+{
+    if (m_pFile)
+        return false;
+    m_nLastObject = 4;
+    m_strPath = strPath;
+    const int fd = ::open(strPath.utf8_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    m_bRegularFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    m_pFile = ::fdopen(fd, "w+b");
+    if (!m_pFile)
+    {
+        ::close(fd);
+        if (m_bRegularFile)
+            ::unlink(strPath.utf8_str());
+        return false;
+    }
+    std::setvbuf(m_pFile, nullptr, _IOFBF, 1 << 16);
+    m_nFilePosition = 0;
+    m_bWriteFailed = false;
+
+    WriteToFile("%PDF-1.4\n", 9);
+    RegisterBaseFonts();
+    if (m_bWriteFailed)
+    {
+        CloseOutput();
+        return false;
+    }
+    return true;
+}
+
+void CPelvanePdfParser::RegisterBaseFonts()
+{
+    m_strFontResources.clear();
+    for (int i = 0; i < 14; ++i)
+    {
+        const unsigned nObject = ++m_nLastObject;
+        RecordObjectOffset(nObject, m_nFilePosition);
+        std::string obj = ObjectHead(nObject);
+        obj += "<< /Type /Font\r\n/Subtype /Type1\r\n/BaseFont /";
+        obj += kBaseFonts[i];
+        obj += "\r\n";
+        if (IsTextFont(kBaseFonts[i]))
+            obj += "/Encoding /WinAnsiEncoding\r\n";
+        obj += ">>endobj\r\n";
+        WriteToFile(obj);
+
+        m_strFontResources += "/F";
+        AppendInt(m_strFontResources, i + 1);
+        m_strFontResources += ' ';
+        AppendInt(m_strFontResources, nObject);
+        m_strFontResources += " 0 R ";
+    }
+}
+
+bool CPelvanePdfParser::NewPage()
+{
+    if (m_bPageOpen)
+        EndPage();
+    const unsigned nPage = ++m_nLastObject;
+    ++m_nPageCount;
+    m_nPosition = kPageHeight;
+    m_strPageContent.clear();
+    m_nFillRed = m_nFillGreen = m_nFillBlue = 0;
+    m_strFontResource.clear();
+    m_nFontSize = 0;
+    m_nLastObject = nPage + 1;
+
+    RecordObjectOffset(nPage, m_nFilePosition);
+    std::string obj = ObjectHead(nPage);
+    obj += "<< \r\n/Type /Page\r\n/Parent ";
+    AppendInt(obj, kPagesObject);
+    obj += " 0 R\r\n/MediaBox [ 0 0 612 792 ]\r\n/Contents ";
+    AppendInt(obj, nPage + 1);
+    obj += " 0 R\r\n/Resources<</Font<<";
+    obj += m_strFontResources;
+    obj += ">>>>\r\n>>\r\nendobj\r\n";
+    WriteToFile(obj);
+
+    m_pageObjects.push_back(nPage);
+    m_bPageOpen = true;
+    return true;
+}
+
+void CPelvanePdfParser::EndPage()
+{
+    if (!m_bPageOpen)
+        return;
+    const unsigned nContent = m_nLastObject;
+    WritePageText();
+    RecordObjectOffset(nContent, m_nFilePosition);
+
+    const std::string compressed = CompressPageContent(m_strPageContent);
+    std::string obj = ObjectHead(nContent);
+    if (!compressed.empty())
+    {
+        obj += "<< /ColorSpace /DeviceRGB\r\n/Filter/FlateDecode/Length ";
+        AppendInt(obj, static_cast<long long>(compressed.size()));
+        obj += " >>stream\r\n";
+        WriteToFile(obj);
+        WriteToFile(compressed);
+        WriteToFile("\r\nendstream\r\nendobj\r\n", 21);
+    }
+    else
+    {
+        // The page object and the cross-reference table name this object: it must exist.
+        obj += "<< /Length 0 >>stream\r\n\r\nendstream\r\nendobj\r\n";
+        WriteToFile(obj);
+    }
+
+    m_strPageContent.clear();
+    m_nPosition = kPageHeight;
+    m_bPageOpen = false;
+}
+
+bool CPelvanePdfParser::EndDocument()
+{
+    if (!m_pFile)
+        return false;
+    EndPage();
+    WritePagesObject();
+    WriteCatalog();
+    WriteCrossReference();
+    WriteTrailer();
+    return CloseOutput();
+}
+
+bool CPelvanePdfParser::CloseOutput()
+{
+    if (std::fclose(m_pFile) != 0)
+        m_bWriteFailed = true;
+    m_pFile = nullptr;
+    if (m_bWriteFailed && m_bRegularFile)
+        ::unlink(m_strPath.utf8_str());
+    return !m_bWriteFailed;
+}
+
+void CPelvanePdfParser::SetFillColor(int nRed, int nGreen, int nBlue)
+{
+    m_nFillRed = nRed;
+    m_nFillGreen = nGreen;
+    m_nFillBlue = nBlue;
+    AppendRgb(m_strPageContent, nRed, nGreen, nBlue);
+    m_strPageContent += "  rg \r\n0 w\r\n";
+}
+
+void CPelvanePdfParser::DrawLine(int x1, int y1, int x2, int y2)
+{
+    std::string& c = m_strPageContent;
+    c += "0 w\r\n";
+    AppendRgb(c, 205, 205, 205);
+    c += " RG\r\n";
+    AppendInt(c, x1);
+    c += ' ';
+    AppendInt(c, kPageHeight - y1);
+    c += " m\r\n";
+    AppendInt(c, x2);
+    c += ' ';
+    AppendInt(c, kPageHeight - y2);
+    c += " l\r\nS\r\n";
+}
+
+void CPelvanePdfParser::FillRectangle(int nLeft, int nRight, int nBottom, int nTop, int nRed, int nGreen,
+                                      int nBlue)
+{
+    m_nFillRed = nRed;
+    m_nFillGreen = nGreen;
+    m_nFillBlue = nBlue;
+    std::string& c = m_strPageContent;
+    c += "0 w\r\n\r\n";
+    AppendRgb(c, nRed, nGreen, nBlue);
+    c += " rg\r\n";
+    AppendInt(c, nLeft);
+    c += ' ';
+    AppendInt(c, kPageHeight - nBottom);
+    c += ' ';
+    AppendInt(c, nRight - nLeft);
+    c += ' ';
+    AppendInt(c, nBottom - nTop);
+    c += " re f\r\n";
+}
+
+wxString CPelvanePdfParser::SelectFont(const wxString& strBaseFont)
+{
+    for (int i = 0; i < 14; ++i)
+        if (strBaseFont == kBaseFonts[i])
+            return wxString::Format("/F%d", i + 1);
+    return "/F2";
+}
+
+void CPelvanePdfParser::SetFont(const wxString& strResource, int nSize)
+{
+    SetFontResource(strResource.ToStdString(), nSize);
+}
+
+void CPelvanePdfParser::SetFontResource(const std::string& strResource, int nSize)
+{
+    m_strFontResource = strResource;
+    m_nFontSize = nSize;
+    m_strPageContent += strResource;
+    m_strPageContent += ' ';
+    AppendInt(m_strPageContent, nSize);
+    m_strPageContent += " Tf\r\n";
+}
+
+void CPelvanePdfParser::WriteTextAt(const wxString& strText, int x, bool bRaise)
+{
+    WriteEncodedTextAt(ToWinAnsiBytes(strText), x, bRaise);
+}
+
+void CPelvanePdfParser::WriteEncodedTextAt(const std::string& text, int x, bool bRaise)
+{
+    std::string& c = m_strPageContent;
+    c += "BT\r\n";
+    AppendInt(c, x);
+    c += ' ';
+    AppendInt(c, m_nPosition + (bRaise ? 1 : 0));
+    c += " Td\r\n(";
+    for (const char ch : text)
+    {
+        if (ch == '\\' || ch == '(' || ch == ')')
+            c += '\\';
+        c += ch;
+    }
+    c += ") Tj\r\nET\r\n";
+}
+
+std::string CPelvanePdfParser::CompressPageContent(const std::string& content)
+{
+    return CompressStream(content);
+}
+
+std::string CPelvanePdfParser::CompressStream(const std::string& content)
+{
+    const size_t kInputBlock = 20000;
+    const size_t kOutputBlock = 4000;
+    z_stream zs{};
+    if (deflateInit_(&zs, Z_DEFAULT_COMPRESSION, "1.2.1", static_cast<int>(sizeof(z_stream))) != Z_OK)
+        return std::string();
+
+    std::string out;
+    unsigned char buf[kOutputBlock];
+    for (size_t pos = 0; pos < content.size(); pos += kInputBlock)
+    {
+        const size_t n = std::min(kInputBlock, content.size() - pos);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data() + pos));
+        zs.avail_in = static_cast<uInt>(n);
+        do
+        {
+            zs.next_out = buf;
+            zs.avail_out = kOutputBlock;
+            const int rc = deflate(&zs, Z_SYNC_FLUSH);
+            out.append(reinterpret_cast<char*>(buf), kOutputBlock - zs.avail_out);
+            if (rc != Z_OK)
+                break;
+        } while (zs.avail_out == 0);
+    }
+
+    bool bFinished = false;
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
+    for (;;)
+    {
+        zs.next_out = buf;
+        zs.avail_out = kOutputBlock;
+        const int rc = deflate(&zs, Z_FINISH);
+        out.append(reinterpret_cast<char*>(buf), kOutputBlock - zs.avail_out);
+        if (rc == Z_STREAM_END)
+            bFinished = true;
+        if (rc != Z_OK)
+            break;
+    }
+    deflateEnd(&zs);
+    // A stream without its end would not inflate: treat it as no content at all.
+    return bFinished ? out : std::string();
+}
+
+void CPelvanePdfParser::WriteToFile(const char* pBytes, size_t nLength)
+{
+    if (!m_pFile || m_bWriteFailed)
+        return;
+    if (std::fwrite(pBytes, 1, nLength, m_pFile) != nLength)
+        m_bWriteFailed = true;
+    m_nFilePosition += static_cast<long long>(nLength);
+}
+
+void CPelvanePdfParser::RecordObjectOffset(unsigned nObject, long long nOffset)
+{
+    for (auto& entry : m_objectOffsets)
+        if (entry.first == nObject)
+        {
+            entry.second = nOffset;
+            return;
+        }
+    m_objectOffsets.emplace_back(nObject, nOffset);
+}
+
+void CPelvanePdfParser::WritePagesObject()
+{
+    RecordObjectOffset(kPagesObject, m_nFilePosition);
+    std::string obj = ObjectHead(kPagesObject);
+    obj += "<< \r\n/Type /Pages \r\n/Kids [ ";
+    for (const unsigned nPage : m_pageObjects)
+    {
+        AppendInt(obj, nPage);
+        obj += " 0 R ";
+    }
+    obj += "]\r\n/Count ";
+    AppendInt(obj, static_cast<long long>(m_pageObjects.size()));
+    obj += " \r\n>>\r\nendobj\r\n";
+    WriteToFile(obj);
+}
+
+void CPelvanePdfParser::WriteCatalog()
+{
+    RecordObjectOffset(kCatalogObject, m_nFilePosition);
+    std::string obj = ObjectHead(kCatalogObject);
+    obj += "<< \r\n/Type /Catalog \r\n/Pages ";
+    AppendInt(obj, kPagesObject);
+    obj += " 0 R\r\n>> \r\nendobj\r\n";
+    WriteToFile(obj);
+}
+
+void CPelvanePdfParser::WriteCrossReference()
+{
+    std::sort(m_objectOffsets.begin(), m_objectOffsets.end());
+    m_nXrefPosition = m_nFilePosition;
+    m_nXrefSize = m_objectOffsets.empty() ? 1 : m_objectOffsets.back().first + 1;
+
+    std::string table = "xref\n0 ";
+    AppendInt(table, m_nXrefSize);
+    table += '\n';
+    unsigned nExpected = 0;
+    for (const auto& entry : m_objectOffsets)
+    {
+        for (; nExpected < entry.first; ++nExpected)
+            table += "0000000000 65535 f \n";
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%010lld 00000 n\r\n", entry.second);
+        table += buf;
+        nExpected = entry.first + 1;
+    }
+    WriteToFile(table);
+}
+
+void CPelvanePdfParser::WriteTrailer()
+{
+    std::string trailer = "trailer\r\n<<\r\n/Size ";
+    AppendInt(trailer, m_nXrefSize);
+    trailer += "\r\n/Root 1 0 R \r\n>>\r\nstartxref\r\n";
+    AppendInt(trailer, m_nXrefPosition);
+    trailer += "\r\n%%EOF\n";
+    WriteToFile(trailer);
+}

@@ -1,0 +1,115 @@
+#pragma once
+#include <wx/string.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// Writes one PDF report file: PDF 1.4, US-Letter pages, the 14 base fonts, deflated page
+/// contents, and the report layout (title block, table header, ruled rows, page texts).
+/// Call order: BeginDocument, one title block, WriteTableHeader, WriteTableRow per row,
+/// EndDocument. One object per file, used by one thread; it needs no display.
+class CPelvanePdfParser
+{
+public:
+    CPelvanePdfParser();
+    virtual ~CPelvanePdfParser();
+    CPelvanePdfParser(const CPelvanePdfParser&) = delete;
+    CPelvanePdfParser& operator=(const CPelvanePdfParser&) = delete;
+
+    /// Creates or truncates the file and writes the header and the font objects;
+    /// false when the file cannot be created or written.
+    bool BeginDocument(const wxString& strPath);
+    /// Ends the open page and writes the page tree, catalog, cross-reference table and trailer.
+    /// False when any part of the file could not be written; the partial file is then removed.
+    bool EndDocument();
+
+    // Report layout.
+    void WriteTitleBlock(const wxString& strReportName, const wxString& strGeneratedOn,
+                         const wxString& strDomainName, const wxString& strSelectedUnits,
+                         const wxString& strTotal, const wxString& strAccountType,
+                         const wxString& strWarning);
+    void WriteTitleBlockWithPeriod(const wxString& strReportName, const wxString& strGeneratedOn,
+                                   const wxString& strDomainName, const wxString& strSelectedUnits,
+                                   const wxString& strPeriod, const wxString& strTotal,
+                                   const wxString& strAccountType, const wxString& strWarning);
+    void WriteActionTitleBlock(const wxString& strReportName, const wxString& strGeneratedOn,
+                               const wxString& strDomainName, const wxString& strPeriod,
+                               const wxString& strTotal, const wxString& strAccountType);
+    /// The report pages pass no flags; the flags place the lines of a wrapped header.
+    void WriteTableHeader(const std::vector<wxString>& titles, bool bMoreLinesFollow = false,
+                          bool bLastLine = false, bool bMiddleLine = false);
+    /// With bLastLine the row is closed by its bottom rule and the next row follows 15 points lower.
+    void WriteTableRow(const std::vector<wxString>& cells, bool bLastLine = true);
+
+    // Page and content operators; y values of lines and rectangles are measured down from the
+    // top of the page, text goes at the current position (up from the bottom).
+    bool NewPage();
+    void EndPage();
+    void SetFillColor(int nRed, int nGreen, int nBlue);
+    void DrawLine(int x1, int y1, int x2, int y2);
+    void FillRectangle(int nLeft, int nRight, int nBottom, int nTop, int nRed, int nGreen, int nBlue);
+    static wxString SelectFont(const wxString& strBaseFont);
+    void SetFont(const wxString& strResource, int nSize);
+    void WriteTextAt(const wxString& strText, int x, bool bRaise);
+
+    /// One complete zlib stream of the bytes, deflated in blocks; empty when deflate cannot start.
+    static std::string CompressStream(const std::string& content);
+
+protected:
+    /// The deflated page content; a page whose result is empty still gets an (empty) content object.
+    virtual std::string CompressPageContent(const std::string& content);
+
+private:
+    void SetFontResource(const std::string& strResource, int nSize);
+    void WriteEncodedTextAt(const std::string& text, int x, bool bRaise);
+    void WriteToFile(const char* pBytes, size_t nLength);
+    void WriteToFile(const std::string& bytes) { WriteToFile(bytes.data(), bytes.size()); }
+    void RecordObjectOffset(unsigned nObject, long long nOffset);
+    void RegisterBaseFonts();
+    void WritePageText();
+    void WritePagesObject();
+    void WriteCatalog();
+    void WriteCrossReference();
+    void WriteTrailer();
+    bool CloseOutput();
+    /// Ends the page and opens the next at the top margin; bRestoreText re-selects the font and
+    /// fill colour for text that goes on from the old page.
+    void BreakPage(bool bRestoreText = false);
+
+    void WriteTitleSteps(const wxString& strReportName, const std::vector<wxString>& labels,
+                         const std::vector<wxString>& values);
+    void WriteLabelValueLines(const std::vector<wxString>& labels, const std::vector<wxString>& values);
+    // The layout works on text already in WinAnsiEncoding, one byte per character.
+    void WriteHeaderLine(const std::vector<std::string>& titles, bool bMoreLinesFollow, bool bLastLine,
+                         bool bMiddleLine);
+    void WriteRowLine(const std::vector<std::string>& cells, bool bLastLine);
+
+    void SetMeasureFont(const char* pFace);
+    int MeasureTextWidth(const std::string& text) const;
+    std::vector<std::string> WrapText(const std::string& text, int nLimit) const;
+    std::vector<std::vector<std::string>> WrapCells(const std::vector<wxString>& cells, int nLimit) const;
+
+    bool m_bMeasureBold = false;     ///< text is measured in Helvetica-Bold, else Helvetica
+    int m_nPageCount = 0;            ///< number of the open page, from 1
+    int m_nPosition = 792;           ///< baseline, in points above the bottom edge
+    std::string m_strPageContent;    ///< content operators of the open page
+    bool m_bPageOpen = false;
+    int m_nMargin = 0;
+    unsigned m_nLastObject = 0;      ///< highest object number handed out
+    std::vector<unsigned> m_pageObjects;
+    std::string m_strFontResources;
+    int m_nFillRed = 0, m_nFillGreen = 0, m_nFillBlue = 0; ///< fill colour in force on the page
+    std::string m_strFontResource;   ///< font selected on the open page, empty before any
+    int m_nFontSize = 0;
+
+    wxString m_strPath;
+    std::FILE* m_pFile = nullptr;
+    bool m_bRegularFile = false;     ///< only a regular file is removed after a failed write
+    bool m_bWriteFailed = false;
+    long long m_nFilePosition = 0;   ///< bytes written so far: every object's offset
+    long long m_nXrefPosition = 0;
+    unsigned m_nXrefSize = 0;
+    std::vector<std::pair<unsigned, long long>> m_objectOffsets; ///< object number, byte offset
+};
