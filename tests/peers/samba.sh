@@ -1,0 +1,297 @@
+#!/usr/bin/env bash
+# samba.sh start|stop|stop-dc2|start-dc2: the test domain inside the peers' namespace, two controllers.
+# DC1 is provisioned, given the fixtures (fixtures/) while it is still offline, then started; DC2 joins it
+# and runs the LDAP service only, which is all the tests ask of a second controller. lastLogon is not
+# replicated, so each controller's own values are written into its own database before it starts.
+# stop-dc2 / start-dc2 let a test take DC2 away and bring it back.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+source "$here/domain.conf"
+
+fixtures=$here/fixtures
+dc1=$TQB_PEER_DIR/dc1
+dc2=$TQB_PEER_DIR/dc2
+dc1_host=$DC1_NAME.$DOMAIN_DNS
+dc2_host=$DC2_NAME.$DOMAIN_DNS
+domain_partition="sam.ldb.d/${DOMAIN_BASE_DN^^}.ldb"
+
+# Nothing of the machine's own Samba or Kerberos set-up may leak in: every Samba command gets -s, and the
+# Kerberos library gets the domain's own file and ticket cache.
+export KRB5_CONFIG=$dc1/krb5.conf
+export KRB5CCNAME=FILE:$dc1/krb5cc
+unset SMB_CONF_PATH
+
+# Samba keeps its pid file open, so only the process holding it is ours.
+holds_pid_file() {
+  local pid=$1 file=$2 fd
+  for fd in /proc/"$pid"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$file" ] && return 0
+  done
+  return 1
+}
+
+# group_running PGID: some process of that group still runs. A zombie does not count: it has let go of
+# every port and file, and only waits for init to reap it, which can take seconds.
+group_running() {
+  local pgid=$1 file stat fields
+  for file in /proc/[0-9]*/stat; do
+    read -r stat 2>/dev/null < "$file" || continue
+    # After the command name: state, parent, process group.
+    read -r -a fields <<<"${stat##*) }"
+    [ "${fields[2]}" = "$pgid" ] && [ "${fields[0]}" != Z ] && return 0
+  done
+  return 1
+}
+
+# stop_dc DIR: ends that controller's process group and waits until every member is gone.
+stop_dc() {
+  local dir=$1 pidfile=$1/run/samba.pid pid
+  [ -s "$pidfile" ] || return 0
+  pid=$(cat "$pidfile")
+  if holds_pid_file "$pid" "$pidfile"; then
+    kill -TERM -- "-$pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      group_running "$pid" || break
+      sleep 0.1
+    done
+    if group_running "$pid"; then
+      kill -KILL -- "-$pid" 2>/dev/null || true
+      for _ in $(seq 20); do
+        group_running "$pid" || break
+        sleep 0.1
+      done
+    fi
+  fi
+  rm -f "$pidfile"
+}
+
+# ldap_answers ADDR: the controller's LDAP service gives its root object to an anonymous read.
+ldap_answers() {
+  in_netns ldapsearch -x -H "ldap://$1" -o nettimeout=2 -s base -b "" -LLL dnsHostName >/dev/null 2>&1
+}
+
+# start_dc DIR ADDR: starts that controller and waits until its LDAP service answers.
+start_dc() {
+  local dir=$1 addr=$2 pidfile=$1/run/samba.pid
+  mkdir -p "$dir/run"
+  in_netns samba -D -s "$dir/etc/smb.conf" -l "$dir"
+  for _ in $(seq 300); do
+    ldap_answers "$addr" && return 0
+    [ -s "$pidfile" ] && ! group_running "$(cat "$pidfile")" && break
+    sleep 0.1
+  done
+  peer_log "samba at $addr does not answer; the end of $dir/log.samba:"
+  tail -n 30 "$dir/log.samba" >&2 || true
+  return 1
+}
+
+# configure_dc DIR SHORTNAME SERVICES: what provision and join leave out of smb.conf.
+configure_dc() {
+  local dir=$1 name=$2 services=$3 conf=$1/etc/smb.conf extra
+  extra=$(mktemp)
+  cat > "$extra" <<CONF
+	server services = $services
+	tls enabled = yes
+	tls certfile = $TQB_CA_DIR/$name.crt
+	tls keyfile = $TQB_CA_DIR/$name.key
+	tls cafile = $TQB_CA_DIR/ca.crt
+	ntp signd socket directory = $dir/run/ntp_signd
+	prefork children = 2
+CONF
+  # The namespace's resolver is DC1 itself: forwarding there would loop.
+  sed -i -e '/^[[:space:]]*dns forwarder[[:space:]]*=/d' -e "/^\[global\]/r $extra" "$conf"
+  rm -f "$extra"
+}
+
+# dir_options DIR: the directories two controllers on one host must not share (provision and join put the
+# lock, state, cache and private directories under --targetdir themselves).
+dir_options() {
+  printf '%s\n' "--option=pid directory=$1/run" "--option=ncalrpc dir=$1/run/ncalrpc" \
+    "--option=winbindd socket directory=$1/run/winbindd"
+}
+
+# run_logged LOG CMD...: runs a set-up step quietly, showing its log only when it fails.
+run_logged() {
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    peer_log "failed: $* (see $log); its end:"
+    tail -n 30 "$log" >&2
+    return 1
+  fi
+}
+
+# ldb_edit DIR URL LDIF LOG [CONTROL]: applies an LDIF to an offline controller's database.
+ldb_edit() {
+  local dir=$1 url=$2 ldif=$3 log=$4 control=${5:-}
+  SMB_CONF_PATH=$dir/etc/smb.conf run_logged "$dir/$log.log" \
+    ldbmodify -H "$url" ${control:+--controls=$control} "$ldif"
+}
+
+# The administrator's password, for ldbmodify's standard input: it never shows on a command line.
+admin_password_ldif() {
+  local encoded
+  encoded=$(printf '"%s"' "$ADMIN_PASSWORD" | iconv -f UTF-8 -t UTF-16LE | base64 -w0)
+  printf 'dn: CN=%s,CN=Users,%s\nchangetype: modify\nreplace: unicodePwd\nunicodePwd:: %s\n' \
+    "$ADMIN_USER" "$DOMAIN_BASE_DN" "$encoded"
+}
+
+# tls_bind HOST: a simple bind over StartTLS with the server's certificate checked against the test CA.
+tls_bind() {
+  LDAPTLS_CACERT=$TQB_CA_DIR/ca.crt LDAPTLS_REQCERT=demand in_netns ldapsearch -ZZ -H "ldap://$1" \
+    -o nettimeout=5 -x -D "$ADMIN_USER@$DOMAIN_DNS" -y <(printf %s "$ADMIN_PASSWORD") \
+    -b "OU=Domain Controllers,$DOMAIN_BASE_DN" -LLL "(objectClass=computer)" name
+}
+
+# check_domain: both controllers take a verified TLS bind and list both controllers; DNS names them.
+check_domain() {
+  local host listing srv
+  for host in "$dc1_host" "$dc2_host"; do
+    if ! listing=$(tls_bind "$host" 2>&1); then
+      peer_log "no StartTLS simple bind on $host: $listing"
+      return 1
+    fi
+    if ! grep -qx "name: ${DC1_NAME^^}" <<<"$listing" || ! grep -qx "name: ${DC2_NAME^^}" <<<"$listing"; then
+      peer_log "$host does not list both controllers: $listing"
+      return 1
+    fi
+  done
+  srv=$(in_netns host -t SRV "_ldap._tcp.pdc._msdcs.$DOMAIN_DNS" 2>&1) || true
+  grep -q "389 $dc1_host\.$" <<<"$srv" || { peer_log "no PDC SRV record: $srv"; return 1; }
+  srv=$(in_netns host -t SRV "_ldap._tcp.$DOMAIN_DNS" 2>&1) || true
+  grep -q "389 $dc2_host\.$" <<<"$srv" || { peer_log "no LDAP SRV record for DC2: $srv"; return 1; }
+}
+
+add_dns_record() {
+  PASSWD=$ADMIN_PASSWORD in_netns samba-tool dns add "$DC1_ADDR" "$DOMAIN_DNS" "$@" \
+    -s "$dc1/etc/smb.conf" -U "$DOMAIN_NETBIOS\\$ADMIN_USER"
+}
+
+# add_dns_records: what provision and join leave out on loopback addresses (they skip 127.x).
+add_dns_records() {
+  add_dns_record "$DC1_NAME" A "$DC1_ADDR" &&
+    add_dns_record "$DC2_NAME" A "$DC2_ADDR" &&
+    add_dns_record _ldap._tcp SRV "$dc2_host 389 0 100" &&
+    add_dns_record _ldap._tcp.dc._msdcs SRV "$dc2_host 389 0 100"
+}
+
+write_krb5_conf() {
+  cat > "$KRB5_CONFIG" <<KRB5
+[libdefaults]
+	default_realm = $DOMAIN_REALM
+	dns_lookup_realm = false
+	dns_lookup_kdc = false
+[realms]
+	$DOMAIN_REALM = {
+		kdc = $DC1_ADDR
+	}
+[domain_realm]
+	.$DOMAIN_DNS = $DOMAIN_REALM
+	$DOMAIN_DNS = $DOMAIN_REALM
+KRB5
+}
+
+provision_dc1() {
+  local options
+  mapfile -t options < <(dir_options "$dc1")
+  run_logged "$dc1/provision.log" in_netns samba-tool domain provision -s /dev/null \
+    --realm="$DOMAIN_REALM" --domain="$DOMAIN_NETBIOS" --host-name="$DC1_NAME" \
+    --server-role=dc --dns-backend=SAMBA_INTERNAL --targetdir="$dc1" \
+    --option="netbios name=${DC1_NAME^^}" \
+    --option="interfaces=$DC1_ADDR" --option="bind interfaces only=yes" "${options[@]}"
+  configure_dc "$dc1" "$DC1_NAME" "-s3fs -nbt -wrepl -winbindd -ntp_signd -kcc -dnsupdate"
+}
+
+# DC1's fixtures, while DC1 is offline: the administrator's password, the units and accounts with their
+# creation times and DC1's lastLogon values, then what the directory's own rules refuse (an account
+# without any lastLogon, a trust flag on an account that still reads as a user) straight into the
+# domain partition.
+load_dc1_fixtures() {
+  admin_password_ldif | ldb_edit "$dc1" "$dc1/private/sam.ldb" /dev/stdin admin-password
+  ldb_edit "$dc1" "$dc1/private/sam.ldb" "$fixtures/accounts.ldif" accounts relax:0
+  ldb_edit "$dc1" "tdb://$dc1/private/$domain_partition" "$fixtures/dc1-partition.ldif" dc1-partition
+}
+
+join_dc2() {
+  local options
+  mapfile -t options < <(dir_options "$dc2")
+  PASSWD=$ADMIN_PASSWORD run_logged "$dc2/join.log" in_netns samba-tool domain join "$DOMAIN_DNS" DC \
+    -s /dev/null --server="$dc1_host" -U "$DOMAIN_NETBIOS\\$ADMIN_USER" \
+    --realm="$DOMAIN_REALM" --option="workgroup=$DOMAIN_NETBIOS" \
+    --dns-backend=SAMBA_INTERNAL --targetdir="$dc2" \
+    --option="netbios name=${DC2_NAME^^}" \
+    --option="interfaces=$DC2_ADDR" --option="bind interfaces only=yes" "${options[@]}"
+  configure_dc "$dc2" "$DC2_NAME" "ldap"
+}
+
+export_values() {
+  peer_export TQB_PEER_DIR "$TQB_PEER_DIR"
+  peer_export TQB_NETNS "$TQB_NETNS"
+  peer_export TQB_DOMAIN_DNS "$DOMAIN_DNS"
+  peer_export TQB_DOMAIN_NETBIOS "$DOMAIN_NETBIOS"
+  peer_export TQB_DOMAIN_BASE_DN "$DOMAIN_BASE_DN"
+  peer_export TQB_DC1 "$dc1_host"
+  peer_export TQB_DC2 "$dc2_host"
+  peer_export TQB_DC1_ADDR "$DC1_ADDR"
+  peer_export TQB_DC2_ADDR "$DC2_ADDR"
+  peer_export TQB_ADMIN_USER "$DOMAIN_NETBIOS\\$ADMIN_USER"
+  peer_export TQB_ADMIN_UPN "$ADMIN_USER@$DOMAIN_DNS"
+  peer_export TQB_ADMIN_PASSWORD "$ADMIN_PASSWORD"
+  peer_export TQB_SAMBA_CTL "$here/samba.sh"
+}
+
+start_domain() {
+  local started ms dns_pid certs_pid
+  started=$(date +%s%N)
+  stop_dc "$dc2"
+  stop_dc "$dc1"
+  rm -rf "$dc1" "$dc2"
+  mkdir -p "$dc1" "$dc2"
+  write_krb5_conf
+  peer_ca_init
+  # One after the other: both take the CA's serial file.
+  { peer_issue_cert "$DC1_NAME" "DNS:$DC1_NAME,DNS:$dc1_host,IP:$DC1_ADDR" &&
+    peer_issue_cert "$DC2_NAME" "DNS:$DC2_NAME,DNS:$dc2_host,IP:$DC2_ADDR"; } &
+  certs_pid=$!
+
+  provision_dc1
+  wait "$certs_pid"
+  load_dc1_fixtures
+  start_dc "$dc1" "$DC1_ADDR"
+
+  join_dc2
+  ldb_edit "$dc2" "$dc2/private/sam.ldb" "$fixtures/dc2-lastlogon.ldif" dc2-lastlogon relax:0
+  add_dns_records >"$dc1/dns.log" 2>&1 &
+  dns_pid=$!
+  start_dc "$dc2" "$DC2_ADDR"
+  wait "$dns_pid" || { peer_log "adding DNS records failed:"; cat "$dc1/dns.log" >&2; return 1; }
+
+  check_domain
+  export_values
+  ms=$(( ($(date +%s%N) - started) / 1000000 ))
+  peer_log "samba: DC1 and DC2 up in $((ms / 1000)).$(printf %03d $((ms % 1000))) s"
+}
+
+case "${1:-}" in
+  start)
+    # A start that fails half-way leaves nothing running.
+    trap 'stop_dc "$dc2"; stop_dc "$dc1"' EXIT
+    start_domain
+    trap - EXIT
+    ;;
+  stop)
+    stop_dc "$dc2"
+    stop_dc "$dc1"
+    ;;
+  stop-dc2)
+    stop_dc "$dc2"
+    ;;
+  start-dc2)
+    [ -s "$dc2/etc/smb.conf" ] || { peer_log "DC2 was never set up: run $0 start"; exit 1; }
+    stop_dc "$dc2"
+    start_dc "$dc2" "$DC2_ADDR"
+    tls_bind "$dc2_host" >/dev/null
+    ;;
+  *) echo "usage: $0 start|stop|stop-dc2|start-dc2" >&2; exit 2 ;;
+esac
