@@ -31,3 +31,15 @@ private:
     bool m_bHadOld = false;
     std::string m_strOld;
 };
+
+/// The instant of a UTC calendar time, whatever TZ says.
+inline time_t UtcInstant(int y, int mo, int d, int h, int mi)
+{
+    struct tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    return timegm(&t);
+}

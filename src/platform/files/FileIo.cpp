@@ -169,12 +169,9 @@ FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, i
     return FileResult::Success();
 }
 
-FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bool bCreate)
+// Writes all bytes to an open file and closes it; the file is closed whatever happens.
+static FileResult WriteAndClose(int fd, const std::string& bytes, const wxString& strPath)
 {
-    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (bCreate ? O_CREAT : 0);
-    const int fd = ::open(NativePath(strPath).c_str(), flags, 0666);
-    if (fd < 0)
-        return FileResult::Failure(ErrorText("Cannot open", strPath, errno));
     if (!WriteAll(fd, bytes))
     {
         const int err = errno;
@@ -186,6 +183,15 @@ FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bo
     return FileResult::Success();
 }
 
+FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bool bCreate)
+{
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (bCreate ? O_CREAT : 0);
+    const int fd = ::open(NativePath(strPath).c_str(), flags, 0666);
+    if (fd < 0)
+        return FileResult::Failure(ErrorText("Cannot open", strPath, errno));
+    return WriteAndClose(fd, bytes, strPath);
+}
+
 FileResult WriteFileBytes(const wxString& strPath, const std::string& bytes, FileCreation creation)
 {
     const bool bPrivate = creation == FileCreation::NewPrivate;
@@ -193,15 +199,7 @@ FileResult WriteFileBytes(const wxString& strPath, const std::string& bytes, Fil
     const int fd = ::open(NativePath(strPath).c_str(), flags, bPrivate ? 0600 : 0666);
     if (fd < 0)
         return FileResult::Failure(ErrorText("Cannot create", strPath, errno));
-    if (!WriteAll(fd, bytes))
-    {
-        const int err = errno;
-        ::close(fd);
-        return FileResult::Failure(ErrorText("Cannot write", strPath, err));
-    }
-    if (::close(fd) != 0)
-        return FileResult::Failure(ErrorText("Cannot write", strPath, errno));
-    return FileResult::Success();
+    return WriteAndClose(fd, bytes, strPath);
 }
 
 bool IsReplaceTemporaryName(const wxString& strName)

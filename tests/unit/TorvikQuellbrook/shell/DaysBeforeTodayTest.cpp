@@ -5,16 +5,6 @@
 
 namespace
 {
-time_t UtcInstant(int y, int mo, int d, int h, int mi)
-{
-    struct tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    return timegm(&t);
-}
 }
 
 TEST(DaysBeforeToday, CountsCalendarDaysWhateverTheTimeOfDay)

@@ -13,16 +13,6 @@ constexpr int64_t kJan15_2024_1000Utc = 133497864000000000;
 constexpr int64_t kJul15_2024_1000Utc = 133655112000000000;
 constexpr int64_t kNeverExpires = 0x7FFFFFFFFFFFFFFF;
 
-time_t UtcInstant(int y, int mo, int d, int h, int mi)
-{
-    struct tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    return timegm(&t);
-}
 
 // A winter and a summer "now" in Europe/Berlin (UTC+1 and UTC+2).
 const time_t kWinterNow = UtcInstant(2024, 1, 20, 12, 0);
