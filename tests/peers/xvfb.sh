@@ -9,7 +9,7 @@ dir=$TQB_PEER_DIR/xvfb
 case "${1:-}" in
   start)
     mkdir -p "$dir"
-    in_netns Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    ip netns exec "$TQB_NETNS" Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
     echo $! > "$dir/pid"
     for _ in $(seq 50); do
       [ -S "/tmp/.X11-unix/X${display#:}" ] && break
