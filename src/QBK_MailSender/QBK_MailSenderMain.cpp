@@ -1,8 +1,89 @@
+// The external mail sender the mail manager falls back on. It reads the data file of the program
+// that started it, from the data folder beside itself, and sends the mail as the e-mail kit would:
+//   QBK_MailSender MAIN <body>    the main program's file; the body (plain text) is the argument
+//   QBK_MailSender SCH bodypart   the scheduler's file, which holds the body (HTML)
+// Exit code 1: sent; 0: not sent, with the reason as the last line on standard error (never the
+// password). Besides the system's trusted roots it trusts the PEM file named by TORVIKQB_EXTRA_CA.
 // Headless program: links wxBase only and needs no display.
+#include <cstdio>
+#include <cstdlib>
+
 #include <wx/init.h>
+
+#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/files/FileIo.h"
+#include "platform/mail/MailKit.h"
+
+namespace
+{
+constexpr int kNotSent = 0;
+
+int Fail(const wxString& strReason)
+{
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(strReason.utf8_str()));
+    return kNotSent;
+}
+
+int Send(int argc, char** argv)
+{
+    const wxString strMode = argc > 1 ? wxString::FromUTF8(argv[1]) : wxString();
+    MailDataForm form;
+    wxString strBody;
+    if (strMode == MAIL_SENDER_ARG_MAIN && argc == 3)
+    {
+        form = MailDataForm::MainProgram;
+        strBody = wxString::FromUTF8(argv[2]);
+    }
+    else if (strMode == MAIL_SENDER_ARG_SCHEDULER && argc == 3 && wxString::FromUTF8(argv[2]) == MAIL_SENDER_ARG_BODY_IN_FILE)
+        form = MailDataForm::Scheduler;
+    else
+        return Fail(wxString::Format("Usage: %s %s <body> | %s %s", MAIL_SENDER_PROGRAM, MAIL_SENDER_ARG_MAIN,
+                                     MAIL_SENDER_ARG_SCHEDULER, MAIL_SENDER_ARG_BODY_IN_FILE));
+
+    std::string bytes;
+    const FileResult read = ReadFileBytes(MailDataFilePath(GetExeFolder(), form), bytes);
+    if (!read)
+        return Fail(read.m_strError);
+    MailDataFields fields;
+    wxString strError;
+    if (!ParseMailDataFile(bytes, form, fields, strError))
+        return Fail(strError);
+
+    SmtpServer server;
+    server.m_strHost = fields.m_strServer;
+    server.m_nPort = fields.m_nPort;
+    server.m_bAuthenticate = fields.m_bAuthentication;
+    server.m_strUser = fields.m_strUserName;
+    server.m_strPassword = fields.m_strPassword;
+    server.m_rootCaFiles.push_back(kSystemRootCaFile);
+    if (const char* extra = std::getenv(MAIL_SENDER_EXTRA_CA_VARIABLE); extra && *extra)
+        server.m_rootCaFiles.push_back(wxString::FromUTF8(extra));
+
+    MailContent content;
+    content.m_strFrom = fields.m_strSender;
+    content.m_to = SplitAddressList(fields.m_strRecipients);
+    content.m_strSubject = fields.m_strSubject;
+    if (form == MailDataForm::Scheduler)
+    {
+        content.m_strBody = fields.m_strBody;
+        content.m_bHtmlBody = true;
+    }
+    else
+        content.m_strBody = strBody;
+    content.m_attachmentPaths = fields.m_attachments;
+
+    const SmtpResult result = KitSendMail(server, fields.m_bSSL ? 1 : 0, content);
+    if (!result)
+        return Fail(result.m_strError);
+    return MAIL_SENDER_SENT;
+}
+}
 
 int main(int argc, char** argv)
 {
     wxInitializer init(argc, argv);
-    return init.IsOk() ? 0 : 1;
+    if (!init.IsOk())
+        return Fail("wxWidgets could not be initialised.");
+    return Send(argc, argv);
 }

@@ -1,13 +1,33 @@
 // Window tests run real GTK windows; wx is started once for the whole run.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
+
+namespace
+{
+// A failed wx check fails the running test instead of opening a dialog that nobody answers.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line) << "wx check failed in " << func.utf8_str().data() << ": "
+                                                 << cond.utf8_str().data() << " " << msg.utf8_str().data();
+}
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The windows need the program's own application object (GTK started, the current look).
+    // Without a display wx starts without GTK, and the tests skip themselves.
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        wxApp::SetInstance(new CTorvikQuellbrookApp);
     if (!wxEntryStart(argc, argv))
         return 2;
+    wxSetAssertHandler(FailOnAssert);
     const int rc = RUN_ALL_TESTS();
     wxEntryCleanup();
     return rc;

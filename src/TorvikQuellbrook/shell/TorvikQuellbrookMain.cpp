@@ -1,10 +1,4 @@
 // The main window program's entry point.
-#include <wx/app.h>
-
-class CTorvikQuellbrookApp : public wxApp
-{
-public:
-    bool OnInit() override { return false; }
-};
+#include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
 
 wxIMPLEMENT_APP(CTorvikQuellbrookApp);

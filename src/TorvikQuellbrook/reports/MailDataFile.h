@@ -1,0 +1,60 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+// The data file through which the mail manager hands a mail to the external sender, and the
+// sender's arguments. Two forms: the main program's (the body travels as an argument) and the
+// scheduler's (the body is in the file).
+
+inline const char* const MAIL_DATA_FOLDER = "TempData/TQBKmaildata/";
+inline const char* const MAIL_DATA_FILE_MAIN = "emaildatafileforMain";
+inline const char* const MAIL_DATA_FILE_SCHEDULER = "emaildatafile";
+inline const char* const MAIL_DATA_AUTH_MARKER = "bAuthTRUE";
+inline const char* const MAIL_DATA_SSL_MARKER = "bSSSTRUE";
+inline const char* const MAIL_DATA_ATTACHMENT_MARKER = "@";
+
+inline const char* const MAIL_SENDER_PROGRAM = "QBK_MailSender";
+inline const char* const MAIL_SENDER_ARG_MAIN = "MAIN";
+inline const char* const MAIL_SENDER_ARG_SCHEDULER = "SCH";
+inline const char* const MAIL_SENDER_ARG_BODY_IN_FILE = "bodypart";
+
+/// Names a PEM file of root certificates the external sender trusts besides the system's (tests name
+/// their CA here; a private CA in use belongs in the system's store).
+inline const char* const MAIL_SENDER_EXTRA_CA_VARIABLE = "TORVIKQB_EXTRA_CA";
+
+/// Exit code of the external sender for a mail it sent; any other code means not sent.
+constexpr int MAIL_SENDER_SENT = 1;
+
+enum class MailDataForm
+{
+    MainProgram, ///< "emaildatafileforMain": at most one attachment, no body
+    Scheduler    ///< "emaildatafile": any number of attachments, then the body
+};
+
+/// What a data file holds.
+struct MailDataFields
+{
+    wxString m_strServer;
+    bool m_bAuthentication = false;
+    wxString m_strUserName;
+    wxString m_strPassword; ///< in clear: the sender must log on with it
+    bool m_bSSL = false;
+    wxString m_strSender;
+    wxString m_strRecipients; ///< the whole list as the caller gave it
+    int m_nPort = 0;
+    wxString m_strSubject;
+    /// The main program's form holds only the first path; the scheduler's every non-empty one.
+    std::vector<wxString> m_attachments;
+    wxString m_strBody; ///< the scheduler's form only
+};
+
+/// The data file's bytes (UTF-16LE, no byte-order mark, line feeds only).
+std::string MailDataFileBytes(const MailDataFields& fields, MailDataForm form);
+
+/// Reads a data file's bytes back; false with the reason when they are not of the form.
+bool ParseMailDataFile(const std::string& bytes, MailDataForm form, MailDataFields& fields, wxString& strError);
+
+/// The data file's path under a program folder (which ends with "/").
+wxString MailDataFilePath(const wxString& strProgramFolder, MailDataForm form);

@@ -1,0 +1,70 @@
+#pragma once
+#include <wx/frame.h>
+
+class wxAuiToolBar;
+class wxHyperlinkCtrl;
+class wxHyperlinkEvent;
+
+// Command ids of the frame's menu and toolbar. wx takes menu ids below 0x7FFF only, so the
+// framework's own commands are wx's stock ones and the program's two get ids of their own.
+constexpr int ID_ADD_DOMAIN = wxID_HIGHEST + 1;
+constexpr int ID_REMOVE_DOMAIN = wxID_HIGHEST + 2;
+constexpr int ID_APP_ABOUT = wxID_ABOUT;
+constexpr int ID_APP_EXIT = wxID_EXIT;
+constexpr int ID_HELP_CONTENTS = wxID_HELP_CONTENTS;
+
+/// The smallest size the frame can be given.
+constexpr int MAIN_FRAME_MIN_WIDTH = 750;
+constexpr int MAIN_FRAME_MIN_HEIGHT = 660;
+
+inline const wxString CLOSE_QUESTION = "Are you sure you want to close the application ?";
+
+/// The main program's one top-level window: menu bar, toolbar, status bar and the main view.
+/// Creating it applies the stored look, checks the scheduler's service and, on a user's first
+/// start, records that start in the profile. The toolbar paints itself in the look's colours; it
+/// is the first item of the frame's sizer, and the main view goes below it.
+class CMainFrame : public wxFrame
+{
+public:
+    CMainFrame();
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    /// Applies a look, marks it in the menu and stores it in the profile.
+    void OnApplicationLook(unsigned nLook);
+
+    /// Set by the main view once it exists; the target of Add Domain.
+    wxWindow* m_pMainView = nullptr;
+    /// Set by the main view once it exists; the source of the current domain.
+    wxWindow* m_pDomainTabCtrl = nullptr;
+    /// Set while the dashboard's workers run; Remove Domain is disabled meanwhile.
+    bool m_bBusy = false;
+
+    wxString GetExeFolderCache() const { return m_strExeFolderCache; }
+    void SetExeFolderCache(const wxString& strFolder) { m_strExeFolderCache = strFolder; }
+
+    wxAuiToolBar* GetMainToolBar() const { return m_pToolBar; }
+    wxHyperlinkCtrl* GetHomepageLink() const { return m_pHomepageLink; }
+
+private:
+    void BuildMenuBar();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void CheckFirstStart();
+    void PlaceHomepageLink();
+
+    void OnApplicationLookCommand(wxCommandEvent& event);
+    void OnUpdateApplicationLook(wxUpdateUIEvent& event);
+    void OnAddDomain(wxCommandEvent& event);
+    void OnUpdateRemoveDomain(wxUpdateUIEvent& event);
+    void OnHelpContents(wxCommandEvent& event);
+    void OnAppExit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnHomepageLink(wxHyperlinkEvent& event);
+
+    wxString m_strExeFolderCache;
+    wxAuiToolBar* m_pToolBar = nullptr;
+    wxHyperlinkCtrl* m_pHomepageLink = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

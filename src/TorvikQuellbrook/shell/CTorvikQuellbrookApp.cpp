@@ -1,0 +1,64 @@
+#include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
+
+#include <wx/utils.h>
+
+#include "TorvikQuellbrook/shell/CAboutDlg.h"
+#include "TorvikQuellbrook/shell/CMainFrame.h"
+#include "TorvikQuellbrook/shell/InstanceLock.h"
+#include "TorvikQuellbrook/shell/ProductInfo.h"
+#include "TorvikQuellbrook/shell/Profile.h"
+#include "TorvikQuellbrook/shell/TqbMessageBox.h"
+
+wxBEGIN_EVENT_TABLE(CTorvikQuellbrookApp, wxApp)
+    EVT_MENU(ID_APP_ABOUT, CTorvikQuellbrookApp::OnAppAbout)
+wxEND_EVENT_TABLE()
+
+CTorvikQuellbrookApp::CTorvikQuellbrookApp()
+{
+    SetAppName("TorvikQuellbrook");
+    SetAppDisplayName(APP_TITLE);
+}
+
+CTorvikQuellbrookApp::~CTorvikQuellbrookApp() = default;
+
+CTorvikQuellbrookApp& CTorvikQuellbrookApp::Get()
+{
+    return *static_cast<CTorvikQuellbrookApp*>(wxApp::GetInstance());
+}
+
+bool CTorvikQuellbrookApp::OnInit()
+{
+    if (wxGetEnv(MESSAGEBOX_ECHO_VARIABLE, nullptr))
+        SetMessageBoxHook(EchoMessageBox);
+
+    m_pInstanceLock = std::make_unique<CInstanceLock>();
+    if (m_pInstanceLock->State() == InstanceLockState::HeldByAnother)
+    {
+        TqbMessageBox("Another instance of Torvik Quellbrook is already running.", wxOK);
+        return false;
+    }
+
+    // Command-line arguments are not read: the registration switches of the program's first
+    // platform have no meaning here, and the document a file name would open holds nothing.
+    OpenProfile();
+
+    auto* pFrame = new CMainFrame();
+    SetTopWindow(pFrame);
+    pFrame->Maximize(true);
+    pFrame->Show(true);
+    pFrame->Raise();
+    return true;
+}
+
+int CTorvikQuellbrookApp::OnExit()
+{
+    CloseProfile();
+    m_pInstanceLock.reset();
+    return wxApp::OnExit();
+}
+
+void CTorvikQuellbrookApp::OnAppAbout(wxCommandEvent&)
+{
+    CAboutDlg dialog(GetTopWindow());
+    dialog.ShowModal();
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <memory>
+
+#include <wx/app.h>
+
+class CInstanceLock;
+
+/// The main program: one instance per machine, the user's profile, and the maximized frame.
+class CTorvikQuellbrookApp : public wxApp
+{
+public:
+    CTorvikQuellbrookApp();
+    ~CTorvikQuellbrookApp() override;
+    CTorvikQuellbrookApp(const CTorvikQuellbrookApp&) = delete;
+    CTorvikQuellbrookApp& operator=(const CTorvikQuellbrookApp&) = delete;
+
+    /// The running application object.
+    static CTorvikQuellbrookApp& Get();
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    /// Command id of the current application look; set by the frame.
+    unsigned m_nAppLook = 0;
+
+private:
+    void OnAppAbout(wxCommandEvent& event);
+
+    std::unique_ptr<CInstanceLock> m_pInstanceLock;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include <functional>
+
+#include <wx/string.h>
+
+// Files and addresses the program hands to the desktop (help, licence, web and mail links) go
+// through here, so that a test can see them instead of a viewer opening.
+
+/// The help file, in the program folder.
+inline const wxString HELP_FILE_NAME = "Help- Torvik Quellbrook.chm";
+
+/// Receives what would be opened: the target and, for the help file, its context (0: none).
+using DesktopOpenHook = std::function<bool(const wxString& strTarget, int nHelpContext)>;
+
+/// Replaces the desktop by the hook (an empty hook gives the desktop back); returns the previous one.
+DesktopOpenHook SetDesktopOpenHook(DesktopOpenHook hook);
+
+/// Opens a file with the desktop's default program for it, or an address ("https:", "mailto:")
+/// with the default browser or mail program; true when the desktop took it.
+bool DesktopOpen(const wxString& strTarget);
+
+/// Opens the help file with the desktop's default viewer. The desktop's viewer takes no context,
+/// so nHelpContext only reaches a hook.
+bool OpenHelpFile(int nHelpContext = 0);

@@ -1,0 +1,39 @@
+#include "TorvikQuellbrook/shell/InstanceLock.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/log.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+wxString InstanceLockFolder()
+{
+    wxString strFolder;
+    if (!wxGetEnv(LOCK_FOLDER_VARIABLE, &strFolder) || strFolder.empty())
+        return MACHINE_LOCK_FOLDER;
+    return strFolder.EndsWith("/") ? strFolder : strFolder + "/";
+}
+
+CInstanceLock::CInstanceLock(const wxString& strFolder)
+    : m_pChecker(std::make_unique<wxSingleInstanceChecker>())
+{
+    // The checker explains its failures through the log, which a window program shows as a box;
+    // the outcome is decided here instead.
+    wxLogNull noLog;
+    const wxString strDir = strFolder.EndsWith("/") ? strFolder : strFolder + "/";
+    if (m_pChecker->Create(INSTANCE_LOCK_NAME, strDir))
+    {
+        m_nState = m_pChecker->IsAnotherRunning() ? InstanceLockState::HeldByAnother : InstanceLockState::Taken;
+        return;
+    }
+    // The checker refuses a lock file of another account: that account's instance owns the name.
+    struct stat st{};
+    const wxString strPath = strDir + INSTANCE_LOCK_NAME;
+    if (::lstat(strPath.fn_str(), &st) == 0 && st.st_uid != ::getuid())
+        m_nState = InstanceLockState::HeldByAnother;
+    else
+        m_nState = InstanceLockState::NotMade;
+}
+
+CInstanceLock::~CInstanceLock() = default;

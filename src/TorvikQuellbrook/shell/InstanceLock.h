@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+
+#include <wx/string.h>
+
+class wxSingleInstanceChecker;
+
+/// The name of the machine-wide lock that keeps the main program to one instance.
+inline const wxString INSTANCE_LOCK_NAME = "{40368E55-0F50-4366-8C91-384907E510E5}";
+
+/// Environment variable that moves the lock (tests); unset, it is MACHINE_LOCK_FOLDER.
+inline const char* const LOCK_FOLDER_VARIABLE = "TORVIKQB_LOCK_DIR";
+inline const wxString MACHINE_LOCK_FOLDER = "/tmp/";
+
+/// The folder of the lock file, with a trailing "/".
+wxString InstanceLockFolder();
+
+enum class InstanceLockState
+{
+    Taken,         ///< this process holds the lock
+    HeldByAnother, ///< a running instance holds it, or another account's instance owns the name
+    NotMade        ///< the lock could not be made for another reason; the start goes on without it
+};
+
+/// The single-instance lock, held while the object lives.
+class CInstanceLock
+{
+public:
+    explicit CInstanceLock(const wxString& strFolder = InstanceLockFolder());
+    ~CInstanceLock();
+    CInstanceLock(const CInstanceLock&) = delete;
+    CInstanceLock& operator=(const CInstanceLock&) = delete;
+
+    InstanceLockState State() const { return m_nState; }
+
+private:
+    std::unique_ptr<wxSingleInstanceChecker> m_pChecker;
+    InstanceLockState m_nState = InstanceLockState::NotMade;
+};

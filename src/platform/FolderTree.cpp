@@ -1,0 +1,72 @@
+#include "platform/FolderTree.h"
+
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// The names in an open folder, "." and ".." left out; read before anything is deleted.
+std::vector<std::string> EntryNames(int nFolderFd)
+{
+    std::vector<std::string> names;
+    const int fd = ::dup(nFolderFd);
+    if (fd < 0)
+        return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
+    {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Every step works relative to an open folder, so a folder swapped for a link meanwhile is not
+// entered. A file's own mode does not stop its deletion here, so there is no flag to clear first.
+bool DeleteTreeAt(int nParentFd, const char* name)
+{
+    const int fd = ::openat(nParentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    for (const std::string& entry : EntryNames(fd))
+    {
+        struct stat st{};
+        if (::fstatat(fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        {
+            DeleteTreeAt(fd, entry.c_str()); // what it leaves makes the removal below fail
+            continue;
+        }
+        if (::unlinkat(fd, entry.c_str(), 0) != 0)
+        {
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return ::unlinkat(nParentFd, name, AT_REMOVEDIR) == 0;
+}
+}
+
+bool DeleteFolderTree(const wxString& strFolder)
+{
+    const wxScopedCharBuffer buf = strFolder.fn_str();
+    std::string path = buf.data() ? std::string(buf.data(), buf.length()) : std::string();
+    // A trailing "/" would make the system follow a link that the folder's own name is.
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty() || path == "/")
+        return false;
+    return DeleteTreeAt(AT_FDCWD, path.c_str());
+}

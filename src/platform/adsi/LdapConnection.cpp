@@ -1,0 +1,436 @@
+#include "platform/adsi/LdapConnection.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ldap.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/time.h>
+
+#include "platform/adsi/AdsErrors.h"
+
+namespace
+{
+timeval OperationTimeout()
+{
+    return timeval{kLdapOperationTimeoutSeconds, 0};
+}
+
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+// Secrets do not linger in freed memory.
+void Wipe(std::string& s)
+{
+    if (!s.empty())
+        explicit_bzero(&s[0], s.size());
+    s.clear();
+}
+
+wxString Diagnostic(LDAP* ld, const char* pszGiven)
+{
+    if (pszGiven && *pszGiven)
+        return wxString::FromUTF8(pszGiven);
+    char* pszDiag = nullptr;
+    wxString strDiag;
+    if (ld && ldap_get_option(ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &pszDiag) == LDAP_OPT_SUCCESS && pszDiag)
+    {
+        strDiag = wxString::FromUTF8(pszDiag);
+        ldap_memfree(pszDiag);
+    }
+    return strDiag;
+}
+
+HRESULT Fail(LDAP* ld, int nLdapResult, const char* pszDiagnostic)
+{
+    wxString strDiag = Diagnostic(ld, pszDiagnostic);
+    // A failure of the client side (no connection, TLS refused, time-out) is told by libldap's
+    // own words for the code, which say more than its diagnostic does.
+    if (nLdapResult < 0)
+        strDiag = wxString::FromUTF8(ldap_err2string(nLdapResult)) + (strDiag.empty() ? "" : ": " + strDiag);
+    const HRESULT hr = HResultFromLdap(nLdapResult, strDiag);
+    ADsSetLastError(HRESULT_FACILITY(hr) == 7 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr), strDiag,
+                    strDiag.empty() ? wxString() : wxString(kAdsProviderName));
+    return hr;
+}
+
+// libldap bounds the connect and every wait for an answer, but not the TLS handshake of LDAPS:
+// against a server that takes the connection and then says nothing, it retries its read for
+// ever. A layer under the TLS layer waits at most the operation time-out for the socket before
+// each read or write and then fails it outright, which ends the handshake (or a stalled answer).
+bool SocketReady(Sockbuf_IO_Desc* sbiod, short nEvents)
+{
+    int fd = -1;
+    if (ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0)
+        return true; // nothing to wait on: let the layer below answer
+    pollfd p{fd, nEvents, 0};
+    int n;
+    do
+        n = poll(&p, 1, kLdapOperationTimeoutSeconds * 1000);
+    while (n < 0 && errno == EINTR);
+    if (n == 0)
+        errno = ETIMEDOUT;
+    return n != 0;
+}
+
+ber_slen_t TimedRead(Sockbuf_IO_Desc* sbiod, void* buf, ber_len_t len)
+{
+    return SocketReady(sbiod, POLLIN) ? LBER_SBIOD_READ_NEXT(sbiod, buf, len) : -1;
+}
+
+ber_slen_t TimedWrite(Sockbuf_IO_Desc* sbiod, void* buf, ber_len_t len)
+{
+    return SocketReady(sbiod, POLLOUT) ? LBER_SBIOD_WRITE_NEXT(sbiod, buf, len) : -1;
+}
+
+int PassControl(Sockbuf_IO_Desc* sbiod, int nOption, void* arg)
+{
+    return LBER_SBIOD_CTRL_NEXT(sbiod, nOption, arg);
+}
+
+Sockbuf_IO g_timedIo = {nullptr, nullptr, PassControl, TimedRead, TimedWrite, nullptr};
+
+int OnConnected(LDAP*, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb*)
+{
+    // Just above the socket, below the TLS layer (whose level is LBER_SBIOD_LEVEL_TRANSPORT).
+    return ber_sockbuf_add_io(sb, &g_timedIo, LBER_SBIOD_LEVEL_PROVIDER + 1, nullptr);
+}
+
+void OnClosing(LDAP*, Sockbuf*, ldap_conncb*) {}
+
+ldap_conncb g_socketTimeouts = {OnConnected, OnClosing, nullptr};
+
+// A new handle does not carry the file names of the system's TLS settings (ldap.conf,
+// LDAPTLS_CACERT), only the shared context; a context of its own needs them given again.
+int CopyTlsSetting(LDAP* ld, int nOption)
+{
+    char* pszValue = nullptr;
+    if (ldap_get_option(nullptr, nOption, &pszValue) != LDAP_OPT_SUCCESS || !pszValue)
+        return LDAP_OPT_SUCCESS;
+    const int rc = ldap_set_option(ld, nOption, pszValue);
+    ldap_memfree(pszValue);
+    return rc;
+}
+
+// Every option that keeps a connection from hanging or going out in clear, set per handle.
+int SetConnectionOptions(LDAP* ld)
+{
+    const int nVersion = LDAP_VERSION3;
+    const timeval tvConnect{kLdapConnectTimeoutSeconds, 0};
+    const timeval tvOperation = OperationTimeout();
+    const int nRequireCert = LDAP_OPT_X_TLS_DEMAND;
+    const int nNewContextIsServer = 0;
+    int rc = ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &nVersion);
+    if (rc == LDAP_OPT_SUCCESS)
+        rc = ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    if (rc == LDAP_OPT_SUCCESS)
+        rc = ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &tvConnect);
+    if (rc == LDAP_OPT_SUCCESS)
+        rc = ldap_set_option(ld, LDAP_OPT_TIMEOUT, &tvOperation);
+    if (rc == LDAP_OPT_SUCCESS)
+        rc = ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_socketTimeouts);
+    for (const int nOption : {LDAP_OPT_X_TLS_CACERTFILE, LDAP_OPT_X_TLS_CACERTDIR, LDAP_OPT_X_TLS_CRLFILE,
+                              LDAP_OPT_X_TLS_CIPHER_SUITE})
+        if (rc == LDAP_OPT_SUCCESS)
+            rc = CopyTlsSetting(ld, nOption);
+    int nProtocolMin = 0;
+    if (rc == LDAP_OPT_SUCCESS && ldap_get_option(nullptr, LDAP_OPT_X_TLS_PROTOCOL_MIN, &nProtocolMin) ==
+                                      LDAP_OPT_SUCCESS && nProtocolMin > 0)
+        rc = ldap_set_option(ld, LDAP_OPT_X_TLS_PROTOCOL_MIN, &nProtocolMin);
+    if (rc == LDAP_OPT_SUCCESS)
+        rc = ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &nRequireCert);
+    // A context of its own, so the settings above are the ones this connection's handshake uses.
+    if (rc == LDAP_OPT_SUCCESS)
+        rc = ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &nNewContextIsServer);
+    return rc == LDAP_OPT_SUCCESS ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
+}
+
+void CollectEntry(LDAP* ld, LDAPMessage* msg, LdapEntry& entry)
+{
+    entry.m_strDN.clear();
+    entry.m_attributes.clear();
+    BerElement* ber = nullptr;
+    berval bv{};
+    if (ldap_get_dn_ber(ld, msg, &ber, &bv) != LDAP_SUCCESS)
+    {
+        if (ber)
+            ber_free(ber, 0);
+        return;
+    }
+    entry.m_strDN.assign(bv.bv_val, bv.bv_len);
+    BerVarray values = nullptr;
+    for (int rc = ldap_get_attribute_ber(ld, msg, ber, &bv, &values); rc == LDAP_SUCCESS;
+         rc = ldap_get_attribute_ber(ld, msg, ber, &bv, &values))
+    {
+        if (!bv.bv_val)
+            break;
+        LdapAttribute attribute;
+        attribute.m_strName.assign(bv.bv_val, bv.bv_len);
+        if (values)
+        {
+            for (BerVarray v = values; v->bv_val; ++v)
+                attribute.m_values.emplace_back(v->bv_val, v->bv_len);
+            ber_memfree(values);
+            values = nullptr;
+        }
+        entry.m_attributes.push_back(std::move(attribute));
+    }
+    ber_free(ber, 0);
+}
+
+std::vector<char*> AttributeArray(std::vector<std::string>& attributes)
+{
+    std::vector<char*> array;
+    for (std::string& a : attributes)
+        array.push_back(&a[0]);
+    array.push_back(nullptr);
+    return array;
+}
+}
+
+const LdapAttribute* LdapEntry::Find(const std::string& strName) const
+{
+    for (const LdapAttribute& a : m_attributes)
+        if (strcasecmp(a.m_strName.c_str(), strName.c_str()) == 0)
+            return &a;
+    return nullptr;
+}
+
+HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const wxString& strPassword,
+                             std::shared_ptr<LdapConnection>& connection)
+{
+    connection.reset();
+    ADsSetLastError(0, wxString(), wxString());
+    // A text that does not convert is no user name or password either.
+    const std::string strBindUser = Utf8(strUser);
+    std::string strSecret = Utf8(strPassword);
+    if (strBindUser.empty() || strSecret.empty())
+    {
+        Wipe(strSecret);
+        return HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE);
+    }
+
+    const std::string strUri = std::string(path.UsesLdaps() ? "ldaps://" : "ldap://") + Utf8(path.m_strHost) + ":" +
+                               std::to_string(path.m_nPort);
+    LDAP* ld = nullptr;
+    int rc = ldap_initialize(&ld, strUri.c_str());
+    if (rc != LDAP_SUCCESS || !ld)
+    {
+        Wipe(strSecret);
+        return Fail(nullptr, rc != LDAP_SUCCESS ? rc : LDAP_LOCAL_ERROR, nullptr);
+    }
+    std::shared_ptr<LdapConnection> opened(new LdapConnection(ld, path.m_strServer));
+
+    rc = SetConnectionOptions(ld);
+    if (rc == LDAP_SUCCESS && !path.UsesLdaps())
+        rc = ldap_start_tls_s(ld, nullptr, nullptr);
+    if (rc == LDAP_SUCCESS)
+    {
+        berval cred{static_cast<ber_len_t>(strSecret.size()), &strSecret[0]};
+        rc = ldap_sasl_bind_s(ld, strBindUser.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
+    }
+    Wipe(strSecret);
+    if (rc != LDAP_SUCCESS)
+        return Fail(ld, rc, nullptr);
+    connection = std::move(opened);
+    return S_OK;
+}
+
+LdapConnection::~LdapConnection()
+{
+    if (m_ld)
+        ldap_unbind_ext_s(m_ld, nullptr, nullptr);
+}
+
+HRESULT LdapConnection::Failure(int nLdapResult, const char* pszDiagnostic) const
+{
+    return Fail(m_ld, nLdapResult, pszDiagnostic);
+}
+
+HRESULT LdapConnection::ReadEntry(const std::string& strDN, const std::vector<std::string>& attributes,
+                                  LdapEntry& entry)
+{
+    std::vector<std::string> names = attributes;
+    std::vector<char*> array = AttributeArray(names);
+    timeval tv = OperationTimeout();
+    LDAPMessage* result = nullptr;
+    const int rc = ldap_search_ext_s(m_ld, strDN.c_str(), LDAP_SCOPE_BASE, "(objectClass=*)",
+                                     names.empty() ? nullptr : array.data(), 0, nullptr, nullptr, &tv, 0, &result);
+    if (rc != LDAP_SUCCESS)
+    {
+        if (result)
+            ldap_msgfree(result);
+        return Failure(rc);
+    }
+    LDAPMessage* msg = ldap_first_entry(m_ld, result);
+    if (!msg)
+    {
+        ldap_msgfree(result);
+        return Failure(LDAP_NO_SUCH_OBJECT);
+    }
+    CollectEntry(m_ld, msg, entry);
+    ldap_msgfree(result);
+    return S_OK;
+}
+
+LdapSearch::LdapSearch(std::shared_ptr<LdapConnection> connection, std::string strBase, int nScope,
+                       std::string strFilter, std::vector<std::string> attributes, int nPageSize, bool bTombstone)
+    : m_connection(std::move(connection)), m_strBase(std::move(strBase)), m_nScope(nScope),
+      m_strFilter(std::move(strFilter)), m_attributes(std::move(attributes)), m_nPageSize(nPageSize),
+      m_bTombstone(bTombstone)
+{
+}
+
+LdapSearch::~LdapSearch()
+{
+    if (m_nMsgId >= 0)
+        ldap_abandon_ext(m_connection->Handle(), m_nMsgId, nullptr, nullptr);
+}
+
+HRESULT LdapSearch::Start()
+{
+    ADsSetLastError(0, wxString(), wxString());
+    return SendRequest();
+}
+
+HRESULT LdapSearch::SendRequest()
+{
+    LDAP* ld = m_connection->Handle();
+    LDAPControl* pageControl = nullptr;
+    LDAPControl showDeleted{};
+    std::vector<LDAPControl*> controls;
+    if (m_nPageSize > 0)
+    {
+        berval cookie{static_cast<ber_len_t>(m_cookie.size()), m_cookie.empty() ? nullptr : &m_cookie[0]};
+        const int rc = ldap_create_page_control(ld, m_nPageSize, &cookie, 0, &pageControl);
+        if (rc != LDAP_SUCCESS)
+        {
+            m_bDone = true;
+            return m_connection->Failure(rc);
+        }
+        controls.push_back(pageControl);
+    }
+    if (m_bTombstone)
+    {
+        // Not critical: a server without deleted objects to show still answers the search.
+        showDeleted.ldctl_oid = const_cast<char*>(LDAP_CONTROL_X_SHOW_DELETED);
+        showDeleted.ldctl_iscritical = 0;
+        controls.push_back(&showDeleted);
+    }
+    controls.push_back(nullptr);
+
+    std::vector<std::string> names = m_attributes;
+    std::vector<char*> array = AttributeArray(names);
+    timeval tv = OperationTimeout();
+    const int rc = ldap_search_ext(ld, m_strBase.c_str(), m_nScope, m_strFilter.c_str(),
+                                   names.empty() ? nullptr : array.data(), 0, controls.data(), nullptr, &tv, 0,
+                                   &m_nMsgId);
+    if (pageControl)
+        ldap_control_free(pageControl);
+    if (rc != LDAP_SUCCESS)
+    {
+        m_nMsgId = -1;
+        m_bDone = true;
+        return m_connection->Failure(rc);
+    }
+    return S_OK;
+}
+
+HRESULT LdapSearch::Next(LdapEntry& entry)
+{
+    LDAP* ld = m_connection->Handle();
+    while (!m_bDone)
+    {
+        timeval tv = OperationTimeout();
+        LDAPMessage* msg = nullptr;
+        const int nType = ldap_result(ld, m_nMsgId, LDAP_MSG_ONE, &tv, &msg);
+        if (nType <= 0)
+        {
+            if (msg)
+                ldap_msgfree(msg);
+            int rc = LDAP_TIMEOUT;
+            if (nType < 0)
+                ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &rc);
+            else
+                ldap_abandon_ext(ld, m_nMsgId, nullptr, nullptr);
+            m_nMsgId = -1;
+            m_bDone = true;
+            return m_connection->Failure(rc == LDAP_SUCCESS ? LDAP_OTHER : rc);
+        }
+        if (nType == LDAP_RES_SEARCH_ENTRY)
+        {
+            CollectEntry(ld, msg, entry);
+            ldap_msgfree(msg);
+            return S_OK;
+        }
+        if (nType != LDAP_RES_SEARCH_RESULT)
+        {
+            ldap_msgfree(msg); // a search reference: referrals are not chased
+            continue;
+        }
+
+        m_nMsgId = -1;
+        ++m_nPages;
+        int nResult = LDAP_SUCCESS;
+        char* pszDiag = nullptr;
+        LDAPControl** serverControls = nullptr;
+        const int rc = ldap_parse_result(ld, msg, &nResult, nullptr, &pszDiag, nullptr, &serverControls, 1);
+        if (rc != LDAP_SUCCESS)
+            nResult = rc;
+        std::string cookie;
+        if (nResult == LDAP_SUCCESS && m_nPageSize > 0 && serverControls)
+        {
+            LDAPControl* page = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr);
+            ber_int_t nEstimate = 0;
+            berval bvCookie{};
+            if (page && ldap_parse_pageresponse_control(ld, page, &nEstimate, &bvCookie) == LDAP_SUCCESS)
+            {
+                if (bvCookie.bv_val)
+                    cookie.assign(bvCookie.bv_val, bvCookie.bv_len);
+                ber_memfree(bvCookie.bv_val);
+            }
+        }
+        if (serverControls)
+            ldap_controls_free(serverControls);
+
+        HRESULT hr = S_ADS_NOMORE_ROWS;
+        if (nResult == LDAP_SIZELIMIT_EXCEEDED || nResult == LDAP_ADMINLIMIT_EXCEEDED)
+            m_connection->Failure(nResult, pszDiag); // the rows so far stand; the reason is kept
+        else if (nResult != LDAP_SUCCESS)
+            hr = m_connection->Failure(nResult, pszDiag);
+        if (pszDiag)
+            ldap_memfree(pszDiag);
+        if (hr != S_ADS_NOMORE_ROWS || cookie.empty())
+        {
+            m_bDone = true;
+            return hr;
+        }
+        m_cookie = std::move(cookie);
+        const HRESULT hrSend = SendRequest();
+        if (FAILED(hrSend))
+            return hrSend;
+    }
+    return S_ADS_NOMORE_ROWS;
+}
+
+std::string EscapeFilterValue(const std::string& strValue)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : strValue)
+    {
+        if (c == '*' || c == '(' || c == ')' || c == '\\' || c == 0)
+        {
+            out += '\\';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+        else
+        {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/adsi/AdsPath.h"
+#include "platform/adsi/AdsTypes.h"
+
+// The layer's inside: one TLS-protected, authenticated libldap connection and the entries read
+// through it. Not for the system's code, which uses AdsObject.
+
+typedef struct ldap LDAP;
+typedef struct ldapmsg LDAPMessage;
+
+/// Seconds a connection attempt may take, and each request's wait for the server's next answer.
+constexpr int kLdapConnectTimeoutSeconds = 5;
+constexpr int kLdapOperationTimeoutSeconds = 15;
+
+/// One attribute of an entry, values as the directory sent them.
+struct LdapAttribute
+{
+    std::string m_strName;
+    std::vector<std::string> m_values;
+};
+
+/// One entry of a search answer.
+struct LdapEntry
+{
+    std::string m_strDN;
+    std::vector<LdapAttribute> m_attributes;
+
+    /// The attribute of that name (any letter case), or none.
+    const LdapAttribute* Find(const std::string& strName) const;
+};
+
+/// An open connection: StartTLS (or LDAPS) with the server's certificate verified, then a simple
+/// bind. Shared by the objects bound or enumerated through it; closed when the last one goes.
+class LdapConnection
+{
+public:
+    /// Connects to the path's server and binds. An empty user name or password fails before
+    /// anything is sent (an empty password would be an anonymous bind).
+    static HRESULT Open(const AdsPath& path, const wxString& strUser, const wxString& strPassword,
+                        std::shared_ptr<LdapConnection>& connection);
+
+    ~LdapConnection();
+    LdapConnection(const LdapConnection&) = delete;
+    LdapConnection& operator=(const LdapConnection&) = delete;
+
+    LDAP* Handle() const { return m_ld; }
+    /// The server as the path wrote it.
+    const wxString& Server() const { return m_strServer; }
+
+    /// The HRESULT of a failed libldap call on this connection; sets the thread's extended error
+    /// from the server's diagnostic text (or libldap's own).
+    HRESULT Failure(int nLdapResult, const char* pszDiagnostic = nullptr) const;
+
+    /// Reads one entry (base scope), with the attributes asked for (empty: all user attributes).
+    HRESULT ReadEntry(const std::string& strDN, const std::vector<std::string>& attributes, LdapEntry& entry);
+
+private:
+    LdapConnection(LDAP* ld, const wxString& strServer) : m_ld(ld), m_strServer(strServer) {}
+
+    LDAP* m_ld;
+    wxString m_strServer;
+};
+
+/// A running search, read one entry at a time as the server sends them, page after page when a
+/// page size is set. Search references are skipped. Abandoned on the server when destroyed early.
+class LdapSearch
+{
+public:
+    LdapSearch(std::shared_ptr<LdapConnection> connection, std::string strBase, int nScope, std::string strFilter,
+               std::vector<std::string> attributes, int nPageSize, bool bTombstone);
+    ~LdapSearch();
+    LdapSearch(const LdapSearch&) = delete;
+    LdapSearch& operator=(const LdapSearch&) = delete;
+
+    /// Sends the request for the first page.
+    HRESULT Start();
+    /// The next entry: S_OK, S_ADS_NOMORE_ROWS after the last, or the search's failure.
+    HRESULT Next(LdapEntry& entry);
+    /// Pages whose end the server has sent so far.
+    int PagesReceived() const { return m_nPages; }
+
+private:
+    HRESULT SendRequest();
+
+    std::shared_ptr<LdapConnection> m_connection;
+    std::string m_strBase;
+    int m_nScope;
+    std::string m_strFilter;
+    std::vector<std::string> m_attributes;
+    int m_nPageSize;
+    bool m_bTombstone;
+    std::string m_cookie;
+    int m_nMsgId = -1;
+    bool m_bDone = false;
+    int m_nPages = 0;
+};
+
+/// A filter's assertion value with the characters a filter gives meaning to escaped.
+std::string EscapeFilterValue(const std::string& strValue);

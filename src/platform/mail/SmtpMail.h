@@ -1,0 +1,62 @@
+#pragma once
+#include <vector>
+
+#include <wx/string.h>
+
+// Sending one mail over SMTP, on vmime. The server's certificate is always verified against the
+// root certificates the caller names, and a password never goes over a connection that is not TLS.
+
+/// How the connection to the SMTP server is secured.
+enum class SmtpSecurity
+{
+    None,       ///< in clear
+    StartTls,   ///< STARTTLS, required: a server that does not offer it fails the send
+    ImplicitTls ///< TLS from the first byte
+};
+
+/// The server to send through and the account to log on with.
+struct SmtpServer
+{
+    wxString m_strHost;
+    int m_nPort = 25;
+    SmtpSecurity m_security = SmtpSecurity::None;
+    bool m_bAuthenticate = false;
+    wxString m_strUser;
+    wxString m_strPassword;
+    /// PEM files whose certificates are the roots a server certificate must chain to.
+    std::vector<wxString> m_rootCaFiles;
+};
+
+/// One mail. The text goes out as UTF-8, the attachments under their file names.
+struct MailContent
+{
+    wxString m_strFrom;
+    std::vector<wxString> m_to;
+    std::vector<wxString> m_cc;
+    wxString m_strSubject;
+    wxString m_strBody;
+    bool m_bHtmlBody = false;
+    /// Files attached in this order; each is read when the mail is built.
+    std::vector<wxString> m_attachmentPaths;
+};
+
+/// Sent, or not sent with the reason in words (the server's reply or what failed).
+struct [[nodiscard]] SmtpResult
+{
+    bool m_bSent = false;
+    wxString m_strError;
+
+    static SmtpResult Sent() { return SmtpResult{true, wxString()}; }
+    static SmtpResult Failure(const wxString& strError) { return SmtpResult{false, strError}; }
+    explicit operator bool() const { return m_bSent; }
+};
+
+/// Sends the mail; never throws. Every network step has vmime's time-out, so a silent server
+/// ends the send with a failure rather than a hang.
+SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content);
+
+/// The addresses of a list separated by ";" or ",", each trimmed; empty pieces are skipped.
+std::vector<wxString> SplitAddressList(const wxString& strList);
+
+/// The system's bundle of trusted root certificates.
+extern const char kSystemRootCaFile[];

@@ -1,0 +1,464 @@
+#include "platform/service/SchedulerService.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/process.h>
+#include <wx/sstream.h>
+#include <wx/stream.h>
+#include <wx/stopwatch.h>
+#include <wx/tokenzr.h>
+#include <wx/utils.h>
+
+#include "platform/files/FileIo.h"
+
+namespace
+{
+// How long a start or a stop is waited for, and how often the state is asked meanwhile.
+constexpr long kStartWaitMs = 10000;
+constexpr long kStopWaitMs = 7000;
+constexpr long kPollMs = 1000;
+
+struct ProgramRun
+{
+    bool m_bStarted = false;
+    int m_nErrno = 0; ///< why it could not be run
+    int m_nExitCode = -1;
+    wxString m_strOutput;
+    wxString m_strError; ///< its standard error, trimmed
+};
+
+bool IsProgram(const wxString& strPath, int& nErrno)
+{
+    struct stat st{};
+    if (::stat(strPath.fn_str(), &st) != 0)
+    {
+        nErrno = errno;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || ::access(strPath.fn_str(), X_OK) != 0)
+    {
+        nErrno = EACCES;
+        return false;
+    }
+    return true;
+}
+
+// The program of argv[0] as execve wants it: a name is looked up in the absolute folders of the
+// PATH only, since the program runs with administrator rights and a relative entry would make the
+// working folder decide what runs.
+wxString FindProgram(const wxString& strName, int& nErrno)
+{
+    nErrno = ENOENT;
+    if (strName.Contains("/"))
+        return IsProgram(strName, nErrno) ? strName : wxString();
+    wxString strPath;
+    wxGetEnv("PATH", &strPath);
+    wxStringTokenizer folders(strPath, ":", wxTOKEN_RET_EMPTY_ALL);
+    while (folders.HasMoreTokens())
+    {
+        const wxString strFolder = folders.GetNextToken();
+        if (!strFolder.StartsWith("/"))
+            continue;
+        const wxString strCandidate = strFolder + "/" + strName;
+        int nCandidateErrno = 0;
+        if (IsProgram(strCandidate, nCandidateErrno))
+            return strCandidate;
+        if (nCandidateErrno == EACCES)
+            nErrno = EACCES;
+    }
+    return wxString();
+}
+
+wxString ReadAll(wxInputStream* pStream)
+{
+    wxString strText;
+    if (pStream)
+    {
+        wxStringOutputStream out(&strText);
+        pStream->Read(out);
+    }
+    return strText;
+}
+
+ProgramRun RunProgram(const std::vector<wxString>& argv)
+{
+    ProgramRun run;
+    if (argv.empty())
+    {
+        run.m_nErrno = EINVAL;
+        return run;
+    }
+    const wxString strProgram = FindProgram(argv[0], run.m_nErrno);
+    if (strProgram.empty())
+        return run;
+
+    std::vector<std::string> args;
+    args.push_back(strProgram.utf8_string());
+    for (size_t i = 1; i < argv.size(); ++i)
+        args.push_back(argv[i].utf8_string());
+    std::vector<const char*> pointers;
+    for (const std::string& arg : args)
+        pointers.push_back(arg.c_str());
+    pointers.push_back(nullptr);
+
+    wxProcess process;
+    process.Redirect();
+    const long nExit = wxExecute(pointers.data(), wxEXEC_BLOCK | wxEXEC_NODISABLE, &process);
+    run.m_strOutput = ReadAll(process.GetInputStream());
+    run.m_strError = ReadAll(process.GetErrorStream()).Trim(true).Trim(false);
+    if (nExit == -1)
+    {
+        run.m_nErrno = ECHILD;
+        return run;
+    }
+    run.m_bStarted = true;
+    run.m_nExitCode = static_cast<int>(nExit);
+    return run;
+}
+
+// The reason a run of systemctl failed, in the words of whoever can say.
+wxString FailureText(const ProgramRun& run)
+{
+    if (!run.m_bStarted)
+        return run.m_strError.empty() ? SystemErrorText(run.m_nErrno) : run.m_strError;
+    if (!run.m_strError.empty())
+        return run.m_strError;
+    return wxString::Format("systemctl ended with exit code %d", run.m_nExitCode);
+}
+
+ProgramRun RunSystemctl(const wxString& strVerb, const wxString& strUnit = wxString())
+{
+    std::vector<wxString> argv{"systemctl", strVerb};
+    if (!strUnit.empty())
+        argv.push_back(strUnit);
+    return RunProgram(argv);
+}
+
+wxString UnitName(const wxString& strName)
+{
+    return strName + ".service";
+}
+
+struct UnitStatus
+{
+    bool m_bAnswered = false; ///< systemd could be asked
+    int m_nErrno = 0;         ///< when it could not
+    wxString m_strError;
+    wxString m_strLoadState;
+    wxString m_strActiveState;
+    long m_nExitStatus = 0;
+
+    bool IsKnown() const { return m_bAnswered && m_strLoadState != "not-found"; }
+};
+
+UnitStatus QueryUnit(const wxString& strName)
+{
+    UnitStatus status;
+    const ProgramRun run = RunProgram({"systemctl", "show", "--property=LoadState", "--property=ActiveState",
+                                       "--property=ExecMainStatus", UnitName(strName)});
+    if (!run.m_bStarted || run.m_nExitCode != 0)
+    {
+        status.m_nErrno = run.m_bStarted ? EIO : run.m_nErrno;
+        status.m_strError = FailureText(run);
+        return status;
+    }
+    status.m_bAnswered = true;
+    wxStringTokenizer lines(run.m_strOutput, "\n");
+    while (lines.HasMoreTokens())
+    {
+        const wxString strLine = lines.GetNextToken();
+        const wxString strKey = strLine.BeforeFirst('=');
+        const wxString strValue = strLine.AfterFirst('=').Trim(true).Trim(false);
+        if (strKey == "LoadState")
+            status.m_strLoadState = strValue;
+        else if (strKey == "ActiveState")
+            status.m_strActiveState = strValue;
+        else if (strKey == "ExecMainStatus")
+            strValue.ToLong(&status.m_nExitStatus);
+    }
+    return status;
+}
+
+int StateCode(const UnitStatus& status)
+{
+    if (!status.m_bAnswered)
+        return SERVICE_STATE_OTHER;
+    if (status.m_strLoadState == "not-found")
+        return SERVICE_STATE_NOT_REGISTERED;
+    const wxString& s = status.m_strActiveState;
+    if (s == "active" || s == "reloading")
+        return SERVICE_STATE_RUNNING;
+    if (s == "inactive" || s == "failed")
+        return SERVICE_STATE_STOPPED;
+    if (s == "activating")
+        return SERVICE_STATE_START_PENDING;
+    if (s == "deactivating")
+        return SERVICE_STATE_STOP_PENDING;
+    return SERVICE_STATE_OTHER;
+}
+
+bool IsStopped(const UnitStatus& status)
+{
+    const int nState = StateCode(status);
+    return nState == SERVICE_STATE_STOPPED || nState == SERVICE_STATE_NOT_REGISTERED;
+}
+
+void Say(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// The launcher's path as the one word of an ExecStart line: quoted for the blanks a folder can
+// hold, "%" doubled since systemd resolves specifiers everywhere in the line.
+wxString QuotedExecWord(const wxString& strWord)
+{
+    wxString strEscaped = strWord;
+    strEscaped.Replace("%", "%%");
+    return "\"" + strEscaped + "\"";
+}
+
+// systemd refuses to run a program whose path holds control characters, quotes or backslashes.
+bool IsNameableInUnit(const wxString& strText)
+{
+    for (wxUniChar c : strText)
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\')
+            return false;
+    return true;
+}
+}
+
+wxString ServiceUnitFolder()
+{
+    wxString strFolder;
+    if (!wxGetEnv(UNIT_FOLDER_VARIABLE, &strFolder) || strFolder.empty())
+        return SYSTEM_UNIT_FOLDER;
+    return strFolder.EndsWith("/") ? strFolder : strFolder + "/";
+}
+
+wxString ServiceUnitPath(const wxString& strName)
+{
+    return ServiceUnitFolder() + UnitName(strName);
+}
+
+bool ServiceExists(const wxString& strName)
+{
+    std::string bytes;
+    if (!ReadFileBytes(ServiceUnitPath(strName), bytes))
+        return false;
+    wxStringTokenizer lines(wxString::FromUTF8(bytes), "\n");
+    wxString strSection;
+    while (lines.HasMoreTokens())
+    {
+        wxString strLine = lines.GetNextToken();
+        strLine.Trim(true).Trim(false);
+        if (strLine.StartsWith("["))
+            strSection = strLine;
+        else if (strSection == "[Unit]" && strLine.BeforeFirst('=').Trim() == "Description")
+            return !strLine.AfterFirst('=').Trim(true).Trim(false).empty();
+    }
+    return false;
+}
+
+int GetServiceState(const wxString& strName, wxString& strError)
+{
+    const UnitStatus status = QueryUnit(strName);
+    if (!status.m_bAnswered)
+        strError = status.m_strError;
+    return StateCode(status);
+}
+
+wxString ServiceUnitText(const wxString& strProgramFolder, const wxString& strName)
+{
+    if (!strProgramFolder.StartsWith("/") || !IsNameableInUnit(strProgramFolder) || !IsNameableInUnit(strName))
+        return wxString();
+    wxString strFolder = strProgramFolder;
+    if (!strFolder.EndsWith("/"))
+        strFolder += "/";
+    wxString strDescription = strName;
+    strDescription.Replace("%", "%%");
+    return "[Unit]\n"
+           "Description=" + strDescription + "\n"
+           "\n"
+           "[Service]\n"
+           "Type=simple\n"
+           "ExecStart=" + QuotedExecWord(strFolder + SERVICE_LAUNCHER_NAME) + "\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=multi-user.target\n";
+}
+
+bool WriteServiceUnit(const wxString& strProgramFolder, const wxString& strName)
+{
+    const wxString strText = ServiceUnitText(strProgramFolder, strName);
+    if (strText.empty())
+        return false;
+    return static_cast<bool>(ReplaceFileBytes(ServiceUnitPath(strName), strText.utf8_string(), 0644));
+}
+
+bool RunHidden(const std::vector<wxString>& argv, wxString& strError)
+{
+    const ProgramRun run = RunProgram(argv);
+    if (!run.m_bStarted)
+        strError = FailureText(run);
+    return run.m_bStarted;
+}
+
+bool StartSchedulerService(const wxString& strName, wxString& strError)
+{
+    wxString strLastError = SystemErrorText(0);
+    const ProgramRun start = RunSystemctl("start", UnitName(strName));
+    if (!start.m_bStarted || start.m_nExitCode != 0)
+        strLastError = FailureText(start); // a unit that already runs is found running below
+
+    UnitStatus status = QueryUnit(strName);
+    if (!status.m_bAnswered)
+    {
+        strError = status.m_strError;
+        return false;
+    }
+    // systemd gives no progress marks: a start still pending is asked after again, for a while.
+    wxStopWatch watch;
+    while (StateCode(status) == SERVICE_STATE_START_PENDING && watch.Time() < kStartWaitMs)
+    {
+        wxMilliSleep(kPollMs);
+        UnitStatus next = QueryUnit(strName);
+        if (!next.m_bAnswered)
+        {
+            strLastError = next.m_strError;
+            break;
+        }
+        status = next;
+    }
+    const int nState = StateCode(status);
+    if (nState == SERVICE_STATE_RUNNING)
+        return true;
+
+    const std::string text = wxString::Format("\nService not started. \n"
+                                              "  Current State: %d\n"
+                                              "  Exit Code: %ld\n",
+                                              nState, status.m_nExitStatus)
+                                 .ToStdString();
+    Say(text.c_str());
+    strError = strLastError;
+    return false;
+}
+
+int StopSchedulerService(const wxString& strName)
+{
+    wxStopWatch watch;
+    UnitStatus status = QueryUnit(strName);
+    if (!status.m_bAnswered)
+        return status.m_nErrno;
+    Say("QueryServiceStatus(), querying the service status...\n");
+    if (IsStopped(status))
+    {
+        Say("Service already stopped.\n");
+        return 0;
+    }
+    Say("Checking the service pending status...\n");
+    while (StateCode(status) == SERVICE_STATE_STOP_PENDING)
+    {
+        wxMilliSleep(kPollMs);
+        status = QueryUnit(strName);
+        if (!status.m_bAnswered)
+            return status.m_nErrno;
+        if (IsStopped(status))
+            return 0;
+        if (watch.Time() > kStopWaitMs)
+            return ETIMEDOUT;
+    }
+
+    // systemctl stop waits for the stop itself; what is left is to see that it took.
+    const ProgramRun stop = RunSystemctl("stop", UnitName(strName));
+    if (!stop.m_bStarted)
+        return stop.m_nErrno;
+    if (stop.m_nExitCode != 0)
+        return EIO;
+    for (;;)
+    {
+        status = QueryUnit(strName);
+        if (!status.m_bAnswered)
+            return status.m_nErrno;
+        if (IsStopped(status))
+            return 0;
+        if (watch.Time() > kStopWaitMs)
+            return ETIMEDOUT;
+        wxMilliSleep(kPollMs);
+    }
+}
+
+wxString SystemErrorText(int nCode)
+{
+    const char* text = nCode == 0 ? nullptr : strerrordesc_np(nCode);
+    return text ? wxString::FromUTF8(text) : wxString("not a system error");
+}
+
+void LogServiceError(const wxString& strMessage, const wxString& strProgramFolder)
+{
+    const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
+    // No link is followed: the folder is shared with a group, and the program has administrator rights.
+    const int fd = ::open(strPath.fn_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
+    if (fd < 0)
+        return;
+    const std::string bytes = (strMessage + "\n").utf8_string();
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0)
+    {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    ::close(fd);
+}
+
+void InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder)
+{
+    wxString strError;
+    // A reinstallation replaces what systemd still knows of an earlier one.
+    if (QueryUnit(strName).IsKnown())
+    {
+        StopSchedulerService(strName);
+        RunHidden({"systemctl", "disable", UnitName(strName)}, strError);
+    }
+
+    if (!WriteServiceUnit(strProgramFolder, strName))
+    {
+        LogServiceError("Batch file not created.", strProgramFolder);
+        return;
+    }
+    // Like the batch it stands for, the exit codes of these are not looked at: the start below tells.
+    if (!RunHidden({"systemctl", "daemon-reload"}, strError) ||
+        !RunHidden({"systemctl", "enable", UnitName(strName)}, strError))
+    {
+        LogServiceError(strError, strProgramFolder);
+        return;
+    }
+    if (!StartSchedulerService(strName, strError))
+        LogServiceError(strError, strProgramFolder);
+}
+
+void CheckSchedulerService(const wxString& strName, const wxString& strProgramFolder)
+{
+    if (!ServiceExists(strName))
+    {
+        InstallSchedulerService(strName, strProgramFolder);
+        return;
+    }
+    wxString strError;
+    if (GetServiceState(strName, strError) == SERVICE_STATE_STOPPED)
+        StartSchedulerService(strName, strError);
+}

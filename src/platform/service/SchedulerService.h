@@ -1,0 +1,83 @@
+#pragma once
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/ProgramFolder.h"
+
+// The service that keeps the scheduler running: a systemd unit that runs the launcher of the
+// program folder. Everything here talks to systemd through `systemctl` (found on the PATH), run
+// with an argument vector and waited for; nothing is ever shown to the user.
+
+/// The name of the scheduler's service; its unit is this name followed by ".service".
+inline const wxString SCHEDULER_SERVICE_NAME = "TorvikQBKService";
+
+/// The launcher the service runs, in the program folder.
+inline const wxString SERVICE_LAUNCHER_NAME = "TorvikQBKHelper";
+
+/// The error log of failed installations, under the program folder.
+inline const wxString SERVICE_ERROR_LOG = "TempData/serviceErrorLog.txt";
+
+/// Environment variable that moves the unit folder (tests); unset, it is SYSTEM_UNIT_FOLDER.
+inline const char* const UNIT_FOLDER_VARIABLE = "TORVIKQB_UNIT_DIR";
+inline const wxString SYSTEM_UNIT_FOLDER = "/etc/systemd/system/";
+
+/// State codes of GetServiceState.
+enum ServiceState
+{
+    SERVICE_STATE_OTHER = 0, ///< any other state, or systemd could not be asked
+    SERVICE_STATE_RUNNING = 1,
+    SERVICE_STATE_STOPPED = 2,
+    SERVICE_STATE_START_PENDING = 3,
+    SERVICE_STATE_STOP_PENDING = 4,
+    SERVICE_STATE_NOT_REGISTERED = 6 ///< systemd knows no such unit
+};
+
+/// The folder the unit file is written to, with a trailing "/".
+wxString ServiceUnitFolder();
+
+/// The unit file of a service: ServiceUnitFolder() + name + ".service".
+wxString ServiceUnitPath(const wxString& strName);
+
+/// True when the service's unit file exists and names the service (a non-empty Description).
+bool ServiceExists(const wxString& strName);
+
+/// The state code of the service; on failure the reason is in strError.
+int GetServiceState(const wxString& strName, wxString& strError);
+
+/// Writes the unit file (removing the remains of an earlier registration first), reloads systemd,
+/// enables and starts the service. Failures go to the error log of the program folder.
+void InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetExeFolder());
+
+/// What the start of the main program does: installs the service when it is missing, starts it when
+/// it is stopped, and leaves it alone otherwise. A failed start of an installed service is not
+/// logged; the next start tries again.
+void CheckSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetExeFolder());
+
+/// The text of the unit file for a launcher in the given folder; empty when the folder cannot be
+/// named in a unit file (not absolute, or holding control characters, quotes or backslashes, which
+/// systemd refuses in a program's path).
+wxString ServiceUnitText(const wxString& strProgramFolder, const wxString& strName);
+
+/// Writes the unit file whole; false when it could not be written.
+bool WriteServiceUnit(const wxString& strProgramFolder, const wxString& strName);
+
+/// Runs a program found on the PATH with the given arguments (argv[0] is the program) and waits
+/// for its end; true when it could be run at all, whatever its exit code. Else the reason is in
+/// strError.
+bool RunHidden(const std::vector<wxString>& argv, wxString& strError);
+
+/// Starts the service and waits while it is starting; true when it then runs. Else the reason is
+/// in strError.
+bool StartSchedulerService(const wxString& strName, wxString& strError);
+
+/// Stops the service, waiting at most 7 seconds; 0 when it is stopped, else an errno value
+/// (ETIMEDOUT when it did not stop in time, EIO when systemctl refused).
+int StopSchedulerService(const wxString& strName);
+
+/// The system's text for an errno value; "not a system error" for 0 or a value it does not know.
+wxString SystemErrorText(int nCode);
+
+/// Appends one line to the error log; nothing happens when the log cannot be opened (for example
+/// when TempData is missing).
+void LogServiceError(const wxString& strMessage, const wxString& strProgramFolder = GetExeFolder());

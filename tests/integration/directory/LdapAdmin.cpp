@@ -1,0 +1,112 @@
+#include "LdapAdmin.h"
+
+#include <ldap.h>
+
+#include "support/PeerEnv.h"
+
+namespace
+{
+constexpr const char* kTreeDeleteOid = "1.2.840.113556.1.4.805";
+}
+
+std::string DomainBaseDN()
+{
+    return PeerValue("TQB_DOMAIN_BASE_DN");
+}
+
+LdapAdmin::LdapAdmin(const std::string& host)
+{
+    const std::string uri = "ldap://" + host;
+    if (ldap_initialize(&m_ld, uri.c_str()) != LDAP_SUCCESS)
+    {
+        m_ld = nullptr;
+        return;
+    }
+    const int version = LDAP_VERSION3;
+    const timeval timeout{10, 0};
+    ldap_set_option(m_ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    ldap_set_option(m_ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
+    ldap_set_option(m_ld, LDAP_OPT_TIMEOUT, &timeout);
+    const std::string user = PeerValue("TQB_ADMIN_UPN");
+    std::string password = PeerValue("TQB_ADMIN_PASSWORD");
+    berval cred{static_cast<ber_len_t>(password.size()), &password[0]};
+    int rc = ldap_start_tls_s(m_ld, nullptr, nullptr);
+    if (rc == LDAP_SUCCESS)
+        rc = ldap_sasl_bind_s(m_ld, user.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
+    if (rc != LDAP_SUCCESS)
+    {
+        m_strError = ldap_err2string(rc);
+        ldap_unbind_ext_s(m_ld, nullptr, nullptr);
+        m_ld = nullptr;
+    }
+}
+
+LdapAdmin::~LdapAdmin()
+{
+    if (m_ld)
+        ldap_unbind_ext_s(m_ld, nullptr, nullptr);
+}
+
+bool LdapAdmin::Add(const std::string& dn, const std::map<std::string, std::vector<std::string>>& attributes)
+{
+    std::vector<LDAPMod> mods(attributes.size());
+    std::vector<std::vector<berval>> values(attributes.size());
+    std::vector<std::vector<berval*>> pointers(attributes.size());
+    std::vector<LDAPMod*> array;
+    size_t i = 0;
+    for (const auto& a : attributes)
+    {
+        for (const std::string& v : a.second)
+            values[i].push_back(berval{static_cast<ber_len_t>(v.size()), const_cast<char*>(v.data())});
+        for (berval& bv : values[i])
+            pointers[i].push_back(&bv);
+        pointers[i].push_back(nullptr);
+        mods[i].mod_op = LDAP_MOD_ADD | LDAP_MOD_BVALUES;
+        mods[i].mod_type = const_cast<char*>(a.first.c_str());
+        mods[i].mod_bvalues = pointers[i].data();
+        array.push_back(&mods[i]);
+        ++i;
+    }
+    array.push_back(nullptr);
+    const int rc = ldap_add_ext_s(m_ld, dn.c_str(), array.data(), nullptr, nullptr);
+    if (rc != LDAP_SUCCESS)
+        m_strError = std::string(ldap_err2string(rc)) + " adding " + dn;
+    return rc == LDAP_SUCCESS;
+}
+
+bool LdapAdmin::DeleteTree(const std::string& dn)
+{
+    LDAPControl treeDelete{const_cast<char*>(kTreeDeleteOid), {0, nullptr}, 1};
+    LDAPControl* controls[] = {&treeDelete, nullptr};
+    const int rc = ldap_delete_ext_s(m_ld, dn.c_str(), controls, nullptr);
+    if (rc != LDAP_SUCCESS && rc != LDAP_NO_SUCH_OBJECT)
+        m_strError = std::string(ldap_err2string(rc)) + " deleting " + dn;
+    return rc == LDAP_SUCCESS || rc == LDAP_NO_SUCH_OBJECT;
+}
+
+std::vector<std::string> LdapAdmin::Read(const std::string& dn, const std::string& attribute)
+{
+    std::vector<std::string> result;
+    char* attrs[] = {const_cast<char*>(attribute.c_str()), nullptr};
+    LDAPMessage* msg = nullptr;
+    timeval timeout{10, 0};
+    if (ldap_search_ext_s(m_ld, dn.c_str(), LDAP_SCOPE_BASE, "(objectClass=*)", attrs, 0, nullptr, nullptr, &timeout,
+                          0, &msg) == LDAP_SUCCESS)
+    {
+        if (LDAPMessage* entry = ldap_first_entry(m_ld, msg))
+        {
+            berval** vals = ldap_get_values_len(m_ld, entry, attribute.c_str());
+            for (int i = 0; vals && vals[i]; ++i)
+                result.emplace_back(vals[i]->bv_val, vals[i]->bv_len);
+            ldap_value_free_len(vals);
+        }
+    }
+    if (msg)
+        ldap_msgfree(msg);
+    return result;
+}
+
+bool LdapAdmin::Exists(const std::string& dn)
+{
+    return !Read(dn, "objectClass").empty();
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+typedef struct ldap LDAP;
+
+/// The tests' own way into the test domain, apart from the layer under test: a plain libldap
+/// connection (StartTLS, the administrator's simple bind) to make and remove test objects.
+class LdapAdmin
+{
+public:
+    /// Connects to a controller by host name with the administrator of peers.env.
+    explicit LdapAdmin(const std::string& host);
+    ~LdapAdmin();
+    LdapAdmin(const LdapAdmin&) = delete;
+    LdapAdmin& operator=(const LdapAdmin&) = delete;
+
+    bool IsOpen() const { return m_ld != nullptr; }
+    /// Adds an entry; false with the reason in LastError().
+    bool Add(const std::string& dn, const std::map<std::string, std::vector<std::string>>& attributes);
+    /// Deletes an entry and everything below it (the directory's tree-delete control).
+    bool DeleteTree(const std::string& dn);
+    /// The values of one attribute of an entry, read directly (empty when absent or missing).
+    std::vector<std::string> Read(const std::string& dn, const std::string& attribute);
+    bool Exists(const std::string& dn);
+    const std::string& LastError() const { return m_strError; }
+
+private:
+    LDAP* m_ld = nullptr;
+    std::string m_strError;
+};
+
+/// The base DN of the test domain, as peers.env gives it.
+std::string DomainBaseDN();

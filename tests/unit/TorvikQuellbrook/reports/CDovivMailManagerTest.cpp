@@ -1,0 +1,324 @@
+// The mail manager's hand-over to the external sender, with a stand-in sender that records what it
+// was given. The two direct transports are pointed at a closed local port, so they fail at once.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "TorvikQuellbrook/reports/CDovivMailManager.h"
+#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Records one run per folder under runs/: its arguments, and a copy and the mode of every data
+// file present while it runs. Answers with the exit code in "exitcode" (1 when absent) and writes
+// "message" to standard error. Two runs at once leave an "overlap" mark.
+const char kFakeSender[] = R"SH(#!/bin/sh
+here=$(dirname "$0")
+mkdir -p "$here/runs"
+run=$(mktemp -d "$here/runs/run.XXXXXX")
+mkdir "$here/busy" 2>/dev/null || : > "$run/overlap"
+printf '%s' "$#" > "$run/argc"
+i=1
+for a in "$@"; do printf '%s' "$a" > "$run/arg$i"; i=$((i+1)); done
+for f in "$here"/TempData/TQBKmaildata/*; do
+  [ -e "$f" ] || continue
+  cp "$f" "$run/$(basename "$f")"
+  stat -c %a "$f" > "$run/$(basename "$f").mode"
+done
+[ -f "$here/delay" ] && sleep "$(cat "$here/delay")"
+rmdir "$here/busy"
+[ -f "$here/message" ] && cat "$here/message" >&2
+exit "$(cat "$here/exitcode" 2>/dev/null || echo 1)"
+)SH";
+
+// UTF-16LE bytes of a literal, written out here rather than taken from the code under test.
+std::string LeBytes(const std::u16string& units)
+{
+    std::string bytes;
+    for (char16_t u : units)
+    {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+}
+
+struct SenderRun
+{
+    std::vector<std::string> args;
+    std::vector<std::string> dataFiles; ///< names of the data files present during the run
+    std::string dataBytes;              ///< the first of them
+    std::string mode;
+    bool bOverlap = false;
+};
+
+class CDovivMailManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.IsMade());
+        WriteAllBytes(m_folder.Path("QBK_MailSender"), kFakeSender);
+        ASSERT_EQ(::chmod(m_folder.Path("QBK_MailSender").c_str(), 0755), 0);
+        WriteAllBytes(m_folder.Path("report.csv"), "a,b\n1,2\n");
+    }
+
+    // A manager whose direct transports cannot reach a server.
+    CDovivMailManager Manager(MailManagerBuild build = MailManagerBuild::MainProgram)
+    {
+        CDovivMailManager manager(build);
+        manager.m_strProgramFolder = wxString::FromUTF8(m_folder.Path(""));
+        manager.m_strServer = "127.0.0.1";
+        manager.m_nPort = 1;
+        manager.m_nAuthentication = 1;
+        manager.m_nSSL = 1;
+        manager.m_strUserName = "reporter";
+        manager.m_strPassword = "Mail-Test-2026!";
+        manager.m_strSender = "reports@quellbrook.test";
+        manager.m_strRecipients = "admin@quellbrook.test";
+        return manager;
+    }
+
+    std::vector<SenderRun> Runs() const
+    {
+        std::vector<SenderRun> runs;
+        const fs::path root = m_folder.Path("runs");
+        if (!fs::exists(root))
+            return runs;
+        for (const auto& dir : fs::directory_iterator(root))
+        {
+            SenderRun run;
+            const int argc = std::stoi(ReadAllBytes((dir.path() / "argc").string()));
+            for (int i = 1; i <= argc; ++i)
+                run.args.push_back(ReadAllBytes((dir.path() / ("arg" + std::to_string(i))).string()));
+            for (const char* name : {MAIL_DATA_FILE_MAIN, MAIL_DATA_FILE_SCHEDULER})
+            {
+                if (!fs::exists(dir.path() / name))
+                    continue;
+                run.dataFiles.push_back(name);
+                if (run.dataBytes.empty())
+                {
+                    run.dataBytes = ReadAllBytes((dir.path() / name).string());
+                    run.mode = ReadAllBytes((dir.path() / (std::string(name) + ".mode")).string());
+                }
+            }
+            run.bOverlap = fs::exists(dir.path() / "overlap");
+            runs.push_back(run);
+        }
+        return runs;
+    }
+
+    std::vector<std::string> DataFolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder.Path("TempData/TQBKmaildata")))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string ReportPath() const { return m_folder.Path("report.csv"); }
+
+    TempFolder m_folder;
+};
+
+TEST_F(CDovivMailManagerTest, ReportMailReachesTheSenderThroughAPrivateDataFileThatIsGoneAfterwards)
+{
+    CDovivMailManager manager = Manager();
+    manager.m_nSSL = 2; // the data file marks any nonzero SSL flag
+    manager.m_strRecipients = "a@quellbrook.test;b@quellbrook.test,c@quellbrook.test";
+    manager.m_strAttachment = wxString::FromUTF8(ReportPath());
+
+    ASSERT_EQ(manager.SendMail(), 0) << manager.m_strError;
+
+    const std::vector<SenderRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].args, (std::vector<std::string>{"MAIN", MAIL_REPORT_SENTENCE}));
+    EXPECT_EQ(runs[0].dataFiles, std::vector<std::string>{MAIL_DATA_FILE_MAIN});
+    const std::string report = ReportPath(); // ASCII: a folder under the test's temporary folder
+    const std::u16string path(report.begin(), report.end());
+    EXPECT_EQ(Hex(runs[0].dataBytes),
+              Hex(LeBytes(u"127.0.0.1\nbAuthTRUE\nreporter\nMail-Test-2026!\nbSSSTRUE\nreports@quellbrook.test\n"
+                     u"a@quellbrook.test;b@quellbrook.test,c@quellbrook.test\n1\nTorvik Quellbrook Report\n@\n" +
+                     path + u"\n@")));
+    EXPECT_EQ(runs[0].mode, "600\n");
+    EXPECT_TRUE(DataFolderNames().empty());
+}
+
+struct TextCase
+{
+    const char* name;
+    MailManagerBuild build;
+    wxString subject;
+    wxString body;
+    wxString prefix;
+    wxString reportText;
+    wxString expectedSubject;
+    wxString expectedBody;
+};
+
+TEST_F(CDovivMailManagerTest, SubjectAndBodyFollowTheMailKindInBothBuilds)
+{
+    const MailManagerBuild main = MailManagerBuild::MainProgram;
+    const MailManagerBuild sch = MailManagerBuild::Scheduler;
+    const wxString sentence = MAIL_REPORT_SENTENCE;
+    const TextCase cases[] = {
+        {"report mail with its subject and a prefix", main, "Weekly", "", "Domain QB: ", "", "Weekly",
+         "Domain QB: " + sentence},
+        {"report mail with an empty subject", main, "", "", "", "", MAIL_DEFAULT_SUBJECT, sentence},
+        {"test mail with an empty subject stays without one", main, "", MAIL_TEST_MARKER, "", "", "",
+         MAIL_TEST_BODY},
+        {"the marker in lower case is an ordinary body", main, "", "[bcsyab_yjby_nfqx]", "", "", "",
+         "[bcsyab_yjby_nfqx]"},
+        {"scheduler report mail: the caller's text, the subject as it is", sch, "", "", "",
+         "This Mail is from Torvik Quellbrook.<br>", "", "This Mail is from Torvik Quellbrook.<br>"},
+        {"scheduler test mail", sch, "Test", MAIL_TEST_MARKER, "", "", "Test", MAIL_TEST_BODY},
+        {"scheduler alert with a body of its own", sch, "Alert", wxString::FromUTF8("<p>Grüße</p>\n<p>2</p>"), "",
+         "unused", "Alert", wxString::FromUTF8("<p>Grüße</p>\n<p>2</p>")},
+    };
+    for (const TextCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder.Path("runs"));
+        CDovivMailManager manager = Manager(c.build);
+        manager.m_strSubject = c.subject;
+        manager.m_strBody = c.body;
+        manager.m_strBodyPrefix = c.prefix;
+        manager.m_strReportText = c.reportText;
+        ASSERT_EQ(manager.SendMail(), 0) << manager.m_strError;
+
+        const std::vector<SenderRun> runs = Runs();
+        ASSERT_EQ(runs.size(), 1u);
+        const bool bScheduler = c.build == sch;
+        MailDataFields fields;
+        wxString strError;
+        ASSERT_TRUE(ParseMailDataFile(runs[0].dataBytes, bScheduler ? MailDataForm::Scheduler : MailDataForm::MainProgram,
+                                      fields, strError))
+            << strError;
+        EXPECT_EQ(fields.m_strSubject, c.expectedSubject);
+        if (bScheduler)
+        {
+            EXPECT_EQ(runs[0].args, (std::vector<std::string>{"SCH", "bodypart"}));
+            EXPECT_EQ(runs[0].dataFiles, std::vector<std::string>{MAIL_DATA_FILE_SCHEDULER});
+            EXPECT_EQ(fields.m_strBody, c.expectedBody);
+        }
+        else
+        {
+            ASSERT_EQ(runs[0].args.size(), 2u);
+            EXPECT_EQ(runs[0].args[0], "MAIN");
+            EXPECT_EQ(wxString::FromUTF8(runs[0].args[1]), c.expectedBody);
+        }
+    }
+}
+
+TEST_F(CDovivMailManagerTest, SchedulerDataFileListsEveryAttachmentAndMarksLogonOnlyForFlagOne)
+{
+    CDovivMailManager manager = Manager(MailManagerBuild::Scheduler);
+    manager.m_nAuthentication = 2;
+    manager.m_nSSL = 0;
+    manager.m_strSubject = "Schedule";
+    manager.m_strReportText = "R";
+    manager.m_attachments = {"/r/one.csv", "", "/r/two.pdf"};
+    ASSERT_EQ(manager.SendMail(), 0) << manager.m_strError;
+    const std::vector<SenderRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(Hex(runs[0].dataBytes),
+              Hex(LeBytes(u"127.0.0.1\n\nreporter\nMail-Test-2026!\n\nreports@quellbrook.test\nadmin@quellbrook.test\n"
+                     u"1\nSchedule\n@\n/r/one.csv\n/r/two.pdf\n@\n2\nR")));
+    EXPECT_TRUE(DataFolderNames().empty());
+}
+
+TEST_F(CDovivMailManagerTest, FailedExternalSendIsReportedWithItsReasonAndLeavesNoDataFile)
+{
+    const struct
+    {
+        const char* name;
+        const char* exitCode;
+        const char* message;
+        bool bRemoveSender;
+        std::string expectedError;
+    } cases[] = {
+        {"sender says why", "0", "connecting\nThe SMTP server refused the logon\n", false,
+         "The SMTP server refused the logon"},
+        {"sender ends with another code and says nothing", "2", nullptr, false,
+         "QBK_MailSender ended with exit code 2."},
+        {"sender missing", nullptr, nullptr, true, "Cannot run"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_folder.Path("exitcode"));
+        fs::remove(m_folder.Path("message"));
+        if (c.exitCode)
+            WriteAllBytes(m_folder.Path("exitcode"), c.exitCode);
+        if (c.message)
+            WriteAllBytes(m_folder.Path("message"), c.message);
+        if (c.bRemoveSender)
+            fs::remove(m_folder.Path("QBK_MailSender"));
+
+        CDovivMailManager manager = Manager();
+        manager.m_strError = "left from an earlier send";
+        EXPECT_EQ(manager.SendMail(), -1);
+        EXPECT_NE(manager.m_strError.ToStdString().find(c.expectedError), std::string::npos) << manager.m_strError;
+        EXPECT_TRUE(DataFolderNames().empty());
+    }
+}
+
+TEST_F(CDovivMailManagerTest, LeftOverDataFileIsReplacedByAPrivateOne)
+{
+    fs::create_directories(m_folder.Path("TempData/TQBKmaildata"));
+    const std::string leftOver = m_folder.Path("TempData/TQBKmaildata/emaildatafileforMain");
+    WriteAllBytes(leftOver, "stale content of an earlier run");
+    ASSERT_EQ(::chmod(leftOver.c_str(), 0644), 0);
+
+    CDovivMailManager manager = Manager();
+    ASSERT_EQ(manager.SendMail(), 0) << manager.m_strError;
+
+    const std::vector<SenderRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    MailDataFields fields;
+    wxString strError;
+    ASSERT_TRUE(ParseMailDataFile(runs[0].dataBytes, MailDataForm::MainProgram, fields, strError)) << strError;
+    EXPECT_EQ(fields.m_strRecipients, "admin@quellbrook.test");
+    EXPECT_EQ(runs[0].mode, "600\n");
+    EXPECT_TRUE(DataFolderNames().empty());
+}
+
+TEST_F(CDovivMailManagerTest, TwoSendsAtOnceTakeTurnsWithTheDataFile)
+{
+    WriteAllBytes(m_folder.Path("delay"), "0.3");
+    CDovivMailManager first = Manager();
+    first.m_strRecipients = "first@quellbrook.test";
+    CDovivMailManager second = Manager();
+    second.m_strRecipients = "second@quellbrook.test";
+    int nFirst = -2, nSecond = -2;
+    std::thread a([&] { nFirst = first.SendMail(); });
+    std::thread b([&] { nSecond = second.SendMail(); });
+    a.join();
+    b.join();
+    EXPECT_EQ(nFirst, 0) << first.m_strError;
+    EXPECT_EQ(nSecond, 0) << second.m_strError;
+
+    const std::vector<SenderRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    std::vector<wxString> recipients;
+    for (const SenderRun& run : runs)
+    {
+        EXPECT_FALSE(run.bOverlap);
+        MailDataFields fields;
+        wxString strError;
+        ASSERT_TRUE(ParseMailDataFile(run.dataBytes, MailDataForm::MainProgram, fields, strError)) << strError;
+        recipients.push_back(fields.m_strRecipients);
+    }
+    std::sort(recipients.begin(), recipients.end());
+    EXPECT_EQ(recipients, (std::vector<wxString>{"first@quellbrook.test", "second@quellbrook.test"}));
+    EXPECT_TRUE(DataFolderNames().empty());
+}
+}

@@ -1,0 +1,170 @@
+// What the mail layer decides before and between attempts, seen by a local port that counts the
+// connections made to it and hangs up on each. Delivery itself is tested against the SMTP peer.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/mail/MailKit.h"
+#include "platform/mail/SmtpMail.h"
+
+namespace
+{
+class HangUpPort
+{
+public:
+    HangUpPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 8) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        m_nPort = ntohs(addr.sin_port);
+        m_thread = std::thread([this] {
+            for (;;)
+            {
+                const int client = ::accept(m_fd, nullptr, nullptr);
+                if (client < 0)
+                    return;
+                ++m_nConnections;
+                ::close(client);
+            }
+        });
+    }
+    ~HangUpPort()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_fd);
+    }
+    HangUpPort(const HangUpPort&) = delete;
+    HangUpPort& operator=(const HangUpPort&) = delete;
+
+    int Port() const { return m_nPort; }
+    int Connections() const { return m_nConnections; }
+
+private:
+    int m_fd = -1;
+    int m_nPort = 0;
+    std::atomic<int> m_nConnections{0};
+    std::thread m_thread;
+};
+
+MailContent Mail()
+{
+    MailContent content;
+    content.m_strFrom = "reports@quellbrook.test";
+    content.m_to = {"admin@quellbrook.test"};
+    content.m_strSubject = "subject";
+    content.m_strBody = "body";
+    return content;
+}
+
+SmtpServer Server(int nPort, SmtpSecurity security, bool bAuthenticate)
+{
+    SmtpServer server;
+    server.m_strHost = "127.0.0.1";
+    server.m_nPort = nPort;
+    server.m_security = security;
+    server.m_bAuthenticate = bAuthenticate;
+    server.m_strUser = "reporter";
+    server.m_strPassword = "secret";
+    server.m_rootCaFiles = {kSystemRootCaFile};
+    return server;
+}
+
+TEST(SmtpMailTest, AddressListsSplitAtSemicolonsAndCommasWithoutEmptyPieces)
+{
+    const struct
+    {
+        const char* list;
+        std::vector<wxString> addresses;
+    } cases[] = {
+        {"a@x.test", {"a@x.test"}},
+        {"a@x.test;b@x.test,c@x.test", {"a@x.test", "b@x.test", "c@x.test"}},
+        {" a@x.test ; ;b@x.test;", {"a@x.test", "b@x.test"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(SplitAddressList(c.list), c.addresses);
+    }
+}
+
+TEST(SmtpMailTest, MailThatCannotGoOutIsRefusedBeforeAnyConnection)
+{
+    HangUpPort port;
+    ASSERT_NE(port.Port(), 0);
+    MailContent missingFile = Mail();
+    missingFile.m_attachmentPaths = {"/nonexistent/Report.pdf"};
+    MailContent noRecipient = Mail();
+    noRecipient.m_to.clear();
+    const struct
+    {
+        const char* name;
+        SmtpServer server;
+        MailContent content;
+        const char* reason;
+    } cases[] = {
+        {"a password over a connection without TLS", Server(port.Port(), SmtpSecurity::None, true), Mail(),
+         "not sent in clear"},
+        {"an attachment that cannot be read", Server(port.Port(), SmtpSecurity::None, false), missingFile,
+         "/nonexistent/Report.pdf"},
+        {"no recipient", Server(port.Port(), SmtpSecurity::None, false), noRecipient, "no recipient"},
+        {"no server", Server(port.Port(), SmtpSecurity::None, false), Mail(), nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SmtpServer server = c.server;
+        if (!c.reason)
+            server.m_strHost.clear();
+        const SmtpResult result = SendSmtpMail(server, c.content);
+        EXPECT_FALSE(result.m_bSent);
+        EXPECT_FALSE(result.m_strError.empty());
+        if (c.reason)
+        {
+            EXPECT_NE(result.m_strError.Find(c.reason), wxNOT_FOUND) << result.m_strError;
+        }
+    }
+    EXPECT_EQ(port.Connections(), 0);
+}
+
+TEST(SmtpMailTest, KitRetriesAFailedSendOnceButNeverInClearWithAPassword)
+{
+    const struct
+    {
+        const char* name;
+        int nSSL;
+        bool bAuthenticate;
+        int nConnections;
+    } cases[] = {
+        {"STARTTLS without logon: retried in clear", 0, false, 2},
+        {"STARTTLS with logon: not retried", 0, true, 1},
+        {"implicit TLS with logon: retried over TLS", 1, true, 2},
+        {"implicit TLS for any nonzero flag", 2, false, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HangUpPort port;
+        ASSERT_NE(port.Port(), 0);
+        // The security given here is not the kit's: the SSL flag decides.
+        const SmtpResult result = KitSendMail(Server(port.Port(), SmtpSecurity::None, c.bAuthenticate), c.nSSL, Mail());
+        EXPECT_FALSE(result.m_bSent);
+        EXPECT_NE(result.m_strError.Find("127.0.0.1"), wxNOT_FOUND) << result.m_strError;
+        EXPECT_EQ(port.Connections(), c.nConnections);
+    }
+}
+}

@@ -1,0 +1,334 @@
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/init.h>
+
+#include "platform/service/SchedulerService.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SystemctlStandIn.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+const std::string kUnit = "TorvikQBKService.service";
+
+// wxExecute leaves its child-process signal handler in place, so wx stays initialised for the whole
+// run rather than per test: a handler outliving wx would crash the next child's end.
+class WxEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+    void TearDown() override { wxUninitialize(); }
+};
+::testing::Environment* const g_pWxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+// A program folder whose path holds blanks, with its TempData, and a unit folder of its own; the
+// recording systemctl is first on the PATH.
+class SchedulerServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.IsMade());
+        m_strProgramFolder = m_temp.Path("Program Files/Torvik Quellbrook") + "/";
+        ASSERT_EQ(0, std::system(("mkdir -p '" + m_strProgramFolder + "TempData' '" + m_temp.Path("units") + "'").c_str()));
+        m_env.Set(UNIT_FOLDER_VARIABLE, m_temp.Path("units"));
+    }
+
+    wxString ProgramFolder() const { return wxString::FromUTF8(m_strProgramFolder); }
+    std::string UnitFile() const { return m_temp.Path("units") + "/" + kUnit; }
+    std::string Log() const { return ReadAllBytes(m_strProgramFolder + "TempData/serviceErrorLog.txt"); }
+    bool LogExists() const { return ::access((m_strProgramFolder + "TempData/serviceErrorLog.txt").c_str(), F_OK) == 0; }
+    void WriteUnit(const std::string& text) { WriteAllBytes(UnitFile(), text); }
+
+    TempFolder m_temp;
+    std::string m_strProgramFolder;
+    ScopedEnvironment m_env;
+    SystemctlStandIn m_systemctl;
+};
+
+std::string ExpectedUnit(const std::string& execStart)
+{
+    return "[Unit]\n"
+           "Description=TorvikQBKService\n"
+           "\n"
+           "[Service]\n"
+           "Type=simple\n"
+           "ExecStart=" + execStart + "\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=multi-user.target\n";
+}
+
+// systemd's own reading of a unit file; it checks that ExecStart names an executable file.
+int VerifyUnit(const std::string& unitFile)
+{
+    return std::system(("systemd-analyze verify '" + unitFile + "' >/dev/null 2>&1").c_str());
+}
+}
+
+TEST_F(SchedulerServiceTest, MissingUnitIsWrittenEnabledAndStarted)
+{
+    m_systemctl.SetUnit("not-found", "inactive");
+    m_systemctl.SetUnitAfter("daemon-reload", "loaded", "inactive");
+    m_systemctl.SetUnitAfter("start", "loaded", "active");
+
+    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+    EXPECT_EQ(ExpectedUnit("\"" + m_strProgramFolder + "TorvikQBKHelper\""), ReadAllBytes(UnitFile()));
+    const std::vector<std::string> expected{ShowCall(kUnit), "daemon-reload", "enable|" + kUnit, "start|" + kUnit,
+                                            ShowCall(kUnit)};
+    EXPECT_EQ(expected, m_systemctl.Calls());
+    EXPECT_FALSE(LogExists());
+    EXPECT_TRUE(ServiceExists(SCHEDULER_SERVICE_NAME));
+
+    struct stat st{};
+    ASSERT_EQ(0, ::stat(UnitFile().c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 07777);
+}
+
+TEST_F(SchedulerServiceTest, UnitRunsTheLauncherOfTheProgramFolderWithoutAShell)
+{
+    ASSERT_EQ(0, ::access("/usr/bin/systemd-analyze", X_OK)) << "systemd-analyze is needed to read the unit";
+    // Folder names systemd would misread without quoting or escaping.
+    for (const std::string name : {"with blanks", "per%cent", "semi;colon", "d\xc3\xa9j\xc3\xa0 vu"})
+    {
+        SCOPED_TRACE(name);
+        const std::string folder = m_temp.Path(name) + "/";
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+        WriteAllBytes(folder + "TorvikQBKHelper", "#!/bin/sh\nexit 0\n");
+        ASSERT_EQ(0, ::chmod((folder + "TorvikQBKHelper").c_str(), 0755));
+
+        ASSERT_TRUE(WriteServiceUnit(wxString::FromUTF8(folder), SCHEDULER_SERVICE_NAME));
+        EXPECT_EQ(0, VerifyUnit(UnitFile())) << ReadAllBytes(UnitFile());
+
+        // The same unit with the launcher gone must fail systemd's reading, or the check above proves nothing.
+        ASSERT_EQ(0, ::unlink((folder + "TorvikQBKHelper").c_str()));
+        EXPECT_NE(0, VerifyUnit(UnitFile()));
+    }
+}
+
+TEST_F(SchedulerServiceTest, ProgramFolderThatCannotBeNamedInAUnitIsRefused)
+{
+    // systemd refuses quotes and backslashes in a program's path, and a line feed would start a line of its own.
+    for (const wxString& folder : {wxString("relative/folder/"), wxString("/tmp/line\nExecStartPre=/bin/evil/"),
+                                   wxString("/tmp/quote\"d/"), wxString("/tmp/apos'trophe/"), wxString("/tmp/back\\slash/")})
+    {
+        SCOPED_TRACE(folder.ToStdString());
+        EXPECT_TRUE(ServiceUnitText(folder, SCHEDULER_SERVICE_NAME).empty());
+        EXPECT_FALSE(WriteServiceUnit(folder, SCHEDULER_SERVICE_NAME));
+    }
+    EXPECT_NE(0, ::access(UnitFile().c_str(), F_OK));
+}
+
+TEST_F(SchedulerServiceTest, StoppedUnitIsStartedAndNothingIsInstalled)
+{
+    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
+    for (const char* state : {"inactive", "failed"})
+    {
+        SCOPED_TRACE(state);
+        m_systemctl.ClearCalls();
+        m_systemctl.SetUnit("loaded", state);
+        m_systemctl.SetUnitAfter("start", "loaded", "active");
+
+        CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+        const std::vector<std::string> expected{ShowCall(kUnit), "start|" + kUnit, ShowCall(kUnit)};
+        EXPECT_EQ(expected, m_systemctl.Calls());
+    }
+    EXPECT_EQ(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"), ReadAllBytes(UnitFile()));
+}
+
+TEST_F(SchedulerServiceTest, RunningOrPendingUnitIsLeftAlone)
+{
+    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
+    for (const char* state : {"active", "reloading", "activating", "deactivating"})
+    {
+        SCOPED_TRACE(state);
+        m_systemctl.ClearCalls();
+        m_systemctl.SetUnit("loaded", state);
+
+        CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+        EXPECT_EQ(std::vector<std::string>{ShowCall(kUnit)}, m_systemctl.Calls());
+    }
+}
+
+TEST_F(SchedulerServiceTest, FailedStartOfAnInstalledUnitIsNotLogged)
+{
+    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
+    m_systemctl.SetUnit("loaded", "inactive");
+    m_systemctl.Fail("start", "Job for TorvikQBKService.service failed.");
+
+    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+    EXPECT_EQ((std::vector<std::string>{ShowCall(kUnit), "start|" + kUnit, ShowCall(kUnit)}), m_systemctl.Calls());
+    EXPECT_FALSE(LogExists());
+}
+
+TEST_F(SchedulerServiceTest, TwoFailedInstallationsLeaveTwoLogEntriesTheOlderFirst)
+{
+    // As where systemd does not run: every call fails.
+    m_systemctl.Fail("all", "System has not been booted with systemd as init system (PID 1). Can't operate.\n"
+                            "Failed to connect to bus: Host is down (first)");
+    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+    ASSERT_EQ(0, ::unlink(UnitFile().c_str())); // the next start finds it missing again
+    m_systemctl.Fail("all", "Failed to connect to bus: Host is down (second)");
+    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+    EXPECT_EQ("System has not been booted with systemd as init system (PID 1). Can't operate.\n"
+              "Failed to connect to bus: Host is down (first)\n"
+              "Failed to connect to bus: Host is down (second)\n",
+              Log());
+}
+
+TEST_F(SchedulerServiceTest, UnitThatCannotBeWrittenIsLoggedAndNothingIsRun)
+{
+    m_env.Set(UNIT_FOLDER_VARIABLE, m_temp.Path("no such folder"));
+
+    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+    EXPECT_EQ("Batch file not created.\n", Log());
+    EXPECT_EQ(std::vector<std::string>{ShowCall(kUnit)}, m_systemctl.Calls());
+}
+
+TEST_F(SchedulerServiceTest, SystemctlThatCannotBeRunIsLoggedWithTheSystemsText)
+{
+    ScopedEnvironment path;
+    path.Set("PATH", m_temp.Path("units")); // holds no systemctl
+
+    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+    EXPECT_EQ("No such file or directory\n", Log());
+    EXPECT_TRUE(ServiceExists(SCHEDULER_SERVICE_NAME)); // the unit was written before systemd was asked
+}
+
+TEST_F(SchedulerServiceTest, RemainsOfAnEarlierRegistrationAreStoppedAndDisabledFirst)
+{
+    m_systemctl.SetUnit("loaded", "active"); // systemd still knows a unit whose file is gone
+    m_systemctl.SetUnitAfter("stop", "loaded", "inactive");
+    m_systemctl.SetUnitAfter("start", "loaded", "active");
+
+    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+    const std::vector<std::string> expected{ShowCall(kUnit), ShowCall(kUnit), "stop|" + kUnit, ShowCall(kUnit),
+                                            "disable|" + kUnit, "daemon-reload", "enable|" + kUnit,
+                                            "start|" + kUnit, ShowCall(kUnit)};
+    EXPECT_EQ(expected, m_systemctl.Calls());
+    EXPECT_FALSE(LogExists());
+}
+
+TEST_F(SchedulerServiceTest, MissingTempDataLosesTheEntryQuietly)
+{
+    ASSERT_EQ(0, ::rmdir((m_strProgramFolder + "TempData").c_str()));
+    LogServiceError("Batch file not created.", ProgramFolder());
+    EXPECT_NE(0, ::access((m_strProgramFolder + "TempData").c_str(), F_OK));
+}
+
+TEST_F(SchedulerServiceTest, ErrorLogIsNotWrittenThroughALink)
+{
+    const std::string target = m_temp.Path("elsewhere.txt");
+    WriteAllBytes(target, "kept\n");
+    ASSERT_EQ(0, ::symlink(target.c_str(), (m_strProgramFolder + "TempData/serviceErrorLog.txt").c_str()));
+
+    LogServiceError("Batch file not created.", ProgramFolder());
+
+    EXPECT_EQ("kept\n", ReadAllBytes(target));
+}
+
+TEST_F(SchedulerServiceTest, UnitExistsOnlyWhenItsUnitSectionNamesIt)
+{
+    struct Case
+    {
+        const char* text;
+        bool bExists;
+    };
+    const Case cases[] = {
+        {"[Unit]\nDescription=TorvikQBKService\n", true},
+        {"[Unit]\n  Description = Scheduler  \n[Service]\nExecStart=/x\n", true},
+        {"[Unit]\nDescription=\n[Service]\nExecStart=/x\n", false},
+        {"[Unit]\n[Service]\nDescription=TorvikQBKService\n", false},
+        {"", false},
+    };
+    EXPECT_FALSE(ServiceExists(SCHEDULER_SERVICE_NAME)); // no file at all
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        WriteUnit(c.text);
+        EXPECT_EQ(c.bExists, ServiceExists(SCHEDULER_SERVICE_NAME));
+    }
+}
+
+TEST_F(SchedulerServiceTest, StateCodesFollowSystemdsStates)
+{
+    struct Case
+    {
+        const char* loadState;
+        const char* activeState;
+        int nCode;
+    };
+    const Case cases[] = {
+        {"loaded", "active", SERVICE_STATE_RUNNING},         {"loaded", "inactive", SERVICE_STATE_STOPPED},
+        {"loaded", "failed", SERVICE_STATE_STOPPED},         {"loaded", "activating", SERVICE_STATE_START_PENDING},
+        {"loaded", "deactivating", SERVICE_STATE_STOP_PENDING}, {"not-found", "inactive", SERVICE_STATE_NOT_REGISTERED},
+        {"loaded", "maintenance", SERVICE_STATE_OTHER},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.loadState) + "/" + c.activeState);
+        m_systemctl.SetUnit(c.loadState, c.activeState);
+        wxString strError = "untouched";
+        EXPECT_EQ(c.nCode, GetServiceState(SCHEDULER_SERVICE_NAME, strError));
+        EXPECT_EQ("untouched", strError.ToStdString());
+    }
+
+    m_systemctl.Fail("show", "Failed to connect to bus: Host is down");
+    wxString strError;
+    EXPECT_EQ(SERVICE_STATE_OTHER, GetServiceState(SCHEDULER_SERVICE_NAME, strError));
+    EXPECT_EQ("Failed to connect to bus: Host is down", strError.ToStdString());
+}
+
+TEST_F(SchedulerServiceTest, StartThatDoesNotTakeGivesSystemctlsReason)
+{
+    m_systemctl.SetUnit("loaded", "inactive");
+    m_systemctl.Fail("start", "Job for TorvikQBKService.service failed because the control process exited.");
+    wxString strError;
+    EXPECT_FALSE(StartSchedulerService(SCHEDULER_SERVICE_NAME, strError));
+    EXPECT_EQ("Job for TorvikQBKService.service failed because the control process exited.", strError.ToStdString());
+
+    m_systemctl.SetUnit("loaded", "active"); // already running: the failed start does not matter
+    EXPECT_TRUE(StartSchedulerService(SCHEDULER_SERVICE_NAME, strError));
+}
+
+TEST_F(SchedulerServiceTest, StopReportsStoppedOrWhySystemctlRefused)
+{
+    m_systemctl.SetUnit("loaded", "inactive");
+    EXPECT_EQ(0, StopSchedulerService(SCHEDULER_SERVICE_NAME));
+    EXPECT_EQ(std::vector<std::string>{ShowCall(kUnit)}, m_systemctl.Calls());
+
+    m_systemctl.SetUnit("loaded", "active");
+    m_systemctl.Fail("stop", "Failed to stop TorvikQBKService.service: Access denied");
+    EXPECT_EQ(EIO, StopSchedulerService(SCHEDULER_SERVICE_NAME));
+}
+
+TEST(SystemErrorText, IsTheSystemsTextOrSaysThereIsNone)
+{
+    EXPECT_EQ("not a system error", SystemErrorText(0).ToStdString());
+    EXPECT_EQ("No such file or directory", SystemErrorText(ENOENT).ToStdString());
+    EXPECT_EQ("not a system error", SystemErrorText(99999).ToStdString());
+}
+
+TEST(ServiceUnitFolder, IsTheSystemsUnlessMoved)
+{
+    ScopedEnvironment env;
+    env.Unset(UNIT_FOLDER_VARIABLE);
+    EXPECT_EQ("/etc/systemd/system/TorvikQBKService.service", ServiceUnitPath(SCHEDULER_SERVICE_NAME).ToStdString());
+    env.Set(UNIT_FOLDER_VARIABLE, "/tmp/units");
+    EXPECT_EQ("/tmp/units/TorvikQBKService.service", ServiceUnitPath(SCHEDULER_SERVICE_NAME).ToStdString());
+}

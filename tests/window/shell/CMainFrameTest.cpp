@@ -1,0 +1,299 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibar.h>
+#include <wx/hyperlink.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include "TorvikQuellbrook/shell/ApplicationLook.h"
+#include "TorvikQuellbrook/shell/CAboutDlg.h"
+#include "TorvikQuellbrook/shell/CMainFrame.h"
+#include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
+#include "TorvikQuellbrook/shell/LookColours.h"
+#include "TorvikQuellbrook/shell/ProductInfo.h"
+#include "platform/ProgramFolder.h"
+#include "window/shell/ShellWindowFixture.h"
+
+namespace
+{
+class MainFrameTest : public ShellWindowTest
+{
+protected:
+    CMainFrame* NewFrame()
+    {
+        auto* pFrame = Track(new CMainFrame());
+        pFrame->Show();
+        Pump();
+        return pFrame;
+    }
+
+    static void Command(wxWindow* pWindow, int nId)
+    {
+        wxCommandEvent event(wxEVT_MENU, nId);
+        event.SetEventObject(pWindow);
+        pWindow->ProcessWindowEvent(event);
+    }
+
+    // The look items of the View menu that carry a mark.
+    static std::vector<int> MarkedLooks(CMainFrame* pFrame)
+    {
+        pFrame->GetMenuBar()->UpdateMenus();
+        std::vector<int> marked;
+        for (const LookScheme& look : ApplicationLooks())
+            if (pFrame->GetMenuBar()->IsChecked(static_cast<int>(look.m_nCommand)))
+                marked.push_back(static_cast<int>(look.m_nCommand));
+        return marked;
+    }
+
+    static wxColour Colour(const LookRgb& rgb) { return wxColour(rgb.r, rgb.g, rgb.b); }
+
+    // The colour the X server shows at a point of a window, as a screenshot takes it.
+    wxColour ShownColour(wxWindow* pWindow, const wxPoint& point)
+    {
+        pWindow->Refresh();
+        pWindow->Update();
+        Pump(100);
+        const wxPoint screen = pWindow->ClientToScreen(point);
+        const std::string command =
+            "import -window root -crop 1x1+" + std::to_string(screen.x) + "+" + std::to_string(screen.y) + " txt:- 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe)
+            return wxNullColour;
+        std::string text;
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, pipe))
+            text += buf;
+        ::pclose(pipe);
+        unsigned r = 0, g = 0, b = 0;
+        const size_t at = text.find("srgb(");
+        if (at == std::string::npos || std::sscanf(text.c_str() + at, "srgb(%u,%u,%u)", &r, &g, &b) != 3)
+            return wxNullColour;
+        return wxColour(r, g, b);
+    }
+
+    // A point of the status bar's blank label and of the empty end of the toolbar.
+    static wxPoint StatusBarPoint(CMainFrame* pFrame)
+    {
+        wxRect field;
+        pFrame->GetStatusBar()->GetFieldRect(1, field);
+        return wxPoint(field.x + field.width / 2, field.y + field.height / 2);
+    }
+    static wxPoint ToolBarPoint(CMainFrame* pFrame)
+    {
+        const wxSize size = pFrame->GetMainToolBar()->GetClientSize();
+        return wxPoint(size.GetWidth() - 20, size.GetHeight() / 2);
+    }
+};
+}
+
+TEST_F(MainFrameTest, LookIs215WithoutAStoredOneAndTheChosenOneComesBackAtTheNextStart)
+{
+    CMainFrame* pFrame = NewFrame();
+    EXPECT_EQ(215u, CTorvikQuellbrookApp::Get().m_nAppLook);
+    EXPECT_EQ(std::vector<int>{215}, MarkedLooks(pFrame));
+    EXPECT_EQ(215, GetProfileInt(APPLICATION_LOOK_ENTRY, 0)); // written at the first application too
+    const wxColour clrBlue = Colour(FindLookScheme(215)->m_clrBarFace);
+    EXPECT_EQ(clrBlue, ShownColour(pFrame->GetStatusBar(), StatusBarPoint(pFrame)));
+    const wxColour clrBlueToolBar = ShownColour(pFrame->GetMainToolBar(), ToolBarPoint(pFrame));
+
+    Command(pFrame, 218);
+    EXPECT_EQ(std::vector<int>{218}, MarkedLooks(pFrame));
+    EXPECT_EQ(218, GetProfileInt(APPLICATION_LOOK_ENTRY, 0));
+    // What the user sees changes: the bars take the new look's colours.
+    const wxColour clrAqua = Colour(FindLookScheme(218)->m_clrBarFace);
+    ASSERT_NE(clrBlue, clrAqua);
+    EXPECT_EQ(clrAqua, ShownColour(pFrame->GetStatusBar(), StatusBarPoint(pFrame)));
+    const wxColour clrAquaToolBar = ShownColour(pFrame->GetMainToolBar(), ToolBarPoint(pFrame));
+    EXPECT_TRUE(clrAquaToolBar.IsOk());
+    EXPECT_NE(clrBlueToolBar, clrAquaToolBar);
+    EXPECT_EQ(clrAqua, CurrentLookColours().m_clrBarFace);
+    pFrame->Destroy();
+    Pump();
+
+    ReopenProfile();
+    CMainFrame* pNext = NewFrame();
+    EXPECT_EQ(218u, CTorvikQuellbrookApp::Get().m_nAppLook);
+    EXPECT_EQ(std::vector<int>{218}, MarkedLooks(pNext));
+    EXPECT_EQ(clrAqua, ShownColour(pNext->GetStatusBar(), StatusBarPoint(pNext)));
+    EXPECT_EQ(clrAquaToolBar, ShownColour(pNext->GetMainToolBar(), ToolBarPoint(pNext)));
+}
+
+TEST_F(MainFrameTest, StoredLookWithoutAMenuItemMarksNoneAndKeepsTheToolkitsColours)
+{
+    ASSERT_TRUE(WriteProfileInt(APPLICATION_LOOK_ENTRY, 208));
+    CMainFrame* pFrame = NewFrame();
+    EXPECT_EQ(208u, CTorvikQuellbrookApp::Get().m_nAppLook);
+    EXPECT_TRUE(MarkedLooks(pFrame).empty());
+    EXPECT_FALSE(pFrame->GetStatusBar()->UseBgCol()); // no colour of ours on the bar
+}
+
+TEST_F(MainFrameTest, CloseQuestionAnsweredNoKeepsTheFrameAndYesClosesIt)
+{
+    wxWeakRef<wxFrame> pFrame(NewFrame());
+    m_answers = {wxID_NO, wxID_NO, wxID_YES};
+
+    EXPECT_FALSE(pFrame->Close());
+    Command(pFrame, ID_APP_EXIT); // Exit passes through the same question
+    Pump();
+    ASSERT_TRUE(pFrame);
+    EXPECT_TRUE(pFrame->IsShown());
+
+    ASSERT_EQ(2u, m_boxes.size());
+    for (const MessageBoxCall& box : m_boxes)
+    {
+        EXPECT_EQ("Are you sure you want to close the application ?", box.m_strText.ToStdString());
+        EXPECT_EQ("Torvik Quellbrook", box.m_strCaption.ToStdString());
+        EXPECT_EQ(wxYES_NO, box.m_nStyle & (wxYES_NO | wxOK | wxCANCEL));
+        EXPECT_TRUE(box.m_nStyle & wxICON_QUESTION);
+    }
+
+    EXPECT_TRUE(pFrame->Close());
+    Pump();
+    EXPECT_FALSE(pFrame);
+}
+
+TEST_F(MainFrameTest, FirstStartValueIsWrittenOnceAndOnlyItsPresenceCounts)
+{
+    wxString strValue;
+    ASSERT_FALSE(RegReadString(PROFILE_KEY, CHECK_WINDOW_ENTRY, strValue));
+    NewFrame()->Destroy();
+    Pump();
+    ReopenProfile();
+    ASSERT_TRUE(RegReadString(PROFILE_KEY, CHECK_WINDOW_ENTRY, strValue));
+    EXPECT_EQ("1234", strValue.ToStdString());
+    // In the test's own configuration folder, under the profile key's path (the file escapes blanks).
+    const std::string profile = ReadAllBytes(m_temp.Path("config/TorvikQuellbrook.conf"));
+    EXPECT_NE(std::string::npos,
+              profile.find("[Software/Local\\ AppWizard-Generated\\ Applications/Torvik\\ Quellbrook]\n"))
+        << profile;
+    EXPECT_NE(std::string::npos, profile.find("CheckWindow=1234"));
+
+    ASSERT_TRUE(RegWriteString(PROFILE_KEY, CHECK_WINDOW_ENTRY, "other"));
+    NewFrame();
+    ReopenProfile();
+    ASSERT_TRUE(RegReadString(PROFILE_KEY, CHECK_WINDOW_ENTRY, strValue));
+    EXPECT_EQ("other", strValue.ToStdString());
+}
+
+TEST_F(MainFrameTest, FrameCannotBeMadeSmallerThanItsMinimum)
+{
+    CMainFrame* pFrame = NewFrame();
+    pFrame->SetSize(300, 200);
+    Pump();
+    EXPECT_GE(pFrame->GetSize().GetWidth(), 750);
+    EXPECT_GE(pFrame->GetSize().GetHeight(), 660);
+}
+
+TEST_F(MainFrameTest, BarsHoldTheirCommandsAndTheHomepageLink)
+{
+    CMainFrame* pFrame = NewFrame();
+    EXPECT_EQ("Torvik Quellbrook", pFrame->GetTitle().ToStdString());
+
+    wxAuiToolBar* pToolBar = pFrame->GetMainToolBar();
+    ASSERT_TRUE(pToolBar);
+    struct Tool
+    {
+        int nId;
+        const char* label;
+    };
+    for (const Tool& tool : {Tool{ID_ADD_DOMAIN, "Add Domain"}, Tool{ID_REMOVE_DOMAIN, "Remove Domain"},
+                             Tool{ID_HELP_CONTENTS, "Help"}})
+    {
+        const wxAuiToolBarItem* pTool = pToolBar->FindTool(tool.nId);
+        ASSERT_TRUE(pTool) << tool.label;
+        EXPECT_EQ(tool.label, pTool->GetLabel().ToStdString());
+        EXPECT_EQ(tool.label, pTool->GetShortHelp().ToStdString());
+    }
+    wxMenuBar* pMenuBar = pFrame->GetMenuBar();
+    for (int nId : {ID_ADD_DOMAIN, ID_REMOVE_DOMAIN, ID_APP_EXIT, ID_HELP_CONTENTS, ID_APP_ABOUT})
+        EXPECT_TRUE(pMenuBar->FindItem(nId)) << nId;
+    EXPECT_EQ(10u, pMenuBar->FindItem(215)->GetMenu()->GetMenuItemCount());
+
+    ASSERT_TRUE(pFrame->GetHomepageLink());
+    EXPECT_EQ("Visit Software Homepage", pFrame->GetHomepageLink()->GetLabel().ToStdString());
+    EXPECT_TRUE(pFrame->GetHomepageLink()->IsShownOnScreen());
+    wxHyperlinkEvent click(pFrame->GetHomepageLink(), pFrame->GetHomepageLink()->GetId(), PRODUCT_HOMEPAGE_URL);
+    pFrame->GetHomepageLink()->ProcessWindowEvent(click);
+    ASSERT_EQ(1u, m_opened.size());
+    EXPECT_EQ(PRODUCT_HOMEPAGE_URL, m_opened[0].first);
+}
+
+TEST_F(MainFrameTest, RemoveDomainIsDisabledWhileTheFrameIsBusy)
+{
+    CMainFrame* pFrame = NewFrame();
+    pFrame->m_bBusy = true;
+    Pump(); // the bars ask for their commands' state when idle
+    pFrame->GetMenuBar()->UpdateMenus();
+    EXPECT_FALSE(pFrame->GetMainToolBar()->GetToolEnabled(ID_REMOVE_DOMAIN));
+    EXPECT_FALSE(pFrame->GetMenuBar()->IsEnabled(ID_REMOVE_DOMAIN));
+    EXPECT_TRUE(pFrame->GetMainToolBar()->GetToolEnabled(ID_ADD_DOMAIN));
+
+    pFrame->m_bBusy = false;
+    Pump();
+    pFrame->GetMenuBar()->UpdateMenus();
+    EXPECT_TRUE(pFrame->GetMainToolBar()->GetToolEnabled(ID_REMOVE_DOMAIN));
+    EXPECT_TRUE(pFrame->GetMenuBar()->IsEnabled(ID_REMOVE_DOMAIN));
+}
+
+TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheProgramFolder)
+{
+    CMainFrame* pFrame = NewFrame();
+    Command(pFrame, ID_HELP_CONTENTS);
+    ASSERT_EQ(1u, m_opened.size());
+    EXPECT_EQ(GetExeFolder() + "Help- Torvik Quellbrook.chm", m_opened[0].first);
+    EXPECT_EQ(0, m_opened[0].second);
+}
+
+TEST_F(MainFrameTest, CreatingTheFrameStartsAStoppedServiceAndLeavesARunningOne)
+{
+    const std::string unit = "TorvikQBKService.service";
+    NewFrame();
+    EXPECT_EQ(std::vector<std::string>{ShowCall(unit)}, m_systemctl.Calls());
+
+    m_systemctl.ClearCalls();
+    m_systemctl.SetUnit("loaded", "inactive");
+    m_systemctl.SetUnitAfter("start", "loaded", "active");
+    NewFrame();
+    EXPECT_EQ((std::vector<std::string>{ShowCall(unit), "start|" + unit, ShowCall(unit)}), m_systemctl.Calls());
+}
+
+TEST_F(MainFrameTest, AboutBoxOpensTheLicenceOfTheProgramFolder)
+{
+    CMainFrame* pFrame = NewFrame();
+    auto* pAbout = Track(new CAboutDlg(pFrame));
+    pAbout->Show();
+    Pump();
+    EXPECT_EQ("About Torvik Quellbrook", pAbout->GetTitle().ToStdString());
+    ASSERT_TRUE(pAbout->FindWindow(IDC_ABOUT_VERSION));
+    EXPECT_EQ("Version 14.05.01", pAbout->FindWindow(IDC_ABOUT_VERSION)->GetLabel().ToStdString());
+
+    for (int nButton : {IDC_ABOUT_LICENSE, IDC_ABOUT_HOMEPAGE})
+    {
+        wxCommandEvent click(wxEVT_BUTTON, nButton);
+        click.SetEventObject(pAbout->FindWindow(nButton));
+        pAbout->FindWindow(nButton)->ProcessWindowEvent(click);
+    }
+    ASSERT_EQ(2u, m_opened.size());
+    EXPECT_EQ(GetExeFolder() + "license.rtf", m_opened[0].first);
+    EXPECT_EQ(PRODUCT_HOMEPAGE_URL, m_opened[1].first);
+}
+
+TEST_F(MainFrameTest, BoxesOfBothKindsAreCaptionedWithTheTitleAndShowTheirIcons)
+{
+    TqbMessageBox("plain");
+    TqbMessageBox("with icon", wxOK | wxICON_ERROR, nullptr, "Own caption");
+    TqbAppMessageBox("warned");
+    TqbAppMessageBox("asked", wxYES_NO);
+    ASSERT_EQ(4u, m_boxes.size());
+    EXPECT_EQ(wxICON_NONE, m_boxes[0].m_nStyle & wxICON_MASK);
+    EXPECT_EQ("Torvik Quellbrook", m_boxes[0].m_strCaption.ToStdString());
+    EXPECT_EQ(wxICON_ERROR, m_boxes[1].m_nStyle & wxICON_MASK);
+    EXPECT_EQ("Own caption", m_boxes[1].m_strCaption.ToStdString());
+    EXPECT_EQ(wxICON_WARNING, m_boxes[2].m_nStyle & wxICON_MASK);
+    EXPECT_EQ(wxICON_QUESTION, m_boxes[3].m_nStyle & wxICON_MASK);
+    EXPECT_EQ("Torvik Quellbrook", m_boxes[3].m_strCaption.ToStdString());
+}
