@@ -3,7 +3,7 @@
 #include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
 
 #include "TorvikQuellbrook/reports/HelveticaMetrics.h"
-#include "TorvikQuellbrook/reports/ProductWebAddress.h"
+#include "TorvikQuellbrook/shell/ProductInfo.h"
 
 #include <algorithm>
 
@@ -115,7 +115,7 @@ void CPelvanePdfParser::WritePageText()
     WriteTextAt(wxString::Format("Page - %d", m_nPageCount), 300, false);
     SetFillColor(193, 193, 193);
     m_nPosition = 772;
-    WriteTextAt(wxString("Torvik Quellbrook : ") + ProductWebAddress, 80, false);
+    WriteTextAt(wxString("Torvik Quellbrook : ") + PRODUCT_WEB_ADDRESS, 80, false);
 }
 
 void CPelvanePdfParser::WriteTitleSteps(const wxString& strReportName, const std::vector<wxString>& labels,

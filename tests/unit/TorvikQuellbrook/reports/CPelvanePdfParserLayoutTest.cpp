@@ -3,7 +3,7 @@
 #include "PdfTestTools.h"
 
 #include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
-#include "TorvikQuellbrook/reports/ProductWebAddress.h"
+#include "TorvikQuellbrook/shell/ProductInfo.h"
 
 #include <algorithm>
 #include <regex>
@@ -139,7 +139,7 @@ TEST_F(PdfLayout, TitleBlockHeaderAndPageTextReadBackForEveryTitleBlock)
         {Title::Action, "All Action Report", false, 0},
         {Title::Action, "SET PASSWORD report", false, 0},
     };
-    const std::string product = std::string("Torvik Quellbrook : ") + ProductWebAddress;
+    const std::string product = std::string("Torvik Quellbrook : ") + PRODUCT_WEB_ADDRESS.ToStdString();
     for (const TitleCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.reportName) + (c.bWarning ? " with warning" : ""));
@@ -369,7 +369,7 @@ TEST_F(PdfLayout, PageOneStartsWithTheTitleOperatorsThenHeaderBandAndRows)
                          "BT\r\n81 85 Td\r\n\\(row0034\\) Tj"}));
     const std::string end = black + "/F2 8 Tf\r\nBT\r\n300 40 Td\r\n(Page - 1) Tj\r\nET\r\n"
                                     "0.756863 0.756863 0.756863  rg \r\n0 w\r\nBT\r\n80 772 Td\r\n(Torvik Quellbrook : " +
-                            ProductWebAddress + ") Tj\r\nET\r\n";
+                            PRODUCT_WEB_ADDRESS.ToStdString() + ") Tj\r\nET\r\n";
     ASSERT_GE(page1.size(), end.size());
     EXPECT_EQ(page1.substr(page1.size() - end.size()), end);
 
