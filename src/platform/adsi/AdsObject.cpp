@@ -10,6 +10,7 @@
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSearch.h"
 #include "platform/adsi/LdapConnection.h"
+#include "platform/text/SecretText.h"
 #include "platform/text/Utf16.h"
 
 namespace
@@ -20,13 +21,6 @@ constexpr int kEnumerationPageSize = 256;
 std::string Utf8(const wxString& text)
 {
     return text.utf8_string();
-}
-
-void Wipe(std::string& s)
-{
-    if (!s.empty())
-        explicit_bzero(&s[0], s.size());
-    s.clear();
 }
 
 std::string ClassFilter(const std::vector<wxString>& classes)
@@ -257,7 +251,7 @@ HRESULT AdsObject::SetPassword(const wxString& strPassword)
     mods[0].m_strName = "unicodePwd";
     mods[0].m_values.push_back(ToUtf16LE("\"" + strPassword + "\""));
     const HRESULT hr = Modify(*m_connection, m_strDN, mods);
-    Wipe(mods[0].m_values[0]);
+    WipeSecret(mods[0].m_values[0]);
     return hr;
 }
 

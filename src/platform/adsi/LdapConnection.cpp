@@ -8,6 +8,7 @@
 #include <sys/time.h>
 
 #include "platform/adsi/AdsErrors.h"
+#include "platform/text/SecretText.h"
 
 namespace
 {
@@ -19,14 +20,6 @@ timeval OperationTimeout()
 std::string Utf8(const wxString& text)
 {
     return text.utf8_string();
-}
-
-// Secrets do not linger in freed memory.
-void Wipe(std::string& s)
-{
-    if (!s.empty())
-        explicit_bzero(&s[0], s.size());
-    s.clear();
 }
 
 wxString Diagnostic(LDAP* ld, const char* pszGiven)
@@ -208,7 +201,7 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
     std::string strSecret = Utf8(strPassword);
     if (strBindUser.empty() || strSecret.empty())
     {
-        Wipe(strSecret);
+        WipeSecret(strSecret);
         return HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE);
     }
 
@@ -218,7 +211,7 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
     int rc = ldap_initialize(&ld, strUri.c_str());
     if (rc != LDAP_SUCCESS || !ld)
     {
-        Wipe(strSecret);
+        WipeSecret(strSecret);
         return Fail(nullptr, rc != LDAP_SUCCESS ? rc : LDAP_LOCAL_ERROR, nullptr);
     }
     std::shared_ptr<LdapConnection> opened(new LdapConnection(ld, path.m_strServer));
@@ -231,7 +224,7 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
         berval cred{static_cast<ber_len_t>(strSecret.size()), &strSecret[0]};
         rc = ldap_sasl_bind_s(ld, strBindUser.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
     }
-    Wipe(strSecret);
+    WipeSecret(strSecret);
     if (rc != LDAP_SUCCESS)
         return Fail(ld, rc, nullptr);
     connection = std::move(opened);
