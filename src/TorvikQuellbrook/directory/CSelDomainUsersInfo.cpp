@@ -1,0 +1,118 @@
+#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
+
+#include <ctime>
+
+namespace
+{
+bool IsText(AdsType type)
+{
+    return type == AdsType::DNString || type == AdsType::CaseIgnoreString;
+}
+
+// whenCreated / whenChanged: the UTC calendar time as local time. A failed conversion leaves
+// "None" for the creation text and nothing for the change text.
+void ApplyTime(const AdsColumn& column, wxString& strText, CDateTime& date, const wxString& strFailureText)
+{
+    const AdsUtcTime& t = column.m_values.front().m_time;
+    const CDateTime local =
+        CDateTime::FromUtcFields(t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute, t.nSecond, std::time(nullptr));
+    if (local.IsValid())
+    {
+        strText = local.FormatVariantText();
+        date = local;
+    }
+    else
+    {
+        strText = strFailureText;
+        date = CDateTime::Invalid();
+    }
+}
+}
+
+wxString FormatAccountDateText(const CDateTime& date)
+{
+    return wxString::Format("%02d/%02d/%04d,%02d:%02d:%02d", date.GetMonth(), date.GetDay(), date.GetYear(),
+                            date.GetHour(), date.GetMinute(), date.GetSecond());
+}
+
+wxString FormatObjectGuid(const std::vector<unsigned char>& b)
+{
+    if (b.size() != 16)
+        return wxString();
+    // The first three groups are little-endian numbers, the last two plain bytes.
+    return wxString::Format("{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
+                            b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
+                            b[15]);
+}
+
+void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record)
+{
+    if (column.m_values.empty())
+        return;
+    const wxString& strName = column.m_strName;
+    const AdsValue& first = column.m_values.front();
+
+    if (IsText(column.m_type))
+    {
+        if (strName == "name")
+            record.name = first.m_strText;
+        else if (strName == "distinguishedName")
+            record.distinguishedName = first.m_strText;
+        else if (strName == "mail")
+            record.mail = first.m_strText;
+        else if (strName == "sAMAccountName")
+            record.sAMAccountName = first.m_strText;
+        else if (strName == "lastKnownParent")
+            record.lastKnownParent = first.m_strText;
+        else if (strName == "objectClass")
+            record.objectClass = column.m_values.back().m_strText;
+    }
+    else if (column.m_type == AdsType::Integer)
+    {
+        if (strName == "sAMAccountType")
+        {
+            if (first.m_nNumber == kUserAccountTypeValue)
+                record.accountType = "user";
+            else if (first.m_nNumber == kComputerAccountTypeValue)
+                record.accountType = "computer";
+        }
+        else if (strName == "userAccountControl")
+            record.accountStatus = (first.m_nNumber & kAccountDisabledBit) ? "Disable" : "Enable";
+    }
+    else if (column.m_type == AdsType::UTCTime)
+    {
+        if (strName == "whenCreated")
+            ApplyTime(column, record.whenCreatedText, record.whenCreatedTime, kNoDateText);
+        else if (strName == "whenChanged")
+            ApplyTime(column, record.whenChangedText, record.whenChangedTime, wxString());
+    }
+    else if (column.m_type == AdsType::LargeInteger)
+    {
+        const bool bLastLogon = strName == "lastLogon";
+        if (!bLastLogon && strName != "accountExpires")
+            return;
+        wxString& strText = bLastLogon ? record.lastLogonText : record.accountExpiresText;
+        if (first.m_nNumber == 0)
+        {
+            strText = bLastLogon ? kNeverLogonText : kNoDateText;
+            if (bLastLogon)
+                record.lastLogonTime = CDateTime::Invalid();
+            return;
+        }
+        // Past the range of dates (an account that never expires): the text says so, the date
+        // keeps what it had.
+        const CDateTime local = CDateTime::FromDirectoryTicks(first.m_nNumber);
+        if (!local.IsValid())
+        {
+            strText = kNoDateText;
+            return;
+        }
+        strText = FormatAccountDateText(local);
+        if (bLastLogon)
+            record.lastLogonTime = local;
+    }
+    else if (column.m_type == AdsType::OctetString && strName.CmpNoCase("objectGUID") == 0)
+    {
+        record.objectGUID = FormatObjectGuid(first.m_bytes);
+    }
+}

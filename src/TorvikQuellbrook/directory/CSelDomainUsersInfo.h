@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/adsi/AdsTypes.h"
+#include "platform/datetime/DateTime.h"
+
+/// One directory account (a user or a computer) as both programs read it. A plain value: copied
+/// into the account list and out of it. objectClass and objectGUID are filled only when the search
+/// asked for them (the scheduler's).
+class CSelDomainUsersInfo
+{
+public:
+    wxString name;
+    wxString distinguishedName;
+    wxString mail;
+    wxString sAMAccountName;
+    wxString lastKnownParent;
+    wxString accountType;      ///< "user", "computer" or empty
+    wxString objectClass;      ///< the last value, the most specific class
+    wxString objectGUID;       ///< braced, upper-case: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
+    wxString lastLogonText;    ///< the first search's own text; the merge never changes it
+    wxString accountExpiresText;
+    wxString whenCreatedText;
+    wxString whenChangedText;
+    wxString accountStatus;    ///< "Enable" or "Disable"
+    CDateTime lastLogonTime;   ///< invalid: never logged on; the zero date: no value was read
+    CDateTime whenChangedTime;
+    CDateTime whenCreatedTime;
+};
+
+/// The records of one query, in the order the directory returned them. A list, so that a record
+/// keeps its address while more are appended.
+using CSelDomainUsersList = std::list<CSelDomainUsersInfo>;
+
+constexpr std::int64_t kUserAccountTypeValue = 805306368;     // SAM_NORMAL_USER_ACCOUNT
+constexpr std::int64_t kComputerAccountTypeValue = 805306369; // SAM_MACHINE_ACCOUNT
+constexpr std::int64_t kAccountDisabledBit = 0x2;
+
+/// The lastLogon text of an account that never logged on.
+constexpr const char* kNeverLogonText = "Never Logon";
+/// The text of a date that is not set or cannot be shown.
+constexpr const char* kNoDateText = "None";
+
+/// Puts one column of a search row into the record, by the name the search asked for; a column
+/// of an unexpected type or without a usable value leaves the record as it was. Dates are shifted
+/// by the time-zone bias in force now.
+void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record);
+
+/// A 16-byte GUID as the braced registry text; empty for any other length.
+wxString FormatObjectGuid(const std::vector<unsigned char>& bytes);
+
+/// A local time as the record's lastLogon and accountExpires texts: "MM/DD/YYYY,HH:MM:SS".
+wxString FormatAccountDateText(const CDateTime& date);

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# account-query-bench.sh BUILD_DIR [N]: a test domain of its own holding N more users (default 5000),
+# loaded into DC1 before DC2 joins so that both controllers hold them, then tqb_query_bench inside
+# its namespace, then the domain is stopped. Loading takes about 37 ms an account.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+count=${2:-5000}
+peers=$here/../peers
+source "$peers/domain.conf"
+
+export TQB_PEER_DIR=$build/bench-peers-$count
+export TQB_NETNS=tqbqbench
+mkdir -p "$TQB_PEER_DIR"
+export TQB_SAMBA_EXTRA_LDIF=$TQB_PEER_DIR/bulk.ldif
+
+# Users spread over two units; every fifth logged on at DC1 (DC2 holds no lastLogon for them).
+{
+  printf 'dn: OU=Bulk,%s\nchangetype: add\nobjectClass: organizationalUnit\n\n' "$DOMAIN_BASE_DN"
+  printf 'dn: OU=More,OU=Bulk,%s\nchangetype: add\nobjectClass: organizationalUnit\n\n' "$DOMAIN_BASE_DN"
+  for ((i = 0; i < count; i++)); do
+    unit="OU=Bulk"
+    ((i % 2)) && unit="OU=More,OU=Bulk"
+    printf 'dn: CN=Bulk User %06d,%s,%s\nchangetype: add\nobjectClass: user\nsAMAccountName: bulk%06d\n' \
+      "$i" "$unit" "$DOMAIN_BASE_DN" "$i"
+    printf 'userAccountControl: 512\nmail: bulk%06d@%s\n' "$i" "$DOMAIN_DNS"
+    ((i % 5 == 0)) && printf 'lastLogon: %d\n' $((134100000000000000 + i * 10000000))
+    printf '\n'
+  done
+} > "$TQB_SAMBA_EXTRA_LDIF"
+
+cleanup() {
+  "$peers/samba.sh" stop || true
+  "$peers/netns.sh" down || true
+}
+trap cleanup EXIT
+"$peers/netns.sh" up
+"$peers/samba.sh" start
+set -a
+source "$TQB_PEER_DIR/peers.env"
+set +a
+ip netns exec "$TQB_NETNS" "$build/bin/tqb_query_bench"

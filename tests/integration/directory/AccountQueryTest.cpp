@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+
+#include "LdapAdmin.h"
+#include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "support/DomainFixture.h"
+#include "support/PeerEnv.h"
+#include "support/ScopedTimeZone.h"
+
+using namespace DomainFixture;
+
+namespace
+{
+std::string S(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+wxString Peer(const char* name)
+{
+    return wxString::FromUTF8(PeerValue(name).c_str());
+}
+
+std::string Fields(const CDateTime& d)
+{
+    return d.IsValid() ? S(d.Format("%Y-%m-%d %H:%M:%S")) : "invalid";
+}
+
+std::string Ticks(std::int64_t ticks)
+{
+    return Fields(CDateTime::FromDirectoryTicks(ticks));
+}
+
+/// The records by sAMAccountName; a name listed twice fails the test.
+std::map<std::string, CSelDomainUsersInfo> BySamAccountName(const AccountQueryContext& context)
+{
+    std::map<std::string, CSelDomainUsersInfo> records;
+    for (const CSelDomainUsersInfo& record : context.m_accounts)
+        EXPECT_TRUE(records.emplace(S(record.sAMAccountName), record).second) << S(record.sAMAccountName);
+    return records;
+}
+
+std::vector<std::string> SamAccountNames(const AccountQueryContext& context)
+{
+    std::vector<std::string> names;
+    for (const CSelDomainUsersInfo& record : context.m_accounts)
+        names.push_back(S(record.sAMAccountName));
+    return names;
+}
+
+/// What the query must end with for a fixture account: the latest real logon of the two
+/// controllers; without one, what the first search read (never: invalid; nothing: the zero date).
+std::string ExpectedLastLogon(const Account& a, const LastLogon& firstSearch)
+{
+    std::int64_t latest = 0;
+    for (const LastLogon& l : {a.dc1, a.dc2})
+        if (l.present && l.value > latest)
+            latest = l.value;
+    if (latest)
+        return Ticks(latest);
+    return firstSearch.present ? "invalid" : "1899-12-30 00:00:00";
+}
+
+std::string ExpectedLastLogonText(const LastLogon& firstSearch)
+{
+    if (!firstSearch.present)
+        return "";
+    if (firstSearch.value == 0)
+        return "Never Logon";
+    return S(FormatAccountDateText(CDateTime::FromDirectoryTicks(firstSearch.value)));
+}
+
+bool IsListed(const Account& a)
+{
+    return a.samAccountType != kTrustAccountType && !(a.userAccountControl & 0x800);
+}
+
+std::vector<wxString> UnitDNs(std::initializer_list<const char*> names)
+{
+    std::vector<wxString> dns;
+    for (const char* name : names)
+        for (const Unit& unit : kUnits)
+            if (std::string(unit.name) == name)
+                dns.push_back(wxString::FromUTF8(unit.distinguishedName));
+    return dns;
+}
+}
+
+class AccountQuery : public ::testing::Test
+{
+protected:
+    bool CollectDomain(AccountQueryContext& context, const char* server = "TQB_DC1")
+    {
+        context.m_bSubtree = 1;
+        return CollectDomainAccounts(context, m_unavailable, Peer("TQB_DOMAIN_DNS"), Peer(server),
+                                     Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
+    }
+    bool CollectUnits(AccountQueryContext& context, const std::vector<wxString>& units)
+    {
+        context.m_bSubtree = 0;
+        return CollectOUAccounts(context, m_unavailable, units, Peer("TQB_DOMAIN_DNS"), Peer("TQB_DC1"),
+                                 Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
+    }
+
+    ScopedTimeZone m_utc{"UTC"};
+    std::vector<wxString> m_unavailable{"left over"};
+};
+
+/// DC2 is taken away for the test and always brought back, failed or not.
+class AccountQueryWithoutDc2 : public AccountQuery
+{
+protected:
+    void SetUp() override
+    {
+        if (PeerValue("TQB_SAMBA_CTL").empty())
+            return;
+        m_bStopped = true;
+        ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" stop-dc2").c_str()), 0);
+    }
+    void TearDown() override
+    {
+        if (m_bStopped)
+        {
+            EXPECT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" start-dc2").c_str()), 0);
+        }
+    }
+    bool m_bStopped = false;
+};
+
+TEST_F(AccountQuery, DomainQueryTakesTheLatestLogonOverBothControllersWhicheverIsSearchedFirst)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    for (const char* server : {"TQB_DC1", "TQB_DC2"})
+    {
+        SCOPED_TRACE(server);
+        AccountQueryContext context;
+        ASSERT_TRUE(CollectDomain(context, server));
+        EXPECT_TRUE(m_unavailable.empty());
+        const auto records = BySamAccountName(context);
+        for (const Account& a : kAccounts)
+        {
+            if (!IsListed(a))
+                continue;
+            SCOPED_TRACE(a.samAccountName);
+            const auto it = records.find(a.samAccountName);
+            ASSERT_NE(it, records.end());
+            const LastLogon& first = std::string(server) == "TQB_DC1" ? a.dc1 : a.dc2;
+            EXPECT_EQ(Fields(it->second.lastLogonTime), ExpectedLastLogon(a, first));
+            EXPECT_EQ(S(it->second.lastLogonText), ExpectedLastLogonText(first));
+        }
+    }
+}
+
+TEST_F(AccountQuery, RecordsCarryTheFixtureTextsAndTrustAccountsAreNeverListed)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    AccountQueryContext context;
+    ASSERT_TRUE(CollectDomain(context));
+    const auto records = BySamAccountName(context);
+    for (const Account& a : kAccounts)
+    {
+        SCOPED_TRACE(a.samAccountName);
+        const auto it = records.find(a.samAccountName);
+        if (!IsListed(a))
+        {
+            EXPECT_EQ(it, records.end());
+            continue;
+        }
+        ASSERT_NE(it, records.end());
+        const CSelDomainUsersInfo& r = it->second;
+        EXPECT_EQ(S(r.name), a.name);
+        EXPECT_EQ(S(r.distinguishedName), a.distinguishedName);
+        EXPECT_EQ(S(r.mail), a.mail);
+        EXPECT_EQ(S(r.accountType), a.samAccountType == kComputerAccountType ? "computer" : "user");
+        EXPECT_EQ(S(r.accountStatus), (a.userAccountControl & 2) ? "Disable" : "Enable");
+        EXPECT_EQ(S(r.accountExpiresText),
+                  a.accountExpires == 0 || a.accountExpires == kNeverExpires
+                      ? "None"
+                      : S(FormatAccountDateText(CDateTime::FromDirectoryTicks(a.accountExpires))));
+        const CDateTime created = CDateTime::FromGeneralizedTime(a.whenCreated);
+        EXPECT_EQ(Fields(r.whenCreatedTime), Fields(created));
+        EXPECT_EQ(S(r.whenCreatedText), S(created.FormatVariantText()));
+        EXPECT_TRUE(r.whenChangedTime.IsValid());
+        EXPECT_FALSE(r.whenChangedText.empty());
+        EXPECT_TRUE(r.lastKnownParent.empty());
+        // The main program does not ask for these.
+        EXPECT_TRUE(r.objectClass.empty());
+        EXPECT_TRUE(r.objectGUID.empty());
+    }
+    EXPECT_EQ(S(records.at("WS-OLD01$").accountStatus), "Disable");
+    EXPECT_EQ(S(records.at("grace.green").accountExpiresText), "06/30/2027,00:00:00");
+    for (const char* builtIn : kBuiltInAccounts)
+        EXPECT_EQ(records.count(builtIn), 1u) << builtIn;
+}
+
+TEST_F(AccountQuery, CreationTimeIsShiftedByTheMachinesBias)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    ScopedTimeZone india("Asia/Kolkata");
+    AccountQueryContext context;
+    ASSERT_TRUE(CollectDomain(context));
+    const auto records = BySamAccountName(context);
+    ASSERT_STREQ(FindAccount("LAB-PC04$")->whenCreated, "20240115100000.0Z");
+    EXPECT_EQ(Fields(records.at("LAB-PC04$").whenCreatedTime), "2024-01-15 15:30:00");
+    EXPECT_EQ(S(records.at("LAB-PC04$").whenCreatedText), "1/15/2024 3:30:00 PM");
+    // 2026-03-05 14:30 UTC on DC2.
+    EXPECT_EQ(Fields(records.at("alice.archer").lastLogonTime), "2026-03-05 20:00:00");
+}
+
+TEST_F(AccountQuery, SchedulerVariantFillsObjectClassAndTheGuidTheDirectoryKnows)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    AccountQueryContext context(AccountQueryProgram::Scheduler);
+    ASSERT_TRUE(CollectDomain(context));
+    EXPECT_TRUE(m_unavailable.empty());
+    const auto records = BySamAccountName(context);
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
+    for (const char* sam : {"alice.archer", "WS-NEW02$", "joerg.jaeger"})
+    {
+        SCOPED_TRACE(sam);
+        const CSelDomainUsersInfo& r = records.at(sam);
+        EXPECT_EQ(S(r.objectClass), std::string(sam).back() == '$' ? "computer" : "user");
+        ASSERT_EQ(r.objectGUID.length(), 38u);
+        EXPECT_EQ(r.objectGUID, r.objectGUID.Upper());
+        // The directory finds the object by that GUID only when its byte order is right.
+        const std::string guidDN = "<GUID=" + S(r.objectGUID.Mid(1, 36)) + ">";
+        EXPECT_EQ(admin.Read(guidDN, "sAMAccountName"), std::vector<std::string>{sam});
+        // The merge is the same as the main program's.
+        EXPECT_EQ(Fields(r.lastLogonTime), ExpectedLastLogon(*FindAccount(sam), FindAccount(sam)->dc1));
+    }
+}
+
+TEST_F(AccountQuery, UnitQueryListsOnlyTheAccountsDirectlyUnderEachUnitInTheirOrder)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    AccountQueryContext context;
+    // "Sales/East" needs its "/" escaped in the path; a unit that does not exist is passed over.
+    ASSERT_TRUE(CollectUnits(context, {UnitDNs({"Sales/East"})[0], "OU=Nowhere," + Peer("TQB_DOMAIN_BASE_DN"),
+                                       UnitDNs({"Staff"})[0], UnitDNs({"Archive"})[0]}));
+    EXPECT_TRUE(m_unavailable.empty());
+    std::vector<std::string> names = SamAccountNames(context);
+    ASSERT_EQ(names.size(), 4u);
+    std::sort(names.begin(), names.begin() + 3);
+    EXPECT_EQ(names, (std::vector<std::string>{"SALES-PC05$", "grace.green", "joerg.jaeger", "dave.dunn"}));
+    const auto records = BySamAccountName(context);
+    for (const char* sam : {"grace.green", "joerg.jaeger", "dave.dunn", "SALES-PC05$"})
+        EXPECT_EQ(Fields(records.at(sam).lastLogonTime), ExpectedLastLogon(*FindAccount(sam), FindAccount(sam)->dc1))
+            << sam;
+}
+
+TEST_F(AccountQuery, UnitGivenTwiceGivesTwoRecordsThatBothTakeTheLatestLogon)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    AccountQueryContext context;
+    ASSERT_TRUE(CollectUnits(context, UnitDNs({"Staff", "Staff"})));
+    ASSERT_EQ(SamAccountNames(context), (std::vector<std::string>{"dave.dunn", "dave.dunn"}));
+    for (const CSelDomainUsersInfo& r : context.m_accounts)
+        EXPECT_EQ(Fields(r.lastLogonTime), Ticks(FindAccount("dave.dunn")->dc2.value));
+}
+
+TEST_F(AccountQuery, ControllersAreListedByNameWithTheirHostNames)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    std::vector<wxString> names, hosts;
+    ASSERT_EQ(GetDomainControllers(Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), names, hosts),
+              S_OK);
+    std::map<std::string, std::string> byName;
+    ASSERT_EQ(names.size(), hosts.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        byName[S(names[i])] = S(hosts[i].Lower());
+    EXPECT_EQ(byName, (std::map<std::string, std::string>{{kDc1Name, PeerValue("TQB_DC1")},
+                                                          {kDc2Name, PeerValue("TQB_DC2")}}));
+}
+
+TEST_F(AccountQuery, BindFailuresFailTheQuery)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    {
+        AccountQueryContext context;
+        EXPECT_FALSE(CollectDomainAccounts(context, m_unavailable, "", Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"),
+                                           "wrong password"));
+        EXPECT_TRUE(context.m_accounts.empty());
+        EXPECT_TRUE(m_unavailable.empty());
+    }
+    {
+        AccountQueryContext context;
+        EXPECT_FALSE(CollectOUAccounts(context, m_unavailable, UnitDNs({"Staff"}), "", "nowhere.invalid",
+                                       Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")));
+    }
+    AccountQueryContext context;
+    EXPECT_LT(QueryLastLogonOnDC(context, Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), "nowhere.invalid"), 0);
+    EXPECT_LT(context.m_hrController, 0);
+    EXPECT_EQ(context.m_pController, nullptr);
+}
+
+TEST_F(AccountQueryWithoutDc2, StoppedControllerIsTheOnlyUnavailableOneAndTheOthersStillMerge)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    AccountQueryContext context;
+    ASSERT_TRUE(CollectDomain(context));
+    ASSERT_EQ(m_unavailable.size(), 1u);
+    EXPECT_EQ(S(m_unavailable[0]), kDc2Name);
+    const auto records = BySamAccountName(context);
+    // Only what DC1 knows.
+    EXPECT_EQ(Fields(records.at("alice.archer").lastLogonTime), Ticks(FindAccount("alice.archer")->dc1.value));
+    EXPECT_EQ(Fields(records.at("bob.baker").lastLogonTime), Ticks(FindAccount("bob.baker")->dc1.value));
+    EXPECT_EQ(Fields(records.at("dave.dunn").lastLogonTime), "invalid");
+    EXPECT_EQ(Fields(records.at("grace.green").lastLogonTime), "1899-12-30 00:00:00");
+}
+
+TEST_F(AccountQueryWithoutDc2, EmptyUnitListStillAsksTheControllers)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    AccountQueryContext context;
+    ASSERT_TRUE(CollectUnits(context, {}));
+    EXPECT_TRUE(context.m_accounts.empty());
+    ASSERT_EQ(m_unavailable.size(), 1u);
+    EXPECT_EQ(S(m_unavailable[0]), kDc2Name);
+}
+
+TEST_F(AccountQueryWithoutDc2, StopSetBeforeTheQueryReturnsAtOnceWithNothingAndAsksNoController)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    // DC2 is down, so a controller asked would be named.
+    std::atomic<bool> stop{true};
+    AccountQueryContext domain;
+    domain.m_pStop = &stop;
+    ASSERT_TRUE(CollectDomain(domain));
+    EXPECT_TRUE(domain.m_accounts.empty());
+    EXPECT_TRUE(m_unavailable.empty());
+
+    AccountQueryContext units;
+    units.m_pStop = &stop;
+    ASSERT_TRUE(CollectUnits(units, UnitDNs({"Staff", "Sales/East"})));
+    EXPECT_TRUE(units.m_accounts.empty());
+    EXPECT_TRUE(m_unavailable.empty());
+}
