@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "platform/ProgramFolder.h"
+#include "TorvikQuellbrook/shell/DomainFolder.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/DcLocator.h"
@@ -28,12 +28,14 @@ HRESULT OpenSecure(const wxString& strPath, const wxString& strUser, const wxStr
 }
 }
 
-bool ReadDomainSettings(const wxString& strDomainFolder, wxString& strDomain, wxString& strUser,
+bool ReadDomainSettings(const wxString& strDomainName, wxString& strDomain, wxString& strUser,
                         wxString& strPassword, wxString& strServer)
 {
-    const wxString strPath = GetExeFolder() + "info/" + strDomainFolder + "/AdsSetting/" + kAdsSettingFileName;
+    const wxString strFolder = ResolveDomainFolder(strDomainName);
+    if (strFolder.empty())
+        return false;
     CSettingsFile file;
-    if (!file.Read(strPath))
+    if (!file.Read(ConnectionFilePath(strFolder)))
         return false;
     strDomain = file.line(0);
     strUser = file.line(1);

@@ -16,10 +16,10 @@ constexpr const char* kInvalidCredentialText = " Invalid credential !";
 constexpr const char* kDomainNotContactedText = " Domain either does not exist or could not be contacted !";
 constexpr const char* kUnsafeNetBIOSNameText = " The domain's NetBIOS name cannot be used as a folder name !";
 
-/// Reads the connection file of the domain whose folder under "info/" is strDomainFolder: line 1
+/// Reads the connection file of the domain's folder under "info/" (found as ResolveDomainFolder finds it): line 1
 /// the domain, 2 the user name, 3 the stored password (returned decoded), 4 the server; a missing
 /// line reads as empty. False, with the outputs untouched, when the file cannot be read.
-bool ReadDomainSettings(const wxString& strDomainFolder, wxString& strDomain, wxString& strUser,
+bool ReadDomainSettings(const wxString& strDomainName, wxString& strDomain, wxString& strUser,
                         wxString& strPassword, wxString& strServer);
 
 /// Binds the server's root object and then the domain's default naming context with the account.

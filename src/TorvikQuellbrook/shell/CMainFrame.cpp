@@ -9,6 +9,9 @@
 
 #include "TorvikQuellbrook/shell/ApplicationLook.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
+#include "TorvikQuellbrook/shell/CTorvikQuellbrookView.h"
+#include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/shell/DomainFolder.h"
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
 #include "TorvikQuellbrook/shell/LookColours.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
@@ -49,6 +52,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU_RANGE(ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_LAST, CMainFrame::OnApplicationLookCommand)
     EVT_UPDATE_UI_RANGE(ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_LAST, CMainFrame::OnUpdateApplicationLook)
     EVT_MENU(ID_ADD_DOMAIN, CMainFrame::OnAddDomain)
+    EVT_MENU(ID_REMOVE_DOMAIN, CMainFrame::OnRemoveDomain)
     EVT_UPDATE_UI(ID_REMOVE_DOMAIN, CMainFrame::OnUpdateRemoveDomain)
     EVT_MENU(ID_HELP_CONTENTS, CMainFrame::OnHelpContents)
     EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
@@ -118,6 +122,8 @@ void CMainFrame::BuildToolBar()
 
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(m_pToolBar, 0, wxEXPAND);
+    // The main view links itself to the frame on its first size change.
+    pSizer->Add(new CTorvikQuellbrookView(this), 1, wxEXPAND);
     SetSizer(pSizer);
 }
 
@@ -206,6 +212,33 @@ void CMainFrame::OnAddDomain(wxCommandEvent&)
 {
     if (m_pMainView)
         SendPrivateMessage(m_pMainView, WM_ADD_ANOTHER_DOMAIN);
+}
+
+void CMainFrame::OnRemoveDomain(wxCommandEvent&)
+{
+    RemoveCurrentDomain();
+}
+
+void CMainFrame::RemoveCurrentDomain()
+{
+    auto* pTabs = dynamic_cast<CTorvikTabCtrl*>(m_pDomainTabCtrl);
+    if (!pTabs || m_bBusy)
+        return;
+    const int nIndex = pTabs->GetSelection();
+    if (nIndex == wxNOT_FOUND)
+        return;
+    const wxString strName = pTabs->GetPageText(static_cast<size_t>(nIndex)).Strip(wxString::both);
+    if (TqbAppMessageBox(REMOVE_DOMAIN_QUESTION + strName, wxYES_NO | wxICON_QUESTION) != wxID_YES || strName.empty())
+        return;
+    // Only the folder this tab was built from; a tab stays while any of its folder is left.
+    const wxString strFolder = pTabs->GetTabFolder(nIndex);
+    if (!strFolder.empty() && !RemoveDomainFolder(strFolder))
+    {
+        TqbAppMessageBox(FOLDER_NOT_REMOVED_TEXT + strFolder, wxOK | wxICON_ERROR);
+        return;
+    }
+    if (m_pMainView)
+        PostPrivateMessage(m_pMainView, WM_DOMAIN_REMOVED, static_cast<wxUIntPtr>(nIndex));
 }
 
 void CMainFrame::OnUpdateRemoveDomain(wxUpdateUIEvent& event)

@@ -17,6 +17,7 @@ constexpr int ID_HELP_CONTENTS = wxID_HELP_CONTENTS;
 constexpr int MAIN_FRAME_MIN_WIDTH = 750;
 constexpr int MAIN_FRAME_MIN_HEIGHT = 660;
 
+inline const wxString REMOVE_DOMAIN_QUESTION = "Do you want to remove domain: \n";
 inline const wxString CLOSE_QUESTION = "Are you sure you want to close the application ?";
 
 /// The main program's one top-level window: menu bar, toolbar, status bar and the main view.
@@ -29,6 +30,9 @@ public:
     CMainFrame();
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
+
+    /// Asks, deletes the active domain tab's folder and has the view close the tab.
+    void RemoveCurrentDomain();
 
     /// Applies a look, marks it in the menu and stores it in the profile.
     void OnApplicationLook(unsigned nLook);
@@ -56,6 +60,7 @@ private:
     void OnApplicationLookCommand(wxCommandEvent& event);
     void OnUpdateApplicationLook(wxUpdateUIEvent& event);
     void OnAddDomain(wxCommandEvent& event);
+    void OnRemoveDomain(wxCommandEvent& event);
     void OnUpdateRemoveDomain(wxUpdateUIEvent& event);
     void OnHelpContents(wxCommandEvent& event);
     void OnAppExit(wxCommandEvent& event);

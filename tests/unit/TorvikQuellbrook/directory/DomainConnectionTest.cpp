@@ -9,7 +9,7 @@
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "platform/ProgramFolder.h"
+#include "TorvikQuellbrook/shell/DomainFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"
 #include "support/TempFolder.h"
@@ -44,30 +44,23 @@ private:
     int m_nPort = 0;
 };
 
-/// A domain folder under the program folder's "info/", removed again with "info/" when the test made it.
+/// A domain folder under "info/" of a program folder of the test's own, which the domain
+/// folders are found in while the object lives.
 class DomainFolder
 {
 public:
     explicit DomainFolder(const wxString& name)
     {
-        m_info = GetExeFolder().ToStdString() + "info";
-        m_bMadeInfo = !std::filesystem::exists(m_info);
-        m_folder = m_info + "/" + name.ToStdString();
+        SetDomainProgramFolder(m_root.Path(""));
+        m_folder = m_root.Path("info/" + name.ToStdString());
         std::filesystem::create_directories(m_folder + "/AdsSetting");
     }
-    ~DomainFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-        if (m_bMadeInfo)
-            std::filesystem::remove(m_info, ec);
-    }
+    ~DomainFolder() { SetDomainProgramFolder(""); }
     std::string SettingFile() const { return m_folder + "/AdsSetting/AdsSettingFile"; }
 
 private:
-    std::string m_info;
+    TempFolder m_root;
     std::string m_folder;
-    bool m_bMadeInfo = false;
 };
 
 wxString UniqueDomain()

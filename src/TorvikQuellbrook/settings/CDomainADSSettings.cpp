@@ -1,0 +1,279 @@
+#include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/shell/DomainEntryCheck.h"
+#include "TorvikQuellbrook/shell/DomainFolder.h"
+#include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "platform/files/SettingsFile.h"
+
+namespace
+{
+wxStaticText* Label(wxWindow* pParent, int nId, const wxString& strText, bool bBold = false)
+{
+    auto* pLabel = new wxStaticText(pParent, nId, strText);
+    if (bBold)
+        pLabel->SetFont(pLabel->GetFont().Bold());
+    return pLabel;
+}
+}
+
+bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
+{
+    if (!wxPanel::Create(pParent, nId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN))
+        return false;
+    SetBackgroundColour(*wxWHITE);
+    const bool bDialog = m_nShowAsDialog == 1;
+    const bool bAdd = bDialog && m_nMode == DOMAIN_SETTINGS_ADD;
+    const bool bEdit = bDialog && m_nMode == DOMAIN_SETTINGS_EDIT;
+
+    auto* pTop = new wxBoxSizer(wxVERTICAL);
+    if (bDialog)
+    {
+        pTop->Add(Label(this, 1165, "Domain information.", true), 0, wxALL, 10);
+        pTop->Add(Label(this, 1139, "Set the parameters to configure domain information.", true), 0, wxLEFT | wxRIGHT, 10);
+    }
+    else
+        pTop->Add(Label(this, 1243, "Domain settings information and click edit to change settings.", true), 0, wxALL, 10);
+    pTop->Add(new wxStaticLine(this, bDialog ? 1416 : 1417), 0, wxEXPAND | wxTOP | wxBOTTOM, 8);
+
+    auto* pGrid = new wxFlexGridSizer(2, 8, 12);
+    pGrid->AddGrowableCol(1);
+    m_pDomainLabel = Label(this, 1239, bAdd ? "Domain/Server Name :" : "Domain Name :", !bDialog);
+    m_pDomainEdit = new wxTextCtrl(this, IDC_ADS_DOMAIN, wxString(), wxDefaultPosition, wxSize(243, -1));
+    pGrid->Add(m_pDomainLabel, 0, wxALIGN_CENTRE_VERTICAL);
+    pGrid->Add(m_pDomainEdit, 1, wxEXPAND);
+    m_pServerLabel = Label(this, 1382, "Server Name/IP :", !bDialog);
+    m_pServerEdit = new wxTextCtrl(this, IDC_ADS_SERVER);
+    pGrid->Add(m_pServerLabel, 0, wxALIGN_CENTRE_VERTICAL);
+    pGrid->Add(m_pServerEdit, 1, wxEXPAND);
+    m_pUserEdit = new wxTextCtrl(this, IDC_ADS_USER);
+    pGrid->Add(Label(this, 1033, "User Name :", !bDialog), 0, wxALIGN_CENTRE_VERTICAL);
+    pGrid->Add(m_pUserEdit, 1, wxEXPAND);
+    m_pHint = Label(this, 1255, "(" + USER_FORMS_TEXT + ")");
+    pGrid->AddSpacer(0);
+    pGrid->Add(m_pHint);
+    m_pPasswordEdit = new wxTextCtrl(this, IDC_ADS_PASSWORD, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    pGrid->Add(Label(this, 1437, "Password :", !bDialog), 0, wxALIGN_CENTRE_VERTICAL);
+    pGrid->Add(m_pPasswordEdit, 1, wxEXPAND);
+    pTop->Add(pGrid, 0, wxEXPAND | wxLEFT | wxRIGHT, 24);
+
+    auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
+    m_pEditButton = new wxButton(this, IDC_ADS_EDIT, bDialog ? "Apply" : "Edit");
+    m_pEditButton->SetToolTip(bDialog ? "Apply" : "Edit");
+    m_pAddButton = new wxButton(this, IDC_ADS_ADD, "Add");
+    m_pAddButton->SetToolTip("Add");
+    m_pCancelButton = new wxButton(this, IDC_ADS_CANCEL, "Cancel");
+    pButtons->Add(m_pEditButton);
+    pButtons->Add(m_pAddButton);
+    pButtons->AddSpacer(8);
+    pButtons->Add(m_pCancelButton);
+    pTop->Add(new wxStaticLine(this, 1237), 0, wxEXPAND | wxTOP, 12);
+    pTop->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 10);
+    SetSizer(pTop);
+
+    // The server is changed only in the edit dialog, the domain only in the add-domain dialog.
+    m_pServerEdit->Enable(bEdit);
+    m_pServerEdit->SetEditable(bEdit);
+    m_pServerLabel->Show(!bAdd);
+    m_pServerEdit->Show(!bAdd);
+    m_pDomainEdit->Enable(bAdd);
+    m_pUserEdit->Enable(bDialog);
+    m_pPasswordEdit->Enable(bDialog);
+    m_pHint->Show(bDialog);
+    m_pEditButton->Show(!bAdd);
+    m_pEditButton->Enable(!bAdd);
+    m_pAddButton->Show(bAdd);
+    m_pAddButton->Enable(bAdd);
+    m_pCancelButton->Show(bDialog);
+    m_pCancelButton->Enable(bDialog);
+    (bAdd ? m_pAddButton : m_pEditButton)->SetDefault();
+
+    Bind(wxEVT_BUTTON, &CDomainADSSettings::OnEditOrApply, this, IDC_ADS_EDIT);
+    Bind(wxEVT_BUTTON, &CDomainADSSettings::OnAddDomain, this, IDC_ADS_ADD);
+    Bind(wxEVT_BUTTON, &CDomainADSSettings::OnCancel, this, IDC_ADS_CANCEL);
+    ShowValues();
+    return true;
+}
+
+void CDomainADSSettings::ShowValues()
+{
+    if (!m_pDomainEdit)
+        return;
+    m_pDomainEdit->ChangeValue(m_strDomain);
+    m_pUserEdit->ChangeValue(m_strUserName);
+    m_pServerEdit->ChangeValue(m_strServer);
+    // Only the password field being edited ever holds the password.
+    m_pPasswordEdit->ChangeValue(m_nShowAsDialog == 1 ? m_strPassword : wxString());
+}
+
+void CDomainADSSettings::ReadFields(wxString& strDomain, wxString& strUser, wxString& strPassword,
+                                    wxString& strServer) const
+{
+    strDomain = m_pDomainEdit->GetValue();
+    strUser = m_pUserEdit->GetValue();
+    strServer = m_pServerEdit->GetValue();
+    strPassword = m_nShowAsDialog == 1 ? m_pPasswordEdit->GetValue() : m_strPassword;
+}
+
+int CDomainADSSettings::DoModal(wxWindow* pOwner)
+{
+    wxDialog dialog(pOwner, wxID_ANY, DOMAIN_SETTINGS_CAPTION, wxDefaultPosition, wxDefaultSize,
+                    wxDEFAULT_DIALOG_STYLE);
+    auto* pForm = new CDomainADSSettings;
+    pForm->m_strDomain = m_strDomain;
+    pForm->m_strUserName = m_strUserName;
+    pForm->m_strPassword = m_strPassword;
+    pForm->m_strServer = m_strServer;
+    pForm->m_nShowAsDialog = 1;
+    pForm->m_nMode = m_nMode;
+    pForm->Create(&dialog);
+    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    pSizer->Add(pForm, 1, wxEXPAND);
+    dialog.SetSizerAndFit(pSizer);
+    dialog.SetEscapeId(IDC_ADS_CANCEL);
+    dialog.CentreOnParent();
+    const int nResult = dialog.ShowModal();
+    if (nResult == wxID_OK)
+    {
+        m_strDomain = pForm->m_strDomain;
+        m_strUserName = pForm->m_strUserName;
+        m_strPassword = pForm->m_strPassword;
+        m_strServer = pForm->m_strServer;
+        m_strNetBIOSName = pForm->m_strNetBIOSName;
+        m_strFoundServer = pForm->m_strFoundServer;
+    }
+    return nResult == wxID_OK ? wxID_OK : wxID_CANCEL;
+}
+
+void CDomainADSSettings::Finish(int nResult)
+{
+    if (auto* pDialog = dynamic_cast<wxDialog*>(GetParent()))
+    {
+        if (pDialog->IsModal())
+            pDialog->EndModal(nResult);
+        else
+            pDialog->SetReturnCode(nResult);
+    }
+}
+
+void CDomainADSSettings::OnCancel(wxCommandEvent&)
+{
+    Refresh();
+    Finish(wxID_CANCEL);
+}
+
+void CDomainADSSettings::OnEditOrApply(wxCommandEvent&)
+{
+    wxString strDomain, strUser, strPassword, strServer;
+    ReadFields(strDomain, strUser, strPassword, strServer);
+    const DomainEntryCheck check = CheckDomainEntries(strDomain, strUser, strPassword, strServer, true, " ");
+    if (!check)
+    {
+        TqbMessageBox(check.m_strMessage, wxOK | wxICON_ERROR, this);
+        return;
+    }
+
+    if (m_nShowAsDialog != 1)
+    {
+        CDomainADSSettings dialog;
+        dialog.m_strDomain = check.m_strDomain;
+        dialog.m_strUserName = check.m_strUser;
+        dialog.m_strPassword = check.m_strPassword;
+        dialog.m_strServer = check.m_strServer;
+        dialog.m_nMode = DOMAIN_SETTINGS_EDIT;
+        if (dialog.DoModal(wxGetTopLevelParent(this)) == wxID_OK)
+        {
+            m_strDomain = dialog.m_strDomain;
+            m_strUserName = dialog.m_strUserName;
+            m_strPassword = dialog.m_strPassword;
+            m_strServer = dialog.m_strServer;
+            ShowValues();
+        }
+        return;
+    }
+
+    wxString strNetBIOSName, strFoundServer, strError;
+    if (!GetDomainNameFromPartitions(check.m_strServer, check.m_strUser, check.m_strPassword, strNetBIOSName,
+                                     strFoundServer, strError))
+    {
+        TqbMessageBox("\"" + check.m_strDomain + "\"" + strError, wxOK, this);
+        return;
+    }
+    if (strNetBIOSName.CmpNoCase(check.m_strDomain) != 0)
+    {
+        TqbMessageBox("Your Domain Name : \"" + check.m_strDomain + "\" are not match retrieve Domain Name: \"" +
+                          strNetBIOSName + "\"",
+                      wxOK, this);
+        return;
+    }
+    const wxString strFolder = ResolveDomainFolder(check.m_strDomain);
+    if (strFolder.empty() ||
+        !WriteConnectionFile(strFolder, check.m_strDomain, check.m_strUser, check.m_strPassword, check.m_strServer, strError))
+    {
+        TqbMessageBox(strFolder.empty() ? CONNECTION_NOT_WRITTEN_TEXT + GetInfoFolder() + check.m_strDomain : strError,
+                      wxOK | wxICON_ERROR, this);
+        return;
+    }
+    m_strDomain = check.m_strDomain.Upper();
+    m_strUserName = check.m_strUser;
+    m_strPassword = check.m_strPassword;
+    m_strServer = check.m_strServer;
+    Finish(wxID_OK);
+}
+
+void CDomainADSSettings::OnAddDomain(wxCommandEvent&)
+{
+    wxString strDomain, strUser, strPassword, strServer;
+    ReadFields(strDomain, strUser, strPassword, strServer);
+    const DomainEntryCheck check = CheckDomainEntries(strDomain, strUser, strPassword, strServer, false, " ");
+    if (!check)
+    {
+        TqbMessageBox(check.m_strMessage, wxOK | wxICON_ERROR, this);
+        return;
+    }
+    wxString strNetBIOSName, strFoundServer, strError;
+    if (!GetDomainNameFromPartitions(check.m_strDomain, check.m_strUser, check.m_strPassword, strNetBIOSName,
+                                     strFoundServer, strError))
+    {
+        TqbMessageBox("\"" + check.m_strDomain + "\"" + strError, wxOK | wxICON_ERROR, this);
+        if (strError == kInvalidCredentialText)
+            m_pUserEdit->SetFocus();
+        return;
+    }
+    if (!strNetBIOSName.empty())
+        m_strNetBIOSName = strNetBIOSName;
+    m_strFoundServer = strFoundServer;
+    // Handed back as checked.
+    m_strDomain = check.m_strDomain;
+    m_strUserName = check.m_strUser;
+    m_strPassword = check.m_strPassword;
+    Finish(wxID_OK);
+}
+
+bool CDomainADSSettings::RefreshPage()
+{
+    wxString strFolder = GetCurrentDomainFolder();
+    if (strFolder.empty())
+        strFolder = ResolveDomainFolder(GetCurrentDomainName());
+    CSettingsFile file;
+    if (strFolder.empty() || !file.Read(ConnectionFilePath(strFolder)))
+    {
+        TqbMessageBox(SETTINGS_FILE_MISSING_TEXT, wxOK, this);
+        return false;
+    }
+    m_strDomain = file.line(0);
+    m_strUserName = file.line(1);
+    m_strPassword = UnscrambleText(file.line(2));
+    m_strServer = file.line(3);
+    ShowValues();
+    return true;
+}

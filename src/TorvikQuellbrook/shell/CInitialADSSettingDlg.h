@@ -1,0 +1,66 @@
+#pragma once
+#include <wx/defs.h>
+#include <wx/panel.h>
+
+class CGenLinkButtons;
+class CPrivateMessageEvent;
+class wxButton;
+class wxStaticBitmap;
+class wxStaticLine;
+class wxStaticText;
+class wxTextCtrl;
+
+// Control ids of the add-domain page.
+constexpr int IDC_INIT_DOMAIN = 1050;
+constexpr int IDC_INIT_USER = 1051;
+constexpr int IDC_INIT_PASSWORD = 1052;
+constexpr int IDC_INIT_CONFIGURE = 1053;
+constexpr int IDC_INIT_HELP_LINK = wxID_HELP_CONTENTS; // the help command's id, as the frame's Help
+/// The help topic of the page.
+constexpr int ADD_DOMAIN_HELP_CONTEXT = 100;
+
+/// The page the main view shows while no domain is registered: domain, user name and password,
+/// checked here and handed to the view (WM_ADD_DOMAIN), which adds the domain; the focus then goes
+/// to the field the view's error names.
+class CInitialADSSettingDlg : public wxPanel
+{
+public:
+    CInitialADSSettingDlg(wxWindow* pParent, wxWindowID nId = wxID_ANY);
+    CInitialADSSettingDlg(const CInitialADSSettingDlg&) = delete;
+    CInitialADSSettingDlg& operator=(const CInitialADSSettingDlg&) = delete;
+
+    /// Clears the three fields; called when the last domain has gone.
+    void ResetFields();
+
+    /// The trimmed entries, filled by Configure.
+    wxString m_strDomain, m_strUser, m_strPassword;
+    /// The receiver of WM_ADD_DOMAIN; set by the main view.
+    wxWindow* m_pTargetView = nullptr;
+    /// The bind error the view leaves after a failed add.
+    wxString m_strResult;
+
+    void OnConfigure(wxCommandEvent& event);
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnHelpLink(CPrivateMessageEvent& event);
+    void Layout(int cx);
+
+    wxStaticBitmap* m_pPicture = nullptr;
+    wxStaticText* m_pTitle = nullptr;
+    wxStaticText* m_pSubtitle = nullptr;
+    wxStaticLine* m_pLineTop = nullptr;
+    wxStaticLine* m_pLineBottom = nullptr;
+    wxStaticText* m_pDomainLabel = nullptr;
+    wxStaticText* m_pUserLabel = nullptr;
+    wxStaticText* m_pHint = nullptr;
+    wxStaticText* m_pPasswordLabel = nullptr;
+    wxTextCtrl* m_pDomainEdit = nullptr;
+    wxTextCtrl* m_pUserEdit = nullptr;
+    wxTextCtrl* m_pPasswordEdit = nullptr;
+    wxButton* m_pConfigure = nullptr;
+    CGenLinkButtons* m_pHelpLink = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,52 @@
+#pragma once
+#include <map>
+
+#include <wx/aui/auibook.h>
+
+/// The main view's domain tabs: one tab per registered domain, each drawn in its own colour.
+/// Activating a tab colours it as the active one, the tab left as inactive, and tells the tab's
+/// window (WM_DOMAIN_TAB_ACTIVATED) to load its domain; while m_bBusy is set only the switch happens.
+class CTorvikTabCtrl : public wxAuiNotebook
+{
+public:
+    CTorvikTabCtrl(wxWindow* pParent, wxWindowID nId);
+    CTorvikTabCtrl(const CTorvikTabCtrl&) = delete;
+    CTorvikTabCtrl& operator=(const CTorvikTabCtrl&) = delete;
+
+    /// Recolours and notifies, then switches; returns the previous selection.
+    int SetActiveTab(int nIndex);
+    int SetSelection(size_t nPage) override { return SetActiveTab(static_cast<int>(nPage)); }
+
+    /// Removes a tab without destroying its window; the caller destroys it.
+    bool RemoveTab(int nIndex);
+
+    /// The tab's background, and the domain folder it was built from.
+    void SetTabBkColor(int nIndex, const wxColour& colour);
+    wxColour GetTabBkColor(int nIndex) const;
+    void SetTabFolder(int nIndex, const wxString& strFolder);
+    wxString GetTabFolder(int nIndex) const;
+
+    /// Gives the active tab's window the keyboard focus.
+    void FocusActiveTab();
+
+    wxColour m_clrInactiveTab = *wxWHITE;
+    wxColour m_clrActiveTab = *wxWHITE;
+    /// Set by the dashboard while its workers run.
+    bool m_bBusy = false;
+    int m_iLastActiveTab = -1;
+
+private:
+    struct TabData
+    {
+        wxColour m_colour = *wxWHITE;
+        wxString m_strFolder;
+    };
+    std::map<const wxWindow*, TabData> m_tabs;
+};
+
+/// The current domain of the whole program: the active domain tab's label, trimmed; empty when
+/// there is no frame, no tab window yet or no active tab.
+wxString GetCurrentDomainName();
+
+/// The domain folder the active tab was built from; empty when there is none.
+wxString GetCurrentDomainFolder();

@@ -1,0 +1,199 @@
+#include "TorvikQuellbrook/shell/DomainFolder.h"
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <errno.h>
+#include <sys/stat.h>
+
+#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "platform/FolderTree.h"
+#include "platform/ProgramFolder.h"
+#include "platform/files/SettingsFile.h"
+
+namespace
+{
+// The data folders belong to the administrators' group; the install gives "info/" its group.
+constexpr mode_t kFolderMode = 0770;
+constexpr int kFileMode = 0660;
+
+wxString& ProgramFolderOverride()
+{
+    static wxString strFolder;
+    return strFolder;
+}
+
+std::string FsPath(const wxString& strPath)
+{
+    const wxScopedCharBuffer buf = strPath.fn_str();
+    return buf.data() ? std::string(buf.data(), buf.length()) : std::string();
+}
+
+enum class EntryKind { None, Folder, File, Other };
+
+EntryKind KindOf(const wxString& strPath)
+{
+    struct stat st{};
+    if (::lstat(FsPath(strPath).c_str(), &st) != 0)
+        return EntryKind::None;
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Folder;
+    if (S_ISREG(st.st_mode))
+        return EntryKind::File;
+    return EntryKind::Other;
+}
+
+// The names in a folder of one kind, sorted ordinally without regard to case.
+std::vector<wxString> SortedEntries(const wxString& strFolder, EntryKind kind)
+{
+    std::vector<wxString> names;
+    DIR* dir = ::opendir(FsPath(strFolder).c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const wxString strName = wxString(entry->d_name, wxConvFile);
+        if (strName == "." || strName == ".." || strName.empty() || IsReplaceTemporaryName(strName))
+            continue;
+        if (KindOf(strFolder + "/" + strName) == kind)
+            names.push_back(strName);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) {
+        const int n = a.CmpNoCase(b);
+        return n != 0 ? n < 0 : a.Cmp(b) < 0;
+    });
+    return names;
+}
+
+bool MakeFolder(const wxString& strPath)
+{
+    return ::mkdir(FsPath(strPath).c_str(), kFolderMode) == 0 || (errno == EEXIST && KindOf(strPath) == EntryKind::Folder);
+}
+}
+
+wxString GetDomainProgramFolder()
+{
+    return ProgramFolderOverride().empty() ? GetExeFolder() : ProgramFolderOverride();
+}
+
+void SetDomainProgramFolder(const wxString& strFolder)
+{
+    ProgramFolderOverride() = strFolder;
+    if (!strFolder.empty() && !strFolder.EndsWith("/"))
+        ProgramFolderOverride() += "/";
+}
+
+wxString GetInfoFolder()
+{
+    return GetDomainProgramFolder() + "info/";
+}
+
+std::vector<wxString> ListDomainFolders()
+{
+    return SortedEntries(GetInfoFolder().BeforeLast('/'), EntryKind::Folder);
+}
+
+wxString ResolveDomainFolder(const wxString& strDomain)
+{
+    const wxString strWanted = strDomain.Strip(wxString::both);
+    if (!IsSafeDomainFolderName(strWanted))
+        return wxString();
+    for (const wxString& strName : ListDomainFolders())
+        if (strName.CmpNoCase(strWanted) == 0)
+            return GetInfoFolder() + strName;
+    return wxString();
+}
+
+wxString ConnectionFilePath(const wxString& strDomainFolder)
+{
+    return strDomainFolder + "/AdsSetting/" + kAdsSettingFileName;
+}
+
+std::vector<ConfiguredDomain> GetConfiguredDomains()
+{
+    std::vector<ConfiguredDomain> domains;
+    for (const wxString& strName : ListDomainFolders())
+    {
+        const wxString strFolder = GetInfoFolder() + strName;
+        for (const wxString& strFile : SortedEntries(strFolder + "/AdsSetting", EntryKind::File))
+        {
+            CSettingsFile file;
+            if (file.Read(strFolder + "/AdsSetting/" + strFile))
+                domains.push_back(ConfiguredDomain{file.line(0), strFolder});
+        }
+    }
+    return domains;
+}
+
+bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const wxString& strUser,
+                         const wxString& strPassword, const wxString& strServer, wxString& strError)
+{
+    const wxString strStored = ScrambleText(strPassword);
+    if (strStored.empty() && !strPassword.empty())
+    {
+        strError = PASSWORD_NOT_PROTECTED_TEXT;
+        return false;
+    }
+    const wxString strPath = ConnectionFilePath(strDomainFolder);
+    const FileResult result = WriteSettingsFile(strPath, {strDomain.Upper(), strUser, strStored, strServer}, false, kFileMode);
+    if (!result)
+    {
+        strError = CONNECTION_NOT_WRITTEN_TEXT + strPath;
+        return false;
+    }
+    return true;
+}
+
+DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const wxString& strUser,
+                                      const wxString& strPassword, const wxString& strServer)
+{
+    DomainFolderResult result;
+    if (strNetBIOSName.empty())
+        return {DomainFolderOutcome::NameUnread, wxString(), NETBIOS_NAME_UNREAD_TEXT};
+    if (!IsSafeDomainFolderName(strNetBIOSName))
+        return {DomainFolderOutcome::NameUnsafe, wxString(), wxString(kUnsafeNetBIOSNameText).Strip(wxString::both)};
+
+    const wxString strInfo = GetInfoFolder().BeforeLast('/');
+    if (!MakeFolder(strInfo))
+        return {DomainFolderOutcome::FolderNotCreated, wxString(), FOLDER_NOT_CREATED_TEXT + strInfo};
+    if (!ResolveDomainFolder(strNetBIOSName).empty() || KindOf(GetInfoFolder() + strNetBIOSName) != EntryKind::None)
+        return {DomainFolderOutcome::AlreadyExists, wxString(), strNetBIOSName + DOMAIN_EXISTS_TEXT};
+    // Checked before anything is made, so a failure leaves nothing behind.
+    if (ScrambleText(strPassword).empty())
+        return {DomainFolderOutcome::PasswordUnprotected, wxString(), PASSWORD_NOT_PROTECTED_TEXT};
+
+    const wxString strFolder = GetInfoFolder() + strNetBIOSName;
+    if (::mkdir(FsPath(strFolder).c_str(), kFolderMode) != 0)
+        return {DomainFolderOutcome::FolderNotCreated, wxString(), FOLDER_NOT_CREATED_TEXT + strFolder};
+    for (const wxString& strSub : DOMAIN_SUBFOLDERS)
+        MakeFolder(strFolder + "/" + strSub);
+
+    wxString strError;
+    if (!WriteConnectionFile(strFolder, strNetBIOSName, strUser, strPassword, strServer, strError))
+    {
+        // A folder without its connection file would block a later add and give no tab.
+        DeleteFolderTree(strFolder);
+        return {DomainFolderOutcome::ConnectionNotWritten, wxString(), strError};
+    }
+    // The defaults are conveniences: one that cannot be written does not stop the domain.
+    (void)WriteSettingsFile(strFolder + "/TemplateSetting/" + DEFAULT_EMAIL_TEMPLATE1,
+                            {DEFAULT_EMAIL_TEMPLATE1, DEFAULT_EMAIL_TEMPLATE1_COLUMNS}, false, kFileMode);
+    (void)WriteSettingsFile(strFolder + "/TemplateSetting/" + DEFAULT_EMAIL_TEMPLATE2,
+                            {DEFAULT_EMAIL_TEMPLATE2, DEFAULT_EMAIL_TEMPLATE2_COLUMNS}, false, kFileMode);
+    (void)ReplaceFileBytes(strFolder + "/ActionSetting/" + DEFAULT_ACTION_TEMPLATE, std::string(), kFileMode);
+    result.m_strFolder = strFolder;
+    return result;
+}
+
+bool RemoveDomainFolder(const wxString& strDomainFolder)
+{
+    const wxString strName = strDomainFolder.AfterLast('/');
+    if (strDomainFolder != GetInfoFolder() + strName || strName.empty() || strName == "." || strName == "..")
+        return false;
+    if (KindOf(strDomainFolder) != EntryKind::Folder)
+        return false;
+    DeleteFolderTree(strDomainFolder);
+    return KindOf(strDomainFolder) == EntryKind::None;
+}

@@ -1,0 +1,95 @@
+#pragma once
+#include <vector>
+
+#include <wx/string.h>
+
+// The domain folders under "info/" in the program folder: finding a domain's folder, listing the
+// registered domains, creating a new domain's folder with its default files, rewriting its
+// connection file and removing it. Every path to a domain's files is built by ResolveDomainFolder.
+
+/// The seven settings subfolders of a domain folder, in the order they are made.
+inline const wxString DOMAIN_SUBFOLDERS[] = {"AdsSetting",      "AlertSetting",    "EmailSetting", "EnableUserSetting",
+                                             "ScheduleSetting", "TemplateSetting", "ActionSetting"};
+
+inline const wxString DEFAULT_EMAIL_TEMPLATE1 = "Default Email Template1";
+inline const wxString DEFAULT_EMAIL_TEMPLATE2 = "Default Email Template2";
+inline const wxString DEFAULT_ACTION_TEMPLATE = "Do not perform any Action";
+inline const wxString DEFAULT_EMAIL_TEMPLATE1_COLUMNS =
+    "<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;LastLogon;AccountAge(days);AccountExpires;>";
+inline const wxString DEFAULT_EMAIL_TEMPLATE2_COLUMNS =
+    "<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;LastLogon;InactivityTime(days);"
+    "AccountAge(days);>";
+
+inline const wxString DOMAIN_EXISTS_TEXT = "\nDomain already exists in software.";
+inline const wxString NETBIOS_NAME_UNREAD_TEXT = "The NetBIOS name of the domain could not be read.";
+inline const wxString FOLDER_NOT_CREATED_TEXT = "The domain folder could not be created:\n";
+inline const wxString CONNECTION_NOT_WRITTEN_TEXT = "The domain's settings file could not be written:\n";
+inline const wxString PASSWORD_NOT_PROTECTED_TEXT =
+    "The password could not be protected on this computer, so the domain was not added.";
+inline const wxString FOLDER_NOT_REMOVED_TEXT = "The domain folder could not be removed completely:\n";
+
+/// The program folder the domain folders live in: GetExeFolder() unless one was set.
+wxString GetDomainProgramFolder();
+/// Sets the program folder of the domain folders (a trailing "/" is added); empty gives GetExeFolder() back.
+/// Tests use it to work in a folder of their own.
+void SetDomainProgramFolder(const wxString& strFolder);
+
+/// The program folder + "info/".
+wxString GetInfoFolder();
+
+/// The names of the folders directly under "info/" (symbolic links and leftover temporary names
+/// left out), sorted ordinally without regard to case so that every run sees the same order.
+std::vector<wxString> ListDomainFolders();
+
+/// The path (no trailing "/") of the domain's folder: the listed folder whose name equals the
+/// domain without regard to case. Empty when there is none or the name could not be a folder name.
+wxString ResolveDomainFolder(const wxString& strDomain);
+
+/// The connection file of a domain folder (a path ResolveDomainFolder gave).
+wxString ConnectionFilePath(const wxString& strDomainFolder);
+
+/// One connection file found under "info/": its first line and the folder it is in.
+struct ConfiguredDomain
+{
+    wxString m_strDomain;
+    wxString m_strFolder; ///< the domain folder's path
+};
+
+/// The first lines of the files in each domain folder's "AdsSetting" folder, folder by folder
+/// and file by file in the order of ListDomainFolders. A file that cannot be read is left out.
+std::vector<ConfiguredDomain> GetConfiguredDomains();
+
+/// How creating a domain folder ended.
+enum class DomainFolderOutcome
+{
+    Created,
+    AlreadyExists,      ///< a folder of that name (in any case) is there; nothing written
+    NameUnread,         ///< the directory gave no NetBIOS name; nothing written
+    NameUnsafe,         ///< the name could not be a folder name; nothing written
+    PasswordUnprotected,///< the machine key could not protect the password; nothing written
+    FolderNotCreated,   ///< nothing written
+    ConnectionNotWritten///< the folder was made but holds no connection file; it was removed again
+};
+
+struct DomainFolderResult
+{
+    DomainFolderOutcome m_outcome = DomainFolderOutcome::Created;
+    wxString m_strFolder;  ///< the new folder's path when created
+    wxString m_strMessage; ///< what to tell the user; empty when created
+};
+
+/// Creates "info/" when missing, then the domain folder named strNetBIOSName with its seven
+/// subfolders, its connection file (the name in upper case, the user, the protected password,
+/// the server) and the default templates.
+DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const wxString& strUser,
+                                      const wxString& strPassword, const wxString& strServer);
+
+/// Writes a connection file whole: the domain in upper case, the user, the password in its
+/// protected form and the server, three line feeds and none after the last line. False with the
+/// reason when the password could not be protected or the file not written.
+bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const wxString& strUser,
+                         const wxString& strPassword, const wxString& strServer, wxString& strError);
+
+/// Deletes a domain folder with everything in it, links removed and never followed. Refuses any
+/// path that is not a folder directly under "info/". True when the folder is gone.
+bool RemoveDomainFolder(const wxString& strDomainFolder);

@@ -1,0 +1,218 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "TorvikQuellbrook/shell/DomainEntryCheck.h"
+#include "TorvikQuellbrook/shell/DomainFolder.h"
+#include "platform/files/SettingsFile.h"
+#include "support/ScopedMachineKey.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// UTF-16LE bytes of an ASCII text, as the settings files hold it.
+std::string U16(const std::string& text)
+{
+    std::string bytes;
+    for (char c : text)
+    {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+class DomainFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.IsMade());
+        SetDomainProgramFolder(m_temp.Path("prog"));
+        ASSERT_EQ(0, ::mkdir(m_temp.Path("prog").c_str(), 0700));
+    }
+    void TearDown() override { SetDomainProgramFolder(wxString()); }
+
+    std::string Info(const std::string& rest = "") const { return m_temp.Path("prog/info/") + rest; }
+    void MakeDomain(const std::string& folder, const std::string& firstLine)
+    {
+        fs::create_directories(Info(folder + "/AdsSetting"));
+        WriteAllBytes(Info(folder + "/AdsSetting/AdsSettingFile"), U16(firstLine + "\nu\\x\np\nsrv"));
+    }
+
+    TempFolder m_temp;
+    ScopedMachineKey m_key{m_temp.Path("machine.key")};
+};
+
+TEST_F(DomainFolderTest, CreatesTheFolderItsSubfoldersAndDefaultFilesByteExact)
+{
+    const DomainFolderResult result = CreateDomainFolder("Quell", "QUELL\\admin", "Secret 1", "dc1.quell.test");
+    ASSERT_EQ(DomainFolderOutcome::Created, result.m_outcome) << result.m_strMessage;
+    EXPECT_EQ(wxString(Info("Quell")), result.m_strFolder);
+    for (const wxString& sub : DOMAIN_SUBFOLDERS)
+        EXPECT_TRUE(fs::is_directory(Info("Quell/" + sub.ToStdString()))) << sub;
+
+    const std::string bytes = ReadAllBytes(Info("Quell/AdsSetting/AdsSettingFile"));
+    CSettingsFile file;
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_NE("\xFF\xFE", bytes.substr(0, 2)); // no byte-order mark
+    // Three line feeds, none at the end; line 1 upper case, line 3 the protected form.
+    size_t nLineFeeds = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        nLineFeeds += bytes[i] == '\n' && bytes[i + 1] == '\0';
+    EXPECT_EQ(3u, nLineFeeds);
+    EXPECT_NE(U16("\n"), bytes.substr(bytes.size() - 2));
+    ASSERT_TRUE(file.Read(Info("Quell/AdsSetting/AdsSettingFile")));
+    EXPECT_EQ("QUELL", file.line(0));
+    EXPECT_EQ("QUELL\\admin", file.line(1));
+    EXPECT_NE("Secret 1", file.line(2));
+    EXPECT_TRUE(file.line(2).StartsWith(kProtectedMarker));
+    EXPECT_EQ("Secret 1", UnscrambleText(file.line(2)));
+    EXPECT_EQ("dc1.quell.test", file.line(3));
+
+    EXPECT_EQ(U16("Default Email Template1\n<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;"
+                  "LastLogon;AccountAge(days);AccountExpires;>"),
+              ReadAllBytes(Info("Quell/TemplateSetting/Default Email Template1")));
+    EXPECT_EQ(U16("Default Email Template2\n<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;"
+                  "LastLogon;InactivityTime(days);AccountAge(days);>"),
+              ReadAllBytes(Info("Quell/TemplateSetting/Default Email Template2")));
+    EXPECT_TRUE(fs::exists(Info("Quell/ActionSetting/Do not perform any Action")));
+    EXPECT_EQ(0u, fs::file_size(Info("Quell/ActionSetting/Do not perform any Action")));
+    EXPECT_EQ(7u, std::distance(fs::directory_iterator(Info("Quell")), fs::directory_iterator()));
+}
+
+TEST_F(DomainFolderTest, RefusesWithoutWritingAnything)
+{
+    MakeDomain("quell", "QUELL");
+    struct Case
+    {
+        const char* name;
+        DomainFolderOutcome outcome;
+        const char* message;
+    } cases[] = {
+        {"QUELL", DomainFolderOutcome::AlreadyExists, "QUELL\nDomain already exists in software."},
+        {"", DomainFolderOutcome::NameUnread, "The NetBIOS name of the domain could not be read."},
+        {"..", DomainFolderOutcome::NameUnsafe, nullptr},
+        {"A/B", DomainFolderOutcome::NameUnsafe, nullptr},
+        {"SIXTEENCHARSLONG", DomainFolderOutcome::NameUnsafe, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const DomainFolderResult result = CreateDomainFolder(c.name, "Q\\u", "pw", "srv");
+        EXPECT_EQ(c.outcome, result.m_outcome) << c.name;
+        if (c.message)
+        {
+            EXPECT_EQ(c.message, result.m_strMessage) << c.name;
+        }
+        EXPECT_FALSE(result.m_strMessage.empty()) << c.name;
+    }
+    EXPECT_EQ(1u, std::distance(fs::directory_iterator(Info()), fs::directory_iterator()));
+    EXPECT_EQ(1u, std::distance(fs::directory_iterator(Info("quell")), fs::directory_iterator()));
+}
+
+TEST_F(DomainFolderTest, AFolderThatCannotBeMadeIsNamedAndGivesNoFolder)
+{
+    // A file where "info/" should be: not even root can make a folder below it.
+    WriteAllBytes(m_temp.Path("prog/info"), "not a folder");
+    const DomainFolderResult result = CreateDomainFolder("QUELL", "Q\\u", "pw", "srv");
+    EXPECT_EQ(DomainFolderOutcome::FolderNotCreated, result.m_outcome);
+    EXPECT_TRUE(result.m_strMessage.Contains(m_temp.Path("prog/info"))) << result.m_strMessage;
+    EXPECT_EQ("not a folder", ReadAllBytes(m_temp.Path("prog/info")));
+}
+
+TEST_F(DomainFolderTest, ListsFoldersSortedIgnoringCaseAndSkipsLinksAndTemporaryNames)
+{
+    MakeDomain("beta", "beta");
+    MakeDomain("Alpha", "ALPHA");
+    MakeDomain("gamma", "GAMMA");
+    fs::create_directories(m_temp.Path("elsewhere/AdsSetting"));
+    fs::create_directory_symlink(m_temp.Path("elsewhere"), Info("link"));
+    fs::create_directories(Info(".AdsSettingFile.tqbtmp-1"));
+    WriteAllBytes(Info("gamma/AdsSetting/.AdsSettingFile.tqbtmp-abc"), U16("JUNK"));
+    WriteAllBytes(Info("gamma/AdsSetting/Second"), U16("other"));
+
+    std::vector<wxString> expected{"Alpha", "beta", "gamma"};
+    EXPECT_EQ(expected, ListDomainFolders());
+
+    const std::vector<ConfiguredDomain> domains = GetConfiguredDomains();
+    ASSERT_EQ(4u, domains.size());
+    EXPECT_EQ("ALPHA", domains[0].m_strDomain);
+    EXPECT_EQ("beta", domains[1].m_strDomain);
+    EXPECT_EQ("GAMMA", domains[2].m_strDomain); // "AdsSettingFile" sorts before "Second"
+    EXPECT_EQ("other", domains[3].m_strDomain);
+    EXPECT_EQ(wxString(Info("gamma")), domains[3].m_strFolder);
+}
+
+TEST_F(DomainFolderTest, ResolvesADomainToItsListedFolderIgnoringCase)
+{
+    MakeDomain("Quell", "QUELL");
+    EXPECT_EQ(wxString(Info("Quell")), ResolveDomainFolder("QUELL"));
+    EXPECT_EQ(wxString(Info("Quell")), ResolveDomainFolder(" quell "));
+    EXPECT_EQ("", ResolveDomainFolder("OTHER"));
+    EXPECT_EQ("", ResolveDomainFolder("../prog/info/Quell"));
+    EXPECT_EQ("", ResolveDomainFolder(""));
+}
+
+TEST_F(DomainFolderTest, RemovesOnlyAFolderDirectlyUnderInfoAndNeverFollowsALink)
+{
+    MakeDomain("QUELL", "QUELL");
+    fs::create_directories(m_temp.Path("outside"));
+    WriteAllBytes(m_temp.Path("outside/keep"), "x");
+    fs::create_directory_symlink(m_temp.Path("outside"), Info("QUELL/AdsSetting/link"));
+
+    EXPECT_FALSE(RemoveDomainFolder(Info("QUELL/AdsSetting")));
+    EXPECT_FALSE(RemoveDomainFolder(m_temp.Path("outside")));
+    EXPECT_FALSE(RemoveDomainFolder(Info("..")));
+    EXPECT_TRUE(fs::exists(Info("QUELL/AdsSetting/AdsSettingFile")));
+
+    EXPECT_TRUE(RemoveDomainFolder(Info("QUELL")));
+    EXPECT_FALSE(fs::exists(Info("QUELL")));
+    EXPECT_TRUE(fs::exists(m_temp.Path("outside/keep")));
+}
+
+TEST_F(DomainFolderTest, RewritesTheConnectionFileWholeInUpperCase)
+{
+    MakeDomain("Quell", "x");
+    wxString strError;
+    ASSERT_TRUE(WriteConnectionFile(Info("Quell"), "quell", "u@quell.test", "pw", "dc2", strError)) << strError;
+    CSettingsFile file;
+    ASSERT_TRUE(file.Read(Info("Quell/AdsSetting/AdsSettingFile")));
+    EXPECT_EQ(4u, file.GetLineCount());
+    EXPECT_EQ("QUELL", file.line(0));
+    EXPECT_EQ("pw", UnscrambleText(file.line(2)));
+    EXPECT_EQ(1u, std::distance(fs::directory_iterator(Info("Quell/AdsSetting")), fs::directory_iterator()));
+}
+
+TEST(DomainEntryCheckTest, ChecksInOrderOnTrimmedEntries)
+{
+    const wxString kFormat = USER_FORMAT_TEXT + "\n" + USER_FORMS_TEXT;
+    struct Case
+    {
+        const char *domain, *user, *password, *server;
+        bool bServer;
+        DomainEntryField failed;
+    } cases[] = {
+        {"d", "u@d", "p", "  ", true, DomainEntryField::Server},
+        {"  ", "", "", "", false, DomainEntryField::Domain},
+        {"d", " \t", "", "", false, DomainEntryField::User},
+        {"d", "user", "", "", false, DomainEntryField::UserFormat},
+        {"d", "@", "  ", "", false, DomainEntryField::Password},
+        {"d", "\\lead", "p", "", false, DomainEntryField::None},
+        {"d", "a\\b\\c", "p", "", false, DomainEntryField::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.failed, CheckDomainEntries(c.domain, c.user, c.password, c.server, c.bServer).m_failed)
+            << c.domain << "|" << c.user << "|" << c.password;
+    EXPECT_EQ(kFormat, CheckDomainEntries("d", "user", "p", "", false).m_strMessage);
+    EXPECT_EQ(ENTER_SERVER_TEXT, CheckDomainEntries("d", "u@d", "p", "", true).m_strMessage);
+    const DomainEntryCheck ok = CheckDomainEntries(" d ", " u@d ", "  p w  ", " s ", true);
+    EXPECT_EQ("p w", ok.m_strPassword);
+    EXPECT_EQ("u@d", ok.m_strUser);
+}
+}
