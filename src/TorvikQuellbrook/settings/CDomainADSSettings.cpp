@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
@@ -28,10 +30,11 @@ wxStaticText* Label(wxWindow* pParent, int nId, const wxString& strText, bool bB
 
 bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
 {
-    if (!wxPanel::Create(pParent, nId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN))
+    const bool bDialog = m_nShowAsDialog == 1;
+    if (!wxScrolledWindow::Create(pParent, nId, wxDefaultPosition, wxDefaultSize,
+                                  wxTAB_TRAVERSAL | wxCLIP_CHILDREN | (bDialog ? 0 : wxHSCROLL)))
         return false;
     SetBackgroundColour(*wxWHITE);
-    const bool bDialog = m_nShowAsDialog == 1;
     const bool bAdd = bDialog && m_nMode == DOMAIN_SETTINGS_ADD;
     const bool bEdit = bDialog && m_nMode == DOMAIN_SETTINGS_EDIT;
 
@@ -78,6 +81,13 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
     pButtons->Add(m_pCancelButton);
     pTop->Add(new wxStaticLine(this, 1237), 0, wxEXPAND | wxTOP, 12);
     pTop->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 10);
+    if (!bDialog)
+    {
+        // Narrower than its layout, the page scrolls sideways; never up and down.
+        pTop->SetMinSize(wxSize(DOMAIN_PAGE_SCROLL_WIDTH, -1));
+        SetScrollRate(10, 0);
+        ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
+    }
     SetSizer(pTop);
 
     // The server is changed only in the edit dialog, the domain only in the add-domain dialog.
@@ -102,6 +112,18 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
     Bind(wxEVT_BUTTON, &CDomainADSSettings::OnCancel, this, IDC_ADS_CANCEL);
     ShowValues();
     return true;
+}
+
+wxSize CDomainADSSettings::GetBestVirtualSize() const
+{
+    wxSize size = wxScrolledWindow::GetBestVirtualSize();
+    if (m_nShowAsDialog != 1 && GetSizer())
+    {
+        const wxSize client = GetClientSize();
+        size.x = std::max(client.x, GetSizer()->GetMinSize().x);
+        size.y = client.y;
+    }
+    return size;
 }
 
 void CDomainADSSettings::ShowValues()

@@ -1,5 +1,5 @@
 #pragma once
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 class wxButton;
 class wxStaticText;
@@ -19,6 +19,9 @@ constexpr int DOMAIN_SETTINGS_ADD = 2;
 constexpr int DOMAIN_SETTINGS_EDIT = 3;
 constexpr int DOMAIN_SETTINGS_PAGE = 4;
 
+/// The page scrolls sideways when narrower than this, so that all of it stays reachable.
+constexpr int DOMAIN_PAGE_SCROLL_WIDTH = 600;
+
 inline const wxString DOMAIN_SETTINGS_CAPTION = "Active Directory Domain Settings";
 inline const wxString SETTINGS_FILE_MISSING_TEXT = "Settings file was not found. Please reinstall the software.";
 
@@ -28,7 +31,7 @@ inline const wxString SETTINGS_FILE_MISSING_TEXT = "Settings file was not found.
 /// dialog that checks a new domain and hands the results back (mode 2, writes nothing).
 /// As a dialog it is not a window itself: DoModal shows a form of its own class in a modal
 /// dialog and takes the values back.
-class CDomainADSSettings : public wxPanel
+class CDomainADSSettings : public wxScrolledWindow
 {
 public:
     CDomainADSSettings() = default;
@@ -50,6 +53,9 @@ public:
     wxString m_strNetBIOSName, m_strFoundServer;
     int m_nShowAsDialog = 0;
     int m_nMode = 0;
+
+    /// The page's content keeps its full width and never grows taller than the page.
+    wxSize GetBestVirtualSize() const override;
 
     void OnEditOrApply(wxCommandEvent& event);
     void OnAddDomain(wxCommandEvent& event);

@@ -1,11 +1,14 @@
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
@@ -26,6 +29,41 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+/// Works a modal dialog while its ShowModal runs: polls for the shown modal dialog and hands it to
+/// the test's steps; a dialog the steps leave open is cancelled, so that a fault cannot hang the run.
+class ModalDriver : public wxTimer
+{
+public:
+    explicit ModalDriver(std::function<void(wxDialog&)> steps) : m_steps(std::move(steps)) { Start(50); }
+    ~ModalDriver() override { Stop(); }
+    void Notify() override
+    {
+        for (wxWindow* pWindow : wxTopLevelWindows)
+        {
+            auto* pDialog = dynamic_cast<wxDialog*>(pWindow);
+            if (!pDialog || !pDialog->IsModal() || !pDialog->IsShown())
+                continue;
+            Stop();
+            m_bFound = true;
+            m_steps(*pDialog);
+            if (pDialog->IsModal())
+            {
+                m_bLeftOpen = true;
+                pDialog->EndModal(wxID_CANCEL);
+            }
+            return;
+        }
+        if (++m_nTicks > 400)
+            Stop();
+    }
+    bool m_bFound = false;
+    bool m_bLeftOpen = false;
+
+private:
+    std::function<void(wxDialog&)> m_steps;
+    int m_nTicks = 0;
+};
 
 /// The frame over a program folder of the test's own, against the Samba domain.
 class DomainTabsTest : public ShellWindowTest
@@ -98,8 +136,12 @@ protected:
         m_pFrame->Refresh();
         m_pFrame->Update();
         Pump(300);
-        const std::string path = "/work/main/build/h-dom/" + name;
-        EXPECT_EQ(0, std::system(("import -window root " + path + " 2>/dev/null").c_str()));
+        // Kept beside the build's bin/ for a person to look at.
+        const std::string folder = GetExeFolder().ToStdString() + "../screenshots";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const std::string path = folder + "/" + name;
+        EXPECT_EQ(0, std::system(("import -window root '" + path + "' 2>/dev/null").c_str()));
     }
 
     std::unique_ptr<ScopedMachineKey> m_key;
@@ -285,6 +327,147 @@ TEST_F(DomainTabsTest, RemoveDomainThatCannotDeleteTheFolderSaysSoAndKeepsTheTab
     EXPECT_EQ(FOLDER_NOT_REMOVED_TEXT + Info("ALPHA"), m_boxes[1].m_strText);
     EXPECT_EQ(1u, Tabs()->GetPageCount());
     EXPECT_TRUE(fs::exists(m_temp.Path("moved/AdsSetting/AdsSettingFile")));
+}
+
+TEST_F(DomainTabsTest, AddDomainFromTheMenuAddsTheActiveTabAndRefusesTheSameDomainAgain)
+{
+    fs::create_directories(Info("ALPHA/AdsSetting"));
+    ASSERT_TRUE(WriteSettingsFile(Info("ALPHA/AdsSetting/AdsSettingFile"), {"ALPHA", "u@d", "", "s"}, false));
+    NewFrame();
+    ASSERT_EQ(1u, Tabs()->GetPageCount());
+
+    // Refused credentials keep the dialog open with the focus in the user name; then the
+    // password with blanks around it is checked and stored without them.
+    wxString strCaption;
+    bool bServerShown = true, bOpenAfterRefusal = false;
+    int nFocusAfterRefusal = wxID_NONE;
+    ModalDriver driver([&](wxDialog& dialog) {
+        strCaption = dialog.GetTitle();
+        bServerShown = dialog.FindWindow(IDC_ADS_SERVER)->IsShown();
+        Edit(&dialog, IDC_ADS_DOMAIN)->SetValue(m_strDns);
+        Edit(&dialog, IDC_ADS_USER)->SetValue(m_strUser);
+        Edit(&dialog, IDC_ADS_PASSWORD)->SetValue("wrong-" + m_strPassword);
+        Press(&dialog, IDC_ADS_ADD);
+        bOpenAfterRefusal = dialog.IsModal();
+        nFocusAfterRefusal = FocusId();
+        Edit(&dialog, IDC_ADS_PASSWORD)->SetValue(" " + m_strPassword + " ");
+        Press(&dialog, IDC_ADS_ADD);
+    });
+    wxCommandEvent command(wxEVT_MENU, ID_ADD_DOMAIN);
+    m_pFrame->ProcessWindowEvent(command);
+    Pump(100);
+    ASSERT_TRUE(driver.m_bFound);
+    EXPECT_FALSE(driver.m_bLeftOpen);
+    EXPECT_EQ(DOMAIN_SETTINGS_CAPTION, strCaption);
+    EXPECT_FALSE(bServerShown);
+    EXPECT_TRUE(bOpenAfterRefusal);
+    EXPECT_EQ(IDC_ADS_USER, nFocusAfterRefusal);
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("\"" + m_strDns + "\"" + kInvalidCredentialText, m_boxes[0].m_strText);
+    EXPECT_TRUE(m_boxes[0].m_nStyle & wxICON_ERROR);
+
+    // The new tab is the active one; the tab it replaced as active takes the inactive colour.
+    ASSERT_EQ(2u, Tabs()->GetPageCount());
+    EXPECT_EQ(m_strNetBIOS.Upper() + "     ", Tabs()->GetPageText(1));
+    EXPECT_EQ(1, Tabs()->GetSelection());
+    EXPECT_EQ(m_strNetBIOS.Upper(), GetCurrentDomainName());
+    EXPECT_EQ(*wxWHITE, Tabs()->GetTabBkColor(1));
+    EXPECT_EQ(CTorvikQuellbrookView::TAB_COLOUR, Tabs()->GetTabBkColor(0));
+    CSettingsFile file;
+    ASSERT_TRUE(file.Read(Info(m_strNetBIOS.ToStdString() + "/AdsSetting/AdsSettingFile")));
+    EXPECT_EQ(m_strNetBIOS.Upper(), file.line(0));
+    EXPECT_EQ(m_strUser, file.line(1));
+    EXPECT_EQ(m_strPassword, UnscrambleText(file.line(2)));
+    wxString strError;
+    EXPECT_TRUE(TestDomainBind(file.line(0), file.line(1), UnscrambleText(file.line(2)), file.line(3), strError)) << strError;
+    EXPECT_TRUE(fs::exists(Info(m_strNetBIOS.ToStdString() + "/TemplateSetting/" + DEFAULT_EMAIL_TEMPLATE1.ToStdString())));
+
+    // The same domain again, in the other form of the user name: refused, nothing added.
+    m_boxes.clear();
+    ModalDriver again([&](wxDialog& dialog) {
+        Edit(&dialog, IDC_ADS_DOMAIN)->SetValue(m_strDns);
+        Edit(&dialog, IDC_ADS_USER)->SetValue(m_strUpn);
+        Edit(&dialog, IDC_ADS_PASSWORD)->SetValue(m_strPassword);
+        Press(&dialog, IDC_ADS_ADD);
+    });
+    EXPECT_EQ(0, SendPrivateMessage(m_pView, WM_ADD_ANOTHER_DOMAIN));
+    EXPECT_TRUE(again.m_bFound);
+    EXPECT_FALSE(again.m_bLeftOpen);
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ(m_strNetBIOS + DOMAIN_EXISTS_TEXT, m_boxes[0].m_strText);
+    EXPECT_EQ(APP_TITLE, m_boxes[0].m_strCaption);
+    EXPECT_TRUE(m_boxes[0].m_nStyle & wxICON_ERROR);
+    EXPECT_EQ(2u, Tabs()->GetPageCount());
+    EXPECT_EQ(1, Tabs()->GetSelection());
+    EXPECT_EQ(2u, ListDomainFolders().size());
+
+    // Cancel adds nothing and says nothing.
+    m_boxes.clear();
+    ModalDriver cancel([&](wxDialog& dialog) {
+        Edit(&dialog, IDC_ADS_DOMAIN)->SetValue("other.invalid");
+        Press(&dialog, IDC_ADS_CANCEL);
+    });
+    EXPECT_EQ(1, SendPrivateMessage(m_pView, WM_ADD_ANOTHER_DOMAIN));
+    EXPECT_TRUE(cancel.m_bFound);
+    EXPECT_FALSE(cancel.m_bLeftOpen);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(2u, Tabs()->GetPageCount());
+}
+
+TEST_F(DomainTabsTest, AddDomainFromTheMenuWhileThePageIsShownOpensNothing)
+{
+    NewFrame();
+    ASSERT_TRUE(Page()->IsShown());
+    ModalDriver driver([](wxDialog&) {});
+    EXPECT_EQ(0, SendPrivateMessage(m_pView, WM_ADD_ANOTHER_DOMAIN));
+    wxCommandEvent command(wxEVT_MENU, ID_ADD_DOMAIN);
+    m_pFrame->ProcessWindowEvent(command);
+    driver.Stop();
+    EXPECT_FALSE(driver.m_bFound);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(0u, Tabs()->GetPageCount());
+    EXPECT_FALSE(fs::exists(Info()));
+}
+
+// The read-only page in a frame of its own, resized the way the page host resizes it.
+class DomainSettingsPageTest : public ShellWindowTest
+{
+};
+
+TEST_F(DomainSettingsPageTest, ANarrowPageScrollsSidewaysAndAWideOneIsPutBackInPlace)
+{
+    auto* pFrame = Track(new wxFrame(nullptr, wxID_ANY, "page"));
+    auto* pPage = new CDomainADSSettings;
+    pPage->m_nMode = DOMAIN_SETTINGS_PAGE;
+    ASSERT_TRUE(pPage->Create(pFrame));
+    pFrame->SetClientSize(800, 400);
+    pFrame->Show();
+    Pump(150);
+    wxWindow* pEdit = pPage->FindWindow(IDC_ADS_EDIT);
+    ASSERT_NE(nullptr, pEdit);
+    const wxPoint wide = pEdit->GetPosition();
+    EXPECT_LE(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
+
+    pFrame->SetClientSize(DOMAIN_PAGE_SCROLL_WIDTH - 200, 400);
+    Pump(150);
+    ASSERT_EQ(DOMAIN_PAGE_SCROLL_WIDTH - 200, pPage->GetClientSize().x);
+    EXPECT_GE(pPage->GetVirtualSize().x, DOMAIN_PAGE_SCROLL_WIDTH);
+    EXPECT_GT(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
+    EXPECT_EQ(pPage->GetClientSize().y, pPage->GetVirtualSize().y);
+    // Scrolled to the far right, the Edit button is in view.
+    pPage->Scroll(1000, 0);
+    Pump(100);
+    EXPECT_GT(pPage->GetViewStart().x, 0);
+    EXPECT_LE(pEdit->GetRect().GetRight(), pPage->GetClientSize().x);
+    EXPECT_LT(pEdit->GetPosition().x, wide.x);
+
+    pFrame->SetClientSize(DOMAIN_PAGE_SCROLL_WIDTH, 400);
+    Pump(150);
+    EXPECT_EQ(0, pPage->GetViewStart().x);
+    EXPECT_LE(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
+    pFrame->SetClientSize(800, 400);
+    Pump(150);
+    EXPECT_EQ(wide, pEdit->GetPosition());
 }
 
 // The edit dialog's form inside a dialog that is not modal, driven through its Apply button.
