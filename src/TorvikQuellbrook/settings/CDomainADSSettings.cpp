@@ -193,16 +193,21 @@ void CDomainADSSettings::OnCancel(wxCommandEvent&)
     Finish(wxID_CANCEL);
 }
 
-void CDomainADSSettings::OnEditOrApply(wxCommandEvent&)
+DomainEntryCheck CDomainADSSettings::CheckFields(bool bEditMode)
 {
     wxString strDomain, strUser, strPassword, strServer;
     ReadFields(strDomain, strUser, strPassword, strServer);
-    const DomainEntryCheck check = CheckDomainEntries(strDomain, strUser, strPassword, strServer, true, " ");
+    const DomainEntryCheck check = CheckDomainEntries(strDomain, strUser, strPassword, strServer, bEditMode, " ");
     if (!check)
-    {
         TqbMessageBox(check.m_strMessage, wxOK | wxICON_ERROR, this);
+    return check;
+}
+
+void CDomainADSSettings::OnEditOrApply(wxCommandEvent&)
+{
+    const DomainEntryCheck check = CheckFields(true);
+    if (!check)
         return;
-    }
 
     if (m_nShowAsDialog != 1)
     {
@@ -254,14 +259,9 @@ void CDomainADSSettings::OnEditOrApply(wxCommandEvent&)
 
 void CDomainADSSettings::OnAddDomain(wxCommandEvent&)
 {
-    wxString strDomain, strUser, strPassword, strServer;
-    ReadFields(strDomain, strUser, strPassword, strServer);
-    const DomainEntryCheck check = CheckDomainEntries(strDomain, strUser, strPassword, strServer, false, " ");
+    const DomainEntryCheck check = CheckFields(false);
     if (!check)
-    {
-        TqbMessageBox(check.m_strMessage, wxOK | wxICON_ERROR, this);
         return;
-    }
     wxString strNetBIOSName, strFoundServer, strError;
     if (!GetDomainNameFromPartitions(check.m_strDomain, check.m_strUser, check.m_strPassword, strNetBIOSName,
                                      strFoundServer, strError))

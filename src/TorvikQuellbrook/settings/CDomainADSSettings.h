@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/scrolwin.h>
 
+#include "TorvikQuellbrook/shell/DomainEntryCheck.h"
+
 class wxButton;
 class wxStaticText;
 class wxTextCtrl;
@@ -66,6 +68,8 @@ private:
     void Finish(int nResult);
     /// The entries of the fields; the page's password is the stored one, never shown.
     void ReadFields(wxString& strDomain, wxString& strUser, wxString& strPassword, wxString& strServer) const;
+    /// The entry checks on the fields; a failed check has been shown to the user.
+    DomainEntryCheck CheckFields(bool bEditMode);
 
     wxTextCtrl* m_pDomainEdit = nullptr;
     wxTextCtrl* m_pServerEdit = nullptr;
