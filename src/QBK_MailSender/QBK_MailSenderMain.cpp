@@ -42,7 +42,7 @@ int Send(int argc, char** argv)
                                      MAIL_SENDER_ARG_SCHEDULER, MAIL_SENDER_ARG_BODY_IN_FILE));
 
     std::string bytes;
-    const FileResult read = ReadFileBytes(MailDataFilePath(GetExeFolder(), form), bytes);
+    const FileResult read = ReadFileBytes(MailDataFilePath(GetProgramFolder(), form), bytes);
     if (!read)
         return Fail(read.m_strError);
     MailDataFields fields;

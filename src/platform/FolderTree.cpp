@@ -1,4 +1,5 @@
 #include "platform/FolderTree.h"
+#include "platform/NativePath.h"
 
 #include <string>
 #include <vector>
@@ -61,8 +62,7 @@ bool DeleteTreeAt(int nParentFd, const char* name)
 
 bool DeleteFolderTree(const wxString& strFolder)
 {
-    const wxScopedCharBuffer buf = strFolder.fn_str();
-    std::string path = buf.data() ? std::string(buf.data(), buf.length()) : std::string();
+    std::string path = NativePath(strFolder);
     // A trailing "/" would make the system follow a link that the folder's own name is.
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();

@@ -3,6 +3,15 @@
 #include <limits.h>
 #include <unistd.h>
 
+namespace
+{
+wxString& ProgramFolderOverride()
+{
+    static wxString strFolder;
+    return strFolder;
+}
+}
+
 wxString GetExeFolder()
 {
     char buf[PATH_MAX];
@@ -11,4 +20,16 @@ wxString GetExeFolder()
         return "./";
     wxString path = wxString::FromUTF8(buf, static_cast<size_t>(n));
     return path.Left(path.Find('/', true) + 1);
+}
+
+wxString GetProgramFolder()
+{
+    return ProgramFolderOverride().empty() ? GetExeFolder() : ProgramFolderOverride();
+}
+
+void SetProgramFolder(const wxString& strFolder)
+{
+    ProgramFolderOverride() = strFolder;
+    if (!strFolder.empty() && !strFolder.EndsWith("/"))
+        ProgramFolderOverride() += "/";
 }

@@ -75,10 +75,9 @@ int main()
     const auto started = Clock::now();
     {
         AccountQueryContext context;
-        const bool bOk = CollectDomainAccounts(context, unavailable, wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
-                                               wxString::FromUTF8(Env("TQB_DC1")),
-                                               wxString::FromUTF8(Env("TQB_ADMIN_USER")),
-                                               wxString::FromUTF8(password));
+        const bool bOk = CollectDomainAccounts(
+            context, unavailable, wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
+            {wxString::FromUTF8(Env("TQB_DC1")), wxString::FromUTF8(Env("TQB_ADMIN_USER")), wxString::FromUTF8(password)});
         dQuery = Seconds(started);
         nAccounts = context.m_accounts.size();
         heldBytes = mallinfo2().uordblks - heapBefore;

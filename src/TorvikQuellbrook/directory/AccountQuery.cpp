@@ -217,9 +217,11 @@ HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser
 }
 
 bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
-                           const wxString& /*strDomain*/, const wxString& strServer, const wxString& strUser,
-                           const wxString& strPassword)
+                           const wxString& /*strDomain*/, const DomainAccount& account)
 {
+    const wxString& strServer = account.m_strServer;
+    const wxString& strUser = account.m_strUser;
+    const wxString& strPassword = account.m_strPassword;
     unavailableDCs.clear();
     wxString strNamingContext;
     if (!ReadNamingContext(strServer, strUser, strPassword, strNamingContext))
@@ -237,9 +239,12 @@ bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& 
 }
 
 bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
-                       const std::vector<wxString>& ouDNs, const wxString& /*strDomain*/, const wxString& strServer,
-                       const wxString& strUser, const wxString& strPassword)
+                       const std::vector<wxString>& ouDNs, const wxString& /*strDomain*/,
+                       const DomainAccount& account)
 {
+    const wxString& strServer = account.m_strServer;
+    const wxString& strUser = account.m_strUser;
+    const wxString& strPassword = account.m_strPassword;
     unavailableDCs.clear();
     wxString strNamingContext;
     if (!ReadNamingContext(strServer, strUser, strPassword, strNamingContext))

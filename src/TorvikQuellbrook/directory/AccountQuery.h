@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
+#include "TorvikQuellbrook/directory/DomainAccount.h"
 #include "platform/adsi/AdsTypes.h"
 
 class AdsObject;
@@ -63,14 +64,12 @@ const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program
 /// cannot be bound or the search fails; the accounts then hold what was collected so far.
 /// The domain name plays no part in the query.
 bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
-                           const wxString& strDomain, const wxString& strServer, const wxString& strUser,
-                           const wxString& strPassword);
+                           const wxString& strDomain, const DomainAccount& account);
 
 /// The accounts directly under each unit, in the order given, then the last-logon pass. A unit
 /// that cannot be bound is passed over.
 bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
-                       const std::vector<wxString>& ouDNs, const wxString& strDomain, const wxString& strServer,
-                       const wxString& strUser, const wxString& strPassword);
+                       const std::vector<wxString>& ouDNs, const wxString& strDomain, const DomainAccount& account);
 
 /// Appends one record per account row of a search under the bound object (trust accounts
 /// dropped). True when the search ran, also when the stop flag ended it early.

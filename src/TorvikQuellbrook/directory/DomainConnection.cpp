@@ -2,12 +2,9 @@
 
 #include <memory>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/shell/DomainFolder.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/DcLocator.h"
-#include "platform/files/SettingsFile.h"
 
 namespace
 {
@@ -28,25 +25,11 @@ HRESULT OpenSecure(const wxString& strPath, const wxString& strUser, const wxStr
 }
 }
 
-bool ReadDomainSettings(const wxString& strDomainName, wxString& strDomain, wxString& strUser,
-                        wxString& strPassword, wxString& strServer)
+bool TestDomainBind(const DomainAccount& account, wxString& strError)
 {
-    const wxString strFolder = ResolveDomainFolder(strDomainName);
-    if (strFolder.empty())
-        return false;
-    CSettingsFile file;
-    if (!file.Read(ConnectionFilePath(strFolder)))
-        return false;
-    strDomain = file.line(0);
-    strUser = file.line(1);
-    strPassword = UnscrambleText(file.line(2));
-    strServer = file.line(3);
-    return true;
-}
-
-bool TestDomainBind(const wxString& /*strDomain*/, const wxString& strUser, const wxString& strPassword,
-                    const wxString& strServer, wxString& strError)
-{
+    const wxString& strServer = account.m_strServer;
+    const wxString& strUser = account.m_strUser;
+    const wxString& strPassword = account.m_strPassword;
     std::unique_ptr<AdsObject> rootDSE;
     HRESULT hr = OpenSecure("LDAP://" + strServer + "/rootDSE", strUser, strPassword, rootDSE);
     wxString strNamingContext;
@@ -68,17 +51,19 @@ wxString BindErrorText(HRESULT hr)
     return hr == HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE) ? kInvalidCredentialText : kDomainNotContactedText;
 }
 
-bool GetDomainNameFromPartitions(const wxString& strTypedName, const wxString& strUser, const wxString& strPassword,
-                                 wxString& strNetBIOSName, wxString& strServer, wxString& strError)
+DomainLookup GetDomainNameFromPartitions(const DomainAccount& account)
 {
-    wxString strFound = strTypedName;
+    const wxString& strUser = account.m_strUser;
+    const wxString& strPassword = account.m_strPassword;
+    wxString strFound = account.m_strServer;
     wxString strDcName;
-    if (DsGetPdcName(strTypedName, strDcName) == 0)
+    if (DsGetPdcName(account.m_strServer, strDcName) == 0)
     {
         strFound = strDcName;
         strFound.Replace("\\", "");
     }
 
+    DomainLookup lookup;
     std::unique_ptr<AdsObject> rootDSE;
     HRESULT hr = OpenSecure("LDAP://" + strFound + "/rootDSE", strUser, strPassword, rootDSE);
     wxString strConfiguration, strDefault;
@@ -91,20 +76,14 @@ bool GetDomainNameFromPartitions(const wxString& strTypedName, const wxString& s
         hr = OpenSecure(BuildAdsPath(strFound, strConfiguration), strUser, strPassword, configuration);
     if (FAILED(hr))
     {
-        strError = BindErrorText(hr);
-        return false;
+        lookup.m_hr = hr;
+        lookup.m_strError = BindErrorText(hr);
+        return lookup;
     }
-
-    const wxString strName = GetDomainNetBIOSName(BuildAdsPath(strFound, "CN=Partitions," + strConfiguration),
-                                                  strDefault, strUser, strPassword);
-    if (!strName.empty() && !IsSafeDomainFolderName(strName))
-    {
-        strError = kUnsafeNetBIOSNameText;
-        return false;
-    }
-    strNetBIOSName = strName;
-    strServer = strFound;
-    return true;
+    lookup.m_strNetBIOSName = GetDomainNetBIOSName(BuildAdsPath(strFound, "CN=Partitions," + strConfiguration),
+                                                   strDefault, strUser, strPassword);
+    lookup.m_strServer = strFound;
+    return lookup;
 }
 
 wxString GetDomainNetBIOSName(const wxString& strPartitionsPath, const wxString& strDefaultNamingContext,
@@ -127,11 +106,4 @@ wxString GetDomainNetBIOSName(const wxString& strPartitionsPath, const wxString&
             strResult = strName;
     }
     return strResult;
-}
-
-bool IsSafeDomainFolderName(const wxString& strName)
-{
-    if (strName.empty() || strName.length() > 15 || strName == "." || strName == "..")
-        return false;
-    return strName.find_first_of("\\/:*?\"<>|`") == wxString::npos;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "platform/NativePath.h"
 #include "platform/ProgramFolder.h"
 #include "platform/files/FileIo.h"
 #include "platform/mail/ExternalProgram.h"
@@ -20,12 +21,12 @@ std::mutex g_dataFileMutex;
 
 void MakeFolder(const wxString& strPath)
 {
-    ::mkdir(strPath.fn_str(), 0770); // an existing folder is what is wanted
+    ::mkdir(NativePath(strPath).c_str(), 0770); // an existing folder is what is wanted
 }
 
 void RemoveFile(const wxString& strPath)
 {
-    ::unlink(strPath.fn_str());
+    ::unlink(NativePath(strPath).c_str());
 }
 
 // The sender's last line of output is its reason; the earlier ones are context.
@@ -133,7 +134,7 @@ int CDovivMailManager::SendMailExternal()
 {
     const bool bScheduler = m_build == MailManagerBuild::Scheduler;
     const MailDataForm form = bScheduler ? MailDataForm::Scheduler : MailDataForm::MainProgram;
-    const wxString strFolder = m_strProgramFolder.empty() ? GetExeFolder() : m_strProgramFolder;
+    const wxString strFolder = GetProgramFolder();
 
     MailDataFields fields;
     fields.m_strServer = m_strServer;

@@ -61,9 +61,6 @@ public:
     /// A PEM file of root certificates trusted besides the system's for this program's own sends
     /// (tests name their CA here); empty: the system's only.
     wxString m_strExtraCaFile;
-    /// The folder of the external sender and its data folder, ending with "/"; empty: the
-    /// running program's folder.
-    wxString m_strProgramFolder;
 
 private:
     bool SendMailWithCdo();

@@ -9,13 +9,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/shell/DomainEntryCheck.h"
-#include "TorvikQuellbrook/shell/DomainFolder.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
-#include "platform/files/SettingsFile.h"
 
 namespace
 {
@@ -30,13 +27,13 @@ wxStaticText* Label(wxWindow* pParent, int nId, const wxString& strText, bool bB
 
 bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
 {
-    const bool bDialog = m_nShowAsDialog == 1;
+    const bool bDialog = m_bShowAsDialog;
     if (!wxScrolledWindow::Create(pParent, nId, wxDefaultPosition, wxDefaultSize,
                                   wxTAB_TRAVERSAL | wxCLIP_CHILDREN | (bDialog ? 0 : wxHSCROLL)))
         return false;
     SetBackgroundColour(*wxWHITE);
-    const bool bAdd = bDialog && m_nMode == DOMAIN_SETTINGS_ADD;
-    const bool bEdit = bDialog && m_nMode == DOMAIN_SETTINGS_EDIT;
+    const bool bAdd = bDialog && m_mode == DomainSettingsMode::Add;
+    const bool bEdit = bDialog && m_mode == DomainSettingsMode::Edit;
 
     auto* pTop = new wxBoxSizer(wxVERTICAL);
     if (bDialog)
@@ -117,7 +114,7 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
 wxSize CDomainADSSettings::GetBestVirtualSize() const
 {
     wxSize size = wxScrolledWindow::GetBestVirtualSize();
-    if (m_nShowAsDialog != 1 && GetSizer())
+    if (!m_bShowAsDialog && GetSizer())
     {
         const wxSize client = GetClientSize();
         size.x = std::max(client.x, GetSizer()->GetMinSize().x);
@@ -134,7 +131,7 @@ void CDomainADSSettings::ShowValues()
     m_pUserEdit->ChangeValue(m_strUserName);
     m_pServerEdit->ChangeValue(m_strServer);
     // Only the password field being edited ever holds the password.
-    m_pPasswordEdit->ChangeValue(m_nShowAsDialog == 1 ? m_strPassword : wxString());
+    m_pPasswordEdit->ChangeValue(m_bShowAsDialog ? m_strPassword : wxString());
 }
 
 void CDomainADSSettings::ReadFields(wxString& strDomain, wxString& strUser, wxString& strPassword,
@@ -143,7 +140,7 @@ void CDomainADSSettings::ReadFields(wxString& strDomain, wxString& strUser, wxSt
     strDomain = m_pDomainEdit->GetValue();
     strUser = m_pUserEdit->GetValue();
     strServer = m_pServerEdit->GetValue();
-    strPassword = m_nShowAsDialog == 1 ? m_pPasswordEdit->GetValue() : m_strPassword;
+    strPassword = m_bShowAsDialog ? m_pPasswordEdit->GetValue() : m_strPassword;
 }
 
 int CDomainADSSettings::DoModal(wxWindow* pOwner)
@@ -155,8 +152,8 @@ int CDomainADSSettings::DoModal(wxWindow* pOwner)
     pForm->m_strUserName = m_strUserName;
     pForm->m_strPassword = m_strPassword;
     pForm->m_strServer = m_strServer;
-    pForm->m_nShowAsDialog = 1;
-    pForm->m_nMode = m_nMode;
+    pForm->m_bShowAsDialog = true;
+    pForm->m_mode = m_mode;
     pForm->Create(&dialog);
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(pForm, 1, wxEXPAND);
@@ -170,10 +167,9 @@ int CDomainADSSettings::DoModal(wxWindow* pOwner)
         m_strUserName = pForm->m_strUserName;
         m_strPassword = pForm->m_strPassword;
         m_strServer = pForm->m_strServer;
-        m_strNetBIOSName = pForm->m_strNetBIOSName;
-        m_strFoundServer = pForm->m_strFoundServer;
+        m_strFolder = pForm->m_strFolder;
     }
-    return nResult == wxID_OK ? wxID_OK : wxID_CANCEL;
+    return nResult == wxID_OK || nResult == wxID_ABORT ? nResult : wxID_CANCEL;
 }
 
 void CDomainADSSettings::Finish(int nResult)
@@ -193,30 +189,33 @@ void CDomainADSSettings::OnCancel(wxCommandEvent&)
     Finish(wxID_CANCEL);
 }
 
-DomainEntryCheck CDomainADSSettings::CheckFields(bool bEditMode)
+void CDomainADSSettings::TakeOutcome(const DomainSetupOutcome& outcome)
 {
-    wxString strDomain, strUser, strPassword, strServer;
-    ReadFields(strDomain, strUser, strPassword, strServer);
-    const DomainEntryCheck check = CheckDomainEntries(strDomain, strUser, strPassword, strServer, bEditMode, " ");
-    if (!check)
-        TqbMessageBox(check.m_strMessage, wxOK | wxICON_ERROR, this);
-    return check;
+    m_strDomain = outcome.m_strDomain;
+    m_strUserName = outcome.m_account.m_strUser;
+    m_strPassword = outcome.m_account.m_strPassword;
+    m_strServer = outcome.m_account.m_strServer;
+    m_strFolder = outcome.m_strFolder;
 }
 
 void CDomainADSSettings::OnEditOrApply(wxCommandEvent&)
 {
-    const DomainEntryCheck check = CheckFields(true);
-    if (!check)
-        return;
-
-    if (m_nShowAsDialog != 1)
+    wxString strDomain, strUser, strPassword, strServer;
+    ReadFields(strDomain, strUser, strPassword, strServer);
+    if (!m_bShowAsDialog)
     {
+        const DomainEntryCheck check = CheckDomainEntries(strDomain, strUser, strPassword, strServer, true, " ");
+        if (!check)
+        {
+            TqbMessageBox(check.m_strMessage, wxOK | wxICON_ERROR, this);
+            return;
+        }
         CDomainADSSettings dialog;
         dialog.m_strDomain = check.m_strDomain;
         dialog.m_strUserName = check.m_strUser;
         dialog.m_strPassword = check.m_strPassword;
         dialog.m_strServer = check.m_strServer;
-        dialog.m_nMode = DOMAIN_SETTINGS_EDIT;
+        dialog.m_mode = DomainSettingsMode::Edit;
         if (dialog.DoModal(wxGetTopLevelParent(this)) == wxID_OK)
         {
             m_strDomain = dialog.m_strDomain;
@@ -228,74 +227,58 @@ void CDomainADSSettings::OnEditOrApply(wxCommandEvent&)
         return;
     }
 
-    wxString strNetBIOSName, strFoundServer, strError;
-    if (!GetDomainNameFromPartitions(check.m_strServer, check.m_strUser, check.m_strPassword, strNetBIOSName,
-                                     strFoundServer, strError))
+    const DomainSetupOutcome outcome = EditDomain(strDomain, strUser, strPassword, strServer);
+    if (!outcome)
     {
-        TqbMessageBox("\"" + check.m_strDomain + "\"" + strError, wxOK, this);
+        // The directory's answers are told plainly; the rest are errors.
+        const long nStyle = outcome.m_result == DomainSetupResult::DirectoryRefused ? wxOK : wxOK | wxICON_ERROR;
+        TqbMessageBox(outcome.m_strMessage, nStyle, this);
         return;
     }
-    if (strNetBIOSName.CmpNoCase(check.m_strDomain) != 0)
-    {
-        TqbMessageBox("Your Domain Name : \"" + check.m_strDomain + "\" are not match retrieve Domain Name: \"" +
-                          strNetBIOSName + "\"",
-                      wxOK, this);
-        return;
-    }
-    const wxString strFolder = ResolveDomainFolder(check.m_strDomain);
-    if (strFolder.empty() ||
-        !WriteConnectionFile(strFolder, check.m_strDomain, check.m_strUser, check.m_strPassword, check.m_strServer, strError))
-    {
-        TqbMessageBox(strFolder.empty() ? CONNECTION_NOT_WRITTEN_TEXT + GetInfoFolder() + check.m_strDomain : strError,
-                      wxOK | wxICON_ERROR, this);
-        return;
-    }
-    m_strDomain = check.m_strDomain.Upper();
-    m_strUserName = check.m_strUser;
-    m_strPassword = check.m_strPassword;
-    m_strServer = check.m_strServer;
+    TakeOutcome(outcome);
     Finish(wxID_OK);
 }
 
 void CDomainADSSettings::OnAddDomain(wxCommandEvent&)
 {
-    const DomainEntryCheck check = CheckFields(false);
-    if (!check)
-        return;
-    wxString strNetBIOSName, strFoundServer, strError;
-    if (!GetDomainNameFromPartitions(check.m_strDomain, check.m_strUser, check.m_strPassword, strNetBIOSName,
-                                     strFoundServer, strError))
+    wxString strDomain, strUser, strPassword, strServer;
+    ReadFields(strDomain, strUser, strPassword, strServer);
+    const DomainSetupOutcome outcome = AddDomain(strDomain, strUser, strPassword, AddDomainForm::Dialog);
+    if (!outcome)
     {
-        TqbMessageBox("\"" + check.m_strDomain + "\"" + strError, wxOK | wxICON_ERROR, this);
-        if (strError == kInvalidCredentialText)
+        TqbMessageBox(outcome.m_strMessage, wxOK | wxICON_ERROR, this);
+        if (outcome.m_focus == DomainFocus::UserName)
             m_pUserEdit->SetFocus();
+        else if (outcome.m_focus == DomainFocus::DomainName)
+            m_pDomainEdit->SetFocus();
+        // Past the directory check the dialog has nothing more to ask.
+        if (outcome.m_result == DomainSetupResult::FilesRefused)
+            Finish(wxID_ABORT);
         return;
     }
-    if (!strNetBIOSName.empty())
-        m_strNetBIOSName = strNetBIOSName;
-    m_strFoundServer = strFoundServer;
-    // Handed back as checked.
-    m_strDomain = check.m_strDomain;
-    m_strUserName = check.m_strUser;
-    m_strPassword = check.m_strPassword;
+    TakeOutcome(outcome);
     Finish(wxID_OK);
+}
+
+void CDomainADSSettings::SetDomain(const wxString& strFolder, const wxString& strName)
+{
+    m_strDomainFolder = strFolder;
+    m_strDomainName = strName;
 }
 
 bool CDomainADSSettings::RefreshPage()
 {
-    wxString strFolder = GetCurrentDomainFolder();
-    if (strFolder.empty())
-        strFolder = ResolveDomainFolder(GetCurrentDomainName());
-    CSettingsFile file;
-    if (strFolder.empty() || !file.Read(ConnectionFilePath(strFolder)))
+    const wxString strFolder = m_strDomainFolder.empty() ? ResolveDomainFolder(m_strDomainName) : m_strDomainFolder;
+    ConnectionSettings settings;
+    if (!ReadConnectionFile(strFolder, settings))
     {
         TqbMessageBox(SETTINGS_FILE_MISSING_TEXT, wxOK, this);
         return false;
     }
-    m_strDomain = file.line(0);
-    m_strUserName = file.line(1);
-    m_strPassword = UnscrambleText(file.line(2));
-    m_strServer = file.line(3);
+    m_strDomain = settings.m_strDomain;
+    m_strUserName = settings.m_account.m_strUser;
+    m_strPassword = settings.m_account.m_strPassword;
+    m_strServer = settings.m_account.m_strServer;
     ShowValues();
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/scrolwin.h>
 
-#include "TorvikQuellbrook/shell/DomainEntryCheck.h"
+#include "TorvikQuellbrook/settings/AddDomain.h"
 
 class wxButton;
 class wxStaticText;
@@ -16,10 +16,14 @@ constexpr int IDC_ADS_EDIT = 1053;
 constexpr int IDC_ADS_ADD = 1159;
 constexpr int IDC_ADS_CANCEL = 1054;
 
-// The uses of CDomainADSSettings (m_nMode).
-constexpr int DOMAIN_SETTINGS_ADD = 2;
-constexpr int DOMAIN_SETTINGS_EDIT = 3;
-constexpr int DOMAIN_SETTINGS_PAGE = 4;
+/// The uses of CDomainADSSettings.
+enum class DomainSettingsMode
+{
+    None = 0,
+    Add = 2,  ///< the add-domain dialog
+    Edit = 3, ///< the edit dialog
+    Page = 4  ///< the read-only page of a domain tab
+};
 
 /// The page scrolls sideways when narrower than this, so that all of it stays reachable.
 constexpr int DOMAIN_PAGE_SCROLL_WIDTH = 600;
@@ -28,9 +32,9 @@ inline const wxString DOMAIN_SETTINGS_CAPTION = "Active Directory Domain Setting
 inline const wxString SETTINGS_FILE_MISSING_TEXT = "Settings file was not found. Please reinstall the software.";
 
 /// A domain's connection settings: the read-only "Domain Configuration" page of a domain tab
-/// (mode 4, its Edit opens the edit dialog), the edit dialog that checks a changed account or
-/// server against the directory and rewrites the connection file (mode 3), and the add-domain
-/// dialog that checks a new domain and hands the results back (mode 2, writes nothing).
+/// (its Edit opens the edit dialog), the edit dialog that checks a changed account or server
+/// against the directory and rewrites the connection file, and the add-domain dialog that adds a
+/// new domain and hands its name and folder back.
 /// As a dialog it is not a window itself: DoModal shows a form of its own class in a modal
 /// dialog and takes the values back.
 class CDomainADSSettings : public wxScrolledWindow
@@ -40,21 +44,25 @@ public:
     CDomainADSSettings(const CDomainADSSettings&) = delete;
     CDomainADSSettings& operator=(const CDomainADSSettings&) = delete;
 
-    /// Creates the form as a child of pParent, laid out for m_nShowAsDialog and m_nMode.
+    /// Creates the form as a child of pParent, laid out for m_bShowAsDialog and m_mode.
     bool Create(wxWindow* pParent, wxWindowID nId = wxID_ANY);
 
-    /// Shows the dialog for m_nMode; wxID_OK when the domain was confirmed (mode 2) or the
-    /// connection file rewritten (mode 3), and the texts then hold the values used.
+    /// Shows the dialog for m_mode: wxID_OK when the domain was added or the connection file
+    /// rewritten, and the members then hold the values stored; wxID_ABORT when an add failed
+    /// after the directory check (the reason was shown); else wxID_CANCEL.
     int DoModal(wxWindow* pOwner = nullptr);
 
-    /// Loads the current domain's connection file into the page; false when it is missing.
+    /// The domain the page shows: its folder and its name, given by the tab that made the page.
+    void SetDomain(const wxString& strFolder, const wxString& strName);
+
+    /// Loads the page's domain's connection file into the page; false when it is missing.
     bool RefreshPage();
 
     wxString m_strDomain, m_strUserName, m_strPassword, m_strServer;
-    /// What the add-domain check found: the domain's NetBIOS name and the server to bind.
-    wxString m_strNetBIOSName, m_strFoundServer;
-    int m_nShowAsDialog = 0;
-    int m_nMode = 0;
+    /// The added domain's folder; its name is m_strDomain.
+    wxString m_strFolder;
+    bool m_bShowAsDialog = false;
+    DomainSettingsMode m_mode = DomainSettingsMode::None;
 
     /// The page's content keeps its full width and never grows taller than the page.
     wxSize GetBestVirtualSize() const override;
@@ -68,8 +76,11 @@ private:
     void Finish(int nResult);
     /// The entries of the fields; the page's password is the stored one, never shown.
     void ReadFields(wxString& strDomain, wxString& strUser, wxString& strPassword, wxString& strServer) const;
-    /// The entry checks on the fields; a failed check has been shown to the user.
-    DomainEntryCheck CheckFields(bool bEditMode);
+    /// Takes the values stored by an add or an edit.
+    void TakeOutcome(const DomainSetupOutcome& outcome);
+
+    /// The page's domain.
+    wxString m_strDomainFolder, m_strDomainName;
 
     wxTextCtrl* m_pDomainEdit = nullptr;
     wxTextCtrl* m_pServerEdit = nullptr;

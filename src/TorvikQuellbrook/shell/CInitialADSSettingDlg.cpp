@@ -8,10 +8,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/settings/AddDomain.h"
+#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
 #include "TorvikQuellbrook/shell/CGenLinkButtons.h"
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
-#include "TorvikQuellbrook/shell/DomainEntryCheck.h"
 #include "TorvikQuellbrook/shell/LookColours.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
@@ -64,6 +64,8 @@ CInitialADSSettingDlg::CInitialADSSettingDlg(wxWindow* pParent, wxWindowID nId)
     m_pHelpLink->SetToolTip("How to add domain information");
     m_pHelpLink->LoadImageStrip();
     Layout(GetClientSize().GetWidth());
+    // Typing goes to the first field from the start.
+    m_pDomainEdit->SetFocus();
 }
 
 void CInitialADSSettingDlg::ResetFields()
@@ -81,38 +83,34 @@ void CInitialADSSettingDlg::ResetFields()
 
 void CInitialADSSettingDlg::OnConfigure(wxCommandEvent&)
 {
-    if (!m_pTargetView)
+    if (!m_onDomainAdded)
         return;
-    const DomainEntryCheck check =
-        CheckDomainEntries(m_pDomainEdit->GetValue(), m_pUserEdit->GetValue(), m_pPasswordEdit->GetValue(), wxString(), false);
-    m_strDomain = check.m_strDomain;
-    m_strUser = check.m_strUser;
-    m_strPassword = check.m_strPassword;
-    if (!check)
+    const DomainSetupOutcome outcome = AddDomain(m_pDomainEdit->GetValue(), m_pUserEdit->GetValue(),
+                                                 m_pPasswordEdit->GetValue(), AddDomainForm::Page);
+    if (outcome)
     {
-        TqbAppMessageBox(check.m_strMessage, wxOK | wxICON_WARNING);
-        Refresh();
-        if (check.m_failed == DomainEntryField::UserFormat)
-            m_pUserEdit->SetFocus();
-        else
-            m_pConfigure->SetFocus();
+        m_onDomainAdded(outcome.m_strDomain, outcome.m_strFolder);
         return;
     }
-
-    SendPrivateMessage(m_pTargetView, WM_ADD_DOMAIN);
-    if (m_strResult == kInvalidCredentialText)
-    {
-        m_pUserEdit->SetFocus();
-        m_strResult.clear();
-    }
-    if (m_strResult == kDomainNotContactedText)
-    {
-        m_pDomainEdit->SetFocus();
-        m_strResult.clear();
-    }
-    // The password is needed no longer than the add.
-    m_strPassword.clear();
+    if (outcome.m_result == DomainSetupResult::EntryRefused)
+        TqbAppMessageBox(outcome.m_strMessage, wxOK | wxICON_WARNING);
+    else
+        TqbMessageBox(outcome.m_strMessage, wxOK | wxICON_ERROR, this);
     Refresh();
+    switch (outcome.m_focus)
+    {
+    case DomainFocus::DomainName:
+        m_pDomainEdit->SetFocus();
+        break;
+    case DomainFocus::UserName:
+        m_pUserEdit->SetFocus();
+        break;
+    case DomainFocus::ActionButton:
+        m_pConfigure->SetFocus();
+        break;
+    case DomainFocus::Unchanged:
+        break;
+    }
 }
 
 void CInitialADSSettingDlg::OnHelpLink(CPrivateMessageEvent& event)

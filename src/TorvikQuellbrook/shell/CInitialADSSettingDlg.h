@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <wx/defs.h>
 #include <wx/panel.h>
 
@@ -19,9 +21,9 @@ constexpr int IDC_INIT_HELP_LINK = wxID_HELP_CONTENTS; // the help command's id,
 /// The help topic of the page.
 constexpr int ADD_DOMAIN_HELP_CONTEXT = 100;
 
-/// The page the main view shows while no domain is registered: domain, user name and password,
-/// checked here and handed to the view (WM_ADD_DOMAIN), which adds the domain; the focus then goes
-/// to the field the view's error names.
+/// The page the main view shows while no domain is registered: domain, user name and password.
+/// Configure adds the domain and hands its name and folder to the view; after a failure the focus
+/// goes where the outcome says.
 class CInitialADSSettingDlg : public wxPanel
 {
 public:
@@ -32,12 +34,8 @@ public:
     /// Clears the three fields; called when the last domain has gone.
     void ResetFields();
 
-    /// The trimmed entries, filled by Configure.
-    wxString m_strDomain, m_strUser, m_strPassword;
-    /// The receiver of WM_ADD_DOMAIN; set by the main view.
-    wxWindow* m_pTargetView = nullptr;
-    /// The bind error the view leaves after a failed add.
-    wxString m_strResult;
+    /// Called with the added domain (upper case) and its folder; set by the main view.
+    std::function<void(const wxString& strDomain, const wxString& strFolder)> m_onDomainAdded;
 
     void OnConfigure(wxCommandEvent& event);
 

@@ -11,12 +11,12 @@
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookView.h"
 #include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/shell/DomainFolder.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
 #include "TorvikQuellbrook/shell/LookColours.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/ProductInfo.h"
-#include "TorvikQuellbrook/shell/Profile.h"
+#include "platform/Profile.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 #include "platform/service/SchedulerService.h"
 
@@ -227,7 +227,7 @@ void CMainFrame::RemoveCurrentDomain()
     const int nIndex = pTabs->GetSelection();
     if (nIndex == wxNOT_FOUND)
         return;
-    const wxString strName = pTabs->GetPageText(static_cast<size_t>(nIndex)).Strip(wxString::both);
+    const wxString strName = pTabs->GetActiveDomainName();
     if (TqbAppMessageBox(REMOVE_DOMAIN_QUESTION + strName, wxYES_NO | wxICON_QUESTION) != wxID_YES || strName.empty())
         return;
     // Only the folder this tab was built from; a tab stays while any of its folder is left.

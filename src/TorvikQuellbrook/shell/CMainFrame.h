@@ -39,7 +39,7 @@ public:
 
     /// Set by the main view once it exists; the target of Add Domain.
     wxWindow* m_pMainView = nullptr;
-    /// Set by the main view once it exists; the source of the current domain.
+    /// Set by the main view once it exists; the tabs Remove Domain works on.
     wxWindow* m_pDomainTabCtrl = nullptr;
     /// Set while the dashboard's workers run; Remove Domain is disabled meanwhile.
     bool m_bBusy = false;

@@ -4,9 +4,9 @@
 
 #include "TorvikQuellbrook/shell/CAboutDlg.h"
 #include "TorvikQuellbrook/shell/CMainFrame.h"
-#include "TorvikQuellbrook/shell/InstanceLock.h"
+#include "platform/InstanceLock.h"
 #include "TorvikQuellbrook/shell/ProductInfo.h"
-#include "TorvikQuellbrook/shell/Profile.h"
+#include "platform/Profile.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
 wxBEGIN_EVENT_TABLE(CTorvikQuellbrookApp, wxApp)

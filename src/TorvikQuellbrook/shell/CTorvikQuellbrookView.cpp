@@ -3,12 +3,11 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
 #include "TorvikQuellbrook/shell/CInitialADSSettingDlg.h"
 #include "TorvikQuellbrook/shell/CMainFrame.h"
 #include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/shell/DomainFolder.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
@@ -30,10 +29,12 @@ CTorvikQuellbrookView::CTorvikQuellbrookView(wxWindow* pParent)
     m_pTabs->SetImageList(&m_imlTabs);
 
     m_pAddDomainPage = new CInitialADSSettingDlg(this);
-    m_pAddDomainPage->m_pTargetView = this;
+    m_pAddDomainPage->m_onDomainAdded = [this](const wxString& strDomain, const wxString& strFolder) {
+        ShowAddedDomain(strDomain, strFolder);
+    };
 
     Bind(wxEVT_SIZE, &CTorvikQuellbrookView::OnSize, this);
-    for (int nMessage : {WM_ADD_DOMAIN, WM_ADD_ANOTHER_DOMAIN, WM_DOMAIN_REMOVED})
+    for (int nMessage : {WM_ADD_ANOTHER_DOMAIN, WM_DOMAIN_REMOVED})
         Bind(EVT_PRIVATE_MESSAGE_TYPE, &CTorvikQuellbrookView::OnPrivateMessage, this, nMessage);
 
     // From the last domain folder found to the first; the first tab added is the active one.
@@ -47,9 +48,6 @@ void CTorvikQuellbrookView::OnPrivateMessage(CPrivateMessageEvent& event)
 {
     switch (event.GetMessage())
     {
-    case WM_ADD_DOMAIN:
-        event.SetResult(AddDomain());
-        break;
     case WM_ADD_ANOTHER_DOMAIN:
         event.SetResult(AddAnotherDomain());
         break;
@@ -122,63 +120,30 @@ void CTorvikQuellbrookView::OnSize(wxSizeEvent& event)
     }
 }
 
-int CTorvikQuellbrookView::AddDomain()
-{
-    m_strDomain = m_pAddDomainPage->m_strDomain;
-    m_strUser = m_pAddDomainPage->m_strUser;
-    m_strPassword = m_pAddDomainPage->m_strPassword;
-    wxString strNetBIOSName, strServer, strError;
-    if (!GetDomainNameFromPartitions(m_strDomain, m_strUser, m_strPassword, strNetBIOSName, strServer, strError))
-    {
-        TqbMessageBox("\"" + m_strDomain + "\"" + strError, wxOK | wxICON_ERROR, this);
-        m_pAddDomainPage->m_strResult = strError;
-        m_strPassword.clear();
-        Refresh();
-        return 0;
-    }
-    m_strDomain = strNetBIOSName;
-    m_strServer = strServer;
-    return AddDomainCommonBody();
-}
-
 int CTorvikQuellbrookView::AddAnotherDomain()
 {
     if (m_pTabs->GetSelection() == wxNOT_FOUND)
         return 0;
     CDomainADSSettings dialog;
-    dialog.m_nShowAsDialog = 1;
-    dialog.m_nMode = DOMAIN_SETTINGS_ADD;
-    if (dialog.DoModal(wxGetTopLevelParent(this)) != wxID_OK)
-    {
-        Refresh();
-        return 1;
-    }
-    m_strDomain = dialog.m_strNetBIOSName;
-    m_strUser = dialog.m_strUserName;
-    m_strPassword = dialog.m_strPassword;
-    m_strServer = dialog.m_strFoundServer;
-    const int nResult = AddDomainCommonBody();
+    dialog.m_bShowAsDialog = true;
+    dialog.m_mode = DomainSettingsMode::Add;
+    const int nResult = dialog.DoModal(wxGetTopLevelParent(this));
     Refresh();
-    return nResult == 0 ? 0 : 1;
+    if (nResult == wxID_CANCEL)
+        return 1;
+    if (nResult != wxID_OK)
+        return 0;
+    ShowAddedDomain(dialog.m_strDomain, dialog.m_strFolder);
+    return 1;
 }
 
-int CTorvikQuellbrookView::AddDomainCommonBody()
+void CTorvikQuellbrookView::ShowAddedDomain(const wxString& strDomain, const wxString& strFolder)
 {
-    const DomainFolderResult result = CreateDomainFolder(m_strDomain, m_strUser, m_strPassword, m_strServer);
-    m_strPassword.clear();
-    if (result.m_outcome != DomainFolderOutcome::Created)
-    {
-        TqbMessageBox(result.m_strMessage, wxOK | wxICON_ERROR, this);
-        Refresh();
-        return 0;
-    }
-    m_strDomain.MakeUpper();
     m_pAddDomainPage->Hide();
     m_bActivateNewTab = true;
-    AddDomainTab(m_strDomain, result.m_strFolder);
+    AddDomainTab(strDomain, strFolder);
     ShowTabsOrPage();
     m_pTabs->FocusActiveTab();
-    return 1;
 }
 
 int CTorvikQuellbrookView::OnDomainRemoved(int nIndex)

@@ -7,7 +7,7 @@ class CPrivateMessageEvent;
 class CTorvikTabCtrl;
 
 /// The frame's main area: the domain tabs when a domain is registered, else the add-domain page.
-/// It adds the domains (from the page, WM_ADD_DOMAIN, or from the frame's command,
+/// It adds a tab for each domain added (by the page, or by the dialog of the frame's command,
 /// WM_ADD_ANOTHER_DOMAIN) and removes a tab once its domain folder is gone (WM_DOMAIN_REMOVED).
 class CTorvikQuellbrookView : public wxPanel
 {
@@ -24,22 +24,19 @@ public:
 
     /// Tabs added so far, less those removed.
     int m_nTabCount = 0;
-    /// Set before the add-domain bodies add a tab, so that later tabs become active.
+    /// Set once a domain was added here, so that later tabs become active.
     bool m_bActivateNewTab = false;
-    /// The domain being added: NetBIOS name, account, password and server.
-    wxString m_strDomain, m_strUser, m_strPassword, m_strServer;
 
     /// The tab colour given to the tabs added after the first.
     static const wxColour TAB_COLOUR;
 
-    int AddDomain();
     int AddAnotherDomain();
     int OnDomainRemoved(int nIndex);
 
 private:
     bool CreateDomainViewTab(const wxString& strLabel, const wxString& strFolder);
-    /// Creates the domain folder for the members and adds its tab; 1 when added.
-    int AddDomainCommonBody();
+    /// Adds the active tab of a domain just added.
+    void ShowAddedDomain(const wxString& strDomain, const wxString& strFolder);
     void ShowTabsOrPage();
 
     void OnSize(wxSizeEvent& event);

@@ -1,10 +1,8 @@
 #include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
 
-#include <wx/app.h>
 #include <wx/aui/tabart.h>
 #include <wx/dc.h>
 
-#include "TorvikQuellbrook/shell/CMainFrame.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 
 namespace
@@ -132,30 +130,10 @@ void CTorvikTabCtrl::FocusActiveTab()
             pPage->SetFocus();
 }
 
-namespace
+wxString CTorvikTabCtrl::GetActiveDomainName() const
 {
-CTorvikTabCtrl* FrameTabs()
-{
-    auto* pFrame = wxTheApp ? dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow()) : nullptr;
-    return pFrame ? dynamic_cast<CTorvikTabCtrl*>(pFrame->m_pDomainTabCtrl) : nullptr;
-}
-}
-
-wxString GetCurrentDomainName()
-{
-    CTorvikTabCtrl* pTabs = FrameTabs();
-    if (!pTabs)
-        return wxString();
-    const int nIndex = pTabs->GetSelection();
+    const int nIndex = GetSelection();
     if (nIndex == wxNOT_FOUND)
         return wxString();
-    return pTabs->GetPageText(static_cast<size_t>(nIndex)).Strip(wxString::both);
-}
-
-wxString GetCurrentDomainFolder()
-{
-    CTorvikTabCtrl* pTabs = FrameTabs();
-    if (!pTabs)
-        return wxString();
-    return pTabs->GetTabFolder(pTabs->GetSelection());
+    return GetPageText(static_cast<size_t>(nIndex)).Strip(wxString::both);
 }

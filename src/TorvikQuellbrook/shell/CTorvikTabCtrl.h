@@ -26,6 +26,9 @@ public:
     void SetTabFolder(int nIndex, const wxString& strFolder);
     wxString GetTabFolder(int nIndex) const;
 
+    /// The active tab's label, trimmed: the domain it shows, in upper case; empty when no tab is active.
+    wxString GetActiveDomainName() const;
+
     /// Gives the active tab's window the keyboard focus.
     void FocusActiveTab();
 
@@ -43,10 +46,3 @@ private:
     };
     std::map<const wxWindow*, TabData> m_tabs;
 };
-
-/// The current domain of the whole program: the active domain tab's label, trimmed; empty when
-/// there is no frame, no tab window yet or no active tab.
-wxString GetCurrentDomainName();
-
-/// The domain folder the active tab was built from; empty when there is none.
-wxString GetCurrentDomainFolder();

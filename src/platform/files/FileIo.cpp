@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/NativePath.h"
+
 namespace
 {
 // Temporary names start with a dot so that they are hidden, and carry a marker so that a listing
@@ -16,11 +18,6 @@ namespace
 const char kTempMarker[] = ".tqbtmp-";
 
 // The path as the system takes it, converted as wxFile converts; empty when it has no such form.
-std::string NativePath(const wxString& strPath)
-{
-    const wxScopedCharBuffer buf = strPath.fn_str();
-    return buf.data() ? std::string(buf.data(), buf.length()) : std::string();
-}
 
 wxString ErrorText(const wxString& strWhat, const wxString& strPath, int nErrno)
 {

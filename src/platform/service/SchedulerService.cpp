@@ -10,13 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <wx/process.h>
-#include <wx/sstream.h>
-#include <wx/stream.h>
 #include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
+#include "platform/NativePath.h"
+#include "platform/ProcessRunner.h"
 #include "platform/files/FileIo.h"
 
 namespace
@@ -26,102 +25,11 @@ constexpr long kStartWaitMs = 10000;
 constexpr long kStopWaitMs = 7000;
 constexpr long kPollMs = 1000;
 
-struct ProgramRun
-{
-    bool m_bStarted = false;
-    int m_nErrno = 0; ///< why it could not be run
-    int m_nExitCode = -1;
-    wxString m_strOutput;
-    wxString m_strError; ///< its standard error, trimmed
-};
-
-bool IsProgram(const wxString& strPath, int& nErrno)
-{
-    struct stat st{};
-    if (::stat(strPath.fn_str(), &st) != 0)
-    {
-        nErrno = errno;
-        return false;
-    }
-    if (!S_ISREG(st.st_mode) || ::access(strPath.fn_str(), X_OK) != 0)
-    {
-        nErrno = EACCES;
-        return false;
-    }
-    return true;
-}
-
-// The program of argv[0] as execve wants it: a name is looked up in the absolute folders of the
-// PATH only, since the program runs with administrator rights and a relative entry would make the
-// working folder decide what runs.
-wxString FindProgram(const wxString& strName, int& nErrno)
-{
-    nErrno = ENOENT;
-    if (strName.Contains("/"))
-        return IsProgram(strName, nErrno) ? strName : wxString();
-    wxString strPath;
-    wxGetEnv("PATH", &strPath);
-    wxStringTokenizer folders(strPath, ":", wxTOKEN_RET_EMPTY_ALL);
-    while (folders.HasMoreTokens())
-    {
-        const wxString strFolder = folders.GetNextToken();
-        if (!strFolder.StartsWith("/"))
-            continue;
-        const wxString strCandidate = strFolder + "/" + strName;
-        int nCandidateErrno = 0;
-        if (IsProgram(strCandidate, nCandidateErrno))
-            return strCandidate;
-        if (nCandidateErrno == EACCES)
-            nErrno = EACCES;
-    }
-    return wxString();
-}
-
-wxString ReadAll(wxInputStream* pStream)
-{
-    wxString strText;
-    if (pStream)
-    {
-        wxStringOutputStream out(&strText);
-        pStream->Read(out);
-    }
-    return strText;
-}
+using ProgramRun = ProcessRun;
 
 ProgramRun RunProgram(const std::vector<wxString>& argv)
 {
-    ProgramRun run;
-    if (argv.empty())
-    {
-        run.m_nErrno = EINVAL;
-        return run;
-    }
-    const wxString strProgram = FindProgram(argv[0], run.m_nErrno);
-    if (strProgram.empty())
-        return run;
-
-    std::vector<std::string> args;
-    args.push_back(strProgram.utf8_string());
-    for (size_t i = 1; i < argv.size(); ++i)
-        args.push_back(argv[i].utf8_string());
-    std::vector<const char*> pointers;
-    for (const std::string& arg : args)
-        pointers.push_back(arg.c_str());
-    pointers.push_back(nullptr);
-
-    wxProcess process;
-    process.Redirect();
-    const long nExit = wxExecute(pointers.data(), wxEXEC_BLOCK | wxEXEC_NODISABLE, &process);
-    run.m_strOutput = ReadAll(process.GetInputStream());
-    run.m_strError = ReadAll(process.GetErrorStream()).Trim(true).Trim(false);
-    if (nExit == -1)
-    {
-        run.m_nErrno = ECHILD;
-        return run;
-    }
-    run.m_bStarted = true;
-    run.m_nExitCode = static_cast<int>(nExit);
-    return run;
+    return RunProcess(argv, ProgramLookup::SearchPath, ProcessOutput::Separate);
 }
 
 // The reason a run of systemctl failed, in the words of whoever can say.
@@ -406,7 +314,7 @@ void LogServiceError(const wxString& strMessage, const wxString& strProgramFolde
 {
     const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
     // No link is followed: the folder is shared with a group, and the program has administrator rights.
-    const int fd = ::open(strPath.fn_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
+    const int fd = ::open(NativePath(strPath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
     if (fd < 0)
         return;
     const std::string bytes = (strMessage + "\n").utf8_string();

@@ -47,12 +47,12 @@ int GetServiceState(const wxString& strName, wxString& strError);
 
 /// Writes the unit file (removing the remains of an earlier registration first), reloads systemd,
 /// enables and starts the service. Failures go to the error log of the program folder.
-void InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetExeFolder());
+void InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetProgramFolder());
 
 /// What the start of the main program does: installs the service when it is missing, starts it when
 /// it is stopped, and leaves it alone otherwise. A failed start of an installed service is not
 /// logged; the next start tries again.
-void CheckSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetExeFolder());
+void CheckSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetProgramFolder());
 
 /// The text of the unit file for a launcher in the given folder; empty when the folder cannot be
 /// named in a unit file (not absolute, or holding control characters, quotes or backslashes, which
@@ -80,4 +80,4 @@ wxString SystemErrorText(int nCode);
 
 /// Appends one line to the error log; nothing happens when the log cannot be opened (for example
 /// when TempData is missing).
-void LogServiceError(const wxString& strMessage, const wxString& strProgramFolder = GetExeFolder());
+void LogServiceError(const wxString& strMessage, const wxString& strProgramFolder = GetProgramFolder());

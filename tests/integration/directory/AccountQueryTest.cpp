@@ -98,14 +98,12 @@ protected:
     bool CollectDomain(AccountQueryContext& context, const char* server = "TQB_DC1")
     {
         context.m_bSubtree = 1;
-        return CollectDomainAccounts(context, m_unavailable, Peer("TQB_DOMAIN_DNS"), Peer(server),
-                                     Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
+        return CollectDomainAccounts(context, m_unavailable, Peer("TQB_DOMAIN_DNS"), {Peer(server), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")});
     }
     bool CollectUnits(AccountQueryContext& context, const std::vector<wxString>& units)
     {
         context.m_bSubtree = 0;
-        return CollectOUAccounts(context, m_unavailable, units, Peer("TQB_DOMAIN_DNS"), Peer("TQB_DC1"),
-                                 Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
+        return CollectOUAccounts(context, m_unavailable, units, Peer("TQB_DOMAIN_DNS"), {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")});
     }
 
     ScopedTimeZone m_utc{"UTC"};
@@ -284,15 +282,13 @@ TEST_F(AccountQuery, BindFailuresFailTheQuery)
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
     {
         AccountQueryContext context;
-        EXPECT_FALSE(CollectDomainAccounts(context, m_unavailable, "", Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"),
-                                           "wrong password"));
+        EXPECT_FALSE(CollectDomainAccounts(context, m_unavailable, "", {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), "wrong password"}));
         EXPECT_TRUE(context.m_accounts.empty());
         EXPECT_TRUE(m_unavailable.empty());
     }
     {
         AccountQueryContext context;
-        EXPECT_FALSE(CollectOUAccounts(context, m_unavailable, UnitDNs({"Staff"}), "", "nowhere.invalid",
-                                       Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")));
+        EXPECT_FALSE(CollectOUAccounts(context, m_unavailable, UnitDNs({"Staff"}), "", {"nowhere.invalid", Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}));
     }
     AccountQueryContext context;
     EXPECT_LT(QueryLastLogonOnDC(context, Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), "nowhere.invalid"), 0);

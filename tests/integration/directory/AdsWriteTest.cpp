@@ -97,7 +97,7 @@ protected:
     bool BindsAs(const wxString& user, const wxString& password)
     {
         wxString error;
-        return TestDomainBind("QUELLBROOK", user, password, Peer("TQB_DC1"), error);
+        return TestDomainBind({Peer("TQB_DC1"), user, password}, error);
     }
 
     static std::string s_unit;

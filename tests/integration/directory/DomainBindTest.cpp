@@ -62,7 +62,7 @@ TEST(DomainBind, BothUserNameFormsBindToEitherController)
         for (const char* user : {"TQB_ADMIN_USER", "TQB_ADMIN_UPN"})
         {
             wxString error = "unchanged";
-            EXPECT_TRUE(TestDomainBind("QUELLBROOK", Peer(user), Peer("TQB_ADMIN_PASSWORD"), Peer(server), error))
+            EXPECT_TRUE(TestDomainBind({Peer(server), Peer(user), Peer("TQB_ADMIN_PASSWORD")}, error))
                 << Peer(server) << " as " << Peer(user) << ": " << error;
             EXPECT_EQ(error, "unchanged");
         }
@@ -75,7 +75,7 @@ TEST(DomainBind, WrongPasswordOrUnknownUserIsAnInvalidCredential)
     for (const wxString& user : {Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_UPN"), wxString("QUELLBROOK\\nobody")})
     {
         wxString error;
-        EXPECT_FALSE(TestDomainBind("QUELLBROOK", user, "wrong-password", server, error)) << user;
+        EXPECT_FALSE(TestDomainBind({server, user, "wrong-password"}, error)) << user;
         EXPECT_EQ(error, " Invalid credential !") << user;
     }
 
@@ -101,7 +101,7 @@ TEST(DomainBind, ServerThatCannotBeReachedFailsWithinSeconds)
     {
         wxString error;
         const auto start = Clock::now();
-        EXPECT_FALSE(TestDomainBind("QUELLBROOK", Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), server, error));
+        EXPECT_FALSE(TestDomainBind({server, Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}, error));
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(8)) << server;
         EXPECT_EQ(error, kNotContacted) << server;
     }
@@ -125,7 +125,7 @@ TEST(DomainBind, ServerThatHangsIsGivenUpAfterTheTimeOut)
     // Both at once, each on its own thread, as report workers would.
     auto bind = [&](const wxString& server) {
         wxString error;
-        const bool bOk = TestDomainBind("QUELLBROOK", user, password, server, error);
+        const bool bOk = TestDomainBind({server, user, password}, error);
         return std::make_pair(bOk, error);
     };
     const auto start = Clock::now();
@@ -147,7 +147,7 @@ TEST(DomainBind, CertificateThatDoesNotNameTheServerIsRefused)
     for (const char* server : {"localhost", "localhost:636"})
     {
         wxString error;
-        EXPECT_FALSE(TestDomainBind("QUELLBROOK", Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), server, error))
+        EXPECT_FALSE(TestDomainBind({server, Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}, error))
             << server;
         EXPECT_EQ(error, kNotContacted) << server;
     }
@@ -164,7 +164,7 @@ TEST(DomainBind, CertificateThatDoesNotNameTheServerIsRefused)
     for (const wxString& server : {wxString("dc1"), wxString("127.0.0.1"), Peer("TQB_DC1") + ":636"})
     {
         wxString error;
-        EXPECT_TRUE(TestDomainBind("QUELLBROOK", Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), server, error))
+        EXPECT_TRUE(TestDomainBind({server, Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}, error))
             << server << error;
     }
 }
@@ -191,13 +191,12 @@ TEST(DomainBind, DomainNameGivesTheNetBIOSNameAndThePdc)
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
     for (const char* user : {"TQB_ADMIN_USER", "TQB_ADMIN_UPN"})
     {
-        wxString netbios, server, error;
-        ASSERT_TRUE(GetDomainNameFromPartitions(Peer("TQB_DOMAIN_DNS"), Peer(user), Peer("TQB_ADMIN_PASSWORD"), netbios,
-                                                server, error))
-            << error;
-        EXPECT_EQ(netbios, Peer("TQB_DOMAIN_NETBIOS"));
-        EXPECT_EQ(server, Peer("TQB_DC1"));
-        EXPECT_TRUE(error.empty());
+        const DomainLookup lookup =
+            GetDomainNameFromPartitions({Peer("TQB_DOMAIN_DNS"), Peer(user), Peer("TQB_ADMIN_PASSWORD")});
+        ASSERT_TRUE(lookup) << lookup.m_strError;
+        EXPECT_EQ(lookup.m_strNetBIOSName, Peer("TQB_DOMAIN_NETBIOS"));
+        EXPECT_EQ(lookup.m_strServer, Peer("TQB_DC1"));
+        EXPECT_TRUE(lookup.m_strError.empty());
     }
 }
 
@@ -206,26 +205,26 @@ TEST(DomainBind, HostNameWithoutALocatorRecordIsTheServerItself)
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
     for (const char* typed : {"dc2", "dc2.quellbrook.test", "127.0.0.2"})
     {
-        wxString netbios, server, error;
-        ASSERT_TRUE(GetDomainNameFromPartitions(typed, Peer("TQB_ADMIN_UPN"), Peer("TQB_ADMIN_PASSWORD"), netbios,
-                                                server, error))
-            << typed << error;
-        EXPECT_EQ(netbios, Peer("TQB_DOMAIN_NETBIOS")) << typed;
-        EXPECT_EQ(server, typed);
+        const DomainLookup lookup = GetDomainNameFromPartitions({typed, Peer("TQB_ADMIN_UPN"), Peer("TQB_ADMIN_PASSWORD")});
+        ASSERT_TRUE(lookup) << typed << lookup.m_strError;
+        EXPECT_EQ(lookup.m_strNetBIOSName, Peer("TQB_DOMAIN_NETBIOS")) << typed;
+        EXPECT_EQ(lookup.m_strServer, typed);
     }
 }
 
 TEST(DomainBind, DomainNameFailuresGiveTheBindTexts)
 {
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
-    wxString netbios = "kept", server = "kept", error;
-    EXPECT_FALSE(GetDomainNameFromPartitions(Peer("TQB_DOMAIN_DNS"), Peer("TQB_ADMIN_USER"), "wrong", netbios, server,
-                                             error));
-    EXPECT_EQ(error, " Invalid credential !");
-    EXPECT_FALSE(GetDomainNameFromPartitions("nosuch.invalid", Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"),
-                                             netbios, server, error));
-    EXPECT_EQ(error, kNotContacted);
-    EXPECT_EQ(netbios + server, "keptkept");
+    const DomainLookup refused = GetDomainNameFromPartitions({Peer("TQB_DOMAIN_DNS"), Peer("TQB_ADMIN_USER"), "wrong"});
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.CredentialRefused());
+    EXPECT_EQ(refused.m_strError, " Invalid credential !");
+    const DomainLookup unknown =
+        GetDomainNameFromPartitions({"nosuch.invalid", Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")});
+    EXPECT_FALSE(unknown);
+    EXPECT_FALSE(unknown.CredentialRefused());
+    EXPECT_EQ(unknown.m_strError, kNotContacted);
+    EXPECT_EQ(refused.m_strNetBIOSName + refused.m_strServer + unknown.m_strNetBIOSName + unknown.m_strServer, "");
 }
 
 TEST(DomainBind, NetBIOSNameIsTheCrossReferenceOfTheNamingContextInAnyLetterCase)

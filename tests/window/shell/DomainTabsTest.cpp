@@ -17,8 +17,8 @@
 #include "TorvikQuellbrook/shell/CMainFrame.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookView.h"
 #include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/shell/DomainEntryCheck.h"
-#include "TorvikQuellbrook/shell/DomainFolder.h"
+#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/ProductInfo.h"
 #include "platform/ProgramFolder.h"
@@ -76,7 +76,7 @@ protected:
             return;
         TQB_REQUIRE_PEER("TQB_DOMAIN_DNS");
         ASSERT_EQ(0, ::mkdir(m_temp.Path("prog").c_str(), 0700));
-        SetDomainProgramFolder(m_temp.Path("prog"));
+        SetProgramFolder(m_temp.Path("prog"));
         m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
         m_strDns = PeerValue("TQB_DOMAIN_DNS");
         m_strNetBIOS = PeerValue("TQB_DOMAIN_NETBIOS");
@@ -87,7 +87,7 @@ protected:
     void TearDown() override
     {
         ShellWindowTest::TearDown();
-        SetDomainProgramFolder(wxString());
+        SetProgramFolder(wxString());
         // Nothing of these tests lands beside the program.
         EXPECT_FALSE(fs::exists(GetExeFolder().ToStdString() + "info"));
     }
@@ -166,7 +166,7 @@ TEST_F(DomainTabsTest, WithNoDomainThePageFillsTheViewAndAddingByDnsNameGivesThe
     EXPECT_TRUE(Tabs()->IsShown());
     ASSERT_EQ(1u, Tabs()->GetPageCount());
     EXPECT_EQ(m_strNetBIOS.Upper() + "     ", Tabs()->GetPageText(0));
-    EXPECT_EQ(m_strNetBIOS.Upper(), GetCurrentDomainName());
+    EXPECT_EQ(m_strNetBIOS.Upper(), Tabs()->GetActiveDomainName());
 
     // The folder is named by the NetBIOS name; the password stored is the trimmed one.
     wxString strDomain, strUser, strPassword, strServer;
@@ -177,7 +177,7 @@ TEST_F(DomainTabsTest, WithNoDomainThePageFillsTheViewAndAddingByDnsNameGivesThe
     EXPECT_EQ(m_strPassword, UnscrambleText(file.line(2)));
     EXPECT_FALSE(file.line(3).empty());
     wxString strError;
-    EXPECT_TRUE(TestDomainBind(file.line(0), file.line(1), UnscrambleText(file.line(2)), file.line(3), strError)) << strError;
+    EXPECT_TRUE(TestDomainBind({file.line(3), file.line(1), UnscrambleText(file.line(2))}, strError)) << strError;
     EXPECT_TRUE(fs::exists(Info(m_strNetBIOS.ToStdString() + "/ActionSetting/Do not perform any Action")));
     Screenshot("domain-tab.png");
 }
@@ -234,7 +234,6 @@ TEST_F(DomainTabsTest, EachCheckShowsItsMessageAndPutsTheFocusWhereItBelongs)
     EXPECT_EQ("\"" + m_strDns + "\"" + kInvalidCredentialText, m_boxes[0].m_strText);
     EXPECT_TRUE(m_boxes[0].m_nStyle & wxICON_ERROR);
     EXPECT_EQ(IDC_INIT_USER, FocusId());
-    EXPECT_TRUE(Page()->m_strResult.empty());
 
     m_boxes.clear();
     Configure("nosuchhost.invalid", m_strUser, m_strPassword);
@@ -264,19 +263,19 @@ TEST_F(DomainTabsTest, TwoFoldersGiveTheirTabsLastFirstWithTheFirstAddedActive)
     EXPECT_EQ("BETA     ", Tabs()->GetPageText(0));
     EXPECT_EQ("ALPHA     ", Tabs()->GetPageText(1));
     EXPECT_EQ(0, Tabs()->GetSelection());
-    EXPECT_EQ("BETA", GetCurrentDomainName());
+    EXPECT_EQ("BETA", Tabs()->GetActiveDomainName());
     EXPECT_EQ(*wxWHITE, Tabs()->GetTabBkColor(0));
     EXPECT_EQ(CTorvikQuellbrookView::TAB_COLOUR, Tabs()->GetTabBkColor(1));
     Screenshot("two-tabs.png");
 
     // Activated directly: colours swap; while busy, only the switch happens.
     Tabs()->SetActiveTab(1);
-    EXPECT_EQ("ALPHA", GetCurrentDomainName());
+    EXPECT_EQ("ALPHA", Tabs()->GetActiveDomainName());
     EXPECT_EQ(CTorvikQuellbrookView::TAB_COLOUR, Tabs()->GetTabBkColor(0));
     EXPECT_EQ(*wxWHITE, Tabs()->GetTabBkColor(1));
     Tabs()->m_bBusy = true;
     Tabs()->SetActiveTab(0);
-    EXPECT_EQ("BETA", GetCurrentDomainName());
+    EXPECT_EQ("BETA", Tabs()->GetActiveDomainName());
     EXPECT_EQ(*wxWHITE, Tabs()->GetTabBkColor(1));
     Tabs()->m_bBusy = false;
 
@@ -293,7 +292,7 @@ TEST_F(DomainTabsTest, TwoFoldersGiveTheirTabsLastFirstWithTheFirstAddedActive)
     EXPECT_TRUE(fs::exists(m_temp.Path("outside/keep")));
     EXPECT_TRUE(fs::exists(Info("ALPHA")));
     ASSERT_EQ(1u, Tabs()->GetPageCount());
-    EXPECT_EQ("ALPHA", GetCurrentDomainName());
+    EXPECT_EQ("ALPHA", Tabs()->GetActiveDomainName());
 
     m_answers = {wxID_NO};
     m_pFrame->RemoveCurrentDomain();
@@ -309,7 +308,7 @@ TEST_F(DomainTabsTest, TwoFoldersGiveTheirTabsLastFirstWithTheFirstAddedActive)
     EXPECT_TRUE(Page()->IsShown());
     EXPECT_FALSE(Tabs()->IsShown());
     EXPECT_EQ("", Edit(Page(), IDC_INIT_DOMAIN)->GetValue());
-    EXPECT_EQ("", GetCurrentDomainName());
+    EXPECT_EQ("", Tabs()->GetActiveDomainName());
 }
 
 TEST_F(DomainTabsTest, RemoveDomainThatCannotDeleteTheFolderSaysSoAndKeepsTheTab)
@@ -370,7 +369,7 @@ TEST_F(DomainTabsTest, AddDomainFromTheMenuAddsTheActiveTabAndRefusesTheSameDoma
     ASSERT_EQ(2u, Tabs()->GetPageCount());
     EXPECT_EQ(m_strNetBIOS.Upper() + "     ", Tabs()->GetPageText(1));
     EXPECT_EQ(1, Tabs()->GetSelection());
-    EXPECT_EQ(m_strNetBIOS.Upper(), GetCurrentDomainName());
+    EXPECT_EQ(m_strNetBIOS.Upper(), Tabs()->GetActiveDomainName());
     EXPECT_EQ(*wxWHITE, Tabs()->GetTabBkColor(1));
     EXPECT_EQ(CTorvikQuellbrookView::TAB_COLOUR, Tabs()->GetTabBkColor(0));
     CSettingsFile file;
@@ -379,7 +378,7 @@ TEST_F(DomainTabsTest, AddDomainFromTheMenuAddsTheActiveTabAndRefusesTheSameDoma
     EXPECT_EQ(m_strUser, file.line(1));
     EXPECT_EQ(m_strPassword, UnscrambleText(file.line(2)));
     wxString strError;
-    EXPECT_TRUE(TestDomainBind(file.line(0), file.line(1), UnscrambleText(file.line(2)), file.line(3), strError)) << strError;
+    EXPECT_TRUE(TestDomainBind({file.line(3), file.line(1), UnscrambleText(file.line(2))}, strError)) << strError;
     EXPECT_TRUE(fs::exists(Info(m_strNetBIOS.ToStdString() + "/TemplateSetting/" + DEFAULT_EMAIL_TEMPLATE1.ToStdString())));
 
     // The same domain again, in the other form of the user name: refused, nothing added.
@@ -438,7 +437,7 @@ TEST_F(DomainSettingsPageTest, ANarrowPageScrollsSidewaysAndAWideOneIsPutBackInP
 {
     auto* pFrame = Track(new wxFrame(nullptr, wxID_ANY, "page"));
     auto* pPage = new CDomainADSSettings;
-    pPage->m_nMode = DOMAIN_SETTINGS_PAGE;
+    pPage->m_mode = DomainSettingsMode::Page;
     ASSERT_TRUE(pPage->Create(pFrame));
     pFrame->SetClientSize(800, 400);
     pFrame->Show();
@@ -483,8 +482,8 @@ protected:
         pForm->m_strUserName = strUser;
         pForm->m_strPassword = strPassword;
         pForm->m_strServer = strServer;
-        pForm->m_nShowAsDialog = 1;
-        pForm->m_nMode = DOMAIN_SETTINGS_EDIT;
+        pForm->m_bShowAsDialog = true;
+        pForm->m_mode = DomainSettingsMode::Edit;
         pForm->Create(m_pDialog);
         m_pDialog->SetReturnCode(0);
         m_pDialog->Show();

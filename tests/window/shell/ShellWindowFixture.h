@@ -15,7 +15,7 @@
 #include <wx/weakref.h>
 
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
-#include "TorvikQuellbrook/shell/Profile.h"
+#include "platform/Profile.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 #include "platform/service/SchedulerService.h"
 #include "support/PeerEnv.h"

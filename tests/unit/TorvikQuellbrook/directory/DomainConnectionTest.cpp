@@ -5,14 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/shell/DomainFolder.h"
-#include "platform/files/SettingsFile.h"
-#include "support/ScopedMachineKey.h"
-#include "support/TempFolder.h"
 
 namespace
 {
@@ -44,29 +38,6 @@ private:
     int m_nPort = 0;
 };
 
-/// A domain folder under "info/" of a program folder of the test's own, which the domain
-/// folders are found in while the object lives.
-class DomainFolder
-{
-public:
-    explicit DomainFolder(const wxString& name)
-    {
-        SetDomainProgramFolder(m_root.Path(""));
-        m_folder = m_root.Path("info/" + name.ToStdString());
-        std::filesystem::create_directories(m_folder + "/AdsSetting");
-    }
-    ~DomainFolder() { SetDomainProgramFolder(""); }
-    std::string SettingFile() const { return m_folder + "/AdsSetting/AdsSettingFile"; }
-
-private:
-    TempFolder m_root;
-    std::string m_folder;
-};
-
-wxString UniqueDomain()
-{
-    return wxString::Format("TQBUNIT%d", static_cast<int>(getpid()));
-}
 }
 
 TEST(DomainConnection, BindErrorTextTellsRefusedCredentialsFromEverythingElse)
@@ -96,56 +67,9 @@ TEST(DomainConnection, EmptyConnectionValuesFailAtOnceWithNothingSent)
     {
         wxString error;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(TestDomainBind("QUELLBROOK", c.user, c.password, c.server, error));
+        EXPECT_FALSE(TestDomainBind({c.server, c.user, c.password}, error));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_EQ(error, c.text) << c.server << " / " << c.user;
     }
     EXPECT_FALSE(listener.SomeoneConnected());
-}
-
-TEST(DomainConnection, NetBIOSNamesUnsafeAsFolderNamesAreRecognised)
-{
-    for (const char* good : {"QUELLBROOK", "A", "SALES-2", "ABCDEFGHIJKLMNO", "my.domain"})
-        EXPECT_TRUE(IsSafeDomainFolderName(good)) << good;
-    for (const char* bad : {"", ".", "..", "ABCDEFGHIJKLMNOP", "A/B", "A\\B", "A:B", "A*", "A?", "A\"B", "A<B", "A>B",
-                            "A|B", "A`B"})
-        EXPECT_FALSE(IsSafeDomainFolderName(bad)) << bad;
-}
-
-TEST(DomainConnection, ConnectionFileIsReadByPositionWithThePasswordDecoded)
-{
-    TempFolder keyFolder;
-    ScopedMachineKey key(keyFolder.Path("machine.key"));
-    const wxString domain = UniqueDomain();
-    DomainFolder folder(domain);
-    ASSERT_TRUE(WriteSettingsFile(folder.SettingFile(),
-                                  {"QUELLBROOK", "QUELLBROOK\\Administrator", ScrambleText("Quell-Test-2026!"),
-                                   "dc1.quellbrook.test"},
-                                  false));
-    wxString d, u, p, s;
-    ASSERT_TRUE(ReadDomainSettings(domain, d, u, p, s));
-    EXPECT_EQ(d, "QUELLBROOK");
-    EXPECT_EQ(u, "QUELLBROOK\\Administrator");
-    EXPECT_EQ(p, "Quell-Test-2026!");
-    EXPECT_EQ(s, "dc1.quellbrook.test");
-}
-
-TEST(DomainConnection, ThreeLineConnectionFileGivesAnEmptyServer)
-{
-    const wxString domain = UniqueDomain();
-    DomainFolder folder(domain);
-    // An older file: the password in the scrambled form ("abc").
-    ASSERT_TRUE(WriteSettingsFile(folder.SettingFile(), {"QUELLBROOK", "admin@quellbrook.test", "tuv"}, true));
-    wxString d, u, p, s = "before";
-    ASSERT_TRUE(ReadDomainSettings(domain, d, u, p, s));
-    EXPECT_EQ(u, "admin@quellbrook.test");
-    EXPECT_EQ(p, "abc");
-    EXPECT_EQ(s, "");
-}
-
-TEST(DomainConnection, MissingConnectionFileLeavesTheValuesAsGiven)
-{
-    wxString d = "d", u = "u", p = "p", s = "s";
-    EXPECT_FALSE(ReadDomainSettings("TQB-NO-SUCH-DOMAIN", d, u, p, s));
-    EXPECT_EQ(d + u + p + s, "dups");
 }

@@ -11,6 +11,7 @@
 
 #include "TorvikQuellbrook/reports/CDovivMailManager.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "platform/ProgramFolder.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -69,13 +70,14 @@ protected:
         WriteAllBytes(m_folder.Path("QBK_MailSender"), kFakeSender);
         ASSERT_EQ(::chmod(m_folder.Path("QBK_MailSender").c_str(), 0755), 0);
         WriteAllBytes(m_folder.Path("report.csv"), "a,b\n1,2\n");
+        SetProgramFolder(wxString::FromUTF8(m_folder.Path("")));
     }
+    void TearDown() override { SetProgramFolder(wxString()); }
 
     // A manager whose direct transports cannot reach a server.
     CDovivMailManager Manager(MailManagerBuild build = MailManagerBuild::MainProgram)
     {
         CDovivMailManager manager(build);
-        manager.m_strProgramFolder = wxString::FromUTF8(m_folder.Path(""));
         manager.m_strServer = "127.0.0.1";
         manager.m_nPort = 1;
         manager.m_nAuthentication = 1;

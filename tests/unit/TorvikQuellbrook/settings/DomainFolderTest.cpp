@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/shell/DomainEntryCheck.h"
-#include "TorvikQuellbrook/shell/DomainFolder.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "platform/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"
 #include "support/TempFolder.h"
@@ -34,10 +36,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_temp.IsMade());
-        SetDomainProgramFolder(m_temp.Path("prog"));
+        SetProgramFolder(m_temp.Path("prog"));
         ASSERT_EQ(0, ::mkdir(m_temp.Path("prog").c_str(), 0700));
     }
-    void TearDown() override { SetDomainProgramFolder(wxString()); }
+    void TearDown() override { SetProgramFolder(wxString()); }
 
     std::string Info(const std::string& rest = "") const { return m_temp.Path("prog/info/") + rest; }
     void MakeDomain(const std::string& folder, const std::string& firstLine)
@@ -52,7 +54,7 @@ protected:
 
 TEST_F(DomainFolderTest, CreatesTheFolderItsSubfoldersAndDefaultFilesByteExact)
 {
-    const DomainFolderResult result = CreateDomainFolder("Quell", "QUELL\\admin", "Secret 1", "dc1.quell.test");
+    const DomainFolderResult result = CreateDomainFolder("Quell", {"dc1.quell.test", "QUELL\\admin", "Secret 1"});
     ASSERT_EQ(DomainFolderOutcome::Created, result.m_outcome) << result.m_strMessage;
     EXPECT_EQ(wxString(Info("Quell")), result.m_strFolder);
     for (const wxString& sub : DOMAIN_SUBFOLDERS)
@@ -104,7 +106,7 @@ TEST_F(DomainFolderTest, RefusesWithoutWritingAnything)
     };
     for (const Case& c : cases)
     {
-        const DomainFolderResult result = CreateDomainFolder(c.name, "Q\\u", "pw", "srv");
+        const DomainFolderResult result = CreateDomainFolder(c.name, {"srv", "Q\\u", "pw"});
         EXPECT_EQ(c.outcome, result.m_outcome) << c.name;
         if (c.message)
         {
@@ -120,7 +122,7 @@ TEST_F(DomainFolderTest, AFolderThatCannotBeMadeIsNamedAndGivesNoFolder)
 {
     // A file where "info/" should be: not even root can make a folder below it.
     WriteAllBytes(m_temp.Path("prog/info"), "not a folder");
-    const DomainFolderResult result = CreateDomainFolder("QUELL", "Q\\u", "pw", "srv");
+    const DomainFolderResult result = CreateDomainFolder("QUELL", {"srv", "Q\\u", "pw"});
     EXPECT_EQ(DomainFolderOutcome::FolderNotCreated, result.m_outcome);
     EXPECT_TRUE(result.m_strMessage.Contains(m_temp.Path("prog/info"))) << result.m_strMessage;
     EXPECT_EQ("not a folder", ReadAllBytes(m_temp.Path("prog/info")));
@@ -180,13 +182,22 @@ TEST_F(DomainFolderTest, RewritesTheConnectionFileWholeInUpperCase)
 {
     MakeDomain("Quell", "x");
     wxString strError;
-    ASSERT_TRUE(WriteConnectionFile(Info("Quell"), "quell", "u@quell.test", "pw", "dc2", strError)) << strError;
+    ASSERT_TRUE(WriteConnectionFile(Info("Quell"), "quell", {"dc2", "u@quell.test", "pw"}, strError)) << strError;
     CSettingsFile file;
     ASSERT_TRUE(file.Read(Info("Quell/AdsSetting/AdsSettingFile")));
     EXPECT_EQ(4u, file.GetLineCount());
     EXPECT_EQ("QUELL", file.line(0));
     EXPECT_EQ("pw", UnscrambleText(file.line(2)));
     EXPECT_EQ(1u, std::distance(fs::directory_iterator(Info("Quell/AdsSetting")), fs::directory_iterator()));
+}
+
+TEST(DomainFolderName, NetBIOSNamesUnsafeAsFolderNamesAreRecognised)
+{
+    for (const char* good : {"QUELLBROOK", "A", "SALES-2", "ABCDEFGHIJKLMNO", "my.domain"})
+        EXPECT_TRUE(IsSafeDomainFolderName(good)) << good;
+    for (const char* bad : {"", ".", "..", "ABCDEFGHIJKLMNOP", "A/B", "A\\B", "A:B", "A*", "A?", "A\"B", "A<B", "A>B",
+                            "A|B", "A`B"})
+        EXPECT_FALSE(IsSafeDomainFolderName(bad)) << bad;
 }
 
 TEST(DomainEntryCheckTest, ChecksInOrderOnTrimmedEntries)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/DaysBeforeToday.h"
+#include "platform/datetime/DaysBeforeToday.h"
 #include "support/ScopedTimeZone.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/shell/InstanceLock.h"
+#include "platform/InstanceLock.h"
 #include "support/TempFolder.h"
 
 namespace

@@ -1,4 +1,5 @@
-#include "TorvikQuellbrook/shell/InstanceLock.h"
+#include "platform/InstanceLock.h"
+#include "platform/NativePath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ CInstanceLock::CInstanceLock(const wxString& strFolder)
     // The checker refuses a lock file of another account: that account's instance owns the name.
     struct stat st{};
     const wxString strPath = strDir + INSTANCE_LOCK_NAME;
-    if (::lstat(strPath.fn_str(), &st) == 0 && st.st_uid != ::getuid())
+    if (::lstat(NativePath(strPath).c_str(), &st) == 0 && st.st_uid != ::getuid())
         m_nState = InstanceLockState::HeldByAnother;
     else
         m_nState = InstanceLockState::NotMade;

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/DomainFolder.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 
 #include <algorithm>
 
@@ -6,9 +6,10 @@
 #include <errno.h>
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "platform/FolderTree.h"
+#include "platform/NativePath.h"
 #include "platform/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 
@@ -18,24 +19,12 @@ namespace
 constexpr mode_t kFolderMode = 0770;
 constexpr int kFileMode = 0660;
 
-wxString& ProgramFolderOverride()
-{
-    static wxString strFolder;
-    return strFolder;
-}
-
-std::string FsPath(const wxString& strPath)
-{
-    const wxScopedCharBuffer buf = strPath.fn_str();
-    return buf.data() ? std::string(buf.data(), buf.length()) : std::string();
-}
-
 enum class EntryKind { None, Folder, File, Other };
 
 EntryKind KindOf(const wxString& strPath)
 {
     struct stat st{};
-    if (::lstat(FsPath(strPath).c_str(), &st) != 0)
+    if (::lstat(NativePath(strPath).c_str(), &st) != 0)
         return EntryKind::None;
     if (S_ISDIR(st.st_mode))
         return EntryKind::Folder;
@@ -48,7 +37,7 @@ EntryKind KindOf(const wxString& strPath)
 std::vector<wxString> SortedEntries(const wxString& strFolder, EntryKind kind)
 {
     std::vector<wxString> names;
-    DIR* dir = ::opendir(FsPath(strFolder).c_str());
+    DIR* dir = ::opendir(NativePath(strFolder).c_str());
     if (!dir)
         return names;
     while (const dirent* entry = ::readdir(dir))
@@ -69,25 +58,20 @@ std::vector<wxString> SortedEntries(const wxString& strFolder, EntryKind kind)
 
 bool MakeFolder(const wxString& strPath)
 {
-    return ::mkdir(FsPath(strPath).c_str(), kFolderMode) == 0 || (errno == EEXIST && KindOf(strPath) == EntryKind::Folder);
+    return ::mkdir(NativePath(strPath).c_str(), kFolderMode) == 0 || (errno == EEXIST && KindOf(strPath) == EntryKind::Folder);
 }
 }
 
-wxString GetDomainProgramFolder()
+bool IsSafeDomainFolderName(const wxString& strName)
 {
-    return ProgramFolderOverride().empty() ? GetExeFolder() : ProgramFolderOverride();
-}
-
-void SetDomainProgramFolder(const wxString& strFolder)
-{
-    ProgramFolderOverride() = strFolder;
-    if (!strFolder.empty() && !strFolder.EndsWith("/"))
-        ProgramFolderOverride() += "/";
+    if (strName.empty() || strName.length() > 15 || strName == "." || strName == "..")
+        return false;
+    return strName.find_first_of("\\/:*?\"<>|`") == wxString::npos;
 }
 
 wxString GetInfoFolder()
 {
-    return GetDomainProgramFolder() + "info/";
+    return GetProgramFolder() + "info/";
 }
 
 std::vector<wxString> ListDomainFolders()
@@ -106,11 +90,6 @@ wxString ResolveDomainFolder(const wxString& strDomain)
     return wxString();
 }
 
-wxString ConnectionFilePath(const wxString& strDomainFolder)
-{
-    return strDomainFolder + "/AdsSetting/" + kAdsSettingFileName;
-}
-
 std::vector<ConfiguredDomain> GetConfiguredDomains()
 {
     std::vector<ConfiguredDomain> domains;
@@ -127,27 +106,7 @@ std::vector<ConfiguredDomain> GetConfiguredDomains()
     return domains;
 }
 
-bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const wxString& strUser,
-                         const wxString& strPassword, const wxString& strServer, wxString& strError)
-{
-    const wxString strStored = ScrambleText(strPassword);
-    if (strStored.empty() && !strPassword.empty())
-    {
-        strError = PASSWORD_NOT_PROTECTED_TEXT;
-        return false;
-    }
-    const wxString strPath = ConnectionFilePath(strDomainFolder);
-    const FileResult result = WriteSettingsFile(strPath, {strDomain.Upper(), strUser, strStored, strServer}, false, kFileMode);
-    if (!result)
-    {
-        strError = CONNECTION_NOT_WRITTEN_TEXT + strPath;
-        return false;
-    }
-    return true;
-}
-
-DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const wxString& strUser,
-                                      const wxString& strPassword, const wxString& strServer)
+DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const DomainAccount& account)
 {
     DomainFolderResult result;
     if (strNetBIOSName.empty())
@@ -160,18 +119,19 @@ DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const wxSt
         return {DomainFolderOutcome::FolderNotCreated, wxString(), FOLDER_NOT_CREATED_TEXT + strInfo};
     if (!ResolveDomainFolder(strNetBIOSName).empty() || KindOf(GetInfoFolder() + strNetBIOSName) != EntryKind::None)
         return {DomainFolderOutcome::AlreadyExists, wxString(), strNetBIOSName + DOMAIN_EXISTS_TEXT};
-    // Checked before anything is made, so a failure leaves nothing behind.
-    if (ScrambleText(strPassword).empty())
+    // Protected before anything is made, so a failure leaves nothing behind.
+    const wxString strStored = ScrambleText(account.m_strPassword);
+    if (strStored.empty())
         return {DomainFolderOutcome::PasswordUnprotected, wxString(), PASSWORD_NOT_PROTECTED_TEXT};
 
     const wxString strFolder = GetInfoFolder() + strNetBIOSName;
-    if (::mkdir(FsPath(strFolder).c_str(), kFolderMode) != 0)
+    if (::mkdir(NativePath(strFolder).c_str(), kFolderMode) != 0)
         return {DomainFolderOutcome::FolderNotCreated, wxString(), FOLDER_NOT_CREATED_TEXT + strFolder};
     for (const wxString& strSub : DOMAIN_SUBFOLDERS)
         MakeFolder(strFolder + "/" + strSub);
 
     wxString strError;
-    if (!WriteConnectionFile(strFolder, strNetBIOSName, strUser, strPassword, strServer, strError))
+    if (!WriteStoredConnectionFile(strFolder, strNetBIOSName, account, strStored, strError))
     {
         // A folder without its connection file would block a later add and give no tab.
         DeleteFolderTree(strFolder);

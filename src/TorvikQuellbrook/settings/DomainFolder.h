@@ -3,9 +3,13 @@
 
 #include <wx/string.h>
 
+#include "TorvikQuellbrook/directory/DomainAccount.h"
+
 // The domain folders under "info/" in the program folder: finding a domain's folder, listing the
 // registered domains, creating a new domain's folder with its default files, rewriting its
 // connection file and removing it. Every path to a domain's files is built by ResolveDomainFolder.
+
+constexpr const char* kUnsafeNetBIOSNameText = " The domain's NetBIOS name cannot be used as a folder name !";
 
 /// The seven settings subfolders of a domain folder, in the order they are made.
 inline const wxString DOMAIN_SUBFOLDERS[] = {"AdsSetting",      "AlertSetting",    "EmailSetting", "EnableUserSetting",
@@ -23,16 +27,11 @@ inline const wxString DEFAULT_EMAIL_TEMPLATE2_COLUMNS =
 inline const wxString DOMAIN_EXISTS_TEXT = "\nDomain already exists in software.";
 inline const wxString NETBIOS_NAME_UNREAD_TEXT = "The NetBIOS name of the domain could not be read.";
 inline const wxString FOLDER_NOT_CREATED_TEXT = "The domain folder could not be created:\n";
-inline const wxString CONNECTION_NOT_WRITTEN_TEXT = "The domain's settings file could not be written:\n";
-inline const wxString PASSWORD_NOT_PROTECTED_TEXT =
-    "The password could not be protected on this computer, so the domain was not added.";
 inline const wxString FOLDER_NOT_REMOVED_TEXT = "The domain folder could not be removed completely:\n";
 
-/// The program folder the domain folders live in: GetExeFolder() unless one was set.
-wxString GetDomainProgramFolder();
-/// Sets the program folder of the domain folders (a trailing "/" is added); empty gives GetExeFolder() back.
-/// Tests use it to work in a folder of their own.
-void SetDomainProgramFolder(const wxString& strFolder);
+/// Whether a NetBIOS name may be a domain's folder name: 1 to 15 characters, none of
+/// \ / : * ? " < > | or the grave accent, and not "." or "..".
+bool IsSafeDomainFolderName(const wxString& strName);
 
 /// The program folder + "info/".
 wxString GetInfoFolder();
@@ -44,9 +43,6 @@ std::vector<wxString> ListDomainFolders();
 /// The path (no trailing "/") of the domain's folder: the listed folder whose name equals the
 /// domain without regard to case. Empty when there is none or the name could not be a folder name.
 wxString ResolveDomainFolder(const wxString& strDomain);
-
-/// The connection file of a domain folder (a path ResolveDomainFolder gave).
-wxString ConnectionFilePath(const wxString& strDomainFolder);
 
 /// One connection file found under "info/": its first line and the folder it is in.
 struct ConfiguredDomain
@@ -79,17 +75,10 @@ struct DomainFolderResult
 };
 
 /// Creates "info/" when missing, then the domain folder named strNetBIOSName with its seven
-/// subfolders, its connection file (the name in upper case, the user, the protected password,
-/// the server) and the default templates.
-DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const wxString& strUser,
-                                      const wxString& strPassword, const wxString& strServer);
-
-/// Writes a connection file whole: the domain in upper case, the user, the password in its
-/// protected form and the server, three line feeds and none after the last line. False with the
-/// reason when the password could not be protected or the file not written.
-bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const wxString& strUser,
-                         const wxString& strPassword, const wxString& strServer, wxString& strError);
+/// subfolders, its connection file (the name in upper case, the account with the password
+/// protected) and the default templates.
+[[nodiscard]] DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const DomainAccount& account);
 
 /// Deletes a domain folder with everything in it, links removed and never followed. Refuses any
 /// path that is not a folder directly under "info/". True when the folder is gone.
-bool RemoveDomainFolder(const wxString& strDomainFolder);
+[[nodiscard]] bool RemoveDomainFolder(const wxString& strDomainFolder);

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/Profile.h"
+#include "platform/Profile.h"
 
 #include <wx/config.h>
 #include <wx/filename.h>

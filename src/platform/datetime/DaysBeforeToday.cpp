@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/DaysBeforeToday.h"
+#include "platform/datetime/DaysBeforeToday.h"
 
 int DaysBeforeToday(const CDateTime& date) { return DaysBeforeToday(date, CDateTime::Now()); }
 

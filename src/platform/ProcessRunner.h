@@ -1,0 +1,36 @@
+#pragma once
+#include <vector>
+
+#include <wx/string.h>
+
+// Running a program with an argument vector (never a shell string) and waiting for its end.
+// Unlike wxExecute this may be called from any thread, as the report pages send their mails
+// from worker threads.
+
+/// How argv[0] is found.
+enum class ProgramLookup
+{
+    AsGiven,   ///< a path, used as it is
+    SearchPath ///< a bare name is looked up in the absolute folders of the PATH only
+};
+
+/// What becomes of the program's standard error.
+enum class ProcessOutput
+{
+    Merged,  ///< into m_strOutput, in the order written
+    Separate ///< into m_strError
+};
+
+/// The end of a program that was run and waited for.
+struct ProcessRun
+{
+    bool m_bStarted = false; ///< false: it could not be run, m_nErrno says why
+    int m_nErrno = 0;
+    int m_nExitCode = -1; ///< -1 when a signal ended it
+    wxString m_strOutput; ///< its standard output (with Merged, its error as well)
+    wxString m_strError;  ///< its standard error, trimmed (Separate only)
+};
+
+/// Runs argv[0] with the arguments (in UTF-8), its standard input empty, and waits for its end.
+/// At most 64 KiB of each output stream is kept; the rest is read and dropped.
+[[nodiscard]] ProcessRun RunProcess(const std::vector<wxString>& argv, ProgramLookup lookup, ProcessOutput output);
