@@ -182,6 +182,13 @@ TEST_F(DomainTabsTest, WithNoDomainThePageFillsTheViewAndAddingByDnsNameGivesThe
     Screenshot("domain-tab.png");
 }
 
+TEST_F(DomainTabsTest, TheAddDomainPageOpensWithTheCursorInTheDomainField)
+{
+    NewFrame();
+    ASSERT_TRUE(Page()->IsShown());
+    EXPECT_EQ(IDC_INIT_DOMAIN, FocusId());
+}
+
 TEST_F(DomainTabsTest, EachFormOfTheUserNameAddsAndASecondAddIsRefused)
 {
     NewFrame();

@@ -12,6 +12,7 @@
 #include "TorvikQuellbrook/reports/CDovivMailManager.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
 #include "platform/ProgramFolder.h"
+#include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -39,18 +40,6 @@ rmdir "$here/busy"
 [ -f "$here/message" ] && cat "$here/message" >&2
 exit "$(cat "$here/exitcode" 2>/dev/null || echo 1)"
 )SH";
-
-// UTF-16LE bytes of a literal, written out here rather than taken from the code under test.
-std::string LeBytes(const std::u16string& units)
-{
-    std::string bytes;
-    for (char16_t u : units)
-    {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
-}
 
 struct SenderRun
 {

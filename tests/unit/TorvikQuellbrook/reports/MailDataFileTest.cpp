@@ -4,22 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
 namespace
 {
-// UTF-16LE bytes of a literal, written out here so the expected files do not come from the code
-// under test.
-std::string LeBytes(const std::u16string& units)
-{
-    std::string bytes;
-    for (char16_t u : units)
-    {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
-}
 
 MailDataFields Fields()
 {

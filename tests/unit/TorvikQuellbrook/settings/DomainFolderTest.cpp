@@ -11,24 +11,13 @@
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
+#include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
 #include "support/TempFolder.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-// UTF-16LE bytes of an ASCII text, as the settings files hold it.
-std::string U16(const std::string& text)
-{
-    std::string bytes;
-    for (char c : text)
-    {
-        bytes.push_back(c);
-        bytes.push_back('\0');
-    }
-    return bytes;
-}
 
 class DomainFolderTest : public ::testing::Test
 {
@@ -45,7 +34,7 @@ protected:
     void MakeDomain(const std::string& folder, const std::string& firstLine)
     {
         fs::create_directories(Info(folder + "/AdsSetting"));
-        WriteAllBytes(Info(folder + "/AdsSetting/AdsSettingFile"), U16(firstLine + "\nu\\x\np\nsrv"));
+        WriteAllBytes(Info(folder + "/AdsSetting/AdsSettingFile"), LeBytes(firstLine + "\nu\\x\np\nsrv"));
     }
 
     TempFolder m_temp;
@@ -69,7 +58,7 @@ TEST_F(DomainFolderTest, CreatesTheFolderItsSubfoldersAndDefaultFilesByteExact)
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
         nLineFeeds += bytes[i] == '\n' && bytes[i + 1] == '\0';
     EXPECT_EQ(3u, nLineFeeds);
-    EXPECT_NE(U16("\n"), bytes.substr(bytes.size() - 2));
+    EXPECT_NE(LeBytes("\n"), bytes.substr(bytes.size() - 2));
     ASSERT_TRUE(file.Read(Info("Quell/AdsSetting/AdsSettingFile")));
     EXPECT_EQ("QUELL", file.line(0));
     EXPECT_EQ("QUELL\\admin", file.line(1));
@@ -78,10 +67,10 @@ TEST_F(DomainFolderTest, CreatesTheFolderItsSubfoldersAndDefaultFilesByteExact)
     EXPECT_EQ("Secret 1", UnscrambleText(file.line(2)));
     EXPECT_EQ("dc1.quell.test", file.line(3));
 
-    EXPECT_EQ(U16("Default Email Template1\n<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;"
+    EXPECT_EQ(LeBytes("Default Email Template1\n<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;"
                   "LastLogon;AccountAge(days);AccountExpires;>"),
               ReadAllBytes(Info("Quell/TemplateSetting/Default Email Template1")));
-    EXPECT_EQ(U16("Default Email Template2\n<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;"
+    EXPECT_EQ(LeBytes("Default Email Template2\n<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;"
                   "LastLogon;InactivityTime(days);AccountAge(days);>"),
               ReadAllBytes(Info("Quell/TemplateSetting/Default Email Template2")));
     EXPECT_TRUE(fs::exists(Info("Quell/ActionSetting/Do not perform any Action")));
@@ -136,8 +125,8 @@ TEST_F(DomainFolderTest, ListsFoldersSortedIgnoringCaseAndSkipsLinksAndTemporary
     fs::create_directories(m_temp.Path("elsewhere/AdsSetting"));
     fs::create_directory_symlink(m_temp.Path("elsewhere"), Info("link"));
     fs::create_directories(Info(".AdsSettingFile.tqbtmp-1"));
-    WriteAllBytes(Info("gamma/AdsSetting/.AdsSettingFile.tqbtmp-abc"), U16("JUNK"));
-    WriteAllBytes(Info("gamma/AdsSetting/Second"), U16("other"));
+    WriteAllBytes(Info("gamma/AdsSetting/.AdsSettingFile.tqbtmp-abc"), LeBytes("JUNK"));
+    WriteAllBytes(Info("gamma/AdsSetting/Second"), LeBytes("other"));
 
     std::vector<wxString> expected{"Alpha", "beta", "gamma"};
     EXPECT_EQ(expected, ListDomainFolders());
