@@ -2,8 +2,8 @@
 // wrapping, page breaks and the text every page carries.
 #include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
 
+#include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/reports/HelveticaMetrics.h"
-#include "TorvikQuellbrook/shell/ProductInfo.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
 #include "TorvikQuellbrook/shell/LookColours.h"
-#include "TorvikQuellbrook/shell/ProductInfo.h"
 #include "platform/ProgramFolder.h"
 
 namespace

@@ -78,6 +78,7 @@ void CInitialADSSettingDlg::ResetFields()
     m_pDomainEdit->Clear();
     m_pUserEdit->Clear();
     m_pPasswordEdit->Clear();
+    m_pDomainEdit->SetFocus();
     Refresh();
 }
 

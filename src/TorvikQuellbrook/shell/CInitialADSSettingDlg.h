@@ -31,7 +31,7 @@ public:
     CInitialADSSettingDlg(const CInitialADSSettingDlg&) = delete;
     CInitialADSSettingDlg& operator=(const CInitialADSSettingDlg&) = delete;
 
-    /// Clears the three fields; called when the last domain has gone.
+    /// Clears the three fields and puts the cursor in the first; called when the last domain has gone.
     void ResetFields();
 
     /// Called with the added domain (upper case) and its folder; set by the main view.

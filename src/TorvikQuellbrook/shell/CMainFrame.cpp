@@ -7,17 +7,17 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include "TorvikQuellbrook/ProductInfo.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/ApplicationLook.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookView.h"
 #include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
 #include "TorvikQuellbrook/shell/LookColours.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/ProductInfo.h"
-#include "platform/Profile.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "platform/Profile.h"
 #include "platform/service/SchedulerService.h"
 
 namespace

@@ -2,12 +2,12 @@
 
 #include <wx/utils.h>
 
+#include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/shell/CAboutDlg.h"
 #include "TorvikQuellbrook/shell/CMainFrame.h"
-#include "platform/InstanceLock.h"
-#include "TorvikQuellbrook/shell/ProductInfo.h"
-#include "platform/Profile.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "platform/InstanceLock.h"
+#include "platform/Profile.h"
 
 wxBEGIN_EVENT_TABLE(CTorvikQuellbrookApp, wxApp)
     EVT_MENU(ID_APP_ABOUT, CTorvikQuellbrookApp::OnAppAbout)

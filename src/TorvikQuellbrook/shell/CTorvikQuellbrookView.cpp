@@ -4,10 +4,10 @@
 #include <wx/artprov.h>
 
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/CInitialADSSettingDlg.h"
 #include "TorvikQuellbrook/shell/CMainFrame.h"
 #include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 

@@ -6,7 +6,7 @@
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 
-#include "TorvikQuellbrook/shell/ProductInfo.h"
+#include "TorvikQuellbrook/ProductInfo.h"
 
 namespace
 {

@@ -9,12 +9,12 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/shell/ApplicationLook.h"
 #include "TorvikQuellbrook/shell/CAboutDlg.h"
 #include "TorvikQuellbrook/shell/CMainFrame.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
 #include "TorvikQuellbrook/shell/LookColours.h"
-#include "TorvikQuellbrook/shell/ProductInfo.h"
 #include "platform/ProgramFolder.h"
 #include "window/shell/ShellWindowFixture.h"
 

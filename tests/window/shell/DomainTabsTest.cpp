@@ -10,17 +10,17 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/CInitialADSSettingDlg.h"
 #include "TorvikQuellbrook/shell/CMainFrame.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookView.h"
 #include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/ProductInfo.h"
 #include "platform/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"

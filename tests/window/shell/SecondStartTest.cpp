@@ -12,8 +12,8 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
-#include "platform/InstanceLock.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 #include "support/PeerEnv.h"

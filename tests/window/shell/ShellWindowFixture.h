@@ -15,8 +15,8 @@
 #include <wx/weakref.h>
 
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
-#include "platform/Profile.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "platform/Profile.h"
 #include "platform/service/SchedulerService.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
