@@ -438,6 +438,8 @@ TEST_F(DomainTabsTest, AddDomainFromTheMenuWhileThePageIsShownOpensNothing)
 // The read-only page in a frame of its own, resized the way the page host resizes it.
 class DomainSettingsPageTest : public ShellWindowTest
 {
+protected:
+    static wxTextCtrl* Edit(wxWindow* pParent, int nId) { return dynamic_cast<wxTextCtrl*>(pParent->FindWindow(nId)); }
 };
 
 TEST_F(DomainSettingsPageTest, ANarrowPageScrollsSidewaysAndAWideOneIsPutBackInPlace)
@@ -474,6 +476,45 @@ TEST_F(DomainSettingsPageTest, ANarrowPageScrollsSidewaysAndAWideOneIsPutBackInP
     pFrame->SetClientSize(800, 400);
     Pump(150);
     EXPECT_EQ(wide, pEdit->GetPosition());
+}
+
+TEST_F(DomainSettingsPageTest, RefreshShowsTheConnectionFileOfTheDomainThePageWasGiven)
+{
+    ASSERT_EQ(0, ::mkdir(m_temp.Path("prog").c_str(), 0700));
+    SetProgramFolder(m_temp.Path("prog"));
+    struct ProgramFolderReset
+    {
+        ~ProgramFolderReset() { SetProgramFolder(wxString()); }
+    } reset;
+    ScopedMachineKey key(m_temp.Path("machine.key"));
+    for (const char* name : {"ALPHA", "BETA"})
+    {
+        fs::create_directories(m_temp.Path("prog/info/" + std::string(name) + "/AdsSetting"));
+        ASSERT_TRUE(WriteSettingsFile(m_temp.Path("prog/info/" + std::string(name) + "/AdsSetting/AdsSettingFile"),
+                                      {name, std::string("u@") + name, ScrambleText("pw"), std::string("dc.") + name},
+                                      false));
+    }
+    auto* pFrame = Track(new wxFrame(nullptr, wxID_ANY, "page"));
+    auto* pPage = new CDomainADSSettings;
+    pPage->m_mode = DomainSettingsMode::Page;
+    ASSERT_TRUE(pPage->Create(pFrame));
+    pPage->SetDomain(m_temp.Path("prog/info/BETA"), "BETA");
+    EXPECT_TRUE(pPage->RefreshPage());
+    EXPECT_EQ("BETA", Edit(pPage, IDC_ADS_DOMAIN)->GetValue());
+    EXPECT_EQ("u@BETA", Edit(pPage, IDC_ADS_USER)->GetValue());
+    EXPECT_EQ("dc.BETA", Edit(pPage, IDC_ADS_SERVER)->GetValue());
+    EXPECT_EQ("", Edit(pPage, IDC_ADS_PASSWORD)->GetValue());
+    EXPECT_TRUE(m_boxes.empty());
+
+    // By name alone the folder is found as listed; a domain without a file keeps what is shown.
+    pPage->SetDomain(wxString(), "alpha");
+    EXPECT_TRUE(pPage->RefreshPage());
+    EXPECT_EQ("u@ALPHA", Edit(pPage, IDC_ADS_USER)->GetValue());
+    pPage->SetDomain(m_temp.Path("prog/info/GAMMA"), "GAMMA");
+    EXPECT_FALSE(pPage->RefreshPage());
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("Settings file was not found. Please reinstall the software.", m_boxes[0].m_strText);
+    EXPECT_EQ("u@ALPHA", Edit(pPage, IDC_ADS_USER)->GetValue());
 }
 
 // The edit dialog's form inside a dialog that is not modal, driven through its Apply button.
