@@ -11,16 +11,10 @@
 #include "TorvikQuellbrook/settings/AddDomain.h"
 #include "TorvikQuellbrook/settings/DomainEntryCheck.h"
 #include "TorvikQuellbrook/shell/CGenLinkButtons.h"
+#include "TorvikQuellbrook/shell/CaptionBand.h"
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
-#include "TorvikQuellbrook/shell/LookColours.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
-
-namespace
-{
-constexpr int kBandHeight = 24;
-const wxColour kBandBottom(151, 149, 178);
-}
 
 wxBEGIN_EVENT_TABLE(CInitialADSSettingDlg, wxPanel)
     EVT_PAINT(CInitialADSSettingDlg::OnPaint)
@@ -156,20 +150,10 @@ void CInitialADSSettingDlg::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetClientSize();
-    const wxColour clrShadow = CurrentLookColours().m_clrShadow;
-    dc.GradientFillLinear(wxRect(0, 0, size.x, kBandHeight), *wxWHITE, kBandBottom, wxSOUTH);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetPen(wxPen(clrShadow));
-    dc.DrawRectangle(0, 0, size.x, kBandHeight);
-    dc.SetBrush(*wxWHITE_BRUSH);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.DrawRectangle(0, kBandHeight, size.x, size.y - kBandHeight);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetPen(wxPen(clrShadow));
-    dc.DrawRectangle(0, kBandHeight, size.x, size.y - kBandHeight);
+    PaintCaptionBand(dc, size, true);
     dc.SetFont(wxFont(wxFontInfo(wxSize(0, 15)).Family(wxFONTFAMILY_SWISS).FaceName("Arial").Bold()));
     dc.SetTextForeground(*wxBLACK);
-    dc.DrawLabel("Add Domain Information", wxRect(20, 5, size.x - 30, kBandHeight - 5), wxALIGN_CENTRE_VERTICAL);
+    dc.DrawLabel("Add Domain Information", wxRect(20, 5, size.x - 30, CAPTION_BAND_HEIGHT - 5), wxALIGN_CENTRE_VERTICAL);
     dc.SetPen(*wxBLACK_PEN);
     dc.DrawLine(0, 75, size.x, 75);
 }

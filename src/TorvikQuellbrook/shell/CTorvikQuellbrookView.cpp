@@ -4,6 +4,7 @@
 #include <wx/artprov.h>
 
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+#include "TorvikQuellbrook/shell/CDomainView.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/CInitialADSSettingDlg.h"
 #include "TorvikQuellbrook/shell/CMainFrame.h"
@@ -67,11 +68,11 @@ void CTorvikQuellbrookView::AddDomainTab(const wxString& strDomain, const wxStri
 
 bool CTorvikQuellbrookView::CreateDomainViewTab(const wxString& strLabel, const wxString& strFolder)
 {
-    // The tab's page; the domain view with its task pane and pages goes here.
-    auto* pPage = new wxPanel(m_pTabs, kFirstDomainViewId + static_cast<int>(m_pTabs->GetPageCount()));
-    pPage->SetBackgroundColour(*wxWHITE);
+    // The tab hands its domain to the view, and the view to its pages.
+    const DomainOfTab domain{strLabel.Strip(wxString::both), strFolder};
+    auto* pPage = new CDomainView(m_pTabs, kFirstDomainViewId + static_cast<int>(m_pTabs->GetPageCount()), domain);
     const bool bFirst = m_pTabs->GetPageCount() == 0;
-    if (!m_pTabs->AddPage(pPage, strLabel, false, 0))
+    if (!m_pTabs->AddTab(pPage, strLabel, 0))
     {
         pPage->Destroy();
         return false;

@@ -73,21 +73,49 @@ int CTorvikTabCtrl::SetActiveTab(int nIndex)
     return wxAuiNotebook::SetSelection(static_cast<size_t>(nIndex));
 }
 
+int CTorvikTabCtrl::SetSelection(size_t nPage)
+{
+    if (m_bSilentSwitch)
+        return wxAuiNotebook::SetSelection(nPage);
+    return SetActiveTab(static_cast<int>(nPage));
+}
+
+bool CTorvikTabCtrl::AddTab(wxWindow* pPage, const wxString& strLabel, int nImage)
+{
+    m_bSilentSwitch = true;
+    const bool bAdded = AddPage(pPage, strLabel, false, nImage);
+    m_bSilentSwitch = false;
+    return bAdded;
+}
+
 bool CTorvikTabCtrl::RemoveTab(int nIndex)
 {
     if (nIndex < 0 || static_cast<size_t>(nIndex) >= GetPageCount())
         return false;
     const wxWindow* pPage = GetPage(static_cast<size_t>(nIndex));
-    if (!RemovePage(static_cast<size_t>(nIndex)))
+    m_bSilentSwitch = true;
+    const bool bRemoved = RemovePage(static_cast<size_t>(nIndex));
+    m_bSilentSwitch = false;
+    if (!bRemoved)
         return false;
     m_tabs.erase(pPage);
     // Later tabs moved one place down; the last activation follows its tab.
+    const bool bActiveRemoved = m_iLastActiveTab == nIndex;
     if (m_iLastActiveTab > nIndex)
         --m_iLastActiveTab;
-    else if (m_iLastActiveTab == nIndex)
+    const int nSelection = GetSelection();
+    if (bActiveRemoved && nSelection != wxNOT_FOUND)
+    {
+        if (m_bBusy)
+            m_iLastActiveTab = nSelection; // the busy gate holds: switched to, not activated
+        else
+        {
+            m_iLastActiveTab = -1;
+            SetActiveTab(nSelection);
+        }
+    }
+    else if (bActiveRemoved)
         m_iLastActiveTab = -1;
-    if (GetPageCount() > 0 && GetSelection() != wxNOT_FOUND && m_iLastActiveTab != GetSelection())
-        SetActiveTab(GetSelection());
     Layout();
     return true;
 }

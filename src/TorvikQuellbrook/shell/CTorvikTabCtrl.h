@@ -15,9 +15,15 @@ public:
 
     /// Recolours and notifies, then switches; returns the previous selection.
     int SetActiveTab(int nIndex);
-    int SetSelection(size_t nPage) override { return SetActiveTab(static_cast<int>(nPage)); }
+    /// A switch by the user (a click on a tab) activates as SetActiveTab does; the switches the
+    /// notebook makes itself while a tab is added or removed do not, so that each add, remove and
+    /// switch activates exactly once.
+    int SetSelection(size_t nPage) override;
 
-    /// Removes a tab without destroying its window; the caller destroys it.
+    /// Appends a tab without activating it; the caller activates it when it should be.
+    bool AddTab(wxWindow* pPage, const wxString& strLabel, int nImage);
+    /// Removes a tab without destroying its window; the caller destroys it. When it was the
+    /// active tab, the tab that takes its place is activated once (only switched to while busy).
     bool RemoveTab(int nIndex);
 
     /// The tab's background, and the domain folder it was built from.
@@ -45,4 +51,6 @@ private:
         wxString m_strFolder;
     };
     std::map<const wxWindow*, TabData> m_tabs;
+    /// Set while the notebook itself changes the selection inside AddTab and RemoveTab.
+    bool m_bSilentSwitch = false;
 };
