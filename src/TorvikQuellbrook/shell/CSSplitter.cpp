@@ -18,7 +18,8 @@ wxString ProfileEntry()
 
 bool CSSplitter::Create(wxWindow* pParent, const wxRect& rect, wxWindow* pLeftPane, wxWindow* pRightPane)
 {
-    if (!wxWindow::Create(pParent, IDC_SPLITTER, rect.GetPosition(), rect.GetSize(), wxCLIP_CHILDREN | wxWANTS_CHARS))
+    // Its number names the profile section; it is above the window ids wx allows, so the window takes any id.
+    if (!wxWindow::Create(pParent, wxID_ANY, rect.GetPosition(), rect.GetSize(), wxCLIP_CHILDREN | wxWANTS_CHARS))
         return false;
     m_pLeft = pLeftPane;
     m_pRight = pRightPane;

@@ -2,7 +2,6 @@
 #include <wx/window.h>
 #include <wx/weakref.h>
 
-constexpr int IDC_SPLITTER = 57355;
 /// Where the splitter keeps its position in the profile: the section under the profile key, then the entry.
 inline const wxString SPLITTER_PROFILE_SECTION = "splt\\init_v57355";
 inline const wxString SPLITTER_PROFILE_ENTRY = "VertSplitPos";

@@ -93,6 +93,21 @@ protected:
         } while (watch.Time() < nMs);
     }
 
+    /// Runs the window thread's events until the condition holds or nMaxMs have passed; the condition's last value.
+    template <typename Condition> bool PumpUntil(Condition done, long nMaxMs = 10000)
+    {
+        wxStopWatch watch;
+        while (!done() && watch.Time() < nMaxMs)
+        {
+            while (m_pLoop->Pending())
+                m_pLoop->Dispatch();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+            wxMilliSleep(2);
+        }
+        return done();
+    }
+
     /// The profile as the next start reads it: written out and read back from its file.
     void ReopenProfile()
     {

@@ -1,0 +1,347 @@
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/eventfilter.h>
+#include <wx/textctrl.h>
+
+#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+#include "TorvikQuellbrook/shell/CDomainLeftPage.h"
+#include "TorvikQuellbrook/shell/CDomainRightPage.h"
+#include "TorvikQuellbrook/shell/CDomainView.h"
+#include "TorvikQuellbrook/shell/CGenricTaskPane.h"
+#include "TorvikQuellbrook/shell/CMainFrame.h"
+#include "TorvikQuellbrook/shell/CTorvikQuellbrookView.h"
+#include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/shell/DomainFolder.h"
+#include "TorvikQuellbrook/shell/PrivateMessages.h"
+#include "platform/ProgramFolder.h"
+#include "platform/files/SettingsFile.h"
+#include "support/ScopedMachineKey.h"
+#include "window/shell/ShellWindowFixture.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Counts the tab activations each domain view receives.
+class CActivationCounter : public wxEventFilter
+{
+public:
+    CActivationCounter() { wxEvtHandler::AddFilter(this); }
+    ~CActivationCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == EVT_PRIVATE_MESSAGE_TYPE && event.GetId() == WM_DOMAIN_TAB_ACTIVATED)
+        {
+            ++m_counts[event.GetEventObject()];
+            ++m_nTotal;
+        }
+        return Event_Skip;
+    }
+    std::map<const wxObject*, int> m_counts;
+    int m_nTotal = 0;
+};
+
+/// The frame over a program folder of the test's own, with the Samba domain registered.
+class CDomainViewTest : public ShellWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TQB_REQUIRE_PEER("TQB_DOMAIN_DNS");
+        ASSERT_EQ(0, ::mkdir(m_temp.Path("prog").c_str(), 0700));
+        SetDomainProgramFolder(m_temp.Path("prog"));
+        m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
+        m_strUser = PeerValue("TQB_ADMIN_USER");
+        m_strPassword = PeerValue("TQB_ADMIN_PASSWORD");
+        wxString strError;
+        ASSERT_TRUE(GetDomainNameFromPartitions(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, m_strNetBIOS,
+                                                m_strServer, strError))
+            << strError;
+        m_strNetBIOS.MakeUpper();
+    }
+    void TearDown() override
+    {
+        ShellWindowTest::TearDown();
+        SetDomainProgramFolder(wxString());
+    }
+
+    void RegisterSambaDomain()
+    {
+        const DomainFolderResult result = CreateDomainFolder(m_strNetBIOS, m_strUser, m_strPassword, m_strServer);
+        ASSERT_EQ(DomainFolderOutcome::Created, result.m_outcome) << result.m_strMessage;
+        m_strFolder = result.m_strFolder;
+    }
+    /// A domain whose controller is not there: its bind fails at once.
+    void RegisterUnreachableDomain(const std::string& name)
+    {
+        fs::create_directories(m_temp.Path("prog/info/" + name + "/AdsSetting"));
+        ASSERT_TRUE(WriteSettingsFile(m_temp.Path("prog/info/" + name + "/AdsSetting/AdsSettingFile"),
+                                      {name, "u@d", "p", "127.0.0.9"}, false));
+    }
+    void StorePassword(const wxString& strPassword)
+    {
+        wxString strError;
+        ASSERT_TRUE(WriteConnectionFile(m_strFolder, m_strNetBIOS, m_strUser, strPassword, m_strServer, strError))
+            << strError;
+    }
+
+    void NewFrame()
+    {
+        m_pFrame = Track(new CMainFrame());
+        wxTheApp->SetTopWindow(m_pFrame);
+        m_pFrame->SetSize(1200, 800);
+        m_pFrame->Show();
+        Pump(150);
+        m_pMainView = dynamic_cast<CTorvikQuellbrookView*>(m_pFrame->m_pMainView);
+    }
+    CTorvikTabCtrl* Tabs() const { return m_pMainView->GetTabs(); }
+    CDomainView* View(size_t nTab) const { return dynamic_cast<CDomainView*>(Tabs()->GetPage(nTab)); }
+
+    /// Clicks the task link of that text in the tab's pane, as the user does, and runs its command.
+    void ClickTask(CDomainView* pView, const wxString& strText)
+    {
+        CGenricTaskPane* pPane = pView->GetLeftPage()->GetTaskPane();
+        const CGenricTaskPane::Task* pTask = nullptr;
+        for (const auto& group : pPane->GetGroups())
+            for (const auto& task : group.m_tasks)
+                if (task.m_strText == strText)
+                    pTask = &task;
+        ASSERT_NE(nullptr, pTask) << strText;
+        const wxPoint point(pTask->m_rect.x + 40, pTask->m_rect.y + pTask->m_rect.height / 2);
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetPosition(point);
+        up.SetEventObject(pPane);
+        pPane->ProcessWindowEvent(up);
+        Pump();
+    }
+    void RunCommand(CDomainView* pView, int nCommand)
+    {
+        if (nCommand == ID_TASK_ENABLED_DISABLED_USERS)
+        {
+            // No link in the pane: only the command reaches it.
+            wxCommandEvent command(wxEVT_MENU, nCommand);
+            pView->GetLeftPage()->ProcessWindowEvent(command);
+            return;
+        }
+        static const std::map<int, const char*> links = {
+            {ID_TASK_DASHBOARD, "Dashboard"},
+            {ID_TASK_INACTIVE_ACCOUNTS, "Inactive Accounts"},
+            {ID_TASK_NEVER_LOGGED_ON, "Never Logged On Accounts"},
+            {ID_TASK_REAL_LAST_LOGON, "Real Last Logon Details"},
+            {ID_TASK_SOFTWARE_ACTIVITY, "Software Activity Report"},
+            {ID_TASK_DOMAIN_CONFIGURATION, "Domain Configuration"},
+            {ID_TASK_EMAIL_CONFIGURATION, "Email Configuration"},
+            {ID_TASK_ALERT_CONFIGURATION, "Alert Configuration"},
+            {ID_TASK_SCHEDULE_REPORTS, "Schedule Reports"},
+        };
+        ClickTask(pView, links.at(nCommand));
+    }
+    int FocusId() const
+    {
+        wxWindow* pFocus = wxWindow::FindFocus();
+        return pFocus ? pFocus->GetId() : wxID_NONE;
+    }
+    void Screenshot(const std::string& name)
+    {
+        m_pFrame->Raise();
+        m_pFrame->Refresh();
+        m_pFrame->Update();
+        Pump(300);
+        const std::string folder = GetExeFolder().ToStdString() + "../screenshots";
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        EXPECT_EQ(0, std::system(("import -window root '" + folder + "/" + name + "' 2>/dev/null").c_str()));
+    }
+
+    std::unique_ptr<ScopedMachineKey> m_key;
+    CMainFrame* m_pFrame = nullptr;
+    CTorvikQuellbrookView* m_pMainView = nullptr;
+    wxString m_strUser, m_strPassword, m_strNetBIOS, m_strServer, m_strFolder;
+};
+
+TEST_F(CDomainViewTest, EachStartSwitchAddAndRemoveActivatesExactlyOnce)
+{
+    RegisterUnreachableDomain("ALPHA");
+    RegisterUnreachableDomain("BETA");
+    CActivationCounter counter;
+    NewFrame();
+    ASSERT_EQ(2u, Tabs()->GetPageCount());
+    ASSERT_TRUE(PumpUntil([&] { return counter.m_nTotal >= 1; }));
+    Pump(100);
+    EXPECT_EQ(1, counter.m_nTotal);
+    EXPECT_EQ(1, counter.m_counts[View(0)]);
+
+    // A click on the other tab switches through SetSelection.
+    Tabs()->SetSelection(1);
+    Pump(100);
+    EXPECT_EQ(2, counter.m_nTotal);
+    EXPECT_EQ(1, counter.m_counts[View(1)]);
+
+    m_pMainView->m_bActivateNewTab = true;
+    m_pMainView->AddDomainTab("GAMMA", m_temp.Path("prog/info/GAMMA"));
+    Pump(100);
+    ASSERT_EQ(3u, Tabs()->GetPageCount());
+    EXPECT_EQ(3, counter.m_nTotal);
+    EXPECT_EQ(1, counter.m_counts[View(2)]);
+    EXPECT_EQ(2, Tabs()->GetSelection());
+
+    // Removing the active tab activates the one that takes its place, once; removing another, none.
+    const std::map<const wxObject*, int> before = counter.m_counts;
+    m_pMainView->OnDomainRemoved(2);
+    Pump(100);
+    ASSERT_EQ(2u, Tabs()->GetPageCount());
+    CDomainView* pNext = View(static_cast<size_t>(Tabs()->GetSelection()));
+    EXPECT_EQ(4, counter.m_nTotal);
+    EXPECT_EQ(before.at(pNext) + 1, counter.m_counts[pNext]);
+    const int nOther = Tabs()->GetSelection() == 0 ? 1 : 0;
+    m_pMainView->OnDomainRemoved(nOther);
+    Pump(100);
+    EXPECT_EQ(4, counter.m_nTotal);
+}
+
+TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
+{
+    RegisterSambaDomain();
+    NewFrame();
+    ASSERT_EQ(1u, Tabs()->GetPageCount());
+    CDomainView* pView = View(0);
+    ASSERT_NE(nullptr, pView);
+    CDomainRightPage* pHost = pView->GetRightPage();
+    // A new view starts on the dashboard; the pane lists both groups.
+    EXPECT_EQ(0, pHost->GetCurrentPage());
+    CGenricTaskPane* pPane = pView->GetLeftPage()->GetTaskPane();
+    ASSERT_EQ(2u, pPane->GetGroups().size());
+    EXPECT_EQ("Reports", pPane->GetGroups()[0].m_strCaption);
+    EXPECT_EQ("Settings", pPane->GetGroups()[1].m_strCaption);
+    EXPECT_EQ(12u, pPane->GetGroups()[0].m_tasks.size()); // five links, a spacer before, between and two after
+    EXPECT_EQ(10u, pPane->GetGroups()[1].m_tasks.size());
+
+    struct Case
+    {
+        int m_nCommand;
+        int m_nPage;
+        const char* m_szCaption;
+    } cases[] = {
+        {ID_TASK_DOMAIN_CONFIGURATION, 9, "Domain Configuration"},
+        {ID_TASK_INACTIVE_ACCOUNTS, 1, ""},
+        {ID_TASK_NEVER_LOGGED_ON, 2, ""},
+        {ID_TASK_REAL_LAST_LOGON, 3, ""},
+        {ID_TASK_SOFTWARE_ACTIVITY, 4, ""},
+        {ID_TASK_ENABLED_DISABLED_USERS, 5, ""},
+        {ID_TASK_ALERT_CONFIGURATION, 6, ""},
+        {ID_TASK_EMAIL_CONFIGURATION, 7, ""},
+        {ID_TASK_SCHEDULE_REPORTS, 8, ""},
+        {ID_TASK_DASHBOARD, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_nCommand);
+        pHost->ShowPage(-1);
+        RunCommand(pView, c.m_nCommand);
+        ASSERT_TRUE(PumpUntil([&] { return pHost->GetCurrentPage() == c.m_nPage; }));
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+        EXPECT_EQ(c.m_szCaption, pHost->GetCaption());
+        CHostedPage* pPage = pHost->GetPage(c.m_nPage);
+        // Only the domain configuration page exists so far; the others show an empty page.
+        EXPECT_EQ(c.m_nPage == 9, pPage != nullptr);
+        if (pPage)
+            EXPECT_TRUE(pPage->GetPageWindow()->IsShown());
+    }
+
+    // The domain configuration page: read-only values of the file, Edit focused.
+    RunCommand(pView, ID_TASK_DOMAIN_CONFIGURATION);
+    ASSERT_TRUE(PumpUntil([&] { return pHost->GetCurrentPage() == 9; }));
+    wxWindow* pPage = pHost->GetPage(9)->GetPageWindow();
+    EXPECT_EQ(IDC_ADS_EDIT, FocusId());
+    EXPECT_FALSE(pPage->FindWindow(IDC_ADS_ADD)->IsShown());
+    for (int nId : {IDC_ADS_DOMAIN, IDC_ADS_USER, IDC_ADS_PASSWORD})
+        EXPECT_FALSE(pPage->FindWindow(nId)->IsEnabled()) << nId;
+    EXPECT_EQ(m_strNetBIOS, dynamic_cast<wxTextCtrl*>(pPage->FindWindow(IDC_ADS_DOMAIN))->GetValue());
+    EXPECT_EQ(m_strUser, dynamic_cast<wxTextCtrl*>(pPage->FindWindow(IDC_ADS_USER))->GetValue());
+    // It sits below the band and fills the rest of the host.
+    EXPECT_EQ(wxRect(0, 24, pHost->GetClientSize().x, pHost->GetClientSize().y - 24), pPage->GetRect());
+    Screenshot("domain-view.png");
+}
+
+TEST_F(CDomainViewTest, WithTheStoredPasswordWrongATaskSaysSoAndShowsTheConfigurationPage)
+{
+    RegisterSambaDomain();
+    StorePassword("wrong-" + m_strPassword);
+    NewFrame();
+    CDomainView* pView = View(0);
+    ASSERT_NE(nullptr, pView);
+    CDomainRightPage* pHost = pView->GetRightPage();
+    struct Case
+    {
+        int m_nCommand;
+        int m_nPage;
+        bool m_bMessage;
+    } cases[] = {
+        {ID_TASK_INACTIVE_ACCOUNTS, 9, true},
+        {ID_TASK_ALERT_CONFIGURATION, 9, true},
+        {ID_TASK_DOMAIN_CONFIGURATION, 9, true},
+        {ID_TASK_ENABLED_DISABLED_USERS, 9, true},
+        {ID_TASK_DASHBOARD, 0, true},
+        // Shown without a bind.
+        {ID_TASK_SOFTWARE_ACTIVITY, 4, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_nCommand);
+        m_boxes.clear();
+        pHost->ShowPage(3);
+        RunCommand(pView, c.m_nCommand);
+        ASSERT_TRUE(PumpUntil([&] { return pHost->GetCurrentPage() == c.m_nPage; }));
+        if (!c.m_bMessage)
+        {
+            EXPECT_TRUE(m_boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, m_boxes.size());
+        EXPECT_EQ("\"" + m_strNetBIOS + "\" Invalid credential !", m_boxes[0].m_strText);
+        EXPECT_EQ("Torvik Quellbrook", m_boxes[0].m_strCaption);
+        EXPECT_TRUE(m_boxes[0].m_nStyle & wxICON_WARNING);
+        if (c.m_nPage == 9)
+        {
+            EXPECT_EQ("Domain Configuration", pHost->GetCaption());
+            EXPECT_TRUE(pHost->GetPage(9)->GetPageWindow()->IsShown());
+            EXPECT_FALSE(pHost->GetPage(9)->GetPageWindow()->FindWindow(IDC_ADS_USER)->IsEnabled());
+        }
+    }
+
+    // Corrected on disk, the next click binds.
+    StorePassword(m_strPassword);
+    m_boxes.clear();
+    RunCommand(pView, ID_TASK_REAL_LAST_LOGON);
+    ASSERT_TRUE(PumpUntil([&] { return pHost->GetCurrentPage() == 3; }));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(CDomainViewTest, ActivatingATabTestBindsAndFallsBackToTheDashboardWithoutAMessage)
+{
+    RegisterSambaDomain();
+    NewFrame();
+    CDomainView* pView = View(0);
+    ASSERT_NE(nullptr, pView);
+    CDomainRightPage* pHost = pView->GetRightPage();
+
+    pHost->ShowPage(9);
+    Tabs()->SetActiveTab(0);
+    Pump(300);
+    EXPECT_EQ(9, pHost->GetCurrentPage());
+
+    StorePassword("wrong-" + m_strPassword);
+    Tabs()->SetActiveTab(0);
+    ASSERT_TRUE(PumpUntil([&] { return pHost->GetCurrentPage() == 0; }));
+    EXPECT_TRUE(m_boxes.empty());
+}
+}
