@@ -33,7 +33,7 @@ bool CSSplitter::Create(wxWindow* pParent, const wxRect& rect, wxWindow* pLeftPa
     m_pTracker->Hide();
 
     // A position kept by an earlier view, brought back into the drag range as a release would be.
-    int x = m_nInitialPosition;
+    int x = m_nInitialPosition + 2; // the left pane is as wide as the initial position
     const int nStored = GetProfileInt(ProfileEntry(), -1);
     if (nStored >= 0)
     {
