@@ -30,7 +30,7 @@ bool CAnimation::Create(wxWindow* pParent)
     place(m_pCancel, 117, 37, 50, 14);
     m_pCancel->Show(m_bCancellable && m_pOwnerPage);
 
-    const wxString strClip = GetExeFolder() + BUSY_CLIP_FILE_NAME;
+    const wxString strClip = GetProgramFolder() + BUSY_CLIP_FILE_NAME;
     wxAnimation clip;
     if (wxFileName::FileExists(strClip) && clip.LoadFile(strClip, wxANIMATION_TYPE_GIF) && clip.IsOk())
     {

@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/shell/CDomainRightPage.h"
 #include "TorvikQuellbrook/shell/CDomainView.h"
 #include "TorvikQuellbrook/shell/CGenricTaskPane.h"
@@ -156,17 +157,18 @@ void CDomainLeftPage::OnTask(wxCommandEvent& event)
 
     // Read anew each time, so that corrected credentials bind on the next click. An unreadable
     // file leaves the values empty, and the bind then fails.
-    wxString strDomain, strUser, strPassword, strServer, strError;
-    (void)ReadDomainSettings(pView->GetDomain().m_strName, strDomain, strUser, strPassword, strServer);
-    if (it->m_bBind && !TestDomainBind(strDomain, strUser, strPassword, strServer, strError))
+    ConnectionSettings settings;
+    wxString strError;
+    (void)ReadConnectionFile(pView->GetDomain().m_strFolder, settings);
+    if (it->m_bBind && !TestDomainBind(settings.m_account, strError))
     {
-        TqbAppMessageBox("\"" + strDomain + "\"" + strError, wxOK | wxICON_WARNING);
+        TqbAppMessageBox("\"" + settings.m_strDomain + "\"" + strError, wxOK | wxICON_WARNING);
         pView->GetRightPage()->ShowPage(it->m_nFailurePage);
         return;
     }
     pView->GetRightPage()->ShowPage(it->m_nPage);
     if (it->m_nCommand == ID_TASK_DASHBOARD)
-        pView->SetDomain(strDomain);
+        pView->SetDomain(settings.m_strDomain);
 }
 
 void CDomainLeftPage::OnPaint(wxPaintEvent&)

@@ -15,9 +15,10 @@ namespace
 class CHostedDomainSettings : public CDomainADSSettings, public CHostedPage
 {
 public:
-    CHostedDomainSettings(wxWindow* pHost, const DomainOfTab& domain) : m_domain(domain)
+    CHostedDomainSettings(wxWindow* pHost, const DomainOfTab& domain)
     {
-        m_nMode = DOMAIN_SETTINGS_PAGE;
+        m_mode = DomainSettingsMode::Page;
+        CDomainADSSettings::SetDomain(domain.m_strFolder, domain.m_strName);
         Create(pHost);
     }
     wxWindow* GetPageWindow() override { return this; }
@@ -30,12 +31,9 @@ public:
         for (int nId : {IDC_ADS_DOMAIN, IDC_ADS_USER, IDC_ADS_PASSWORD})
             if (wxWindow* pEdit = FindWindow(nId))
                 pEdit->Disable();
-        m_nMode = DOMAIN_SETTINGS_PAGE;
+        m_mode = DomainSettingsMode::Page;
     }
     wxWindow* GetFocusControl() override { return FindWindow(IDC_ADS_EDIT); }
-
-private:
-    DomainOfTab m_domain;
 };
 
 // The picture of each page in the band, as the art provider has it, and its size.

@@ -1,6 +1,7 @@
 #include "TorvikQuellbrook/shell/CDomainView.h"
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/shell/CDomainLeftPage.h"
 #include "TorvikQuellbrook/shell/CDomainRightPage.h"
 #include "TorvikQuellbrook/shell/CSSplitter.h"
@@ -42,9 +43,10 @@ void CDomainView::OnInitialLoad(CPrivateMessageEvent& event)
     const wxString strLabel = pTabs->GetPageText(nIndex);
     if (!strLabel.empty())
     {
-        wxString strDomain, strUser, strPassword, strServer, strError;
-        (void)ReadDomainSettings(m_domain.m_strName, strDomain, strUser, strPassword, strServer);
-        const bool bBound = TestDomainBind(strDomain, strUser, strPassword, strServer, strError);
+        ConnectionSettings settings;
+        wxString strError;
+        (void)ReadConnectionFile(m_domain.m_strFolder, settings);
+        const bool bBound = TestDomainBind(settings.m_account, strError);
         SetDomain(strLabel);
         if (!bBound)
         {

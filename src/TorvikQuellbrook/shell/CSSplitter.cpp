@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TorvikQuellbrook/shell/Profile.h"
+#include "platform/Profile.h"
 
 namespace
 {

@@ -9,7 +9,9 @@
 #include <wx/textctrl.h>
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/settings/AddDomain.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/shell/CDomainLeftPage.h"
 #include "TorvikQuellbrook/shell/CDomainRightPage.h"
 #include "TorvikQuellbrook/shell/CDomainView.h"
@@ -17,7 +19,6 @@
 #include "TorvikQuellbrook/shell/CMainFrame.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookView.h"
 #include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/shell/DomainFolder.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
@@ -58,27 +59,25 @@ protected:
             return;
         TQB_REQUIRE_PEER("TQB_DOMAIN_DNS");
         ASSERT_EQ(0, ::mkdir(m_temp.Path("prog").c_str(), 0700));
-        SetDomainProgramFolder(m_temp.Path("prog"));
+        SetProgramFolder(m_temp.Path("prog"));
         m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
         m_strUser = PeerValue("TQB_ADMIN_USER");
         m_strPassword = PeerValue("TQB_ADMIN_PASSWORD");
-        wxString strError;
-        ASSERT_TRUE(GetDomainNameFromPartitions(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, m_strNetBIOS,
-                                                m_strServer, strError))
-            << strError;
-        m_strNetBIOS.MakeUpper();
     }
     void TearDown() override
     {
         ShellWindowTest::TearDown();
-        SetDomainProgramFolder(wxString());
+        SetProgramFolder(wxString());
     }
 
     void RegisterSambaDomain()
     {
-        const DomainFolderResult result = CreateDomainFolder(m_strNetBIOS, m_strUser, m_strPassword, m_strServer);
-        ASSERT_EQ(DomainFolderOutcome::Created, result.m_outcome) << result.m_strMessage;
-        m_strFolder = result.m_strFolder;
+        const DomainSetupOutcome outcome =
+            AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+        ASSERT_TRUE(outcome) << outcome.m_strMessage;
+        m_strNetBIOS = outcome.m_strDomain;
+        m_strFolder = outcome.m_strFolder;
+        m_account = outcome.m_account;
     }
     /// A domain whose controller is not there: its bind fails at once.
     void RegisterUnreachableDomain(const std::string& name)
@@ -89,9 +88,10 @@ protected:
     }
     void StorePassword(const wxString& strPassword)
     {
+        DomainAccount account = m_account;
+        account.m_strPassword = strPassword;
         wxString strError;
-        ASSERT_TRUE(WriteConnectionFile(m_strFolder, m_strNetBIOS, m_strUser, strPassword, m_strServer, strError))
-            << strError;
+        ASSERT_TRUE(WriteConnectionFile(m_strFolder, m_strNetBIOS, account, strError)) << strError;
     }
 
     void NewFrame()
@@ -165,7 +165,8 @@ protected:
     std::unique_ptr<ScopedMachineKey> m_key;
     CMainFrame* m_pFrame = nullptr;
     CTorvikQuellbrookView* m_pMainView = nullptr;
-    wxString m_strUser, m_strPassword, m_strNetBIOS, m_strServer, m_strFolder;
+    wxString m_strUser, m_strPassword, m_strNetBIOS, m_strFolder;
+    DomainAccount m_account;
 };
 
 TEST_F(CDomainViewTest, EachStartSwitchAddAndRemoveActivatesExactlyOnce)

@@ -19,6 +19,7 @@
 #include "TorvikQuellbrook/shell/CDomainRightPage.h"
 #include "TorvikQuellbrook/shell/CReportWorker.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
+#include "platform/ProgramFolder.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace
@@ -347,5 +348,30 @@ TEST_F(CReportWorkerTest, TheBusyDialogPlaysItsClipAndNoKeyAndNoCloseRequestEnds
     EXPECT_FALSE(pDialog->Close());
     Pump();
     EXPECT_TRUE(pDialog->IsShown());
+}
+}
+
+namespace
+{
+TEST_F(CReportWorkerTest, WithoutItsClipTheBusyDialogIsShownBlankAndEndsNormally)
+{
+    ASSERT_EQ(0, ::mkdir(m_temp.Path("empty").c_str(), 0700));
+    SetProgramFolder(m_temp.Path("empty"));
+    ASSERT_TRUE(m_pPage->m_worker.Start<int>([](CWorkerRun& run) {
+        run.SendProgress(WM_INACTIVE_PROGRESS);
+        return 3;
+    }, [this](WorkerOutcome<int>& o) { ++m_nDone; m_outcome = o; }, false));
+    bool bShownBlank = false;
+    m_pPage->Bind(EVT_PRIVATE_MESSAGE_TYPE, [&](CPrivateMessageEvent& event) {
+        CAnimation* pDialog = m_pPage->m_worker.GetBusyDialog();
+        bShownBlank = pDialog && pDialog->IsShown() && !pDialog->IsPlaying();
+        event.Skip();
+    }, WM_INACTIVE_PROGRESS);
+    const bool bDone = PumpUntil([&] { return Done(); });
+    SetProgramFolder(wxString());
+    ASSERT_TRUE(bDone);
+    EXPECT_TRUE(bShownBlank);
+    EXPECT_EQ(3, m_outcome.m_result);
+    EXPECT_TRUE(m_boxes.empty());
 }
 }
