@@ -23,7 +23,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "window/shell/MainFrameFixture.h"
 
 namespace
 {
@@ -48,28 +48,10 @@ public:
     int m_nTotal = 0;
 };
 
-/// The frame over a program folder of the test's own, with the Samba domain registered.
-class CDomainViewTest : public ShellWindowTest
+/// The frame with the Samba domain or unreachable domains registered.
+class CDomainViewTest : public MainFrameWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellWindowTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        TQB_REQUIRE_PEER("TQB_DOMAIN_DNS");
-        ASSERT_EQ(0, ::mkdir(m_temp.Path("prog").c_str(), 0700));
-        SetProgramFolder(m_temp.Path("prog"));
-        m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
-        m_strUser = PeerValue("TQB_ADMIN_USER");
-        m_strPassword = PeerValue("TQB_ADMIN_PASSWORD");
-    }
-    void TearDown() override
-    {
-        ShellWindowTest::TearDown();
-        SetProgramFolder(wxString());
-    }
-
     void RegisterSambaDomain()
     {
         const DomainSetupOutcome outcome =
@@ -94,16 +76,6 @@ protected:
         ASSERT_TRUE(WriteConnectionFile(m_strFolder, m_strNetBIOS, account, strError)) << strError;
     }
 
-    void NewFrame()
-    {
-        m_pFrame = Track(new CMainFrame());
-        wxTheApp->SetTopWindow(m_pFrame);
-        m_pFrame->SetSize(1200, 800);
-        m_pFrame->Show();
-        Pump(150);
-        m_pMainView = dynamic_cast<CTorvikQuellbrookView*>(m_pFrame->m_pMainView);
-    }
-    CTorvikTabCtrl* Tabs() const { return m_pMainView->GetTabs(); }
     CDomainView* View(size_t nTab) const { return dynamic_cast<CDomainView*>(Tabs()->GetPage(nTab)); }
 
     /// Clicks the task link of that text in the tab's pane, as the user does, and runs its command.
@@ -145,27 +117,7 @@ protected:
         };
         ClickTask(pView, links.at(nCommand));
     }
-    int FocusId() const
-    {
-        wxWindow* pFocus = wxWindow::FindFocus();
-        return pFocus ? pFocus->GetId() : wxID_NONE;
-    }
-    void Screenshot(const std::string& name)
-    {
-        m_pFrame->Raise();
-        m_pFrame->Refresh();
-        m_pFrame->Update();
-        Pump(300);
-        const std::string folder = GetExeFolder().ToStdString() + "../screenshots";
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        EXPECT_EQ(0, std::system(("import -window root '" + folder + "/" + name + "' 2>/dev/null").c_str()));
-    }
-
-    std::unique_ptr<ScopedMachineKey> m_key;
-    CMainFrame* m_pFrame = nullptr;
-    CTorvikQuellbrookView* m_pMainView = nullptr;
-    wxString m_strUser, m_strPassword, m_strNetBIOS, m_strFolder;
+    wxString m_strFolder;
     DomainAccount m_account;
 };
 
@@ -187,8 +139,8 @@ TEST_F(CDomainViewTest, EachStartSwitchAddAndRemoveActivatesExactlyOnce)
     EXPECT_EQ(2, counter.m_nTotal);
     EXPECT_EQ(1, counter.m_counts[View(1)]);
 
-    m_pMainView->m_bActivateNewTab = true;
-    m_pMainView->AddDomainTab("GAMMA", m_temp.Path("prog/info/GAMMA"));
+    m_pView->m_bActivateNewTab = true;
+    m_pView->AddDomainTab("GAMMA", m_temp.Path("prog/info/GAMMA"));
     Pump(100);
     ASSERT_EQ(3u, Tabs()->GetPageCount());
     EXPECT_EQ(3, counter.m_nTotal);
@@ -197,14 +149,14 @@ TEST_F(CDomainViewTest, EachStartSwitchAddAndRemoveActivatesExactlyOnce)
 
     // Removing the active tab activates the one that takes its place, once; removing another, none.
     const std::map<const wxObject*, int> before = counter.m_counts;
-    m_pMainView->OnDomainRemoved(2);
+    m_pView->OnDomainRemoved(2);
     Pump(100);
     ASSERT_EQ(2u, Tabs()->GetPageCount());
     CDomainView* pNext = View(static_cast<size_t>(Tabs()->GetSelection()));
     EXPECT_EQ(4, counter.m_nTotal);
     EXPECT_EQ(before.at(pNext) + 1, counter.m_counts[pNext]);
     const int nOther = Tabs()->GetSelection() == 0 ? 1 : 0;
-    m_pMainView->OnDomainRemoved(nOther);
+    m_pView->OnDomainRemoved(nOther);
     Pump(100);
     EXPECT_EQ(4, counter.m_nTotal);
 }
@@ -255,7 +207,9 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         // Only the domain configuration page exists so far; the others show an empty page.
         EXPECT_EQ(c.m_nPage == 9, pPage != nullptr);
         if (pPage)
+        {
             EXPECT_TRUE(pPage->GetPageWindow()->IsShown());
+        }
     }
 
     // The domain configuration page: read-only values of the file, Edit focused.
