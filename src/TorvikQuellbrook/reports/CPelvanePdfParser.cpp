@@ -2,7 +2,7 @@
 
 #include "TorvikQuellbrook/reports/HelveticaMetrics.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +15,7 @@ namespace
 const int kPageHeight = 792;
 const unsigned kPagesObject = 3;
 const unsigned kCatalogObject = 1;
-const unsigned kFirstFontObject = 5;
+const int kCompressionLevel = 6;
 
 // Registration order gives the resource names /F1 to /F14.
 const char* const kBaseFonts[14] = {
@@ -65,6 +65,24 @@ void AppendRgb(std::string& out, int r, int g, int b)
     AppendColour(out, b);
 }
 
+// One complete zlib stream (header, deflate data, Adler-32) in out; false when it does not fit
+// the bound, which cannot happen.
+bool ZlibCompress(libdeflate_compressor* pCompressor, const char* pBytes, size_t nLength, std::string& out)
+{
+    out.resize(libdeflate_zlib_compress_bound(pCompressor, nLength));
+    out.resize(libdeflate_zlib_compress(pCompressor, pBytes, nLength, &out[0], out.size()));
+    return !out.empty();
+}
+
+// Text in a bold base font goes into the bold embedded face.
+bool IsBoldResource(const std::string& strResource)
+{
+    for (const char* pBold : {"/F5", "/F6", "/F7", "/F12", "/F13", "/F14"})
+        if (strResource == pBold)
+            return true;
+    return false;
+}
+
 std::string ObjectHead(unsigned nObject)
 {
     std::string s;
@@ -80,6 +98,7 @@ CPelvanePdfParser::~CPelvanePdfParser()
 {
     if (m_pFile)
         std::fclose(m_pFile);
+    libdeflate_free_compressor(m_pCompressor);
 }
 
 bool CPelvanePdfParser::BeginDocument(const wxString& strPath)
@@ -149,9 +168,22 @@ bool CPelvanePdfParser::NewPage()
     m_strPageContent.clear();
     m_nFillRed = m_nFillGreen = m_nFillBlue = 0;
     m_strFontResource.clear();
+    m_strFontInEffect.clear();
     m_nFontSize = 0;
+    m_bPageUsesFace[0] = m_bPageUsesFace[1] = false;
     m_nLastObject = nPage + 1;
+    m_nPageObject = nPage;
+    m_pageObjects.push_back(nPage);
+    m_bPageOpen = true;
+    return true;
+}
 
+// Written when the page ends, right before its content, so that its resources can name the
+// embedded faces its text turned out to use. Nothing reaches the file while a page is open, so
+// the page object stands where it would have stood had it been written when the page began.
+void CPelvanePdfParser::WritePageObject()
+{
+    const unsigned nPage = m_nPageObject;
     RecordObjectOffset(nPage, m_nFilePosition);
     std::string obj = ObjectHead(nPage);
     obj += "<< \r\n/Type /Page\r\n/Parent ";
@@ -160,12 +192,9 @@ bool CPelvanePdfParser::NewPage()
     AppendInt(obj, nPage + 1);
     obj += " 0 R\r\n/Resources<</Font<<";
     obj += m_strFontResources;
+    obj += EmbeddedFontResources(m_bPageUsesFace);
     obj += ">>>>\r\n>>\r\nendobj\r\n";
     WriteToFile(obj);
-
-    m_pageObjects.push_back(nPage);
-    m_bPageOpen = true;
-    return true;
 }
 
 void CPelvanePdfParser::EndPage()
@@ -174,17 +203,17 @@ void CPelvanePdfParser::EndPage()
         return;
     const unsigned nContent = m_nLastObject;
     WritePageText();
+    WritePageObject();
     RecordObjectOffset(nContent, m_nFilePosition);
 
-    const std::string compressed = CompressPageContent(m_strPageContent);
     std::string obj = ObjectHead(nContent);
-    if (!compressed.empty())
+    if (CompressPageContent(m_strPageContent, m_strCompressed) && !m_strCompressed.empty())
     {
         obj += "<< /ColorSpace /DeviceRGB\r\n/Filter/FlateDecode/Length ";
-        AppendInt(obj, static_cast<long long>(compressed.size()));
+        AppendInt(obj, static_cast<long long>(m_strCompressed.size()));
         obj += " >>stream\r\n";
         WriteToFile(obj);
-        WriteToFile(compressed);
+        WriteToFile(m_strCompressed);
         WriteToFile("\r\nendstream\r\nendobj\r\n", 21);
     }
     else
@@ -204,6 +233,7 @@ bool CPelvanePdfParser::EndDocument()
     if (!m_pFile)
         return false;
     EndPage();
+    WriteEmbeddedFonts();
     WritePagesObject();
     WriteCatalog();
     WriteCrossReference();
@@ -282,6 +312,7 @@ void CPelvanePdfParser::SetFont(const wxString& strResource, int nSize)
 void CPelvanePdfParser::SetFontResource(const std::string& strResource, int nSize)
 {
     m_strFontResource = strResource;
+    m_strFontInEffect = strResource;
     m_nFontSize = nSize;
     m_strPageContent += strResource;
     m_strPageContent += ' ';
@@ -291,74 +322,79 @@ void CPelvanePdfParser::SetFontResource(const std::string& strResource, int nSiz
 
 void CPelvanePdfParser::WriteTextAt(const wxString& strText, int x, bool bRaise)
 {
-    WriteEncodedTextAt(ToWinAnsiBytes(strText), x, bRaise);
+    WriteEncodedTextAt(EncodeText(strText, IsBoldResource(m_strFontResource)), x, bRaise);
 }
 
-void CPelvanePdfParser::WriteEncodedTextAt(const std::string& text, int x, bool bRaise)
+// The layout selects base fonts only; a text of an embedded face switches the text state to that
+// face at the same size, and the next base-font text switches it back.
+void CPelvanePdfParser::SelectFontInEffect(const std::string& strResource)
 {
+    if (strResource == m_strFontInEffect)
+        return;
+    m_strFontInEffect = strResource;
+    m_strPageContent += strResource;
+    m_strPageContent += ' ';
+    AppendInt(m_strPageContent, m_nFontSize);
+    m_strPageContent += " Tf\r\n";
+}
+
+void CPelvanePdfParser::WriteEncodedTextAt(const PdfText& text, int x, bool bRaise)
+{
+    static const char kHex[] = "0123456789abcdef";
+    const bool bFace = text.nFace >= 0;
+    if (bFace)
+    {
+        SelectFontInEffect(EmbeddedFontResource(text.nFace));
+        m_bPageUsesFace[text.nFace] = true;
+    }
+    else if (!text.units.empty() && !m_strFontResource.empty())
+        SelectFontInEffect(m_strFontResource);
+
     std::string& c = m_strPageContent;
     c += "BT\r\n";
     AppendInt(c, x);
     c += ' ';
     AppendInt(c, m_nPosition + (bRaise ? 1 : 0));
-    c += " Td\r\n(";
-    for (const char ch : text)
+    c += bFace ? " Td\r\n<" : " Td\r\n(";
+    for (const char ch : text.units)
     {
+        if (bFace)
+        {
+            c += kHex[(static_cast<unsigned char>(ch) >> 4) & 0xF];
+            c += kHex[static_cast<unsigned char>(ch) & 0xF];
+            continue;
+        }
         if (ch == '\\' || ch == '(' || ch == ')')
             c += '\\';
         c += ch;
     }
-    c += ") Tj\r\nET\r\n";
+    c += bFace ? "> Tj\r\nET\r\n" : ") Tj\r\nET\r\n";
 }
 
-std::string CPelvanePdfParser::CompressPageContent(const std::string& content)
+bool CPelvanePdfParser::CompressPageContent(const std::string& content, std::string& out)
 {
-    return CompressStream(content);
+    return Deflate(content.data(), content.size(), out);
+}
+
+// The compressor and the output buffer are kept for the whole file: making them anew for every
+// page costs more than the compression of a page.
+bool CPelvanePdfParser::Deflate(const char* pBytes, size_t nLength, std::string& out)
+{
+    out.clear();
+    if (!m_pCompressor)
+        m_pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
+    return m_pCompressor && ZlibCompress(m_pCompressor, pBytes, nLength, out);
 }
 
 std::string CPelvanePdfParser::CompressStream(const std::string& content)
 {
-    const size_t kInputBlock = 20000;
-    const size_t kOutputBlock = 4000;
-    z_stream zs{};
-    if (deflateInit_(&zs, Z_DEFAULT_COMPRESSION, "1.2.1", static_cast<int>(sizeof(z_stream))) != Z_OK)
-        return std::string();
-
     std::string out;
-    unsigned char buf[kOutputBlock];
-    for (size_t pos = 0; pos < content.size(); pos += kInputBlock)
+    if (libdeflate_compressor* pCompressor = libdeflate_alloc_compressor(kCompressionLevel))
     {
-        const size_t n = std::min(kInputBlock, content.size() - pos);
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data() + pos));
-        zs.avail_in = static_cast<uInt>(n);
-        do
-        {
-            zs.next_out = buf;
-            zs.avail_out = kOutputBlock;
-            const int rc = deflate(&zs, Z_SYNC_FLUSH);
-            out.append(reinterpret_cast<char*>(buf), kOutputBlock - zs.avail_out);
-            if (rc != Z_OK)
-                break;
-        } while (zs.avail_out == 0);
+        ZlibCompress(pCompressor, content.data(), content.size(), out);
+        libdeflate_free_compressor(pCompressor);
     }
-
-    bool bFinished = false;
-    zs.next_in = nullptr;
-    zs.avail_in = 0;
-    for (;;)
-    {
-        zs.next_out = buf;
-        zs.avail_out = kOutputBlock;
-        const int rc = deflate(&zs, Z_FINISH);
-        out.append(reinterpret_cast<char*>(buf), kOutputBlock - zs.avail_out);
-        if (rc == Z_STREAM_END)
-            bFinished = true;
-        if (rc != Z_OK)
-            break;
-    }
-    deflateEnd(&zs);
-    // A stream without its end would not inflate: treat it as no content at all.
-    return bFinished ? out : std::string();
+    return out;
 }
 
 void CPelvanePdfParser::WriteToFile(const char* pBytes, size_t nLength)

@@ -2,12 +2,16 @@
 #include <wx/string.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+struct libdeflate_compressor;
+
 /// Writes one PDF report file: PDF 1.4, US-Letter pages, the 14 base fonts, deflated page
 /// contents, and the report layout (title block, table header, ruled rows, page texts).
+/// Text beyond WinAnsiEncoding is written in an embedded subset of DejaVu Sans (Bold).
 /// Call order: BeginDocument, one title block, WriteTableHeader, WriteTableRow per row,
 /// EndDocument. One object per file, used by one thread; it needs no display.
 class CPelvanePdfParser
@@ -54,21 +58,40 @@ public:
     void SetFont(const wxString& strResource, int nSize);
     void WriteTextAt(const wxString& strText, int x, bool bRaise);
 
-    /// One complete zlib stream of the bytes, deflated in blocks; empty when deflate cannot start.
+    /// One complete zlib stream of the bytes; empty when no compressor can be made.
     static std::string CompressStream(const std::string& content);
 
 protected:
-    /// The deflated page content; a page whose result is empty still gets an (empty) content object.
-    virtual std::string CompressPageContent(const std::string& content);
+    /// Deflates the page content into out, a buffer kept across pages; on false the page gets an
+    /// empty content stream.
+    virtual bool CompressPageContent(const std::string& content, std::string& out);
 
 private:
+    /// A text as a content stream carries it: WinAnsi bytes for the base fonts, or two bytes
+    /// (the glyph number, high byte first) a character for an embedded face.
+    struct PdfText
+    {
+        std::string units;
+        int nFace = -1; ///< -1 for the base fonts, else the embedded face: 0 regular, 1 bold
+    };
+    PdfText EncodeText(const wxString& strText, bool bBold);
+    static std::string EmbeddedFontResource(int nFace);
+    /// The page resource entries of the embedded faces a page uses.
+    static std::string EmbeddedFontResources(const bool bUsesFace[2]);
+    bool Deflate(const char* pBytes, size_t nLength, std::string& out);
+
     void SetFontResource(const std::string& strResource, int nSize);
-    void WriteEncodedTextAt(const std::string& text, int x, bool bRaise);
+    void SelectFontInEffect(const std::string& strResource);
+    void WriteEncodedTextAt(const PdfText& text, int x, bool bRaise);
     void WriteToFile(const char* pBytes, size_t nLength);
     void WriteToFile(const std::string& bytes) { WriteToFile(bytes.data(), bytes.size()); }
     void RecordObjectOffset(unsigned nObject, long long nOffset);
     void RegisterBaseFonts();
+    void WritePageObject();
     void WritePageText();
+    void WriteEmbeddedFonts();
+    void WriteEmbeddedFont(int nFace, unsigned nFontObject);
+    void WriteStreamObject(unsigned nObject, const std::string& strDictionary, const std::string& data);
     void WritePagesObject();
     void WriteCatalog();
     void WriteCrossReference();
@@ -81,15 +104,16 @@ private:
     void WriteTitleSteps(const wxString& strReportName, const std::vector<wxString>& labels,
                          const std::vector<wxString>& values);
     void WriteLabelValueLines(const std::vector<wxString>& labels, const std::vector<wxString>& values);
-    // The layout works on text already in WinAnsiEncoding, one byte per character.
-    void WriteHeaderLine(const std::vector<std::string>& titles, bool bMoreLinesFollow, bool bLastLine,
+    void WriteHeaderLine(const std::vector<PdfText>& titles, bool bMoreLinesFollow, bool bLastLine,
                          bool bMiddleLine);
-    void WriteRowLine(const std::vector<std::string>& cells, bool bLastLine);
+    void WriteRowLine(const std::vector<PdfText>& cells, bool bLastLine);
 
     void SetMeasureFont(const char* pFace);
-    int MeasureTextWidth(const std::string& text) const;
-    std::vector<std::string> WrapText(const std::string& text, int nLimit) const;
-    std::vector<std::vector<std::string>> WrapCells(const std::vector<wxString>& cells, int nLimit) const;
+    /// Advance of the character at unit i, in thousandths of the size, in the text's own font.
+    int CharAdvance(const PdfText& text, size_t i) const;
+    int MeasureTextWidth(const PdfText& text) const;
+    std::vector<PdfText> WrapText(const PdfText& text, int nLimit) const;
+    std::vector<std::vector<PdfText>> WrapCells(const std::vector<wxString>& cells, int nLimit);
 
     bool m_bMeasureBold = false;     ///< text is measured in Helvetica-Bold, else Helvetica
     int m_nPageCount = 0;            ///< number of the open page, from 1
@@ -103,6 +127,13 @@ private:
     int m_nFillRed = 0, m_nFillGreen = 0, m_nFillBlue = 0; ///< fill colour in force on the page
     std::string m_strFontResource;   ///< font selected on the open page, empty before any
     int m_nFontSize = 0;
+    std::string m_strFontInEffect;   ///< font of the page's text state: an embedded face's after its text
+    std::map<unsigned, char32_t> m_faceGlyphs[2]; ///< glyphs the text uses of each embedded face
+    bool m_bPageUsesFace[2] = {false, false};
+    unsigned m_nPageObject = 0;      ///< of the open page, written when the page ends
+
+    libdeflate_compressor* m_pCompressor = nullptr; ///< made once, for every stream of the file
+    std::string m_strCompressed;     ///< output buffer kept across pages
 
     wxString m_strPath;
     std::FILE* m_pFile = nullptr;

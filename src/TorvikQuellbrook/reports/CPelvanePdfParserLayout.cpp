@@ -4,6 +4,7 @@
 
 #include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/reports/HelveticaMetrics.h"
+#include "TorvikQuellbrook/reports/PdfFontFace.h"
 
 #include <algorithm>
 
@@ -30,50 +31,66 @@ void CPelvanePdfParser::SetMeasureFont(const char* pFace)
     m_bMeasureBold = std::string(pFace) == kBoldFace;
 }
 
-int CPelvanePdfParser::MeasureTextWidth(const std::string& text) const
+// A text is measured in the font it is written in: a base font's widths, or the embedded face's.
+int CPelvanePdfParser::CharAdvance(const PdfText& text, size_t i) const
 {
-    const long advance = HelveticaTextAdvance(text, m_bMeasureBold);
+    if (text.nFace < 0)
+        return HelveticaAdvance(static_cast<unsigned char>(text.units[i]), m_bMeasureBold);
+    const unsigned nGlyph = (static_cast<unsigned char>(text.units[i]) << 8) | static_cast<unsigned char>(text.units[i + 1]);
+    return PdfFontFace::Get(text.nFace == 1)->Advance(nGlyph);
+}
+
+int CPelvanePdfParser::MeasureTextWidth(const PdfText& text) const
+{
+    long advance = 0;
+    if (text.nFace < 0)
+        advance = HelveticaTextAdvance(text.units, m_bMeasureBold);
+    else
+        for (size_t i = 0; i < text.units.size(); i += 2)
+            advance += CharAdvance(text, i);
     return static_cast<int>((advance * kMeasureUnitsPerEm + 999) / 1000);
 }
 
 // Character by character, no word kept together; every line takes at least one character,
 // so a text always comes to an end whatever the limit.
-std::vector<std::string> CPelvanePdfParser::WrapText(const std::string& text, int nLimit) const
+std::vector<CPelvanePdfParser::PdfText> CPelvanePdfParser::WrapText(const PdfText& text, int nLimit) const
 {
     if (MeasureTextWidth(text) <= nLimit)
         return {text};
+    const size_t nStep = text.nFace < 0 ? 1 : 2;
     const long limit = static_cast<long>(nLimit) * 1000;
-    std::vector<std::string> lines;
+    std::vector<PdfText> lines;
     size_t start = 0;
     long advance = 0;
-    for (size_t i = 0; i < text.size(); ++i)
+    for (size_t i = 0; i < text.units.size(); i += nStep)
     {
-        const long ch = HelveticaAdvance(static_cast<unsigned char>(text[i]), m_bMeasureBold);
+        const long ch = CharAdvance(text, i);
         if (i > start && (advance + ch) * kMeasureUnitsPerEm > limit)
         {
-            lines.emplace_back(text, start, i - start);
+            lines.push_back({text.units.substr(start, i - start), text.nFace});
             start = i;
             advance = 0;
         }
         advance += ch;
     }
-    lines.emplace_back(text, start);
+    lines.push_back({text.units.substr(start), text.nFace});
     return lines;
 }
 
-std::vector<std::vector<std::string>> CPelvanePdfParser::WrapCells(const std::vector<wxString>& cells,
-                                                                   int nLimit) const
+std::vector<std::vector<CPelvanePdfParser::PdfText>> CPelvanePdfParser::WrapCells(const std::vector<wxString>& cells,
+                                                                                int nLimit)
 {
-    std::vector<std::vector<std::string>> wrapped;
+    std::vector<std::vector<PdfText>> wrapped;
     wrapped.reserve(cells.size());
     for (const wxString& cell : cells)
-        wrapped.push_back(WrapText(ToWinAnsiBytes(cell), nLimit));
+        wrapped.push_back(WrapText(EncodeText(cell, m_bMeasureBold), nLimit));
     return wrapped;
 }
 
 namespace
 {
-size_t CountLines(const std::vector<std::vector<std::string>>& wrapped)
+template <class Text>
+size_t CountLines(const std::vector<std::vector<Text>>& wrapped)
 {
     size_t n = 1;
     for (const auto& lines : wrapped)
@@ -81,12 +98,14 @@ size_t CountLines(const std::vector<std::vector<std::string>>& wrapped)
     return n;
 }
 
-std::vector<std::string> LineOfCells(const std::vector<std::vector<std::string>>& wrapped, size_t nLine)
+// A cell with fewer lines gives an empty text in a base font.
+template <class Text>
+std::vector<Text> LineOfCells(const std::vector<std::vector<Text>>& wrapped, size_t nLine)
 {
-    std::vector<std::string> pieces;
+    std::vector<Text> pieces;
     pieces.reserve(wrapped.size());
     for (const auto& lines : wrapped)
-        pieces.push_back(nLine < lines.size() ? lines[nLine] : std::string());
+        pieces.push_back(nLine < lines.size() ? lines[nLine] : Text());
     return pieces;
 }
 } // namespace
@@ -193,7 +212,7 @@ void CPelvanePdfParser::WriteLabelValueLines(const std::vector<wxString>& labels
     SetMeasureFont(kRegularFace);
     for (size_t i = 0; i < labels.size(); ++i)
     {
-        const std::string value = i < values.size() ? ToWinAnsiBytes(values[i]) : std::string();
+        const PdfText value = EncodeText(i < values.size() ? values[i] : wxString(), m_bMeasureBold);
         // The fill colour and font go on with a pair or a value that moves to the next page.
         if (m_nPosition < m_nMargin)
             BreakPage(true);
@@ -201,11 +220,11 @@ void CPelvanePdfParser::WriteLabelValueLines(const std::vector<wxString>& labels
         WriteTextAt(labels[i], kLabelX, false);
 
         SetFontResource("/F2", 8);
-        const std::vector<std::string> lines = WrapText(value, kValueWrapWidth);
+        const std::vector<PdfText> lines = WrapText(value, kValueWrapWidth);
         if (lines.size() <= 1)
             WriteEncodedTextAt(value, kValueX, false);
         else
-            for (const std::string& line : lines)
+            for (const PdfText& line : lines)
             {
                 if (m_nPosition < m_nMargin)
                     BreakPage(true);
@@ -238,7 +257,7 @@ void CPelvanePdfParser::WriteTableHeader(const std::vector<wxString>& titles, bo
     }
 }
 
-void CPelvanePdfParser::WriteHeaderLine(const std::vector<std::string>& titles, bool bMoreLinesFollow,
+void CPelvanePdfParser::WriteHeaderLine(const std::vector<PdfText>& titles, bool bMoreLinesFollow,
                                         bool bLastLine, bool bMiddleLine)
 {
     if (m_nPosition < m_nMargin)
@@ -281,7 +300,7 @@ void CPelvanePdfParser::WriteTableRow(const std::vector<wxString>& cells, bool b
         WriteRowLine(LineOfCells(wrapped, i), i + 1 == nLines);
 }
 
-void CPelvanePdfParser::WriteRowLine(const std::vector<std::string>& cells, bool bLastLine)
+void CPelvanePdfParser::WriteRowLine(const std::vector<PdfText>& cells, bool bLastLine)
 {
     bool bPageBreak = false;
     if (m_nPosition < m_nMargin)

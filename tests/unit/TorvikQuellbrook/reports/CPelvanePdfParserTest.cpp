@@ -184,7 +184,11 @@ namespace
 class CNoCompressionPdf : public CPelvanePdfParser
 {
 protected:
-    std::string CompressPageContent(const std::string&) override { return std::string(); }
+    bool CompressPageContent(const std::string&, std::string& out) override
+    {
+        out.clear();
+        return false;
+    }
 };
 } // namespace
 
