@@ -1,7 +1,9 @@
 // Writes tables of 8 realistic cells as PDF and as the CSV of the report-file format and prints
-// rows per second and bytes per row of each, and the PDF's time against the CSV's.
+// rows per second and bytes per row of each, and the PDF's time against the CSV's: once with
+// WinAnsi text only, once with one name beyond WinAnsi per row (the PDF then embeds a face).
 // Usage: tqb_report_bench [rows ...]   (default 1000 10000 50000)
 #include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/ReportFile.h"
 
 #include <algorithm>
@@ -21,8 +23,9 @@ using Row = std::vector<wxString>;
 const std::vector<wxString> kTitles{"SAM Account Name", "Distinguished Name", "Type",          "Status",
                                     "Mail",             "Last Logon Time",    "Creation Date", "Inactive Days"};
 
-std::vector<Row> MakeRows(int nRows)
+std::vector<Row> MakeRows(int nRows, bool bBeyondWinAnsi)
 {
+    static const char* const kNames[] = {"Łukasz", "Dvořák", "Σοφία", "Дмитрий"};
     static const char* const kUnits[] = {"OU=Users", "OU=Sales,OU=Zürich", "OU=Computers,OU=Berlin",
                                          "OU=Service Accounts"};
     std::vector<Row> rows;
@@ -30,7 +33,9 @@ std::vector<Row> MakeRows(int nRows)
     for (int i = 0; i < nRows; ++i)
     {
         const bool bComputer = i % 5 == 0;
-        const wxString name = bComputer ? wxString::Format("WS-%05d$", i) : wxString::Format("jdoe%05d", i);
+        const wxString name = bBeyondWinAnsi   ? wxString::FromUTF8(kNames[i % 4]) + wxString::Format("%05d", i)
+                              : bComputer ? wxString::Format("WS-%05d$", i)
+                                          : wxString::Format("jdoe%05d", i);
         rows.push_back({name,
                         "CN=" + name + "," + wxString::FromUTF8(kUnits[i % 4]) + ",DC=corp,DC=example,DC=com",
                         bComputer ? "computer" : "user", i % 7 == 0 ? "Disable" : "Enable",
@@ -104,6 +109,27 @@ long long FileSize(const std::string& path)
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
+// One line of the table: both writers on the same rows.
+void MeasureRows(int nRows, bool bBeyondWinAnsi, const std::string& pdfPath, const std::string& csvPath, bool& bOk)
+{
+    const std::vector<Row> rows = MakeRows(nRows, bBeyondWinAnsi);
+    const double pdf = Seconds(WritePdf, pdfPath, rows, bOk);
+    const long long pdfBytes = FileSize(pdfPath);
+    const double csv = Seconds(WriteCsv, csvPath, rows, bOk);
+    const long long csvBytes = FileSize(csvPath);
+    // The page count of the Pages object (read after the timing).
+    long pages = -1;
+    std::string bytes;
+    if (ReadFileBytes(pdfPath, bytes))
+    {
+        const size_t at = bytes.find("/Count ", bytes.rfind("/Type /Pages "));
+        if (at != std::string::npos)
+            pages = std::atol(bytes.c_str() + at + 7);
+    }
+    std::printf("%8d %-8s | %12.0f %10.1f %9ld | %12.0f %10.1f | %8.2fx\n", nRows,
+                bBeyondWinAnsi ? "Unicode" : "WinAnsi", nRows / pdf, static_cast<double>(pdfBytes) / nRows, pages,
+                nRows / csv, static_cast<double>(csvBytes) / nRows, pdf / csv);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,30 +149,12 @@ int main(int argc, char** argv)
     const std::string pdfPath = std::string(folder) + "/report.pdf";
     const std::string csvPath = std::string(folder) + "/report.csv";
 
-    std::printf("%8s | %12s %10s %9s | %12s %10s | %9s\n", "rows", "PDF rows/s", "bytes/row", "pages", "CSV rows/s",
-                "bytes/row", "PDF/CSV");
+    std::printf("%8s %-8s | %12s %10s %9s | %12s %10s | %9s\n", "rows", "names", "PDF rows/s", "bytes/row", "pages",
+                "CSV rows/s", "bytes/row", "PDF/CSV");
     bool bOk = true;
     for (const int nRows : counts)
-    {
-        const std::vector<Row> rows = MakeRows(nRows);
-        const double pdf = Seconds(WritePdf, pdfPath, rows, bOk);
-        const long long pdfBytes = FileSize(pdfPath);
-        const double csv = Seconds(WriteCsv, csvPath, rows, bOk);
-        const long long csvBytes = FileSize(csvPath);
-        // The trailer's /Size is 19 + 2 * pages.
-        std::string tail(128, '\0');
-        if (FILE* f = std::fopen(pdfPath.c_str(), "rb"))
-        {
-            std::fseek(f, -128, SEEK_END);
-            tail.resize(std::fread(&tail[0], 1, 128, f));
-            std::fclose(f);
-        }
-        const size_t at = tail.find("/Size ");
-        const long pages = at == std::string::npos ? -1 : (std::atol(tail.c_str() + at + 6) - 19) / 2;
-        std::printf("%8d | %12.0f %10.1f %9ld | %12.0f %10.1f | %8.2fx\n", nRows, nRows / pdf,
-                    static_cast<double>(pdfBytes) / nRows, pages, nRows / csv, static_cast<double>(csvBytes) / nRows,
-                    pdf / csv);
-    }
+        for (const bool bBeyondWinAnsi : {false, true})
+            MeasureRows(nRows, bBeyondWinAnsi, pdfPath, csvPath, bOk);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     if (!bOk)

@@ -239,6 +239,9 @@ TEST_F(PdfLayout, WrappedCellsKeepEveryCharacterInsideTheirColumn)
     std::string longText;
     for (int i = 0; i < 30; ++i)
         longText += "Fläche" + std::to_string(i) + " ";
+    std::string longCyrillic;
+    for (int i = 0; i < 30; ++i)
+        longCyrillic += "Дмитрий" + std::to_string(i) + " ";
     const struct
     {
         const char* what;
@@ -254,6 +257,8 @@ TEST_F(PdfLayout, WrappedCellsKeepEveryCharacterInsideTheirColumn)
           {"x", "", "computer", "Disable", "", "", "", "0"}},
          true},
         {"a long cell over many lines", {"Name", "Text", "Days"}, {{"a", longText, "1"}}, true},
+        // Measured in the embedded face's own widths, which are not Helvetica's.
+        {"a long Cyrillic cell under Cyrillic titles", {"Имя", "Текст", "Дни"}, {{"Σοφία", longCyrillic, "1"}}, true},
         // Wide characters waste room at every line end: more lines than the width alone says.
         {"forty narrow columns", std::vector<std::string>(40, "H"),
          {std::vector<std::string>(40, "WWWWW")}, true},
@@ -315,24 +320,27 @@ TEST_F(PdfLayout, WrappedCellsKeepEveryCharacterInsideTheirColumn)
     }
 }
 
-TEST_F(PdfLayout, AccentedLatinTextReadsBackAndOtherCharactersBecomeQuestionMarks)
+TEST_F(PdfLayout, AccentedLatinTextReadsBackAndCharactersNoFontHasBecomeQuestionMarks)
 {
     const TitleCase title{Title::Plain, "Rapport é ü ß", false, 0};
-    const std::string path =
-        Write(title, {"Nom", "Ville"}, {{"é ü ß", "Zürich €"}, {"Łódź", "東京 😀"}, {"a(b)c\\d", ""}});
+    const std::string path = Write(title, {"Nom", "Ville"},
+                                   {{"é ü ß", "Zürich €"}, {"Łódź", "東京 한"}, {"Дмитрий 東京 😀", "a(b)c\\d"}, {"x", ""}});
     ASSERT_TRUE(QpdfAccepts(path));
     const std::string text = ReadText(path, 0, 0, true);
-    EXPECT_TRUE(InOrder(text, {"Rapport é ü ß\n", "Nom Ville\n", "é ü ß Zürich €\n", "\\?ód\\? \\?\\? \\?\n",
-                               "a\\(b\\)c\\\\d\n"}));
+    EXPECT_TRUE(InOrder(text, {"Rapport é ü ß\n", "Nom Ville\n", "é ü ß Zürich €\n", "Łódź \\?\\? \\?\n",
+                               "Дмитрий \\?\\? 😀 a\\(b\\)c\\\\d\n"}));
 
-    // In the page content the text is WinAnsi bytes, "(", ")" and "\" escaped.
+    // WinAnsi text stays in the base fonts as WinAnsi bytes, "(", ")" and "\" escaped; text that
+    // the embedded face has is a hex string of glyph numbers in it, after which the base font is
+    // selected again.
     const std::string content = ParsePdf(path).Content(20);
     EXPECT_NE(content.find("(Rapport \xE9 \xFC \xDF) Tj"), std::string::npos);
     EXPECT_NE(content.find("(Z\xFCrich \x80) Tj"), std::string::npos);
-    EXPECT_NE(content.find("(?\xF3" "d?) Tj"), std::string::npos);
-    EXPECT_NE(content.find("(?? ?) Tj"), std::string::npos);
-    EXPECT_NE(content.find("(a\\(b\\)c\\\\d) Tj"), std::string::npos);
-    EXPECT_NE(content.find("BT\r\n307 565 Td\r\n() Tj\r\nET\r\n"), std::string::npos) << "an empty cell";
+    EXPECT_TRUE(InOrder(content, {"/F15 8 Tf\r\nBT\r\n81 580 Td\r\n<([0-9a-f]{4}){4}> Tj\r\nET\r\n"
+                                  "/F2 8 Tf\r\nBT\r\n307 580 Td\r\n\\(\\?\\? \\?\\) Tj",
+                                  "/F15 8 Tf\r\nBT\r\n81 565 Td\r\n<([0-9a-f]{4}){12}> Tj\r\nET\r\n"
+                                  "/F2 8 Tf\r\nBT\r\n307 565 Td\r\n\\(a\\\\\\(b\\\\\\)c\\\\\\\\d\\) Tj"}));
+    EXPECT_NE(content.find("BT\r\n307 550 Td\r\n() Tj\r\nET\r\n"), std::string::npos) << "an empty cell";
 }
 
 TEST_F(PdfLayout, PageOneStartsWithTheTitleOperatorsThenHeaderBandAndRows)
