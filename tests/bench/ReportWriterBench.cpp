@@ -33,10 +33,9 @@ std::vector<Row> MakeRows(int nRows, bool bBeyondWinAnsi)
     for (int i = 0; i < nRows; ++i)
     {
         const bool bComputer = i % 5 == 0;
-        const wxString name = bBeyondWinAnsi   ? wxString::FromUTF8(kNames[i % 4]) + wxString::Format("%05d", i)
-                              : bComputer ? wxString::Format("WS-%05d$", i)
-                                          : wxString::Format("jdoe%05d", i);
-        rows.push_back({name,
+        const wxString name = bComputer ? wxString::Format("WS-%05d$", i) : wxString::Format("jdoe%05d", i);
+        // The one cell beyond WinAnsi replaces the first, so both tables have the same shape.
+        rows.push_back({bBeyondWinAnsi ? wxString::FromUTF8(kNames[i % 4]) + wxString::Format("%05d", i) : name,
                         "CN=" + name + "," + wxString::FromUTF8(kUnits[i % 4]) + ",DC=corp,DC=example,DC=com",
                         bComputer ? "computer" : "user", i % 7 == 0 ? "Disable" : "Enable",
                         bComputer ? wxString() : name + "@corp.example.com",

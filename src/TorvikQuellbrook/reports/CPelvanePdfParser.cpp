@@ -65,8 +65,7 @@ void AppendRgb(std::string& out, int r, int g, int b)
     AppendColour(out, b);
 }
 
-// One complete zlib stream (header, deflate data, Adler-32) in out; false when it does not fit
-// the bound, which cannot happen.
+// One complete zlib stream (header, deflate data, Adler-32) in out; false when nothing came out.
 bool ZlibCompress(libdeflate_compressor* pCompressor, const char* pBytes, size_t nLength, std::string& out)
 {
     out.resize(libdeflate_zlib_compress_bound(pCompressor, nLength));
