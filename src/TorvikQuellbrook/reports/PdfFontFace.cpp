@@ -92,21 +92,15 @@ std::string BlobBytes(hb_blob_t* pBlob)
 const PdfFontFace* PdfFontFace::Get(bool bBold)
 {
     // Made on first use, then kept for the life of the process; a missing face is looked up once.
-    static const std::unique_ptr<PdfFontFace> faces[2] = {
-        [] {
-            std::string strFile;
-            int nIndex = 0;
-            return std::unique_ptr<PdfFontFace>(FindFaceFile(false, strFile, nIndex) ? Load(strFile, nIndex)
-                                                                                      : nullptr);
-        }(),
-        [] {
-            std::string strFile;
-            int nIndex = 0;
-            return std::unique_ptr<PdfFontFace>(FindFaceFile(true, strFile, nIndex) ? Load(strFile, nIndex)
-                                                                                     : nullptr);
-        }(),
-    };
+    static const std::unique_ptr<PdfFontFace> faces[2] = {Find(false), Find(true)};
     return faces[bBold ? 1 : 0].get();
+}
+
+std::unique_ptr<PdfFontFace> PdfFontFace::Find(bool bBold)
+{
+    std::string strFile;
+    int nIndex = 0;
+    return std::unique_ptr<PdfFontFace>(FindFaceFile(bBold, strFile, nIndex) ? Load(strFile, nIndex) : nullptr);
 }
 
 PdfFontFace* PdfFontFace::Load(const std::string& strFile, int nIndex)

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
 
 private:
     PdfFontFace() = default;
+    static std::unique_ptr<PdfFontFace> Find(bool bBold);
     static PdfFontFace* Load(const std::string& strFile, int nIndex);
 
     hb_blob_t* m_pBlob = nullptr;
