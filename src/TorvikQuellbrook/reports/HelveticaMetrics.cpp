@@ -58,15 +58,6 @@ unsigned char ToWinAnsiCode(wxUniChar ch)
     return '?';
 }
 
-std::string ToWinAnsiBytes(const wxString& strText)
-{
-    std::string bytes;
-    bytes.reserve(strText.length());
-    for (wxString::const_iterator it = strText.begin(); it != strText.end(); ++it)
-        bytes += static_cast<char>(ToWinAnsiCode(*it));
-    return bytes;
-}
-
 int HelveticaAdvance(unsigned char code, bool bBold)
 {
     if (code < 0x20)
