@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# netns.sh up|down: the peers' network namespace, loopback up with 127.0.0.1 and 127.0.0.2,
+# netns.sh up|down: the peers' network namespace, loopback up with 127.0.0.1 and 127.0.0.2 (and DC3's address when asked),
 # and its /etc/netns files (hosts naming the controllers, resolv.conf at the domain's DNS).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,11 +13,13 @@ case "${1:-}" in
     ip netns add "$TQB_NETNS"
     in_netns ip link set lo up
     in_netns ip addr add 127.0.0.2/8 dev lo
+    [ "${TQB_SAMBA_DC3:-}" = 1 ] && in_netns ip addr add "$DC3_ADDR/8" dev lo
     mkdir -p "$etc"
     cat > "$etc/hosts" <<HOSTS
 127.0.0.1 localhost
 127.0.0.1 $DC1_NAME.$DOMAIN_DNS $DC1_NAME
 127.0.0.2 $DC2_NAME.$DOMAIN_DNS $DC2_NAME
+$DC3_ADDR $DC3_NAME.$DOMAIN_DNS $DC3_NAME
 HOSTS
     printf 'search %s\nnameserver 127.0.0.1\n' "$DOMAIN_DNS" > "$etc/resolv.conf"
     ;;

@@ -3,7 +3,8 @@
 # DC1 is provisioned, given the fixtures (fixtures/) while it is still offline, then started; DC2 joins it
 # and runs the LDAP service only, which is all the tests ask of a second controller. lastLogon is not
 # replicated, so each controller's own values are written into its own database before it starts.
-# stop-dc2 / start-dc2 let a test take DC2 away and bring it back.
+# stop-dc2 / start-dc2 let a test take DC2 away and bring it back. With TQB_SAMBA_DC3=1 a third
+# controller joins the way DC2 does (the query benchmark's many-controller case).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -14,6 +15,9 @@ dc1=$TQB_PEER_DIR/dc1
 dc2=$TQB_PEER_DIR/dc2
 dc1_host=$DC1_NAME.$DOMAIN_DNS
 dc2_host=$DC2_NAME.$DOMAIN_DNS
+dc3=$TQB_PEER_DIR/dc3
+dc3_host=$DC3_NAME.$DOMAIN_DNS
+with_dc3=${TQB_SAMBA_DC3:-}
 domain_partition="sam.ldb.d/${DOMAIN_BASE_DN^^}.ldb"
 
 # Nothing of the machine's own Samba or Kerberos set-up may leak in: every Samba command gets -s, and the
@@ -217,16 +221,21 @@ load_dc1_fixtures() {
   fi
 }
 
-join_dc2() {
-  local options
-  mapfile -t options < <(dir_options "$dc2")
-  PASSWD=$ADMIN_PASSWORD run_logged "$dc2/join.log" in_netns samba-tool domain join "$DOMAIN_DNS" DC \
+# join_dc DIR NAME ADDR: a further controller joins DC1 and serves LDAP only.
+join_dc() {
+  local dir=$1 name=$2 addr=$3 options
+  mapfile -t options < <(dir_options "$dir")
+  PASSWD=$ADMIN_PASSWORD run_logged "$dir/join.log" in_netns samba-tool domain join "$DOMAIN_DNS" DC \
     -s /dev/null --server="$dc1_host" -U "$DOMAIN_NETBIOS\\$ADMIN_USER" \
     --realm="$DOMAIN_REALM" --option="workgroup=$DOMAIN_NETBIOS" \
-    --dns-backend=SAMBA_INTERNAL --targetdir="$dc2" \
-    --option="netbios name=${DC2_NAME^^}" \
-    --option="interfaces=$DC2_ADDR" --option="bind interfaces only=yes" "${options[@]}"
-  configure_dc "$dc2" "$DC2_NAME" "ldap"
+    --dns-backend=SAMBA_INTERNAL --targetdir="$dir" \
+    --option="netbios name=${name^^}" \
+    --option="interfaces=$addr" --option="bind interfaces only=yes" "${options[@]}"
+  configure_dc "$dir" "$name" "ldap"
+}
+
+join_dc2() {
+  join_dc "$dc2" "$DC2_NAME" "$DC2_ADDR"
 }
 
 export_values() {
@@ -243,20 +252,27 @@ export_values() {
   peer_export TQB_ADMIN_UPN "$ADMIN_USER@$DOMAIN_DNS"
   peer_export TQB_ADMIN_PASSWORD "$ADMIN_PASSWORD"
   peer_export TQB_SAMBA_CTL "$here/samba.sh"
+  if [ "$with_dc3" = 1 ]; then
+    peer_export TQB_DC3 "$dc3_host"
+  fi
 }
 
 start_domain() {
   local started ms dns_pid certs_pid
   started=$(date +%s%N)
+  stop_dc "$dc3"
   stop_dc "$dc2"
   stop_dc "$dc1"
-  rm -rf "$dc1" "$dc2"
+  rm -rf "$dc1" "$dc2" "$dc3"
   mkdir -p "$dc1" "$dc2"
   write_krb5_conf
   peer_ca_init
   # One after the other: both take the CA's serial file.
   { peer_issue_cert "$DC1_NAME" "DNS:$DC1_NAME,DNS:$dc1_host,IP:$DC1_ADDR" &&
-    peer_issue_cert "$DC2_NAME" "DNS:$DC2_NAME,DNS:$dc2_host,IP:$DC2_ADDR"; } &
+    peer_issue_cert "$DC2_NAME" "DNS:$DC2_NAME,DNS:$dc2_host,IP:$DC2_ADDR" &&
+    if [ "$with_dc3" = 1 ]; then
+      peer_issue_cert "$DC3_NAME" "DNS:$DC3_NAME,DNS:$dc3_host,IP:$DC3_ADDR"
+    fi; } &
   certs_pid=$!
 
   provision_dc1
@@ -270,6 +286,13 @@ start_domain() {
   dns_pid=$!
   start_dc "$dc2" "$DC2_ADDR"
   wait "$dns_pid" || { peer_log "adding DNS records failed:"; cat "$dc1/dns.log" >&2; return 1; }
+  if [ "$with_dc3" = 1 ]; then
+    mkdir -p "$dc3"
+    join_dc "$dc3" "$DC3_NAME" "$DC3_ADDR"
+    add_dns_record "$DC3_NAME" A "$DC3_ADDR" >"$dc3/dns.log" 2>&1 ||
+      { peer_log "adding DC3's DNS record failed:"; cat "$dc3/dns.log" >&2; return 1; }
+    start_dc "$dc3" "$DC3_ADDR"
+  fi
 
   check_domain
   export_values
@@ -280,11 +303,12 @@ start_domain() {
 case "${1:-}" in
   start)
     # A start that fails half-way leaves nothing running.
-    trap 'stop_dc "$dc2"; stop_dc "$dc1"' EXIT
+    trap 'stop_dc "$dc3"; stop_dc "$dc2"; stop_dc "$dc1"' EXIT
     start_domain
     trap - EXIT
     ;;
   stop)
+    stop_dc "$dc3"
     stop_dc "$dc2"
     stop_dc "$dc1"
     ;;

@@ -1,8 +1,12 @@
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
+#include "TorvikQuellbrook/directory/AdsErrorText.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSearch.h"
@@ -24,12 +28,16 @@ HRESULT OpenSecure(const wxString& strPath, const wxString& strUser, const wxStr
 
 // The root object's defaultNamingContext: false when the server cannot be bound, true with an
 // empty context when it answers without one.
-bool ReadNamingContext(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
-                       wxString& strNamingContext)
+bool ReadNamingContext(AccountQueryContext& context, const wxString& strServer, const wxString& strUser,
+                       const wxString& strPassword, wxString& strNamingContext)
 {
     std::unique_ptr<AdsObject> rootDSE;
-    if (FAILED(OpenSecure("LDAP://" + strServer + "/RootDSE", strUser, strPassword, 0, rootDSE)))
+    const HRESULT hr = OpenSecure("LDAP://" + strServer + "/RootDSE", strUser, strPassword, 0, rootDSE);
+    if (FAILED(hr))
+    {
+        context.m_strError = AdsErrorText(hr);
         return false;
+    }
     AdsValues values;
     if (SUCCEEDED(rootDSE->Get("defaultNamingContext", values)))
         strNamingContext = values.front().m_strText;
@@ -57,25 +65,192 @@ void MergeLastLogon(CDateTime& record, const CDateTime& controller)
         record = controller;
 }
 
-void RunLastLogonPass(AccountQueryContext& context, std::vector<wxString>& unavailableDCs, const wxString& strServer,
-                      const wxString& strUser, const wxString& strPassword)
+// The latest real logon the controllers gave, by match key. Only real times are kept: "never"
+// and "no value" change no record, and leaving them out keeps the table small.
+using LatestLogons = std::unordered_map<std::string, CDateTime>;
+
+void KeepLatest(LatestLogons& latest, std::string strKey, const CDateTime& controller)
 {
-    if (context.StopRequested())
+    if (!controller.IsValid() || controller.IsZero())
         return;
-    std::vector<wxString> names, hostNames;
-    GetDomainControllers(strServer, strUser, strPassword, names, hostNames);
-    if (names.size() == 1)
+    auto it = latest.find(strKey);
+    if (it == latest.end())
+        latest.emplace(std::move(strKey), controller);
+    else if (controller > it->second)
+        it->second = controller;
+}
+
+// Which of these rules is applied first makes no difference: every record ends with the latest
+// real time of all, or keeps its own state when nobody knows one.
+void MergeLatest(CSelDomainUsersList& accounts, const LatestLogons& latest)
+{
+    if (latest.empty())
         return;
-    for (size_t i = 0; i < names.size(); ++i)
+    for (CSelDomainUsersInfo& record : accounts)
     {
-        if (context.StopRequested())
-            break;
-        // The certificate names the host, so that is what is bound; the report names the controller.
-        const wxString& strHost = hostNames[i].empty() ? names[i] : hostNames[i];
-        if (QueryLastLogonOnDC(context, strUser, strPassword, strHost) != S_OK)
-            unavailableDCs.push_back(names[i]);
+        const auto it = latest.find(MatchKey(record.distinguishedName));
+        if (it != latest.end())
+            MergeLastLogon(record.lastLogonTime, it->second);
     }
 }
+
+// One controller's distinguishedName and lastLogon of every account, each row handed to onRow.
+// 0 when the controller was asked to the end or a stop ended it; its failure otherwise.
+template <typename OnRow>
+HRESULT ReadControllerLogons(AdsObject& controller, OnRow onRow)
+{
+    HRESULT hr = controller.SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
+                                                 AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, ADS_SCOPE_SUBTREE)});
+    std::unique_ptr<AdsSearch> search;
+    if (SUCCEEDED(hr))
+        hr = controller.ExecuteSearch(kAccountFilter, {"distinguishedName", "lastLogon"}, search);
+    if (FAILED(hr))
+        return hr;
+    for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
+    {
+        AdsColumn dn, lastLogon;
+        if (search->GetColumn("distinguishedName", dn) != S_OK)
+            continue;
+        CDateTime controllerTime; // no lastLogon: the zero date
+        if (search->GetColumn("lastLogon", lastLogon) == S_OK)
+            controllerTime = CDateTime::FromDirectoryTicks(lastLogon.m_values.front().m_nNumber);
+        if (!onRow(dn.m_values.front().m_strText, controllerTime))
+            return S_OK;
+    }
+    // Rows taken before a break-off stand (they are real values), but the controller was not
+    // asked to the end, and the caller must say so.
+    return hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
+}
+
+unsigned ControllerBindFlags(AccountQueryProgram program)
+{
+    return ADS_READONLY_SERVER | (program == AccountQueryProgram::Main ? ADS_FAST_BIND : 0u);
+}
+
+// The last-logon pass, started beside the first search: lists the controllers, asks each of them
+// (but the one the first search read) on connections of its own, at most a few at a time, and
+// keeps the latest real time per account. Finish waits for every controller and merges; the
+// destructor abandons what still runs and waits for it, so no thread outlives the query.
+class LastLogonPass
+{
+public:
+    LastLogonPass(const AccountQueryContext& context, const wxString& strServer, const wxString& strUser,
+                  const wxString& strPassword)
+        : m_context(context), m_strServer(strServer), m_strUser(strUser), m_strPassword(strPassword)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    ~LastLogonPass()
+    {
+        m_bAbandoned = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    LastLogonPass(const LastLogonPass&) = delete;
+    LastLogonPass& operator=(const LastLogonPass&) = delete;
+
+    void Finish(CSelDomainUsersList& accounts, std::vector<wxString>& unavailableDCs)
+    {
+        m_thread.join();
+        MergeLatest(accounts, m_latest);
+        if (!m_strListingFailure.empty())
+        {
+            unavailableDCs.push_back(kControllersNotListedText + m_strListingFailure);
+            return;
+        }
+        for (size_t i = 0; i < m_results.size(); ++i)
+            if (FAILED(m_results[i]) && m_results[i] != E_ABORT)
+                unavailableDCs.push_back(m_names[i]);
+    }
+
+private:
+    bool Stopped() const { return m_bAbandoned || m_context.StopRequested(); }
+
+    void Run()
+    {
+        if (Stopped())
+            return;
+        std::vector<wxString> hostNames;
+        const HRESULT hr = GetDomainControllers(m_strServer, m_strUser, m_strPassword, m_names, hostNames);
+        if (Stopped())
+            return;
+        // The reports warn and the scheduler holds back when a controller is missing; a listing
+        // that failed must do the same, or one controller's data would pass for the domain's.
+        if (FAILED(hr) || m_names.empty())
+        {
+            m_strListingFailure = FAILED(hr) ? AdsErrorText(hr) : wxString(kNoControllerFoundText);
+            return;
+        }
+        if (m_names.size() == 1)
+            return;
+        m_hosts.resize(m_names.size());
+        m_results.assign(m_names.size(), E_ABORT);
+        for (size_t i = 0; i < m_names.size(); ++i)
+        {
+            // The certificate names the host, so that is what is bound; the report names the controller.
+            m_hosts[i] = hostNames[i].empty() ? m_names[i] : hostNames[i];
+            // The first search's rows already hold that controller's values.
+            if (m_hosts[i].CmpNoCase(m_strServer) == 0)
+                m_results[i] = S_OK;
+        }
+        std::vector<std::thread> workers;
+        for (size_t n = 0; n < std::min(kMaxControllerConnections, m_names.size()); ++n)
+            workers.emplace_back([this] { AskControllers(); });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
+    void AskControllers()
+    {
+        // Texts of this thread's own: a text's conversion buffers are not for sharing.
+        const wxString strUser(m_strUser.wc_str()), strPassword(m_strPassword.wc_str());
+        for (size_t i = m_nextController++; i < m_names.size(); i = m_nextController++)
+        {
+            if (m_results[i] == S_OK)
+                continue;
+            if (Stopped())
+                break;
+            const HRESULT hr = AskController(wxString(m_hosts[i].wc_str()), strUser, strPassword);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_results[i] = hr;
+        }
+    }
+
+    // E_ABORT when a stop ended it before the controller answered: not asked, so not unavailable.
+    HRESULT AskController(const wxString& strHost, const wxString& strUser, const wxString& strPassword)
+    {
+        std::unique_ptr<AdsObject> controller;
+        const HRESULT hr = OpenSecure("LDAP://" + strHost, strUser, strPassword,
+                                      ControllerBindFlags(m_context.Program()), controller);
+        if (FAILED(hr))
+            return Stopped() ? E_ABORT : hr;
+        controller->SetStopCheck([this] { return Stopped(); });
+        return ReadControllerLogons(*controller, [this](const wxString& strDN, const CDateTime& time) {
+            if (Stopped())
+                return false;
+            if (!time.IsValid() || time.IsZero())
+                return true;
+            std::string strKey = MatchKey(strDN);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            KeepLatest(m_latest, std::move(strKey), time);
+            return true;
+        });
+    }
+
+    const AccountQueryContext& m_context;
+    const wxString m_strServer, m_strUser, m_strPassword;
+    std::atomic<bool> m_bAbandoned{false};
+    // Written by Run before the workers start, read by them and after the join.
+    std::vector<wxString> m_names, m_hosts;
+    wxString m_strListingFailure;
+    std::atomic<size_t> m_nextController{0};
+    std::mutex m_mutex; // guards m_results once the workers run, and m_latest
+    std::vector<HRESULT> m_results;
+    LatestLogons m_latest;
+    std::thread m_thread;
+};
 }
 
 AccountQueryContext::AccountQueryContext(AccountQueryProgram program) : m_program(program)
@@ -106,12 +281,15 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
         AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL),
         AdsSearchPref::Boolean(ADS_SEARCHPREF_TOMBSTONE, true),
     };
-    if (FAILED(base.SetSearchPreference(prefs)))
-        return false;
+    HRESULT hr = base.SetSearchPreference(prefs);
     std::unique_ptr<AdsSearch> search;
-    if (FAILED(base.ExecuteSearch(kAccountFilter, AccountSearchAttributes(context.Program()), search)))
-        return false;
-    HRESULT hr = search->GetFirstRow();
+    if (SUCCEEDED(hr))
+    {
+        base.SetStopCheck([&context] { return context.StopRequested(); });
+        hr = base.ExecuteSearch(kAccountFilter, AccountSearchAttributes(context.Program()), search);
+    }
+    if (SUCCEEDED(hr))
+        hr = search->GetFirstRow();
     while (hr == S_OK)
     {
         if (context.StopRequested())
@@ -132,8 +310,12 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
             context.m_accounts.push_back(std::move(record));
         hr = search->GetNextRow();
     }
+    // A stop while the server was still answering is a stop, not a failure.
+    if (hr == S_ADS_NOMORE_ROWS || (hr == E_ABORT && context.StopRequested()))
+        return true;
     // A search that breaks off part-way has not listed the domain: that is a failure, not the end.
-    return hr == S_ADS_NOMORE_ROWS;
+    context.m_strError = AdsErrorText(hr);
+    return false;
 }
 
 HRESULT GetDomainControllers(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
@@ -167,53 +349,26 @@ HRESULT GetDomainControllers(const wxString& strServer, const wxString& strUser,
 HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser, const wxString& strPassword,
                            const wxString& strController)
 {
-    const unsigned nFlags =
-        ADS_READONLY_SERVER | (context.Program() == AccountQueryProgram::Main ? ADS_FAST_BIND : 0u);
-    std::unique_ptr<AdsSearch> search;
-    HRESULT hr = OpenSecure("LDAP://" + strController, strUser, strPassword, nFlags, context.m_pController);
+    HRESULT hr = OpenSecure("LDAP://" + strController, strUser, strPassword, ControllerBindFlags(context.Program()),
+                            context.m_pController);
+    LatestLogons latest;
     if (SUCCEEDED(hr))
-        hr = context.m_pController->SetSearchPreference(
-            {AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
-             AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, ADS_SCOPE_SUBTREE)});
-    if (SUCCEEDED(hr))
-        hr = context.m_pController->ExecuteSearch(kAccountFilter, {"distinguishedName", "lastLogon"}, search);
-    if (FAILED(hr))
     {
-        context.m_pController.reset();
-        context.m_hrController = hr;
-        return hr;
+        context.m_pController->SetStopCheck([&context] { return context.StopRequested(); });
+        hr = ReadControllerLogons(*context.m_pController, [&](const wxString& strDN, const CDateTime& time) {
+            if (context.StopRequested())
+                return false;
+            if (time.IsValid() && !time.IsZero())
+                KeepLatest(latest, MatchKey(strDN), time);
+            return true;
+        });
+        if (hr == E_ABORT && context.StopRequested())
+            hr = S_OK;
     }
-
-    // One look-up per row instead of a walk of the whole list; several records of one account
-    // (a unit given twice) all take the same rule.
-    std::unordered_multimap<std::string, CSelDomainUsersInfo*> index;
-    index.reserve(context.m_accounts.size());
-    for (CSelDomainUsersInfo& record : context.m_accounts)
-        index.emplace(MatchKey(record.distinguishedName), &record);
-
-    for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
-    {
-        if (context.StopRequested())
-        {
-            hr = S_ADS_NOMORE_ROWS;
-            break;
-        }
-        AdsColumn dn, lastLogon;
-        if (search->GetColumn("distinguishedName", dn) != S_OK)
-            continue;
-        CDateTime controllerTime; // no lastLogon: the zero date
-        if (search->GetColumn("lastLogon", lastLogon) == S_OK)
-            controllerTime = CDateTime::FromDirectoryTicks(lastLogon.m_values.front().m_nNumber);
-        const auto range = index.equal_range(MatchKey(dn.m_values.front().m_strText));
-        for (auto it = range.first; it != range.second; ++it)
-            MergeLastLogon(it->second->lastLogonTime, controllerTime);
-    }
-    search.reset();
     context.m_pController.reset();
-    // Rows merged before a break-off stand (they are real values), but the controller was not
-    // asked to the end, and the caller must say so.
-    context.m_hrController = hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
-    return context.m_hrController;
+    MergeLatest(context.m_accounts, latest);
+    context.m_hrController = hr;
+    return hr;
 }
 
 bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
@@ -223,18 +378,24 @@ bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& 
     const wxString& strUser = account.m_strUser;
     const wxString& strPassword = account.m_strPassword;
     unavailableDCs.clear();
+    context.m_strError.clear();
     wxString strNamingContext;
-    if (!ReadNamingContext(strServer, strUser, strPassword, strNamingContext))
+    if (!ReadNamingContext(context, strServer, strUser, strPassword, strNamingContext))
         return false;
     if (strNamingContext.empty())
         return true;
+    LastLogonPass pass(context, strServer, strUser, strPassword);
     std::unique_ptr<AdsObject> domain;
-    if (FAILED(OpenSecure(BuildAdsPath(strServer, strNamingContext), strUser, strPassword, 0, domain)))
+    const HRESULT hr = OpenSecure(BuildAdsPath(strServer, strNamingContext), strUser, strPassword, 0, domain);
+    if (FAILED(hr))
+    {
+        context.m_strError = AdsErrorText(hr);
         return false;
+    }
     if (!SearchAccounts(*domain, context))
         return false;
     domain.reset();
-    RunLastLogonPass(context, unavailableDCs, strServer, strUser, strPassword);
+    pass.Finish(context.m_accounts, unavailableDCs);
     return true;
 }
 
@@ -246,22 +407,32 @@ bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unav
     const wxString& strUser = account.m_strUser;
     const wxString& strPassword = account.m_strPassword;
     unavailableDCs.clear();
+    context.m_strError.clear();
     wxString strNamingContext;
-    if (!ReadNamingContext(strServer, strUser, strPassword, strNamingContext))
+    if (!ReadNamingContext(context, strServer, strUser, strPassword, strNamingContext))
         return false;
     if (strNamingContext.empty())
         return true;
+    LastLogonPass pass(context, strServer, strUser, strPassword);
     for (const wxString& strDN : ouDNs)
     {
         if (context.StopRequested())
             break;
         // BuildAdsPath writes "/" as "\/"; the layer reads it back as "/".
         std::unique_ptr<AdsObject> unit;
-        if (FAILED(OpenSecure(BuildAdsPath(strServer, strDN), strUser, strPassword, 0, unit)))
+        const HRESULT hr = OpenSecure(BuildAdsPath(strServer, strDN), strUser, strPassword, 0, unit);
+        // A unit removed since it was chosen is passed over; a server that stops answering between
+        // units must not pass for a unit that is empty.
+        if (hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
             continue;
-        if (!SearchAccounts(*unit, context))
+        if (FAILED(hr))
+            context.m_strError = AdsErrorText(hr);
+        if (FAILED(hr) || !SearchAccounts(*unit, context))
+        {
+            context.m_strError = strDN + ": " + context.m_strError;
             return false;
+        }
     }
-    RunLastLogonPass(context, unavailableDCs, strServer, strUser, strPassword);
+    pass.Finish(context.m_accounts, unavailableDCs);
     return true;
 }

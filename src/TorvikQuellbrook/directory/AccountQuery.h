@@ -13,7 +13,8 @@ class AdsObject;
 
 // The account query: every user and computer account of a domain (or directly under chosen units),
 // each with its latest lastLogon over all domain controllers, since each controller keeps its own.
-// It runs on the caller's thread and reads the caller's stop flag between steps.
+// The first search runs on the caller's thread while the controllers are asked on threads of the
+// query's own, one connection each; every connection reads the caller's stop flag.
 
 /// Which program runs the query: the scheduler asks for objectGUID and objectClass as well and
 /// binds the controllers without the fast bind.
@@ -28,6 +29,13 @@ constexpr const char* kAccountFilter = "(|(sAMAccountType=805306368)(sAMAccountT
 /// The bit of userAccountControl that marks an inter-domain trust account; such rows are dropped.
 constexpr std::int64_t kInterdomainTrustBit = 0x800;
 constexpr int kAccountSearchPageSize = 1000000;
+/// Controllers asked at the same time in the last-logon pass.
+constexpr size_t kMaxControllerConnections = 8;
+/// The start of the one unavailable-controller entry that stands for controllers that could not
+/// be listed (and so cannot be named); the reason follows.
+constexpr const char* kControllersNotListedText = "Domain controllers could not be listed: ";
+/// The reason given when the listing found no controller at all.
+constexpr const char* kNoControllerFoundText = "no domain controller was found";
 
 /// The state of one query, built by the caller, who sets the subtree flag and the stop flag and
 /// reads the accounts afterwards.
@@ -47,6 +55,8 @@ public:
     /// The caller's stop flag, set from another thread; none for work that cannot be cancelled.
     const std::atomic<bool>* m_pStop = nullptr;
     CSelDomainUsersList m_accounts;
+    /// Why the last collect operation returned false; empty after one that returned true.
+    wxString m_strError;
     /// The result of the latest per-controller step.
     HRESULT m_hrController = S_OK;
     /// The controller being asked; only while QueryLastLogonOnDC runs.
@@ -59,20 +69,22 @@ private:
 /// The attributes the account search asks for, in order.
 const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program);
 
-/// All accounts of the domain the server holds, then the last-logon pass. unavailableDCs gets
-/// the names of the controllers that could not be asked. False when the server or the domain
-/// cannot be bound or the search fails; the accounts then hold what was collected so far.
-/// The domain name plays no part in the query.
+/// All accounts of the domain the server holds, each with its latest lastLogon over the domain's
+/// controllers. unavailableDCs gets the names of the controllers that could not be asked, in the
+/// order the directory lists them, or one entry saying why they could not be listed. False, with
+/// the reason in the context, when the server or the domain cannot be bound or the search fails;
+/// the accounts then hold what was collected so far. The domain name plays no part in the query.
 bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                            const wxString& strDomain, const DomainAccount& account);
 
-/// The accounts directly under each unit, in the order given, then the last-logon pass. A unit
-/// that cannot be bound is passed over.
+/// The accounts directly under each unit, in the order given, with the same last-logon pass. A
+/// unit that no longer exists is passed over; any other failure of a unit fails the query.
 bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                        const std::vector<wxString>& ouDNs, const wxString& strDomain, const DomainAccount& account);
 
 /// Appends one record per account row of a search under the bound object (trust accounts
-/// dropped). True when the search ran, also when the stop flag ended it early.
+/// dropped). True when the search ran, also when the stop flag ended it early; false with the
+/// reason in the context.
 bool SearchAccounts(AdsObject& base, AccountQueryContext& context);
 
 /// The domain's controllers: their names, and beside each its DNS host name (empty when the

@@ -337,6 +337,7 @@ HRESULT AdsObject::ExecuteSearch(const wxString& strFilter, const std::vector<wx
     std::unique_ptr<LdapSearch> running(new LdapSearch(m_connection, Utf8(m_strDN), m_nScope,
                                                        strFilter.empty() ? "(objectClass=*)" : Utf8(strFilter),
                                                        std::move(names), m_nPageSize, m_bTombstone));
+    running->SetStopCheck(m_stopRequested);
     const HRESULT hr = running->Start();
     if (FAILED(hr))
         return hr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,9 @@ public:
     /// to give them (empty: every attribute).
     HRESULT ExecuteSearch(const wxString& strFilter, const std::vector<wxString>& attributes,
                           std::unique_ptr<AdsSearch>& search);
+    /// Asked by the searches this object executes while they wait for the server: true ends the
+    /// search with E_ABORT, so that a stop does not wait for a slow answer.
+    void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
 
 private:
     friend HRESULT ADsOpenObject(const wxString&, const wxString&, const wxString&, unsigned,
@@ -80,6 +84,7 @@ private:
     int m_nScope = 2;
     int m_nPageSize = 0;
     bool m_bTombstone = false;
+    std::function<bool()> m_stopRequested;
 };
 
 /// Binds the object at an "LDAP://server[:port]/dn" path with a user name (DOMAIN\user or

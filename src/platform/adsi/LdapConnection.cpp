@@ -1,6 +1,7 @@
 #include "platform/adsi/LdapConnection.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ldap.h>
 #include <poll.h>
@@ -331,14 +332,46 @@ HRESULT LdapSearch::SendRequest()
     return S_OK;
 }
 
+// The server's next message within the operation time-out. With a stop check the wait goes in
+// short slices, so that a stop is seen while the server is still working on the answer.
+int LdapSearch::WaitForMessage(LDAPMessage** msg)
+{
+    LDAP* ld = m_connection->Handle();
+    if (!m_stopRequested)
+    {
+        timeval tv = OperationTimeout();
+        return ldap_result(ld, m_nMsgId, LDAP_MSG_ONE, &tv, msg);
+    }
+    constexpr long kStopSliceMicroseconds = 100 * 1000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLdapOperationTimeoutSeconds);
+    for (;;)
+    {
+        if (m_stopRequested())
+        {
+            m_bStopped = true;
+            return 0;
+        }
+        timeval tv{0, kStopSliceMicroseconds};
+        const int nType = ldap_result(ld, m_nMsgId, LDAP_MSG_ONE, &tv, msg);
+        if (nType != 0 || std::chrono::steady_clock::now() >= deadline)
+            return nType;
+    }
+}
+
 HRESULT LdapSearch::Next(LdapEntry& entry)
 {
     LDAP* ld = m_connection->Handle();
     while (!m_bDone)
     {
-        timeval tv = OperationTimeout();
         LDAPMessage* msg = nullptr;
-        const int nType = ldap_result(ld, m_nMsgId, LDAP_MSG_ONE, &tv, &msg);
+        const int nType = WaitForMessage(&msg);
+        if (m_bStopped)
+        {
+            ldap_abandon_ext(ld, m_nMsgId, nullptr, nullptr);
+            m_nMsgId = -1;
+            m_bDone = true;
+            return E_ABORT;
+        }
         if (nType <= 0)
         {
             if (msg)
@@ -405,7 +438,7 @@ HRESULT LdapSearch::Next(LdapEntry& entry)
         if (FAILED(hrSend))
             return hrSend;
     }
-    return S_ADS_NOMORE_ROWS;
+    return m_bStopped ? E_ABORT : S_ADS_NOMORE_ROWS;
 }
 
 std::string EscapeFilterValue(const std::string& strValue)

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,8 +85,12 @@ public:
     HRESULT Next(LdapEntry& entry);
     /// Pages whose end the server has sent so far.
     int PagesReceived() const { return m_nPages; }
+    /// Asked while waiting for the server; true abandons the search and Next gives E_ABORT.
+    void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
 
 private:
+    int WaitForMessage(LDAPMessage** msg);
+
     HRESULT SendRequest();
 
     std::shared_ptr<LdapConnection> m_connection;
@@ -99,6 +104,8 @@ private:
     int m_nMsgId = -1;
     bool m_bDone = false;
     int m_nPages = 0;
+    std::function<bool()> m_stopRequested;
+    bool m_bStopped = false;
 };
 
 /// A filter's assertion value with the characters a filter gives meaning to escaped.
