@@ -1,16 +1,20 @@
-// Times the whole domain account query (first search and the last-logon pass over both
-// controllers) against ldapsearch fetching the same 11 attributes from both controllers over
-// StartTLS with paging, and prints the query's peak memory growth per account.
+// Times the whole domain account query (first search and the last-logon pass over every
+// controller) against ldapsearch fetching the same 11 attributes from the controllers over
+// StartTLS with paging: one after the other (the sequential pair) and all at once (the parallel
+// pair). Prints the query's peak memory growth per account. Each measurement runs
+// TQB_BENCH_ROUNDS times (default 3); the best and the spread are printed.
 // Run by account-query-bench.sh inside the peers' namespace, with peers.env in the environment.
 // Usage: tqb_query_bench
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 
+#include <algorithm>
 #include <chrono>
-#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -37,7 +41,7 @@ double Seconds(Clock::time_point since)
 
 // One ldapsearch of every account with the query's attributes; the password goes through a
 // private file, never the command line.
-double TimeLdapSearch(const std::string& host, const std::string& passwordFile)
+void LdapSearch(const std::string& host, const std::string& passwordFile)
 {
     std::string command = "ldapsearch -ZZ -LLL -o ldif-wrap=no -x -H ldap://" + host + " -D '" +
                           Env("TQB_ADMIN_UPN") + "' -y '" + passwordFile + "' -b '" + Env("TQB_DOMAIN_BASE_DN") +
@@ -45,11 +49,36 @@ double TimeLdapSearch(const std::string& host, const std::string& passwordFile)
     for (const wxString& a : AccountSearchAttributes(AccountQueryProgram::Main))
         command += " " + a.utf8_string();
     command += " >/dev/null";
-    const auto started = Clock::now();
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "ldapsearch on %s failed\n", host.c_str());
+}
+
+double Sequential(const std::vector<std::string>& hosts, const std::string& passwordFile)
+{
+    const auto started = Clock::now();
+    for (const std::string& host : hosts)
+        LdapSearch(host, passwordFile);
     return Seconds(started);
 }
+
+double Parallel(const std::vector<std::string>& hosts, const std::string& passwordFile)
+{
+    const auto started = Clock::now();
+    std::vector<std::thread> searches;
+    for (const std::string& host : hosts)
+        searches.emplace_back([&, host] { LdapSearch(host, passwordFile); });
+    for (std::thread& search : searches)
+        search.join();
+    return Seconds(started);
+}
+
+struct Figures
+{
+    std::vector<double> values;
+
+    double Best() const { return *std::min_element(values.begin(), values.end()); }
+    double Spread() const { return *std::max_element(values.begin(), values.end()) - Best(); }
+};
 }
 
 int main()
@@ -65,42 +94,65 @@ int main()
     if (fd < 0 || write(fd, password.data(), password.size()) != static_cast<ssize_t>(password.size()))
         return 2;
     close(fd);
+    std::vector<std::string> hosts;
+    for (const char* name : {"TQB_DC1", "TQB_DC2", "TQB_DC3"})
+        if (!Env(name).empty())
+            hosts.push_back(Env(name));
+    const int nRounds = std::max(1, std::atoi(Env("TQB_BENCH_ROUNDS").empty() ? "3" : Env("TQB_BENCH_ROUNDS").c_str()));
 
-    const long rssBefore = MaxRssKb();
-    const size_t heapBefore = mallinfo2().uordblks;
-    size_t heldBytes = 0;
-    double dQuery = 0;
-    size_t nAccounts = 0;
-    std::vector<wxString> unavailable;
-    const auto started = Clock::now();
+    // One connection before anything is measured, so that what the libraries set up once per
+    // process (TLS, the directory client) does not pass for what the query holds per account.
+    const long rssCold = MaxRssKb();
     {
-        AccountQueryContext context;
-        const bool bOk = CollectDomainAccounts(
-            context, unavailable, wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
-            {wxString::FromUTF8(Env("TQB_DC1")), wxString::FromUTF8(Env("TQB_ADMIN_USER")), wxString::FromUTF8(password)});
-        dQuery = Seconds(started);
-        nAccounts = context.m_accounts.size();
-        heldBytes = mallinfo2().uordblks - heapBefore;
-        // Each pass step again, to show where the time goes.
-        for (const char* host : {"TQB_DC1", "TQB_DC2"})
-        {
-            const auto stepStarted = Clock::now();
-            QueryLastLogonOnDC(context, wxString::FromUTF8(Env("TQB_ADMIN_USER")), wxString::FromUTF8(password),
-                               wxString::FromUTF8(Env(host)));
-            std::printf("last-logon step on %s alone %.2f s\n", Env(host).c_str(), Seconds(stepStarted));
-        }
-        if (!bOk || !unavailable.empty())
-            std::fprintf(stderr, "query failed (%d) or controllers unavailable (%zu)\n", bOk, unavailable.size());
+        std::vector<wxString> names, hostNames;
+        GetDomainControllers(wxString::FromUTF8(Env("TQB_DC1")), wxString::FromUTF8(Env("TQB_ADMIN_USER")),
+                             wxString::FromUTF8(password), names, hostNames);
     }
-    const long rssGrowth = MaxRssKb() - rssBefore;
+    const long rssWarmUp = MaxRssKb() - rssCold;
 
-    const double dDc1 = TimeLdapSearch(Env("TQB_DC1"), passwordFile);
-    const double dDc2 = TimeLdapSearch(Env("TQB_DC2"), passwordFile);
+    Figures query, sequential, parallel;
+    size_t nAccounts = 0;
+    long rssGrowth = 0;
+    size_t heldBytes = 0;
+    for (int round = 0; round < nRounds; ++round)
+    {
+        const long rssBefore = MaxRssKb();
+        const size_t heapBefore = mallinfo2().uordblks;
+        std::vector<wxString> unavailable;
+        const auto started = Clock::now();
+        {
+            AccountQueryContext context;
+            const bool bOk = CollectDomainAccounts(context, unavailable, wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
+                                                   {wxString::FromUTF8(Env("TQB_DC1")),
+                                                    wxString::FromUTF8(Env("TQB_ADMIN_USER")),
+                                                    wxString::FromUTF8(password)});
+            query.values.push_back(Seconds(started));
+            if (round == 0)
+            {
+                // The high-water mark only grows, so the first round is the one that shows the peak.
+                nAccounts = context.m_accounts.size();
+                heldBytes = mallinfo2().uordblks - heapBefore;
+                rssGrowth = MaxRssKb() - rssBefore;
+            }
+            if (!bOk || !unavailable.empty())
+                std::fprintf(stderr, "query failed (%d: %s) or controllers unavailable (%zu)\n", bOk,
+                             context.m_strError.utf8_string().c_str(), unavailable.size());
+        }
+        sequential.values.push_back(Sequential(hosts, passwordFile));
+        parallel.values.push_back(Parallel(hosts, passwordFile));
+        std::printf("round %d: query %.2f s, sequential %.2f s, parallel %.2f s\n", round + 1, query.values.back(),
+                    sequential.values.back(), parallel.values.back());
+    }
     unlink(passwordFile);
 
-    std::printf("accounts %zu\nquery %.2f s\nldapsearch DC1 %.2f s + DC2 %.2f s = %.2f s\nratio %.2f\n"
-                "peak memory growth %ld KB (%.0f bytes per account), records held %.0f bytes per account\n",
-                nAccounts, dQuery, dDc1, dDc2, dDc1 + dDc2, dQuery / (dDc1 + dDc2), rssGrowth,
-                nAccounts ? rssGrowth * 1024.0 / nAccounts : 0.0, nAccounts ? double(heldBytes) / nAccounts : 0.0);
+    std::printf("accounts %zu, controllers %zu, rounds %d (best, spread)\n"
+                "query %.2f s (+%.2f)\nldapsearch sequential %.2f s (+%.2f)\nldapsearch parallel %.2f s (+%.2f)\n"
+                "query / sequential %.2f, query / parallel %.2f\n"
+                "peak memory growth %ld KB (%.0f bytes per account), records held %.0f bytes per account\n"
+                "(after a first connection that took %ld KB)\n",
+                nAccounts, hosts.size(), nRounds, query.Best(), query.Spread(), sequential.Best(), sequential.Spread(),
+                parallel.Best(), parallel.Spread(), query.Best() / sequential.Best(), query.Best() / parallel.Best(),
+                rssGrowth, nAccounts ? rssGrowth * 1024.0 / nAccounts : 0.0,
+                nAccounts ? double(heldBytes) / nAccounts : 0.0, rssWarmUp);
     return 0;
 }

@@ -2,6 +2,8 @@
 # account-query-bench.sh BUILD_DIR [N]: a test domain of its own holding N more users (default 5000),
 # loaded into DC1 before DC2 joins so that both controllers hold them, then tqb_query_bench inside
 # its namespace, then the domain is stopped. Loading takes about 37 ms an account.
+# TQB_BENCH_NETNS names the namespace (default tqbqbench, apart from the tests' own);
+# TQB_SAMBA_DC3=1 joins a third controller; TQB_BENCH_ROUNDS repeats each measurement.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
@@ -9,8 +11,8 @@ count=${2:-5000}
 peers=$here/../peers
 source "$peers/domain.conf"
 
-export TQB_PEER_DIR=$build/bench-peers-$count
-export TQB_NETNS=tqbqbench
+export TQB_PEER_DIR=$build/bench-peers-$count${TQB_SAMBA_DC3:+-dc3}
+export TQB_NETNS=${TQB_BENCH_NETNS:-tqbqbench}
 mkdir -p "$TQB_PEER_DIR"
 export TQB_SAMBA_EXTRA_LDIF=$TQB_PEER_DIR/bulk.ldif
 

@@ -3,7 +3,9 @@
 # DC1 is provisioned, given the fixtures (fixtures/) while it is still offline, then started; DC2 joins it
 # and runs the LDAP service only, which is all the tests ask of a second controller. lastLogon is not
 # replicated, so each controller's own values are written into its own database before it starts.
-# stop-dc2 / start-dc2 let a test take DC2 away and bring it back. With TQB_SAMBA_DC3=1 a third
+# stop-dc2 / start-dc2 let a test take DC2 away and bring it back; pause-dc2 / resume-dc2 freeze it, so
+# that it takes connections and answers nothing. hide-controllers-from NAME adds a user (password in
+# TQB_NEW_USER_PASSWORD) who cannot see the controllers' accounts; delete-user NAME removes it. With TQB_SAMBA_DC3=1 a third
 # controller joins the way DC2 does (the query benchmark's many-controller case).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,6 +57,8 @@ stop_dc() {
   pid=$(cat "$pidfile")
   if holds_pid_file "$pid" "$pidfile"; then
     kill -TERM -- "-$pid" 2>/dev/null || true
+    # A paused controller (pause-dc2) handles the TERM only once it runs again.
+    kill -CONT -- "-$pid" 2>/dev/null || true
     for _ in $(seq 100); do
       group_running "$pid" || break
       sleep 0.1
@@ -165,6 +169,34 @@ check_domain() {
   grep -q "389 $dc1_host\.$" <<<"$srv" || { peer_log "no PDC SRV record: $srv"; return 1; }
   srv=$(in_netns host -t SRV "_ldap._tcp.$DOMAIN_DNS" 2>&1) || true
   grep -q "389 $dc2_host\.$" <<<"$srv" || { peer_log "no LDAP SRV record for DC2: $srv"; return 1; }
+}
+
+# signal_dc DIR SIGNAL: sends a signal to that controller's process group.
+signal_dc() {
+  local pidfile=$1/run/samba.pid pid
+  [ -s "$pidfile" ] || { peer_log "$1 is not running"; return 1; }
+  pid=$(cat "$pidfile")
+  holds_pid_file "$pid" "$pidfile" || { peer_log "$1 is not running"; return 1; }
+  kill "-$2" -- "-$pid"
+}
+
+# admin_tool SUBCOMMAND...: samba-tool against DC1 as the administrator (the password from the
+# environment, never the command line).
+admin_tool() {
+  PASSWD=$ADMIN_PASSWORD in_netns samba-tool "$@" -s "$dc1/etc/smb.conf" -H "ldap://$dc1_host" \
+    -U "$DOMAIN_NETBIOS\\$ADMIN_USER"
+}
+
+# hide_controllers_from NAME: a new user denied every read below the Domain Controllers unit. The
+# deny entry stays behind when the user goes (this Samba cannot remove one entry); it names a SID
+# nobody holds then.
+hide_controllers_from() {
+  local name=$1 sid
+  [ -n "${TQB_NEW_USER_PASSWORD:-}" ] || { peer_log "TQB_NEW_USER_PASSWORD is not set"; return 1; }
+  admin_tool user create "$name" "$TQB_NEW_USER_PASSWORD" >/dev/null
+  sid=$(admin_tool user show "$name" --attributes=objectSid | sed -n 's/^objectSid: //p')
+  [ -n "$sid" ] || { peer_log "no SID for $name"; return 1; }
+  admin_tool dsacl set --objectdn="OU=Domain Controllers,$DOMAIN_BASE_DN" --sddl="(D;CI;RPLCLORC;;;$sid)" >/dev/null
 }
 
 add_dns_record() {
@@ -321,5 +353,17 @@ case "${1:-}" in
     start_dc "$dc2" "$DC2_ADDR"
     tls_bind "$dc2_host" >/dev/null
     ;;
-  *) echo "usage: $0 start|stop|stop-dc2|start-dc2" >&2; exit 2 ;;
+  pause-dc2)
+    signal_dc "$dc2" STOP
+    ;;
+  resume-dc2)
+    signal_dc "$dc2" CONT
+    ;;
+  hide-controllers-from)
+    hide_controllers_from "${2:?user name}"
+    ;;
+  delete-user)
+    admin_tool user delete "${2:?user name}" >/dev/null
+    ;;
+  *) echo "usage: $0 start|stop|stop-dc2|start-dc2|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME" >&2; exit 2 ;;
 esac

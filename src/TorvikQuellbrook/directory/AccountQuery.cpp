@@ -1,6 +1,7 @@
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,10 +21,30 @@ constexpr const char* kDomainControllerFilter =
     "(&(sAMAccountType=805306369)(userAccountControl:1.2.840.113556.1.4.803:=532480)"
     "(!(userAccountControl:1.2.840.113556.1.4.803:=532512)))";
 
+using StopCheck = std::function<bool()>;
+
 HRESULT OpenSecure(const wxString& strPath, const wxString& strUser, const wxString& strPassword, unsigned nFlags,
-                   std::unique_ptr<AdsObject>& object)
+                   std::unique_ptr<AdsObject>& object, StopCheck stopRequested = {})
 {
-    return ADsOpenObject(strPath, strUser, strPassword, ADS_SECURE_AUTHENTICATION | nFlags, object);
+    return ADsOpenObject(strPath, strUser, strPassword, ADS_SECURE_AUTHENTICATION | nFlags, object,
+                         std::move(stopRequested));
+}
+
+// The caller's stop flag for the connections of the caller's thread; none when there is no flag.
+StopCheck CallerStop(const AccountQueryContext& context)
+{
+    if (!context.m_pStop)
+        return {};
+    return [&context] { return context.StopRequested(); };
+}
+
+HRESULT ListControllers(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
+                        std::vector<wxString>& names, std::vector<wxString>& hostNames, StopCheck stopRequested);
+
+// A connection that a stop of the caller cut short: the query ends as stopped, not failed.
+bool Stopped(const AccountQueryContext& context, HRESULT hr)
+{
+    return hr == E_ABORT && context.StopRequested();
 }
 
 // The root object's defaultNamingContext: false when the server cannot be bound, true with an
@@ -32,7 +53,10 @@ bool ReadNamingContext(AccountQueryContext& context, const wxString& strServer, 
                        const wxString& strPassword, wxString& strNamingContext)
 {
     std::unique_ptr<AdsObject> rootDSE;
-    const HRESULT hr = OpenSecure("LDAP://" + strServer + "/RootDSE", strUser, strPassword, 0, rootDSE);
+    const HRESULT hr =
+        OpenSecure("LDAP://" + strServer + "/RootDSE", strUser, strPassword, 0, rootDSE, CallerStop(context));
+    if (Stopped(context, hr))
+        return true;
     if (FAILED(hr))
     {
         context.m_strError = AdsErrorText(hr);
@@ -173,7 +197,8 @@ private:
         if (Stopped())
             return;
         std::vector<wxString> hostNames;
-        const HRESULT hr = GetDomainControllers(m_strServer, m_strUser, m_strPassword, m_names, hostNames);
+        const HRESULT hr =
+            ListControllers(m_strServer, m_strUser, m_strPassword, m_names, hostNames, [this] { return Stopped(); });
         if (Stopped())
             return;
         // The reports warn and the scheduler holds back when a controller is missing; a listing
@@ -223,10 +248,9 @@ private:
     {
         std::unique_ptr<AdsObject> controller;
         const HRESULT hr = OpenSecure("LDAP://" + strHost, strUser, strPassword,
-                                      ControllerBindFlags(m_context.Program()), controller);
+                                      ControllerBindFlags(m_context.Program()), controller, [this] { return Stopped(); });
         if (FAILED(hr))
             return Stopped() ? E_ABORT : hr;
-        controller->SetStopCheck([this] { return Stopped(); });
         return ReadControllerLogons(*controller, [this](const wxString& strDN, const CDateTime& time) {
             if (Stopped())
                 return false;
@@ -284,10 +308,7 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
     HRESULT hr = base.SetSearchPreference(prefs);
     std::unique_ptr<AdsSearch> search;
     if (SUCCEEDED(hr))
-    {
-        base.SetStopCheck([&context] { return context.StopRequested(); });
         hr = base.ExecuteSearch(kAccountFilter, AccountSearchAttributes(context.Program()), search);
-    }
     if (SUCCEEDED(hr))
         hr = search->GetFirstRow();
     while (hr == S_OK)
@@ -311,18 +332,21 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
         hr = search->GetNextRow();
     }
     // A stop while the server was still answering is a stop, not a failure.
-    if (hr == S_ADS_NOMORE_ROWS || (hr == E_ABORT && context.StopRequested()))
+    if (hr == S_ADS_NOMORE_ROWS || Stopped(context, hr))
         return true;
     // A search that breaks off part-way has not listed the domain: that is a failure, not the end.
     context.m_strError = AdsErrorText(hr);
     return false;
 }
 
-HRESULT GetDomainControllers(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
-                             std::vector<wxString>& names, std::vector<wxString>& hostNames)
+namespace
+{
+HRESULT ListControllers(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
+                        std::vector<wxString>& names, std::vector<wxString>& hostNames, StopCheck stopRequested)
 {
     std::unique_ptr<AdsObject> domain;
-    HRESULT hr = OpenSecure("LDAP://" + strServer, strUser, strPassword, ADS_READONLY_SERVER, domain);
+    HRESULT hr =
+        OpenSecure("LDAP://" + strServer, strUser, strPassword, ADS_READONLY_SERVER, domain, std::move(stopRequested));
     if (FAILED(hr))
         return hr;
     hr = domain->SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
@@ -345,16 +369,24 @@ HRESULT GetDomainControllers(const wxString& strServer, const wxString& strUser,
     }
     return hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
 }
+}
+
+HRESULT GetDomainControllers(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
+                             std::vector<wxString>& names, std::vector<wxString>& hostNames)
+{
+    return ListControllers(strServer, strUser, strPassword, names, hostNames, {});
+}
 
 HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser, const wxString& strPassword,
                            const wxString& strController)
 {
     HRESULT hr = OpenSecure("LDAP://" + strController, strUser, strPassword, ControllerBindFlags(context.Program()),
-                            context.m_pController);
+                            context.m_pController, CallerStop(context));
+    if (Stopped(context, hr))
+        hr = S_OK;
     LatestLogons latest;
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr) && context.m_pController)
     {
-        context.m_pController->SetStopCheck([&context] { return context.StopRequested(); });
         hr = ReadControllerLogons(*context.m_pController, [&](const wxString& strDN, const CDateTime& time) {
             if (context.StopRequested())
                 return false;
@@ -362,7 +394,7 @@ HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser
                 KeepLatest(latest, MatchKey(strDN), time);
             return true;
         });
-        if (hr == E_ABORT && context.StopRequested())
+        if (Stopped(context, hr))
             hr = S_OK;
     }
     context.m_pController.reset();
@@ -386,7 +418,10 @@ bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& 
         return true;
     LastLogonPass pass(context, strServer, strUser, strPassword);
     std::unique_ptr<AdsObject> domain;
-    const HRESULT hr = OpenSecure(BuildAdsPath(strServer, strNamingContext), strUser, strPassword, 0, domain);
+    const HRESULT hr =
+        OpenSecure(BuildAdsPath(strServer, strNamingContext), strUser, strPassword, 0, domain, CallerStop(context));
+    if (Stopped(context, hr))
+        return true;
     if (FAILED(hr))
     {
         context.m_strError = AdsErrorText(hr);
@@ -420,11 +455,13 @@ bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unav
             break;
         // BuildAdsPath writes "/" as "\/"; the layer reads it back as "/".
         std::unique_ptr<AdsObject> unit;
-        const HRESULT hr = OpenSecure(BuildAdsPath(strServer, strDN), strUser, strPassword, 0, unit);
+        const HRESULT hr = OpenSecure(BuildAdsPath(strServer, strDN), strUser, strPassword, 0, unit, CallerStop(context));
         // A unit removed since it was chosen is passed over; a server that stops answering between
         // units must not pass for a unit that is empty.
         if (hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
             continue;
+        if (Stopped(context, hr))
+            break;
         if (FAILED(hr))
             context.m_strError = AdsErrorText(hr);
         if (FAILED(hr) || !SearchAccounts(*unit, context))

@@ -73,7 +73,7 @@ HRESULT Modify(LdapConnection& connection, const wxString& strDN, std::vector<Mo
 }
 
 HRESULT ADsOpenObject(const wxString& strPath, const wxString& strUser, const wxString& strPassword, unsigned nFlags,
-                      std::unique_ptr<AdsObject>& object)
+                      std::unique_ptr<AdsObject>& object, std::function<bool()> stopRequested)
 {
     object.reset();
     ADsSetLastError(0, wxString(), wxString());
@@ -82,7 +82,7 @@ HRESULT ADsOpenObject(const wxString& strPath, const wxString& strUser, const wx
     if (FAILED(hr))
         return hr;
     std::shared_ptr<LdapConnection> connection;
-    hr = LdapConnection::Open(path, strUser, strPassword, connection);
+    hr = LdapConnection::Open(path, strUser, strPassword, connection, std::move(stopRequested));
     if (FAILED(hr))
         return hr;
 
@@ -337,7 +337,6 @@ HRESULT AdsObject::ExecuteSearch(const wxString& strFilter, const std::vector<wx
     std::unique_ptr<LdapSearch> running(new LdapSearch(m_connection, Utf8(m_strDN), m_nScope,
                                                        strFilter.empty() ? "(objectClass=*)" : Utf8(strFilter),
                                                        std::move(names), m_nPageSize, m_bTombstone));
-    running->SetStopCheck(m_stopRequested);
     const HRESULT hr = running->Start();
     if (FAILED(hr))
         return hr;

@@ -61,13 +61,10 @@ public:
     /// to give them (empty: every attribute).
     HRESULT ExecuteSearch(const wxString& strFilter, const std::vector<wxString>& attributes,
                           std::unique_ptr<AdsSearch>& search);
-    /// Asked by the searches this object executes while they wait for the server: true ends the
-    /// search with E_ABORT, so that a stop does not wait for a slow answer.
-    void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
 
 private:
     friend HRESULT ADsOpenObject(const wxString&, const wxString&, const wxString&, unsigned,
-                                 std::unique_ptr<AdsObject>&);
+                                 std::unique_ptr<AdsObject>&, std::function<bool()>);
     friend class AdsEnumerator;
 
     AdsObject(std::shared_ptr<LdapConnection> connection, wxString strDN, bool bRootDSE);
@@ -84,14 +81,14 @@ private:
     int m_nScope = 2;
     int m_nPageSize = 0;
     bool m_bTombstone = false;
-    std::function<bool()> m_stopRequested;
 };
 
 /// Binds the object at an "LDAP://server[:port]/dn" path with a user name (DOMAIN\user or
 /// user@domain) and a password. Without ADS_FAST_BIND the object is read once, which proves it
-/// exists.
+/// exists. stopRequested, when given, is asked while the connection waits for the server, for
+/// this bind and for everything done with the object: true ends the wait with E_ABORT.
 HRESULT ADsOpenObject(const wxString& strPath, const wxString& strUser, const wxString& strPassword, unsigned nFlags,
-                      std::unique_ptr<AdsObject>& object);
+                      std::unique_ptr<AdsObject>& object, std::function<bool()> stopRequested = {});
 
 /// The children of a container, fetched from the directory a page at a time.
 class AdsEnumerator

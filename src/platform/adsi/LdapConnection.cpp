@@ -54,16 +54,33 @@ HRESULT Fail(LDAP* ld, int nLdapResult, const char* pszDiagnostic)
 // against a server that takes the connection and then says nothing, it retries its read for
 // ever. A layer under the TLS layer waits at most the operation time-out for the socket before
 // each read or write and then fails it outright, which ends the handshake (or a stalled answer).
+// The wait goes in short slices when the connection has a stop check, so that a stop ends a
+// handshake with a server that has gone silent.
+constexpr int kStopSliceMilliseconds = 100;
+
 bool SocketReady(Sockbuf_IO_Desc* sbiod, short nEvents)
 {
     int fd = -1;
     if (ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0)
         return true; // nothing to wait on: let the layer below answer
+    const auto* connection = static_cast<const LdapConnection*>(sbiod->sbiod_pvt);
+    const bool bSliced = connection && connection->HasStopCheck();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLdapOperationTimeoutSeconds);
     pollfd p{fd, nEvents, 0};
     int n;
-    do
-        n = poll(&p, 1, kLdapOperationTimeoutSeconds * 1000);
-    while (n < 0 && errno == EINTR);
+    for (;;)
+    {
+        if (bSliced && connection->StopRequested())
+        {
+            errno = ECANCELED;
+            return false;
+        }
+        n = poll(&p, 1, bSliced ? kStopSliceMilliseconds : kLdapOperationTimeoutSeconds * 1000);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 0 || !bSliced || std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
     if (n == 0)
         errno = ETIMEDOUT;
     return n != 0;
@@ -84,17 +101,22 @@ int PassControl(Sockbuf_IO_Desc* sbiod, int nOption, void* arg)
     return LBER_SBIOD_CTRL_NEXT(sbiod, nOption, arg);
 }
 
-Sockbuf_IO g_timedIo = {nullptr, nullptr, PassControl, TimedRead, TimedWrite, nullptr};
+// The layer keeps the connection it serves, for its stop check.
+int SetUpTimedIo(Sockbuf_IO_Desc* sbiod, void* arg)
+{
+    sbiod->sbiod_pvt = arg;
+    return 0;
+}
 
-int OnConnected(LDAP*, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb*)
+Sockbuf_IO g_timedIo = {SetUpTimedIo, nullptr, PassControl, TimedRead, TimedWrite, nullptr};
+
+int OnConnected(LDAP*, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb* ctx)
 {
     // Just above the socket, below the TLS layer (whose level is LBER_SBIOD_LEVEL_TRANSPORT).
-    return ber_sockbuf_add_io(sb, &g_timedIo, LBER_SBIOD_LEVEL_PROVIDER + 1, nullptr);
+    return ber_sockbuf_add_io(sb, &g_timedIo, LBER_SBIOD_LEVEL_PROVIDER + 1, ctx->lc_arg);
 }
 
 void OnClosing(LDAP*, Sockbuf*, ldap_conncb*) {}
-
-ldap_conncb g_socketTimeouts = {OnConnected, OnClosing, nullptr};
 
 // A new handle does not carry the file names of the system's TLS settings (ldap.conf,
 // LDAPTLS_CACERT), only the shared context; a context of its own needs them given again.
@@ -109,7 +131,7 @@ int CopyTlsSetting(LDAP* ld, int nOption)
 }
 
 // Every option that keeps a connection from hanging or going out in clear, set per handle.
-int SetConnectionOptions(LDAP* ld)
+int SetConnectionOptions(LDAP* ld, ldap_conncb* callbacks)
 {
     const int nVersion = LDAP_VERSION3;
     const timeval tvConnect{kLdapConnectTimeoutSeconds, 0};
@@ -124,7 +146,7 @@ int SetConnectionOptions(LDAP* ld)
     if (rc == LDAP_OPT_SUCCESS)
         rc = ldap_set_option(ld, LDAP_OPT_TIMEOUT, &tvOperation);
     if (rc == LDAP_OPT_SUCCESS)
-        rc = ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_socketTimeouts);
+        rc = ldap_set_option(ld, LDAP_OPT_CONNECT_CB, callbacks);
     for (const int nOption : {LDAP_OPT_X_TLS_CACERTFILE, LDAP_OPT_X_TLS_CACERTDIR, LDAP_OPT_X_TLS_CRLFILE,
                               LDAP_OPT_X_TLS_CIPHER_SUITE})
         if (rc == LDAP_OPT_SUCCESS)
@@ -192,8 +214,14 @@ const LdapAttribute* LdapEntry::Find(const std::string& strName) const
     return nullptr;
 }
 
+LdapConnection::LdapConnection(LDAP* ld, const wxString& strServer, std::function<bool()> stopRequested)
+    : m_ld(ld), m_strServer(strServer), m_stopRequested(std::move(stopRequested)),
+      m_callbacks(new ldap_conncb{OnConnected, OnClosing, this})
+{
+}
+
 HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const wxString& strPassword,
-                             std::shared_ptr<LdapConnection>& connection)
+                             std::shared_ptr<LdapConnection>& connection, std::function<bool()> stopRequested)
 {
     connection.reset();
     ADsSetLastError(0, wxString(), wxString());
@@ -215,21 +243,92 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
         WipeSecret(strSecret);
         return Fail(nullptr, rc != LDAP_SUCCESS ? rc : LDAP_LOCAL_ERROR, nullptr);
     }
-    std::shared_ptr<LdapConnection> opened(new LdapConnection(ld, path.m_strServer));
+    std::shared_ptr<LdapConnection> opened(new LdapConnection(ld, path.m_strServer, std::move(stopRequested)));
 
-    rc = SetConnectionOptions(ld);
+    rc = SetConnectionOptions(ld, opened->m_callbacks.get());
     if (rc == LDAP_SUCCESS && !path.UsesLdaps())
-        rc = ldap_start_tls_s(ld, nullptr, nullptr);
+        rc = opened->StartTls();
     if (rc == LDAP_SUCCESS)
-    {
-        berval cred{static_cast<ber_len_t>(strSecret.size()), &strSecret[0]};
-        rc = ldap_sasl_bind_s(ld, strBindUser.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
-    }
+        rc = opened->SimpleBind(strBindUser, strSecret);
     WipeSecret(strSecret);
+    if (opened->StopRequested())
+        return E_ABORT;
     if (rc != LDAP_SUCCESS)
         return Fail(ld, rc, nullptr);
     connection = std::move(opened);
     return S_OK;
+}
+
+int LdapConnection::WaitForResult(int nMsgId, int nAll, LDAPMessage** msg, bool& bStopped) const
+{
+    bStopped = false;
+    if (!m_stopRequested)
+    {
+        timeval tv = OperationTimeout();
+        return ldap_result(m_ld, nMsgId, nAll, &tv, msg);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLdapOperationTimeoutSeconds);
+    for (;;)
+    {
+        if (m_stopRequested())
+        {
+            bStopped = true;
+            return 0;
+        }
+        timeval tv{0, kStopSliceMilliseconds * 1000};
+        const int nType = ldap_result(m_ld, nMsgId, nAll, &tv, msg);
+        if (nType != 0 || std::chrono::steady_clock::now() >= deadline)
+            return nType;
+    }
+}
+
+namespace
+{
+// The result code of a request's answer: what the server said, or why no answer came. The
+// server's diagnostic stays on the handle for Fail.
+int AnswerOf(LDAP* ld, int nType, LDAPMessage* msg)
+{
+    if (nType <= 0)
+    {
+        if (msg)
+            ldap_msgfree(msg);
+        int rc = LDAP_TIMEOUT;
+        if (nType < 0)
+            ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &rc);
+        return rc == LDAP_SUCCESS ? LDAP_OTHER : rc;
+    }
+    int nResult = LDAP_SUCCESS;
+    const int rc = ldap_parse_result(ld, msg, &nResult, nullptr, nullptr, nullptr, nullptr, 1);
+    return rc != LDAP_SUCCESS ? rc : nResult;
+}
+}
+
+int LdapConnection::StartTls()
+{
+    int nMsgId = -1;
+    int rc = ldap_start_tls(m_ld, nullptr, nullptr, &nMsgId);
+    if (rc != LDAP_SUCCESS)
+        return rc;
+    LDAPMessage* msg = nullptr;
+    bool bStopped = false;
+    const int nType = WaitForResult(nMsgId, LDAP_MSG_ALL, &msg, bStopped);
+    rc = AnswerOf(m_ld, nType, msg);
+    if (bStopped || rc != LDAP_SUCCESS)
+        return bStopped ? LDAP_USER_CANCELLED : rc;
+    return ldap_install_tls(m_ld);
+}
+
+int LdapConnection::SimpleBind(const std::string& strUser, std::string& strSecret)
+{
+    berval cred{static_cast<ber_len_t>(strSecret.size()), &strSecret[0]};
+    int nMsgId = -1;
+    const int rc = ldap_sasl_bind(m_ld, strUser.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, &nMsgId);
+    if (rc != LDAP_SUCCESS)
+        return rc;
+    LDAPMessage* msg = nullptr;
+    bool bStopped = false;
+    const int nType = WaitForResult(nMsgId, LDAP_MSG_ALL, &msg, bStopped);
+    return bStopped ? LDAP_USER_CANCELLED : AnswerOf(m_ld, nType, msg);
 }
 
 LdapConnection::~LdapConnection()
@@ -249,23 +348,27 @@ HRESULT LdapConnection::ReadEntry(const std::string& strDN, const std::vector<st
     std::vector<std::string> names = attributes;
     std::vector<char*> array = AttributeArray(names);
     timeval tv = OperationTimeout();
-    LDAPMessage* result = nullptr;
-    const int rc = ldap_search_ext_s(m_ld, strDN.c_str(), LDAP_SCOPE_BASE, "(objectClass=*)",
-                                     names.empty() ? nullptr : array.data(), 0, nullptr, nullptr, &tv, 0, &result);
+    int nMsgId = -1;
+    int rc = ldap_search_ext(m_ld, strDN.c_str(), LDAP_SCOPE_BASE, "(objectClass=*)",
+                             names.empty() ? nullptr : array.data(), 0, nullptr, nullptr, &tv, 0, &nMsgId);
     if (rc != LDAP_SUCCESS)
-    {
-        if (result)
-            ldap_msgfree(result);
         return Failure(rc);
-    }
-    LDAPMessage* msg = ldap_first_entry(m_ld, result);
+    LDAPMessage* result = nullptr;
+    bool bStopped = false;
+    const int nType = WaitForResult(nMsgId, LDAP_MSG_ALL, &result, bStopped);
+    if (bStopped || nType == 0)
+        ldap_abandon_ext(m_ld, nMsgId, nullptr, nullptr);
+    if (bStopped)
+        return E_ABORT;
+    // The entry is read before the chain goes to AnswerOf, which frees it.
+    LDAPMessage* msg = nType > 0 ? ldap_first_entry(m_ld, result) : nullptr;
+    if (msg)
+        CollectEntry(m_ld, msg, entry);
+    rc = AnswerOf(m_ld, nType, result);
+    if (rc != LDAP_SUCCESS)
+        return Failure(rc);
     if (!msg)
-    {
-        ldap_msgfree(result);
         return Failure(LDAP_NO_SUCH_OBJECT);
-    }
-    CollectEntry(m_ld, msg, entry);
-    ldap_msgfree(result);
     return S_OK;
 }
 
@@ -332,39 +435,13 @@ HRESULT LdapSearch::SendRequest()
     return S_OK;
 }
 
-// The server's next message within the operation time-out. With a stop check the wait goes in
-// short slices, so that a stop is seen while the server is still working on the answer.
-int LdapSearch::WaitForMessage(LDAPMessage** msg)
-{
-    LDAP* ld = m_connection->Handle();
-    if (!m_stopRequested)
-    {
-        timeval tv = OperationTimeout();
-        return ldap_result(ld, m_nMsgId, LDAP_MSG_ONE, &tv, msg);
-    }
-    constexpr long kStopSliceMicroseconds = 100 * 1000;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLdapOperationTimeoutSeconds);
-    for (;;)
-    {
-        if (m_stopRequested())
-        {
-            m_bStopped = true;
-            return 0;
-        }
-        timeval tv{0, kStopSliceMicroseconds};
-        const int nType = ldap_result(ld, m_nMsgId, LDAP_MSG_ONE, &tv, msg);
-        if (nType != 0 || std::chrono::steady_clock::now() >= deadline)
-            return nType;
-    }
-}
-
 HRESULT LdapSearch::Next(LdapEntry& entry)
 {
     LDAP* ld = m_connection->Handle();
     while (!m_bDone)
     {
         LDAPMessage* msg = nullptr;
-        const int nType = WaitForMessage(&msg);
+        const int nType = m_connection->WaitForResult(m_nMsgId, LDAP_MSG_ONE, &msg, m_bStopped);
         if (m_bStopped)
         {
             ldap_abandon_ext(ld, m_nMsgId, nullptr, nullptr);

@@ -14,6 +14,7 @@
 
 typedef struct ldap LDAP;
 typedef struct ldapmsg LDAPMessage;
+struct ldap_conncb;
 
 /// Seconds a connection attempt may take, and each request's wait for the server's next answer.
 constexpr int kLdapConnectTimeoutSeconds = 5;
@@ -43,8 +44,11 @@ class LdapConnection
 public:
     /// Connects to the path's server and binds. An empty user name or password fails before
     /// anything is sent (an empty password would be an anonymous bind).
+    /// stopRequested, when given, is asked while the connection waits for the server (the
+    /// handshake, the bind, every answer after it): true ends the wait with E_ABORT, so that a stop
+    /// does not wait for a slow or silent server. Only the TCP connect itself is not cut short.
     static HRESULT Open(const AdsPath& path, const wxString& strUser, const wxString& strPassword,
-                        std::shared_ptr<LdapConnection>& connection);
+                        std::shared_ptr<LdapConnection>& connection, std::function<bool()> stopRequested = {});
 
     ~LdapConnection();
     LdapConnection(const LdapConnection&) = delete;
@@ -61,11 +65,21 @@ public:
     /// Reads one entry (base scope), with the attributes asked for (empty: all user attributes).
     HRESULT ReadEntry(const std::string& strDN, const std::vector<std::string>& attributes, LdapEntry& entry);
 
+    bool HasStopCheck() const { return static_cast<bool>(m_stopRequested); }
+    bool StopRequested() const { return m_stopRequested && m_stopRequested(); }
+    /// ldap_result for one request within the operation time-out, in short slices when there is a
+    /// stop check; bStopped tells a stop from a time-out (both give 0).
+    int WaitForResult(int nMsgId, int nAll, LDAPMessage** msg, bool& bStopped) const;
+
 private:
-    LdapConnection(LDAP* ld, const wxString& strServer) : m_ld(ld), m_strServer(strServer) {}
+    LdapConnection(LDAP* ld, const wxString& strServer, std::function<bool()> stopRequested);
+    int StartTls();
+    int SimpleBind(const std::string& strUser, std::string& strSecret);
 
     LDAP* m_ld;
     wxString m_strServer;
+    std::function<bool()> m_stopRequested;
+    std::unique_ptr<ldap_conncb> m_callbacks; ///< must outlive m_ld, which points at it
 };
 
 /// A running search, read one entry at a time as the server sends them, page after page when a
@@ -85,11 +99,8 @@ public:
     HRESULT Next(LdapEntry& entry);
     /// Pages whose end the server has sent so far.
     int PagesReceived() const { return m_nPages; }
-    /// Asked while waiting for the server; true abandons the search and Next gives E_ABORT.
-    void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
 
 private:
-    int WaitForMessage(LDAPMessage** msg);
 
     HRESULT SendRequest();
 
@@ -104,8 +115,7 @@ private:
     int m_nMsgId = -1;
     bool m_bDone = false;
     int m_nPages = 0;
-    std::function<bool()> m_stopRequested;
-    bool m_bStopped = false;
+    bool m_bStopped = false; ///< the connection's stop check ended the search
 };
 
 /// A filter's assertion value with the characters a filter gives meaning to escaped.

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <future>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 #include "LdapAdmin.h"
 #include "TorvikQuellbrook/directory/AccountQuery.h"
@@ -81,6 +88,68 @@ bool IsListed(const Account& a)
     return a.samAccountType != kTrustAccountType && !(a.userAccountControl & 0x800);
 }
 
+int SambaCtl(const std::string& arguments)
+{
+    return std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" " + arguments).c_str());
+}
+
+// Socket inodes of this process's open descriptors.
+std::set<std::string> OwnSocketInodes()
+{
+    std::set<std::string> inodes;
+    if (DIR* dir = opendir("/proc/self/fd"))
+    {
+        while (const dirent* entry = readdir(dir))
+        {
+            char target[128] = {};
+            const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+            const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+            const std::string link(target, n > 0 ? static_cast<size_t>(n) : 0);
+            if (link.rfind("socket:[", 0) == 0)
+                inodes.insert(link.substr(8, link.size() - 9));
+        }
+        closedir(dir);
+    }
+    return inodes;
+}
+
+// True when this process holds an established TCP connection to that IPv4 address on port 389.
+bool ConnectedToLdapAt(const std::string& address)
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(address.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) != 4)
+        return false;
+    char remote[32];
+    std::snprintf(remote, sizeof remote, "%02X%02X%02X%02X:0185", d, c, b, a);
+    const std::set<std::string> own = OwnSocketInodes();
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    std::getline(tcp, line);
+    while (std::getline(tcp, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local, rem, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> rem >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (rem == remote && state == "01" && own.count(inode))
+            return true;
+    }
+    return false;
+}
+
+// Waits until the condition holds, for at most the given time; true when it held.
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 std::vector<wxString> UnitDNs(std::initializer_list<const char*> names)
 {
     std::vector<wxString> dns;
@@ -129,6 +198,62 @@ protected:
         }
     }
     bool m_bStopped = false;
+};
+
+/// DC2 frozen: it takes connections and answers nothing, as a controller that hangs. Always thawed
+/// (or started again, when a test stopped it) afterwards.
+class AccountQueryWithDc2Paused : public AccountQuery
+{
+protected:
+    void SetUp() override
+    {
+        if (PeerValue("TQB_SAMBA_CTL").empty())
+            return;
+        m_bPaused = true;
+        ASSERT_EQ(SambaCtl("pause-dc2"), 0);
+    }
+    void TearDown() override
+    {
+        if (m_bPaused && SambaCtl("resume-dc2") != 0)
+        {
+            EXPECT_EQ(SambaCtl("start-dc2"), 0);
+        }
+    }
+
+    /// Runs the domain query on a thread of its own and waits until it is waiting on DC2.
+    std::future<bool> StartQueryWaitingOnDc2(AccountQueryContext& context)
+    {
+        auto query = std::async(std::launch::async, [this, &context] { return CollectDomain(context); });
+        EXPECT_TRUE(WaitFor([] { return ConnectedToLdapAt(PeerValue("TQB_DC2_ADDR")); }, std::chrono::seconds(10)));
+        return query;
+    }
+
+    bool m_bPaused = false;
+};
+
+/// A user of the domain who cannot see the controllers' accounts, so that listing them finds none.
+class AccountQueryWithoutControllerListing : public AccountQuery
+{
+protected:
+    void SetUp() override
+    {
+        if (PeerValue("TQB_SAMBA_CTL").empty())
+            return;
+        m_strUser = "tqbnodc" + std::to_string(getpid());
+        ASSERT_EQ(setenv("TQB_NEW_USER_PASSWORD", kPassword, 1), 0);
+        ASSERT_EQ(SambaCtl("hide-controllers-from " + m_strUser), 0);
+    }
+    void TearDown() override
+    {
+        if (!m_strUser.empty())
+        {
+            EXPECT_EQ(SambaCtl("delete-user " + m_strUser), 0);
+        }
+    }
+    wxString User() const { return Peer("TQB_DOMAIN_NETBIOS") + "\\" + wxString::FromUTF8(m_strUser.c_str()); }
+
+    static constexpr const char* kPassword = "Hidden-Dc-View-2026!";
+    std::string m_strUser;
 };
 
 TEST_F(AccountQuery, DomainQueryTakesTheLatestLogonOverBothControllersWhicheverIsSearchedFirst)
@@ -337,4 +462,77 @@ TEST_F(AccountQueryWithoutDc2, StopSetBeforeTheQueryReturnsAtOnceWithNothingAndA
     ASSERT_TRUE(CollectUnits(units, UnitDNs({"Staff", "Sales/East"})));
     EXPECT_TRUE(units.m_accounts.empty());
     EXPECT_TRUE(m_unavailable.empty());
+}
+
+TEST_F(AccountQuery, UnitThatFailsForAnotherReasonThanNotExistingFailsTheQueryNamingIt)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    // Before the fault: Staff is read, then the malformed unit stops the query.
+    const wxString strBad = "OU=Bad,,DC=quellbrook,DC=test";
+    AccountQueryContext context;
+    EXPECT_FALSE(CollectUnits(context, {UnitDNs({"Staff"})[0], strBad, UnitDNs({"Archive"})[0]}));
+    EXPECT_EQ(SamAccountNames(context), std::vector<std::string>{"dave.dunn"});
+    const std::string expected = "OU=Bad,,DC=quellbrook,DC=test: An invalid dn syntax has been specified.";
+    EXPECT_EQ(S(context.m_strError).substr(0, expected.size()), expected) << S(context.m_strError);
+
+    // A later query on the same context starts without the old reason.
+    ASSERT_TRUE(CollectUnits(context, UnitDNs({"Archive"})));
+    EXPECT_TRUE(context.m_strError.empty());
+}
+
+TEST_F(AccountQueryWithDc2Paused, Dc2StoppedWhileTheQueryWaitsOnItIsNamedUnavailableAndTheRestMerged)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    AccountQueryContext context;
+    auto query = StartQueryWaitingOnDc2(context);
+    ASSERT_EQ(SambaCtl("stop-dc2"), 0);
+    ASSERT_EQ(query.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(query.get());
+    ASSERT_EQ(m_unavailable.size(), 1u);
+    EXPECT_EQ(S(m_unavailable[0]), kDc2Name);
+    const auto records = BySamAccountName(context);
+    EXPECT_EQ(Fields(records.at("alice.archer").lastLogonTime), Ticks(FindAccount("alice.archer")->dc1.value));
+    EXPECT_EQ(Fields(records.at("bob.baker").lastLogonTime), Ticks(FindAccount("bob.baker")->dc1.value));
+    EXPECT_EQ(Fields(records.at("dave.dunn").lastLogonTime), "invalid");
+}
+
+TEST_F(AccountQueryWithDc2Paused, StopWhileTheQueryWaitsOnAControllerEndsItAtOnce)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    std::atomic<bool> stop{false};
+    AccountQueryContext context;
+    context.m_pStop = &stop;
+    auto query = StartQueryWaitingOnDc2(context);
+    const auto stopped = std::chrono::steady_clock::now();
+    stop = true;
+    // Well inside the connection's own time-out (15 s), which is what a stop that goes unheard waits.
+    ASSERT_EQ(query.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    RecordProperty("SecondsFromStopToReturn", std::to_string(dSeconds));
+    EXPECT_TRUE(query.get());
+    // A controller cut short by a stop was not found unavailable.
+    EXPECT_TRUE(m_unavailable.empty());
+}
+
+TEST_F(AccountQueryWithoutControllerListing, ControllersThatCannotBeListedGiveOneEntrySayingSo)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    const std::vector<std::string> expected{"Domain controllers could not be listed: no domain controller was found"};
+    AccountQueryContext domain;
+    ASSERT_TRUE(CollectDomainAccounts(domain, m_unavailable, "", Peer("TQB_DC1"), User(), kPassword));
+    std::vector<std::string> unavailable;
+    for (const wxString& entry : m_unavailable)
+        unavailable.push_back(S(entry));
+    EXPECT_EQ(unavailable, expected);
+    // No pass ran: only what DC1's first search read.
+    const auto records = BySamAccountName(domain);
+    EXPECT_EQ(Fields(records.at("alice.archer").lastLogonTime), Ticks(FindAccount("alice.archer")->dc1.value));
+    EXPECT_EQ(Fields(records.at("dave.dunn").lastLogonTime), "invalid");
+
+    AccountQueryContext units;
+    units.m_bSubtree = 0;
+    ASSERT_TRUE(CollectOUAccounts(units, m_unavailable, UnitDNs({"Staff"}), "", Peer("TQB_DC1"), User(), kPassword));
+    ASSERT_EQ(m_unavailable.size(), 1u);
+    EXPECT_EQ(S(m_unavailable[0]), expected[0]);
+    EXPECT_EQ(SamAccountNames(units), std::vector<std::string>{"dave.dunn"});
 }
