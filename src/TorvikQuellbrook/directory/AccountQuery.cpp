@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -220,9 +221,17 @@ private:
             if (m_hosts[i].CmpNoCase(m_strServer) == 0)
                 m_results[i] = S_OK;
         }
+        // This thread is one of the askers; a thread the system refuses only means fewer at once.
         std::vector<std::thread> workers;
-        for (size_t n = 0; n < std::min(kMaxControllerConnections, m_names.size()); ++n)
-            workers.emplace_back([this] { AskControllers(); });
+        try
+        {
+            for (size_t n = 1; n < std::min(kMaxControllerConnections, m_names.size()); ++n)
+                workers.emplace_back([this] { AskControllers(); });
+        }
+        catch (const std::system_error&)
+        {
+        }
+        AskControllers();
         for (std::thread& worker : workers)
             worker.join();
     }

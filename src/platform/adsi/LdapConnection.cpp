@@ -284,19 +284,23 @@ int LdapConnection::WaitForResult(int nMsgId, int nAll, LDAPMessage** msg, bool&
 
 namespace
 {
+// Why ldap_result gave no message: its time-out (0), or the handle's result code.
+int NoAnswerResult(LDAP* ld, int nType, LDAPMessage* msg)
+{
+    if (msg)
+        ldap_msgfree(msg);
+    int rc = LDAP_TIMEOUT;
+    if (nType < 0)
+        ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &rc);
+    return rc == LDAP_SUCCESS ? LDAP_OTHER : rc;
+}
+
 // The result code of a request's answer: what the server said, or why no answer came. The
 // server's diagnostic stays on the handle for Fail.
 int AnswerOf(LDAP* ld, int nType, LDAPMessage* msg)
 {
     if (nType <= 0)
-    {
-        if (msg)
-            ldap_msgfree(msg);
-        int rc = LDAP_TIMEOUT;
-        if (nType < 0)
-            ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &rc);
-        return rc == LDAP_SUCCESS ? LDAP_OTHER : rc;
-    }
+        return NoAnswerResult(ld, nType, msg);
     int nResult = LDAP_SUCCESS;
     const int rc = ldap_parse_result(ld, msg, &nResult, nullptr, nullptr, nullptr, nullptr, 1);
     return rc != LDAP_SUCCESS ? rc : nResult;
@@ -451,16 +455,12 @@ HRESULT LdapSearch::Next(LdapEntry& entry)
         }
         if (nType <= 0)
         {
-            if (msg)
-                ldap_msgfree(msg);
-            int rc = LDAP_TIMEOUT;
-            if (nType < 0)
-                ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &rc);
-            else
+            const int rc = NoAnswerResult(ld, nType, msg);
+            if (nType == 0)
                 ldap_abandon_ext(ld, m_nMsgId, nullptr, nullptr);
             m_nMsgId = -1;
             m_bDone = true;
-            return m_connection->Failure(rc == LDAP_SUCCESS ? LDAP_OTHER : rc);
+            return m_connection->Failure(rc);
         }
         if (nType == LDAP_RES_SEARCH_ENTRY)
         {
