@@ -410,6 +410,8 @@ TEST_F(AccountQuery, BindFailuresFailTheQuery)
         EXPECT_FALSE(CollectDomainAccounts(context, m_unavailable, "", {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), "wrong password"}));
         EXPECT_TRUE(context.m_accounts.empty());
         EXPECT_TRUE(m_unavailable.empty());
+        const std::string expected = "The user name or password is incorrect.";
+        EXPECT_EQ(S(context.m_strError).substr(0, expected.size()), expected) << S(context.m_strError);
     }
     {
         AccountQueryContext context;
