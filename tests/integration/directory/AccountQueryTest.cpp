@@ -521,7 +521,7 @@ TEST_F(AccountQueryWithoutControllerListing, ControllersThatCannotBeListedGiveOn
     TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
     const std::vector<std::string> expected{"Domain controllers could not be listed: no domain controller was found"};
     AccountQueryContext domain;
-    ASSERT_TRUE(CollectDomainAccounts(domain, m_unavailable, "", Peer("TQB_DC1"), User(), kPassword));
+    ASSERT_TRUE(CollectDomainAccounts(domain, m_unavailable, "", {Peer("TQB_DC1"), User(), kPassword}));
     std::vector<std::string> unavailable;
     for (const wxString& entry : m_unavailable)
         unavailable.push_back(S(entry));
@@ -533,7 +533,7 @@ TEST_F(AccountQueryWithoutControllerListing, ControllersThatCannotBeListedGiveOn
 
     AccountQueryContext units;
     units.m_bSubtree = 0;
-    ASSERT_TRUE(CollectOUAccounts(units, m_unavailable, UnitDNs({"Staff"}), "", Peer("TQB_DC1"), User(), kPassword));
+    ASSERT_TRUE(CollectOUAccounts(units, m_unavailable, UnitDNs({"Staff"}), "", {Peer("TQB_DC1"), User(), kPassword}));
     ASSERT_EQ(m_unavailable.size(), 1u);
     EXPECT_EQ(S(m_unavailable[0]), expected[0]);
     EXPECT_EQ(SamAccountNames(units), std::vector<std::string>{"dave.dunn"});
