@@ -188,13 +188,13 @@ protected:
         if (PeerValue("TQB_SAMBA_CTL").empty())
             return;
         m_bStopped = true;
-        ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" stop-dc2").c_str()), 0);
+        ASSERT_EQ(SambaCtl("stop-dc2"), 0);
     }
     void TearDown() override
     {
         if (m_bStopped)
         {
-            EXPECT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" start-dc2").c_str()), 0);
+            EXPECT_EQ(SambaCtl("start-dc2"), 0);
         }
     }
     bool m_bStopped = false;
