@@ -1,5 +1,6 @@
 // The external mail sender the mail manager falls back on. It reads the data file of the program
-// that started it, from the data folder beside itself, and sends the mail as the e-mail kit would:
+// that started it, from its account's private folder in the data folder beside itself, removes it
+// at once, opens the password with the machine key, and sends the mail as the e-mail kit would:
 //   QBK_MailSender MAIN <body>    the main program's file; the body (plain text) is the argument
 //   QBK_MailSender SCH bodypart   the scheduler's file, which holds the body (HTML)
 // Exit code 1: sent; 0: not sent, with the reason as the last line on standard error (never the
@@ -10,6 +11,7 @@
 
 #include <wx/init.h>
 
+#include "TorvikQuellbrook/directory/PasswordCodec.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/files/FileIo.h"
@@ -42,20 +44,23 @@ int Send(int argc, char** argv)
                                      MAIL_SENDER_ARG_SCHEDULER, MAIL_SENDER_ARG_BODY_IN_FILE));
 
     std::string bytes;
-    const FileResult read = ReadFileBytes(MailDataFilePath(GetProgramFolder(), form), bytes);
+    const FileResult read = TakeMailDataFile(GetProgramFolder(), form, bytes);
     if (!read)
         return Fail(read.m_strError);
     MailDataFields fields;
     wxString strError;
     if (!ParseMailDataFile(bytes, form, fields, strError))
         return Fail(strError);
+    wxString strPassword;
+    if (!fields.m_strPassword.empty() && !UnprotectPassword(fields.m_strPassword, strPassword, strError))
+        return Fail("The password in the mail data file cannot be opened: " + strError);
 
     SmtpServer server;
     server.m_strHost = fields.m_strServer;
     server.m_nPort = fields.m_nPort;
     server.m_bAuthenticate = fields.m_bAuthentication;
     server.m_strUser = fields.m_strUserName;
-    server.m_strPassword = fields.m_strPassword;
+    server.m_strPassword = strPassword;
     server.m_rootCaFiles.push_back(kSystemRootCaFile);
     if (const char* extra = std::getenv(MAIL_SENDER_EXTRA_CA_VARIABLE); extra && *extra)
         server.m_rootCaFiles.push_back(wxString::FromUTF8(extra));

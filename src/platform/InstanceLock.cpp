@@ -10,9 +10,11 @@
 
 wxString InstanceLockFolder()
 {
+    // The user's own folder, not the shared /tmp, where any account could take the name first.
     wxString strFolder;
-    if (!wxGetEnv(LOCK_FOLDER_VARIABLE, &strFolder) || strFolder.empty())
-        return MACHINE_LOCK_FOLDER;
+    if ((!wxGetEnv(LOCK_FOLDER_VARIABLE, &strFolder) || strFolder.empty()) &&
+        (!wxGetEnv("XDG_RUNTIME_DIR", &strFolder) || strFolder.empty()))
+        strFolder = wxGetHomeDir();
     return strFolder.EndsWith("/") ? strFolder : strFolder + "/";
 }
 

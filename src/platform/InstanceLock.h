@@ -5,14 +5,14 @@
 
 class wxSingleInstanceChecker;
 
-/// The name of the machine-wide lock that keeps the main program to one instance.
+/// The name of the lock that keeps the main program to one instance.
 inline const wxString INSTANCE_LOCK_NAME = "{40368E55-0F50-4366-8C91-384907E510E5}";
 
-/// Environment variable that moves the lock (tests); unset, it is MACHINE_LOCK_FOLDER.
+/// Environment variable that moves the lock (tests).
 inline const char* const LOCK_FOLDER_VARIABLE = "TORVIKQB_LOCK_DIR";
-inline const wxString MACHINE_LOCK_FOLDER = "/tmp/";
 
-/// The folder of the lock file, with a trailing "/".
+/// The folder of the lock file, with a trailing "/": LOCK_FOLDER_VARIABLE when set, else the
+/// user's runtime folder (XDG_RUNTIME_DIR), else the home folder.
 wxString InstanceLockFolder();
 
 enum class InstanceLockState

@@ -1,10 +1,10 @@
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include <wx/base64.h>
-#include <wx/log.h>
 
 #include "platform/protect/DataProtection.h"
 #include "platform/text/Utf16.h"
@@ -30,26 +30,62 @@ bool IsProtectedStart(char16_t unit)
     return unit >= 0x0080 && unit <= 0xFF7F;
 }
 
-wxString Unreadable(const wxString& strReason)
+// Standard error, not wx's log: in the window program the log opens boxes of its own, outside the
+// message-box function, on every read. What the user must see the callers show once.
+void Report(const wxString& strText)
 {
-    wxLogWarning("A stored password cannot be read on this machine and is taken as empty: %s", strReason);
-    return wxString();
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(strText.utf8_str()));
 }
+}
+
+bool ProtectPassword(const wxString& strPassword, wxString& strStored, wxString& strError)
+{
+    strStored.clear();
+    std::string sealed;
+    std::string plain = ToUtf16LE(strPassword);
+    const bool bOk = ProtectData(plain, sealed, strError);
+    std::fill(plain.begin(), plain.end(), '\0');
+    if (bOk)
+        strStored = wxString(kProtectedMarker) + wxBase64Encode(sealed.data(), sealed.size());
+    return bOk;
+}
+
+bool UnprotectPassword(const wxString& strStored, wxString& strPassword, wxString& strError)
+{
+    strPassword.clear();
+    const wxString strMarker(kProtectedMarker);
+    if (!strStored.StartsWith(strMarker))
+    {
+        strError = "it is not in a form this system writes.";
+        return false;
+    }
+    const wxString strBase64 = strStored.Mid(strMarker.length());
+    size_t nErrorAt = 0;
+    const wxMemoryBuffer sealed = wxBase64Decode(strBase64, wxBase64DecodeMode_Strict, &nErrorAt);
+    if (sealed.GetDataLen() == 0)
+    {
+        strError = "its Base64 text is damaged.";
+        return false;
+    }
+    std::string plain;
+    if (!UnprotectData(std::string(static_cast<const char*>(sealed.GetData()), sealed.GetDataLen()), plain, strError))
+        return false;
+    if (plain.size() % 2 != 0)
+    {
+        strError = "it does not hold UTF-16 text.";
+        return false;
+    }
+    strPassword = FromUtf16LE(plain);
+    std::fill(plain.begin(), plain.end(), '\0');
+    return true;
 }
 
 wxString ScrambleText(const wxString& strPassword)
 {
-    std::string sealed;
-    wxString strError;
-    std::string plain = ToUtf16LE(strPassword);
-    const bool bOk = ProtectData(plain, sealed, strError);
-    std::fill(plain.begin(), plain.end(), '\0');
-    if (!bOk)
-    {
-        wxLogError("A password cannot be stored: %s", strError);
-        return wxString();
-    }
-    return wxString(kProtectedMarker) + wxBase64Encode(sealed.data(), sealed.size());
+    wxString strStored, strError;
+    if (!ProtectPassword(strPassword, strStored, strError))
+        Report("A password cannot be stored: " + strError);
+    return strStored;
 }
 
 wxString UnscrambleText(const wxString& strStored)
@@ -59,23 +95,9 @@ wxString UnscrambleText(const wxString& strStored)
         return wxString();
     if (!IsProtectedStart(units.front()))
         return FromUtf16(MapAndReverse(units));
-
-    const wxString strMarker(kProtectedMarker);
-    if (!strStored.StartsWith(strMarker))
-        return Unreadable("it is not in a form this system writes.");
-    const wxString strBase64 = strStored.Mid(strMarker.length());
-    size_t nErrorAt = 0;
-    const wxMemoryBuffer sealed = wxBase64Decode(strBase64, wxBase64DecodeMode_Strict, &nErrorAt);
-    if (sealed.GetDataLen() == 0)
-        return Unreadable("its Base64 text is damaged.");
-    std::string plain;
-    wxString strError;
-    if (!UnprotectData(std::string(static_cast<const char*>(sealed.GetData()), sealed.GetDataLen()), plain, strError))
-        return Unreadable(strError);
-    if (plain.size() % 2 != 0)
-        return Unreadable("it does not hold UTF-16 text.");
-    const wxString strPassword = FromUtf16LE(plain);
-    std::fill(plain.begin(), plain.end(), '\0');
+    wxString strPassword, strError;
+    if (!UnprotectPassword(strStored, strPassword, strError))
+        Report("A stored password cannot be read on this machine and is taken as empty: " + strError);
     return strPassword;
 }
 

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "TorvikQuellbrook/directory/PasswordCodec.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "platform/NativePath.h"
 #include "platform/ProgramFolder.h"
 #include "platform/files/FileIo.h"
 #include "platform/mail/ExternalProgram.h"
@@ -18,16 +15,6 @@ namespace
 // The data file has one fixed name per program: two sends of one program (a report page's worker
 // and the scheduler's timer pass) take turns with it.
 std::mutex g_dataFileMutex;
-
-void MakeFolder(const wxString& strPath)
-{
-    ::mkdir(NativePath(strPath).c_str(), 0770); // an existing folder is what is wanted
-}
-
-void RemoveFile(const wxString& strPath)
-{
-    ::unlink(NativePath(strPath).c_str());
-}
 
 // The sender's last line of output is its reason; the earlier ones are context.
 wxString LastLine(const wxString& strText)
@@ -140,7 +127,12 @@ int CDovivMailManager::SendMailExternal()
     fields.m_strServer = m_strServer;
     fields.m_bAuthentication = m_nAuthentication == 1;
     fields.m_strUserName = m_strUserName;
-    fields.m_strPassword = m_strPassword;
+    // The file holds the password's protected form, so a copy left behind gives nothing away.
+    if (!m_strPassword.empty() && !ProtectPassword(m_strPassword, fields.m_strPassword, m_strError))
+    {
+        m_strError = "The password cannot be handed to " + wxString(MAIL_SENDER_PROGRAM) + ": " + m_strError;
+        return 0;
+    }
     fields.m_bSSL = m_nSSL != 0;
     fields.m_strSender = m_strSender;
     fields.m_strRecipients = m_strRecipients;
@@ -162,21 +154,18 @@ int CDovivMailManager::SendMailExternal()
         args = {MAIL_SENDER_ARG_MAIN, strBody}; // an argument vector keeps the body one argument unquoted
 
     const std::lock_guard<std::mutex> lock(g_dataFileMutex);
-    MakeFolder(strFolder + "TempData");
-    MakeFolder(strFolder + MAIL_DATA_FOLDER);
-    const wxString strDataFile = MailDataFilePath(strFolder, form);
-    RemoveFile(strDataFile);
-    // Created for this account only, and exclusively: it holds the password in clear.
-    const FileResult written = WriteFileBytes(strDataFile, MailDataFileBytes(fields, form), FileCreation::NewPrivate);
-
+    const FileResult written = WriteMailDataFile(strFolder, form, MailDataFileBytes(fields, form));
+    if (!written)
+    {
+        m_strError = written.m_strError;
+        return 0;
+    }
     const ExternalProgramRun run = RunExternalProgram(strFolder + MAIL_SENDER_PROGRAM, args);
-    RemoveFile(strDataFile);
+    RemoveMailDataFile(strFolder, form); // the sender removes it once read; not when it failed earlier
 
     if (run.m_bStarted && run.m_nExitCode == MAIL_SENDER_SENT)
         return 1;
-    if (!written)
-        m_strError = written.m_strError;
-    else if (!run.m_bStarted)
+    if (!run.m_bStarted)
         m_strError = run.m_strOutput;
     else if (!run.m_strOutput.empty())
         m_strError = LastLine(run.m_strOutput);

@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/reports/MailDataFile.h"
 
+#include <unistd.h>
+
 #include "platform/files/SettingsFile.h"
 #include "platform/text/Utf16.h"
 
@@ -37,6 +39,17 @@ private:
 const char* FileName(MailDataForm form)
 {
     return form == MailDataForm::MainProgram ? MAIL_DATA_FILE_MAIN : MAIL_DATA_FILE_SCHEDULER;
+}
+
+// The data folder is shared by the group; each account keeps its files in a folder of its own.
+wxString AccountFolder()
+{
+    return wxString::Format("%lu", static_cast<unsigned long>(::geteuid()));
+}
+
+wxString DataFolder(const wxString& strProgramFolder)
+{
+    return strProgramFolder + wxString(MAIL_DATA_FOLDER).BeforeLast('/');
 }
 }
 
@@ -161,5 +174,32 @@ bool ParseMailDataFile(const std::string& bytes, MailDataForm form, MailDataFiel
 
 wxString MailDataFilePath(const wxString& strProgramFolder, MailDataForm form)
 {
-    return strProgramFolder + MAIL_DATA_FOLDER + FileName(form);
+    return strProgramFolder + MAIL_DATA_FOLDER + AccountFolder() + "/" + FileName(form);
+}
+
+FileResult WriteMailDataFile(const wxString& strProgramFolder, MailDataForm form, const std::string& bytes)
+{
+    const wxString strTempData = wxString(MAIL_DATA_FOLDER).BeforeFirst('/');
+    FileResult made = MakeDataFolder(strProgramFolder + strTempData);
+    if (made)
+        made = MakeDataFolder(DataFolder(strProgramFolder));
+    if (!made)
+        return made;
+    return WritePrivateFile(DataFolder(strProgramFolder), AccountFolder(), FileName(form), bytes);
+}
+
+FileResult TakeMailDataFile(const wxString& strProgramFolder, MailDataForm form, std::string& bytes)
+{
+    return TakePrivateFile(DataFolder(strProgramFolder), AccountFolder(), FileName(form), bytes);
+}
+
+void RemoveMailDataFile(const wxString& strProgramFolder, MailDataForm form)
+{
+    RemovePrivateFile(DataFolder(strProgramFolder), AccountFolder(), FileName(form));
+}
+
+void RemoveLeftOverMailDataFiles(const wxString& strProgramFolder)
+{
+    RemoveMailDataFile(strProgramFolder, MailDataForm::MainProgram);
+    RemoveMailDataFile(strProgramFolder, MailDataForm::Scheduler);
 }

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "platform/files/FileIo.h"
+
 // The data file through which the mail manager hands a mail to the external sender, and the
 // sender's arguments. Two forms: the main program's (the body travels as an argument) and the
 // scheduler's (the body is in the file).
@@ -39,7 +41,7 @@ struct MailDataFields
     wxString m_strServer;
     bool m_bAuthentication = false;
     wxString m_strUserName;
-    wxString m_strPassword; ///< in clear: the sender must log on with it
+    wxString m_strPassword; ///< the protected form (the password codec's); the sender opens it
     bool m_bSSL = false;
     wxString m_strSender;
     wxString m_strRecipients; ///< the whole list as the caller gave it
@@ -56,5 +58,19 @@ std::string MailDataFileBytes(const MailDataFields& fields, MailDataForm form);
 /// Reads a data file's bytes back; false with the reason when they are not of the form.
 bool ParseMailDataFile(const std::string& bytes, MailDataForm form, MailDataFields& fields, wxString& strError);
 
-/// The data file's path under a program folder (which ends with "/").
+/// The data file's path under a program folder (which ends with "/"): in the running account's own
+/// folder of MAIL_DATA_FOLDER, named by its user id, which no other account may enter.
 wxString MailDataFilePath(const wxString& strProgramFolder, MailDataForm form);
+
+/// Writes the data file: the data folders made when missing, the account's folder private and
+/// checked, the file made exclusively for this account only.
+FileResult WriteMailDataFile(const wxString& strProgramFolder, MailDataForm form, const std::string& bytes);
+
+/// Reads the data file as the sender does, and removes it: refused unless it lies in this
+/// account's private folder and is a file of this account that nobody else may read.
+FileResult TakeMailDataFile(const wxString& strProgramFolder, MailDataForm form, std::string& bytes);
+
+/// Removes the account's data file of one form, or of both, when it is there.
+void RemoveMailDataFile(const wxString& strProgramFolder, MailDataForm form);
+/// Removes what a sender killed before reading its file left behind; called when a program starts.
+void RemoveLeftOverMailDataFiles(const wxString& strProgramFolder);

@@ -204,17 +204,13 @@ void CDomainADSSettings::OnEditOrApply(wxCommandEvent&)
     ReadFields(strDomain, strUser, strPassword, strServer);
     if (!m_bShowAsDialog)
     {
-        const DomainEntryCheck check = CheckDomainEntries(strDomain, strUser, strPassword, strServer, true, " ");
-        if (!check)
-        {
-            TqbMessageBox(check.m_strMessage, wxOK | wxICON_ERROR, this);
-            return;
-        }
+        // The page checks nothing: a stored password this machine cannot open reads as empty,
+        // and the dialog is where a new one is typed and checked.
         CDomainADSSettings dialog;
-        dialog.m_strDomain = check.m_strDomain;
-        dialog.m_strUserName = check.m_strUser;
-        dialog.m_strPassword = check.m_strPassword;
-        dialog.m_strServer = check.m_strServer;
+        dialog.m_strDomain = strDomain.Strip(wxString::both);
+        dialog.m_strUserName = strUser.Strip(wxString::both);
+        dialog.m_strPassword = strPassword.Strip(wxString::both);
+        dialog.m_strServer = strServer.Strip(wxString::both);
         dialog.m_mode = DomainSettingsMode::Edit;
         if (dialog.DoModal(wxGetTopLevelParent(this)) == wxID_OK)
         {

@@ -6,8 +6,7 @@
 
 namespace
 {
-// The data folders belong to the administrators' group.
-constexpr int kFileMode = 0660;
+constexpr int kFileMode = kDataFileMode;
 }
 
 wxString ConnectionFilePath(const wxString& strDomainFolder)
@@ -15,10 +14,18 @@ wxString ConnectionFilePath(const wxString& strDomainFolder)
     return strDomainFolder + "/AdsSetting/" + kAdsSettingFileName;
 }
 
+FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& file)
+{
+    const wxString strInfo = GetInfoFolder();
+    if (!strDomainFolder.StartsWith(strInfo))
+        return file.Read(ConnectionFilePath(strDomainFolder));
+    return file.ReadBelow(strInfo, strDomainFolder.Mid(strInfo.length()) + "/AdsSetting/" + kAdsSettingFileName);
+}
+
 bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings)
 {
     CSettingsFile file;
-    if (strDomainFolder.empty() || !file.Read(ConnectionFilePath(strDomainFolder)))
+    if (strDomainFolder.empty() || !ReadConnectionLines(strDomainFolder, file))
         return false;
     settings.m_strDomain = file.line(0);
     settings.m_account.m_strUser = file.line(1);
@@ -35,6 +42,11 @@ bool ReadDomainSettings(const wxString& strDomainName, ConnectionSettings& setti
 bool WriteStoredConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const DomainAccount& account,
                                const wxString& strStoredPassword, wxString& strError)
 {
+    if (!IsSafeDomainFolderName(strDomain))
+    {
+        strError = wxString(kUnsafeNetBIOSNameText).Strip(wxString::both);
+        return false;
+    }
     const wxString strPath = ConnectionFilePath(strDomainFolder);
     const FileResult result = WriteSettingsFile(
         strPath, {strDomain.Upper(), account.m_strUser, strStoredPassword, account.m_strServer}, false, kFileMode);

@@ -2,6 +2,9 @@
 #include <wx/string.h>
 
 #include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "platform/files/FileIo.h"
+
+class CSettingsFile;
 
 // A domain's connection file, "info/<domain>/AdsSetting/AdsSettingFile": line 1 the domain,
 // 2 the user name, 3 the password in its protected form, 4 the server. The one reader and the
@@ -23,6 +26,9 @@ struct ConnectionSettings
 
 /// The connection file of a domain folder (a path ResolveDomainFolder gave).
 wxString ConnectionFilePath(const wxString& strDomainFolder);
+
+/// Reads the lines of a domain folder's connection file, following no symbolic link below "info/".
+FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& file);
 
 /// Reads the connection file of a domain folder; a missing line reads as empty. False, with
 /// settings untouched, when the file cannot be read.

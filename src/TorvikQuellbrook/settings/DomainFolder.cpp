@@ -15,9 +15,7 @@
 
 namespace
 {
-// The data folders belong to the administrators' group; the install gives "info/" its group.
-constexpr mode_t kFolderMode = 0770;
-constexpr int kFileMode = 0660;
+constexpr int kFileMode = kDataFileMode;
 
 enum class EntryKind { None, Folder, File, Other };
 
@@ -58,7 +56,24 @@ std::vector<wxString> SortedEntries(const wxString& strFolder, EntryKind kind)
 
 bool MakeFolder(const wxString& strPath)
 {
-    return ::mkdir(NativePath(strPath).c_str(), kFolderMode) == 0 || (errno == EEXIST && KindOf(strPath) == EntryKind::Folder);
+    return static_cast<bool>(MakeDataFolder(strPath));
+}
+}
+
+namespace
+{
+// A character that would break a line of a settings file or hide in a folder name.
+bool IsControlOrInvisible(wxUniChar c)
+{
+    const wxUint32 u = c.GetValue();
+    return u < 0x20 || u == 0x7F || u == 0xFEFF || (u >= 0xD800 && u <= 0xDFFF);
+}
+
+bool IsBlank(wxUniChar c)
+{
+    const wxUint32 u = c.GetValue();
+    return u == 0x20 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 ||
+           u == 0x202F || u == 0x205F || u == 0x3000;
 }
 }
 
@@ -66,6 +81,12 @@ bool IsSafeDomainFolderName(const wxString& strName)
 {
     if (strName.empty() || strName.length() > 15 || strName == "." || strName == "..")
         return false;
+    // A blank at either end makes a folder the resolver, which trims, never finds.
+    if (IsBlank(strName[0]) || IsBlank(strName.Last()))
+        return false;
+    for (const wxUniChar c : strName)
+        if (IsControlOrInvisible(c))
+            return false;
     return strName.find_first_of("\\/:*?\"<>|`") == wxString::npos;
 }
 
@@ -95,13 +116,11 @@ std::vector<ConfiguredDomain> GetConfiguredDomains()
     std::vector<ConfiguredDomain> domains;
     for (const wxString& strName : ListDomainFolders())
     {
-        const wxString strFolder = GetInfoFolder() + strName;
-        for (const wxString& strFile : SortedEntries(strFolder + "/AdsSetting", EntryKind::File))
-        {
-            CSettingsFile file;
-            if (file.Read(strFolder + "/AdsSetting/" + strFile))
-                domains.push_back(ConfiguredDomain{file.line(0), strFolder});
-        }
+        // Only the connection file makes a tab: a stray file beside it naming another domain
+        // would give a tab whose removal deletes this folder. No link is followed on the way.
+        CSettingsFile file;
+        if (ReadConnectionLines(GetInfoFolder() + strName, file))
+            domains.push_back(ConfiguredDomain{file.line(0), GetInfoFolder() + strName});
     }
     return domains;
 }
@@ -125,7 +144,7 @@ DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const Doma
         return {DomainFolderOutcome::PasswordUnprotected, wxString(), PASSWORD_NOT_PROTECTED_TEXT};
 
     const wxString strFolder = GetInfoFolder() + strNetBIOSName;
-    if (::mkdir(NativePath(strFolder).c_str(), kFolderMode) != 0)
+    if (!MakeFolder(strFolder))
         return {DomainFolderOutcome::FolderNotCreated, wxString(), FOLDER_NOT_CREATED_TEXT + strFolder};
     for (const wxString& strSub : DOMAIN_SUBFOLDERS)
         MakeFolder(strFolder + "/" + strSub);

@@ -51,8 +51,9 @@ struct ConfiguredDomain
     wxString m_strFolder; ///< the domain folder's path
 };
 
-/// The first lines of the files in each domain folder's "AdsSetting" folder, folder by folder
-/// and file by file in the order of ListDomainFolders. A file that cannot be read is left out.
+/// The first line of each domain folder's connection file, in the order of ListDomainFolders.
+/// Other files in "AdsSetting" are ignored; a file that cannot be read, or is reached through a
+/// link, is left out.
 std::vector<ConfiguredDomain> GetConfiguredDomains();
 
 /// How creating a domain folder ended.

@@ -228,9 +228,10 @@ void CMainFrame::RemoveCurrentDomain()
     if (nIndex == wxNOT_FOUND)
         return;
     const wxString strName = pTabs->GetActiveDomainName();
-    if (TqbAppMessageBox(REMOVE_DOMAIN_QUESTION + strName, wxYES_NO | wxICON_QUESTION) != wxID_YES || strName.empty())
+    if (TqbAppMessageBox(REMOVE_DOMAIN_QUESTION + strName, wxYES_NO | wxICON_QUESTION) != wxID_YES)
         return;
-    // Only the folder this tab was built from; a tab stays while any of its folder is left.
+    // Only the folder this tab was built from, whatever its name reads (an empty connection file
+    // gives a blank one); a tab stays while any of its folder is left.
     const wxString strFolder = pTabs->GetTabFolder(nIndex);
     if (!strFolder.empty() && !RemoveDomainFolder(strFolder))
     {

@@ -3,11 +3,13 @@
 #include <wx/utils.h>
 
 #include "TorvikQuellbrook/ProductInfo.h"
+#include "TorvikQuellbrook/reports/MailDataFile.h"
 #include "TorvikQuellbrook/shell/CAboutDlg.h"
 #include "TorvikQuellbrook/shell/CMainFrame.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 #include "platform/InstanceLock.h"
 #include "platform/Profile.h"
+#include "platform/ProgramFolder.h"
 
 wxBEGIN_EVENT_TABLE(CTorvikQuellbrookApp, wxApp)
     EVT_MENU(ID_APP_ABOUT, CTorvikQuellbrookApp::OnAppAbout)
@@ -37,6 +39,9 @@ bool CTorvikQuellbrookApp::OnInit()
         TqbMessageBox("Another instance of Torvik Quellbrook is already running.", wxOK);
         return false;
     }
+
+    // A send killed before its sender read the data file leaves it behind.
+    RemoveLeftOverMailDataFiles(GetProgramFolder());
 
     // Command-line arguments are not read: the registration switches of the program's first
     // platform have no meaning here, and the document a file name would open holds nothing.

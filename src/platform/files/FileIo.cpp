@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,11 @@ namespace
 const char kTempMarker[] = ".tqbtmp-";
 
 // The path as the system takes it, converted as wxFile converts; empty when it has no such form.
+
+wxString Joined(const wxString& strFolder, const wxString& strName)
+{
+    return strFolder.EndsWith("/") ? strFolder + strName : strFolder + "/" + strName;
+}
 
 wxString ErrorText(const wxString& strWhat, const wxString& strPath, int nErrno)
 {
@@ -90,12 +96,31 @@ void SyncFolder(const std::string& folder)
 }
 }
 
-FileResult ReadFileBytes(const wxString& strPath, std::string& bytes)
+// Reads an open file whole; the file is closed whatever happens.
+static FileResult ReadOpenFile(int fd, const wxString& strPath, std::string& bytes, size_t nLimit)
 {
     bytes.clear();
-    const int fd = ::open(NativePath(strPath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileResult::Failure(ErrorText("Cannot open", strPath, errno));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+    {
+        const int err = errno;
+        ::close(fd);
+        return FileResult::Failure(ErrorText("Cannot read", strPath, err));
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return FileResult::Failure(wxString::Format("\"%s\" is not a regular file.", strPath));
+    }
+    auto tooLarge = [&] {
+        ::close(fd);
+        bytes.clear();
+        return FileResult::Failure(
+            wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, nLimit));
+    };
+    if (static_cast<unsigned long long>(st.st_size) > nLimit)
+        return tooLarge();
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;)
     {
@@ -111,10 +136,65 @@ FileResult ReadFileBytes(const wxString& strPath, std::string& bytes)
             bytes.clear();
             return FileResult::Failure(ErrorText("Cannot read", strPath, err));
         }
+        if (bytes.size() + static_cast<size_t>(n) > nLimit) // it grew while being read
+            return tooLarge();
         bytes.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
     return FileResult::Success();
+}
+
+// O_NONBLOCK so that opening a FIFO with no writer returns at once; a regular file ignores it.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+FileResult ReadFileBytes(const wxString& strPath, std::string& bytes, size_t nLimit)
+{
+    bytes.clear();
+    const int fd = ::open(NativePath(strPath).c_str(), kReadFlags);
+    if (fd < 0)
+        return FileResult::Failure(ErrorText("Cannot open", strPath, errno));
+    return ReadOpenFile(fd, strPath, bytes, nLimit);
+}
+
+FileResult ReadFileBytesBelow(const wxString& strBase, const wxString& strRelative, std::string& bytes, size_t nLimit)
+{
+    bytes.clear();
+    const wxString strPath = Joined(strBase, strRelative);
+    std::vector<std::string> parts;
+    const std::string relative = NativePath(strRelative);
+    for (size_t start = 0; start <= relative.size();)
+    {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos)
+            slash = relative.size();
+        const std::string part = relative.substr(start, slash - start);
+        if (part == "." || part == "..")
+            return FileResult::Failure(ErrorText("Cannot open", strPath, EINVAL));
+        if (!part.empty())
+            parts.push_back(part);
+        start = slash + 1;
+    }
+    if (parts.empty())
+        return FileResult::Failure(ErrorText("Cannot open", strPath, EISDIR));
+
+    // Step by step from the base, each step refusing a link.
+    int fd = ::open(NativePath(strBase).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; fd >= 0 && i + 1 < parts.size(); ++i)
+    {
+        const int next = ::openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        ::close(fd);
+        fd = next;
+        errno = err;
+    }
+    if (fd < 0)
+        return FileResult::Failure(ErrorText("Cannot open", strPath, errno));
+    const int file = ::openat(fd, parts.back().c_str(), kReadFlags | O_NOFOLLOW);
+    const int err = errno;
+    ::close(fd);
+    if (file < 0)
+        return FileResult::Failure(ErrorText("Cannot open", strPath, err));
+    return ReadOpenFile(file, strPath, bytes, nLimit);
 }
 
 FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, int nMode)
@@ -202,4 +282,143 @@ FileResult WriteFileBytes(const wxString& strPath, const std::string& bytes, Fil
 bool IsReplaceTemporaryName(const wxString& strName)
 {
     return strName.StartsWith(".") && strName.Find(kTempMarker) != wxNOT_FOUND;
+}
+
+FileResult MakeDataFolder(const wxString& strPath)
+{
+    std::string path = NativePath(strPath);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (::mkdir(path.c_str(), 0700) != 0)
+    {
+        const int err = errno;
+        struct stat st{};
+        if (err == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return FileResult::Success();
+        return FileResult::Failure(ErrorText("Cannot create the folder", strPath, err));
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return FileResult::Failure(ErrorText("Cannot open the folder", strPath, errno));
+    std::vector<char> buf(16384);
+    struct group grp{};
+    struct group* found = nullptr;
+    if (::getgrnam_r(kDataGroup, &grp, buf.data(), buf.size(), &found) == 0 && found)
+        (void)::fchown(fd, static_cast<uid_t>(-1), found->gr_gid); // without the group, the account's stays
+    // Set after the group, whose change may clear the set-group-ID bit.
+    const bool bMode = ::fchmod(fd, kDataFolderMode) == 0;
+    const int err = errno;
+    ::close(fd);
+    return bMode ? FileResult::Success() : FileResult::Failure(ErrorText("Cannot set the mode of", strPath, err));
+}
+
+namespace
+{
+// The account's private folder inside strParent, open; -1 with strError when it is not private.
+int OpenPrivateFolder(const wxString& strParent, const wxString& strFolder, bool bMake, FileResult& error)
+{
+    const wxString strPath = Joined(strParent, strFolder);
+    const int parent = ::open(NativePath(strParent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+    {
+        error = FileResult::Failure(ErrorText("Cannot open the folder", strParent, errno));
+        return -1;
+    }
+    const std::string name = NativePath(strFolder);
+    if (bMake && ::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+    {
+        error = FileResult::Failure(ErrorText("Cannot create the folder", strPath, errno));
+        ::close(parent);
+        return -1;
+    }
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int err = errno;
+    ::close(parent);
+    if (fd < 0)
+    {
+        error = FileResult::Failure(ErrorText("Cannot open the folder", strPath, err));
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    {
+        ::close(fd);
+        error = FileResult::Failure(
+            wxString::Format("The folder \"%s\" is refused: it is not this account's own private folder.", strPath));
+        return -1;
+    }
+    return fd;
+}
+}
+
+FileResult WritePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName,
+                            const std::string& bytes)
+{
+    FileResult error = FileResult::Success();
+    const int folder = OpenPrivateFolder(strParent, strFolder, true, error);
+    if (folder < 0)
+        return error;
+    const wxString strPath = Joined(Joined(strParent, strFolder), strName);
+    const std::string name = NativePath(strName);
+    (void)::unlinkat(folder, name.c_str(), 0); // a left-over of a run that was killed
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int err = errno;
+    ::close(folder);
+    if (fd < 0)
+        return FileResult::Failure(ErrorText("Cannot create", strPath, err));
+    if (::fchmod(fd, 0600) != 0 || !WriteAll(fd, bytes))
+    {
+        const int errWrite = errno;
+        ::close(fd);
+        RemovePrivateFile(strParent, strFolder, strName);
+        return FileResult::Failure(ErrorText("Cannot write", strPath, errWrite));
+    }
+    if (::close(fd) != 0)
+    {
+        const int errClose = errno;
+        RemovePrivateFile(strParent, strFolder, strName);
+        return FileResult::Failure(ErrorText("Cannot write", strPath, errClose));
+    }
+    return FileResult::Success();
+}
+
+FileResult TakePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName,
+                           std::string& bytes, size_t nLimit)
+{
+    bytes.clear();
+    FileResult error = FileResult::Success();
+    const int folder = OpenPrivateFolder(strParent, strFolder, false, error);
+    if (folder < 0)
+        return error;
+    const wxString strPath = Joined(Joined(strParent, strFolder), strName);
+    const std::string name = NativePath(strName);
+    const int fd = ::openat(folder, name.c_str(), kReadFlags | O_NOFOLLOW);
+    if (fd < 0)
+    {
+        const int err = errno;
+        ::close(folder);
+        return FileResult::Failure(ErrorText("Cannot open", strPath, err));
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    {
+        ::close(fd);
+        ::close(folder);
+        return FileResult::Failure(
+            wxString::Format("\"%s\" is refused: it is not a private file of this account.", strPath));
+    }
+    // Gone from the disk at once; what it holds is read from the open file.
+    (void)::unlinkat(folder, name.c_str(), 0);
+    ::close(folder);
+    return ReadOpenFile(fd, strPath, bytes, nLimit);
+}
+
+void RemovePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName)
+{
+    FileResult error = FileResult::Success();
+    const int folder = OpenPrivateFolder(strParent, strFolder, false, error);
+    if (folder < 0)
+        return;
+    (void)::unlinkat(folder, NativePath(strName).c_str(), 0);
+    ::close(folder);
 }

@@ -17,8 +17,18 @@ struct [[nodiscard]] FileResult
 /// Passed as a mode: keep the mode of the file replaced (a new file gets 0666 less the umask).
 constexpr int kKeepFileMode = -1;
 
-/// Reads a whole file.
-FileResult ReadFileBytes(const wxString& strPath, std::string& bytes);
+/// The most a settings file may hold; a larger one is taken as damaged.
+constexpr size_t kSettingsFileLimit = 4 * 1024 * 1024;
+
+/// Reads a whole regular file of at most nLimit bytes. It is opened without blocking and checked on
+/// the open file, so a FIFO, a device or a folder fails at once instead of hanging or filling memory;
+/// a file over the limit fails as damaged. On failure nothing is kept.
+FileResult ReadFileBytes(const wxString& strPath, std::string& bytes, size_t nLimit = kSettingsFileLimit);
+
+/// As ReadFileBytes, for the file strRelative below the folder strBase: no symbolic link is followed
+/// anywhere below strBase, so a link planted in a data folder cannot make another file read.
+FileResult ReadFileBytesBelow(const wxString& strBase, const wxString& strRelative, std::string& bytes,
+                              size_t nLimit = kSettingsFileLimit);
 
 /// Replaces a file whole: the bytes go to a temporary file in the same folder, which is flushed to
 /// disk and renamed over the old one, so a reader sees the old file or the new one, never half of
@@ -41,3 +51,31 @@ FileResult WriteFileBytes(const wxString& strPath, const std::string& bytes, Fil
 /// Whether a file name is that of a temporary file ReplaceFileBytes makes; one can be left over by a
 /// crash, and folder listings skip such names.
 bool IsReplaceTemporaryName(const wxString& strName);
+
+/// The group the data folders belong to when it exists (the administrators and the service).
+constexpr const char* kDataGroup = "torvikqb";
+/// Modes of what is made in the data folders, whatever the umask: the group may add, replace and
+/// remove files (a whole-file replace needs write access to the folder), nobody else may look.
+constexpr int kDataFolderMode = 02770;
+constexpr int kDataFileMode = 0660;
+
+/// Makes a data folder when missing: mode kDataFolderMode and the group kDataGroup when it exists
+/// (files made in it then take that group). A folder already there is left as it is; a link or a
+/// file in its place is a failure.
+FileResult MakeDataFolder(const wxString& strPath);
+
+/// Writes a file only this account can read: strFolder (a name, not a path) inside strParent is
+/// this account's private folder, made with mode 0700 when missing; a folder of another account,
+/// one others may enter, or a link in its place is refused. The file is made exclusively with
+/// mode 0600 (a left-over of that name removed first) and never through a link.
+FileResult WritePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName,
+                            const std::string& bytes);
+
+/// Reads and removes a file WritePrivateFile wrote: refused unless the folder is as it makes it and
+/// the file a regular file of this account that nobody else may read or write.
+FileResult TakePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName,
+                           std::string& bytes, size_t nLimit = kSettingsFileLimit);
+
+/// Removes a file from this account's private folder, when both are there and the folder is as
+/// WritePrivateFile makes it.
+void RemovePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName);

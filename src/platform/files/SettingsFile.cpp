@@ -4,13 +4,30 @@
 
 FileResult CSettingsFile::Read(const wxString& strPath)
 {
+    std::string bytes;
+    const FileResult read = ReadFileBytes(strPath, bytes);
+    return TakeBytes(read, bytes);
+}
+
+FileResult CSettingsFile::ReadBelow(const wxString& strBase, const wxString& strRelative)
+{
+    std::string bytes;
+    const FileResult read = ReadFileBytesBelow(strBase, strRelative, bytes);
+    return TakeBytes(read, bytes);
+}
+
+FileResult CSettingsFile::TakeBytes(const FileResult& read, const std::string& bytes)
+{
     m_lines.clear();
     m_nNext = 0;
-    std::string bytes;
-    const FileResult result = ReadFileBytes(strPath, bytes);
-    if (result)
-        SetText(FromUtf16LE(bytes));
-    return result;
+    if (!read)
+        return read;
+    wxString strText = FromUtf16LE(bytes);
+    // An editor may have put a byte-order mark in front; it would become part of the first value.
+    if (!strText.empty() && strText[0] == wxUniChar(0xFEFF))
+        strText.erase(0, 1);
+    SetText(strText);
+    return read;
 }
 
 void CSettingsFile::SetText(const wxString& strText)

@@ -15,8 +15,12 @@ class CSettingsFile
 public:
     CSettingsFile() = default;
 
-    /// Reads the file at strPath; on failure no line is held.
+    /// Reads the file at strPath (see ReadFileBytes: regular files of at most kSettingsFileLimit
+    /// bytes); on failure no line is held. A leading byte-order mark is not part of the first line.
     FileResult Read(const wxString& strPath);
+
+    /// As Read, for the file strRelative below strBase, following no symbolic link below strBase.
+    FileResult ReadBelow(const wxString& strBase, const wxString& strRelative);
 
     /// Takes the lines of a text already in memory.
     void SetText(const wxString& strText);
@@ -33,6 +37,8 @@ public:
     bool ReadLine(wxString& strLine);
 
 private:
+    FileResult TakeBytes(const FileResult& read, const std::string& bytes);
+
     std::vector<wxString> m_lines;
     size_t m_nNext = 0;
 };

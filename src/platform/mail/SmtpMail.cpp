@@ -147,7 +147,7 @@ vmime::shared_ptr<vmime::message> BuildMessage(const MailContent& content, wxStr
     for (const wxString& path : content.m_attachmentPaths)
     {
         std::string bytes;
-        const FileResult read = ReadFileBytes(path, bytes);
+        const FileResult read = ReadFileBytes(path, bytes, kMailAttachmentLimit);
         if (!read)
         {
             strError = wxString::Format("Cannot attach the file: %s", read.m_strError);

@@ -27,6 +27,9 @@ struct SmtpServer
     std::vector<wxString> m_rootCaFiles;
 };
 
+/// The largest file a mail attaches (50 MiB); mail servers refuse larger mails anyway.
+constexpr size_t kMailAttachmentLimit = 50 * 1024 * 1024;
+
 /// One mail. The text goes out as UTF-8, the attachments under their file names.
 struct MailContent
 {
@@ -36,7 +39,8 @@ struct MailContent
     wxString m_strSubject;
     wxString m_strBody;
     bool m_bHtmlBody = false;
-    /// Files attached in this order; each is read when the mail is built.
+    /// Files attached in this order; each is read when the mail is built, and must be a regular
+    /// file of at most kMailAttachmentLimit bytes.
     std::vector<wxString> m_attachmentPaths;
 };
 

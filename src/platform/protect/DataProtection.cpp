@@ -45,7 +45,8 @@ enum class KeyRead
 
 KeyRead ReadKey(const std::string& strPath, MachineKey& key, wxString& strError)
 {
-    const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO put in the key's place must not hang the program; fstat refuses it.
+    const int fd = open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
     {
         if (errno == ENOENT)

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TorvikQuellbrook/reports/CDovivMailManager.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
@@ -314,6 +316,66 @@ TEST_F(CDovivMailManagerMailTest, ExternalSenderDeliversWhenTheDirectTransportsF
         EXPECT_EQ(mail.attachments[1].bytes, "<html>never</html>");
         EXPECT_FALSE(DataFileLeft());
     }
+}
+
+// Another member of the data folders' group (nobody, given the group's access here) swaps what it
+// can between the manager's write and the sender's read: a file of its own renamed over the data
+// file's name in the shared folder, and a folder of its own put in place of the account's folder.
+// The foreign file names the attacker as recipient and attaches a file only root may read.
+const char kSwappingSender[] = R"SH(#!/bin/sh
+here=$(dirname "$0")
+runuser -u nobody -- sh -c '
+  cd "$1/TempData/TQBKmaildata" || exit 1
+  cp "$1/payload" .swap && mv -f .swap emaildatafileforMain
+  mkdir .own && cp "$1/payload" .own/emaildatafileforMain && chmod 700 .own .own/emaildatafileforMain
+  mv "$2" .moved 2>/dev/null; mv -T .own "$2" && echo swapped
+' sh "$here" "$(id -u)" > "$here/attack.log" 2>&1
+exec "$here/QBK_MailSender.real" "$@"
+)SH";
+
+TEST_F(CDovivMailManagerMailTest, DataFileSwappedByAnotherAccountBeforeTheSenderReadsItSendsNothing)
+{
+    RequireRealSender();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another account needs root";
+    TempFolder prog;
+    ASSERT_TRUE(prog.IsMade());
+    ASSERT_EQ(::chmod(prog.Path("").c_str(), 0755), 0);
+    fs::copy_file((GetExeFolder() + MAIL_SENDER_PROGRAM).ToStdString(), prog.Path("QBK_MailSender.real"));
+    WriteAllBytes(prog.Path("QBK_MailSender"), kSwappingSender);
+    ASSERT_EQ(::chmod(prog.Path("QBK_MailSender").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(prog.Path("QBK_MailSender.real").c_str(), 0755), 0);
+    // The shared data folders as an installation gives them to its group.
+    for (const char* folder : {"TempData", "TempData/TQBKmaildata"})
+    {
+        ASSERT_EQ(::mkdir(prog.Path(folder).c_str(), 0700), 0);
+        ASSERT_EQ(::chown(prog.Path(folder).c_str(), 0, 65534), 0);
+        ASSERT_EQ(::chmod(prog.Path(folder).c_str(), 02770), 0);
+    }
+    WriteAllBytes(prog.Path("secret"), "root only");
+    ASSERT_EQ(::chmod(prog.Path("secret").c_str(), 0600), 0);
+    MailDataFields foreign;
+    foreign.m_strServer = PeerValue("TQB_SMTP_HOST");
+    foreign.m_nPort = std::stoi(PeerValue("TQB_SMTP_PORT_PLAIN"));
+    foreign.m_strSender = "attacker@evil.test";
+    foreign.m_strRecipients = "attacker@evil.test";
+    foreign.m_strSubject = "stolen";
+    foreign.m_attachments = {wxString::FromUTF8(prog.Path("secret"))};
+    WriteAllBytes(prog.Path("payload"), MailDataFileBytes(foreign, MailDataForm::MainProgram));
+    ASSERT_EQ(::chmod(prog.Path("payload").c_str(), 0644), 0);
+
+    CDovivMailManager manager = Manager("TQB_SMTP_PORT_STARTTLS_AUTH", 0, 0);
+    manager.m_strServer = "127.0.0.1";
+    manager.m_nPort = 1; // the direct transports fail at once; only the sender could send
+    SetProgramFolder(wxString::FromUTF8(prog.Path("")));
+    const int nSent = manager.SendMail();
+    SetProgramFolder(wxString());
+    EXPECT_EQ(nSent, -1);
+    EXPECT_NE(manager.m_strError.Find("is refused: it is not this account's own private folder"), wxNOT_FOUND)
+        << manager.m_strError;
+    EXPECT_TRUE(m_store.Messages().empty()) << "a mail went out";
+    EXPECT_NE(ReadAllBytes(prog.Path("attack.log")).find("swapped"), std::string::npos)
+        << "the other account could not make its swap: " << ReadAllBytes(prog.Path("attack.log"));
 }
 
 TEST_F(CDovivMailManagerMailTest, SchedulerReportMailGoesOutAsHtmlWithEveryAttachmentAndItsSubjectAsGiven)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/InstanceLock.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -74,4 +75,68 @@ TEST(InstanceLock, LockThatCannotBeMadeDoesNotStopTheStart)
     TempFolder temp;
     CInstanceLock lock(wxString::FromUTF8(temp.Path("no such folder")));
     EXPECT_EQ(InstanceLockState::NotMade, lock.State());
+}
+
+TEST(InstanceLock, LockIsInTheUsersOwnFolder)
+{
+    const struct
+    {
+        const char* name;
+        const char* lockFolder;
+        const char* runtime;
+        const char* expected;
+    } cases[] = {
+        {"the tests' folder first", "/t/lock", "/run/user/7", "/t/lock/"},
+        {"the runtime folder", nullptr, "/run/user/7", "/run/user/7/"},
+        {"the home folder without a runtime folder", nullptr, nullptr, "/home/quell/"},
+        {"an empty runtime folder counts as none", nullptr, "", "/home/quell/"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment env;
+        env.Set("HOME", "/home/quell");
+        if (c.lockFolder)
+            env.Set(LOCK_FOLDER_VARIABLE, c.lockFolder);
+        else
+            env.Unset(LOCK_FOLDER_VARIABLE);
+        if (c.runtime)
+            env.Set("XDG_RUNTIME_DIR", c.runtime);
+        else
+            env.Unset("XDG_RUNTIME_DIR");
+        EXPECT_EQ(wxString(c.expected), InstanceLockFolder());
+    }
+}
+
+TEST(InstanceLock, LockAnotherAccountMadeInTheSharedTemporaryFolderDoesNotStopTheStart)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "acting as another account needs root";
+    const std::string shared = "/tmp/" + INSTANCE_LOCK_NAME.ToStdString();
+    // A lock someone already holds there serves as well; otherwise the other account makes one,
+    // held by a process that keeps running.
+    const bool bMade = ::access(shared.c_str(), F_OK) != 0;
+    if (bMade)
+    {
+        ASSERT_EQ(0, std::system(("runuser -u nobody -- sh -c 'printf %s " + std::to_string(::getppid()) + " > \"" +
+                                  shared + "\" && chmod 600 \"" + shared + "\"'")
+                                     .c_str()));
+        struct stat st{};
+        ASSERT_EQ(0, ::lstat(shared.c_str(), &st));
+        ASSERT_EQ(65534u, st.st_uid);
+    }
+
+    TempFolder runtime;
+    InstanceLockState state;
+    {
+        ScopedEnvironment env;
+        env.Unset(LOCK_FOLDER_VARIABLE);
+        env.Set("XDG_RUNTIME_DIR", runtime.Path(""));
+        CInstanceLock lock;
+        state = lock.State();
+        EXPECT_EQ(0, ::access(runtime.Path(INSTANCE_LOCK_NAME.ToStdString()).c_str(), F_OK));
+    }
+    if (bMade)
+        ::unlink(shared.c_str());
+    EXPECT_EQ(InstanceLockState::Taken, state);
 }

@@ -14,6 +14,7 @@
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/DomainEntryCheck.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/CInitialADSSettingDlg.h"
@@ -274,6 +275,68 @@ TEST_F(DomainTabsTest, RemoveDomainThatCannotDeleteTheFolderSaysSoAndKeepsTheTab
     EXPECT_EQ(FOLDER_NOT_REMOVED_TEXT + Info("ALPHA"), m_boxes[1].m_strText);
     EXPECT_EQ(1u, Tabs()->GetPageCount());
     EXPECT_TRUE(fs::exists(m_temp.Path("moved/AdsSetting/AdsSettingFile")));
+}
+
+TEST_F(DomainTabsTest, EmptyConnectionFileGivesABlankTabThatRemovesItsFolderAndAByteOrderMarkIsNoPartOfTheName)
+{
+    fs::create_directories(Info("BOMDOM/AdsSetting"));
+    WriteAllBytes(Info("BOMDOM/AdsSetting/AdsSettingFile"), std::string("\xff\xfe" "B\0O\0M\0D\0O\0M\0\n\0u\0", 18));
+    fs::create_directories(Info("EMPTY/AdsSetting"));
+    WriteAllBytes(Info("EMPTY/AdsSetting/AdsSettingFile"), "");
+    NewFrame();
+    ASSERT_EQ(2u, Tabs()->GetPageCount());
+    EXPECT_EQ("     ", Tabs()->GetPageText(0));
+    EXPECT_EQ("BOMDOM     ", Tabs()->GetPageText(1));
+
+    m_answers = {wxID_YES};
+    m_pFrame->RemoveCurrentDomain();
+    Pump(100);
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ(REMOVE_DOMAIN_QUESTION, m_boxes[0].m_strText);
+    EXPECT_FALSE(fs::exists(Info("EMPTY")));
+    ASSERT_EQ(1u, Tabs()->GetPageCount());
+    EXPECT_EQ("BOMDOM", Tabs()->GetActiveDomainName());
+    EXPECT_EQ(wxString(Info("BOMDOM")), ResolveDomainFolder(Tabs()->GetActiveDomainName()));
+    ConnectionSettings settings;
+    ASSERT_TRUE(ReadDomainSettings(Tabs()->GetActiveDomainName(), settings));
+    EXPECT_EQ("BOMDOM", settings.m_strDomain);
+    EXPECT_EQ("u", settings.m_account.m_strUser);
+}
+
+TEST_F(DomainTabsTest, EditOnThePageOpensTheDialogWhenTheStoredPasswordCannotBeOpened)
+{
+    wxString strForeign;
+    {
+        ScopedMachineKey other(m_temp.Path("other-machine.key"));
+        strForeign = ScrambleText("made elsewhere");
+    }
+    ASSERT_FALSE(strForeign.empty());
+    fs::create_directories(Info("QUELL/AdsSetting"));
+    ASSERT_TRUE(WriteSettingsFile(Info("QUELL/AdsSetting/AdsSettingFile"), {"QUELL", "QUELL\\admin", strForeign, "dc1"},
+                                  false));
+    NewFrame();
+    ASSERT_EQ("QUELL", Tabs()->GetActiveDomainName());
+
+    auto* pFrame = Track(new wxFrame(nullptr, wxID_ANY, "page"));
+    auto* pPage = new CDomainADSSettings;
+    pPage->m_mode = DomainSettingsMode::Page;
+    ASSERT_TRUE(pPage->Create(pFrame));
+    pPage->SetDomain(Tabs()->GetTabFolder(Tabs()->GetSelection()), Tabs()->GetActiveDomainName());
+    pFrame->Show();
+    ASSERT_TRUE(pPage->RefreshPage());
+    EXPECT_EQ("", pPage->m_strPassword);
+
+    wxString strShownUser, strShownPassword;
+    ModalDriver driver([&](wxDialog& dialog) {
+        strShownUser = Edit(&dialog, IDC_ADS_USER)->GetValue();
+        strShownPassword = Edit(&dialog, IDC_ADS_PASSWORD)->GetValue();
+    });
+    Press(pPage, IDC_ADS_EDIT);
+    driver.Stop();
+    EXPECT_TRUE(driver.m_bFound) << "the edit dialog did not open";
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+    EXPECT_EQ("QUELL\\admin", strShownUser);
+    EXPECT_EQ("", strShownPassword);
 }
 
 TEST_F(DomainTabsTest, AddDomainFromTheMenuAddsTheActiveTabAndRefusesTheSameDomainAgain)

@@ -129,3 +129,52 @@ TEST_F(PasswordCodec, NoStoredPasswordWhenTheKeyCannotBeMade)
     ScopedMachineKey unusable("/proc/no-such-folder/machine.key");
     EXPECT_EQ(ScrambleText("secret"), "");
 }
+
+namespace
+{
+class CountingLog : public wxLog
+{
+public:
+    int m_nRecords = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++m_nRecords; }
+};
+}
+
+TEST(PasswordCodecReports, UnreadableAndUnstorablePasswordsGoToStandardErrorNeverToTheLog)
+{
+    TempFolder folder;
+    wxString stored;
+    {
+        ScopedMachineKey other(folder.Path("other-machine.key"));
+        stored = ScrambleText("secret");
+    }
+    ASSERT_FALSE(stored.empty());
+    ScopedMachineKey key(folder.Path("machine.key"));
+    ASSERT_FALSE(ScrambleText("makes this machine's key").empty());
+
+    CountingLog log;
+    wxLog* pOld = wxLog::SetActiveTarget(&log);
+    const bool bWasEnabled = wxLog::EnableLogging(true);
+    ::testing::internal::CaptureStderr();
+    const wxString read = UnscrambleText(stored);
+    wxString storedWithoutKey;
+    {
+        ScopedMachineKey unusable("/proc/no-such-folder/machine.key");
+        storedWithoutKey = ScrambleText("secret");
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    wxLog::EnableLogging(bWasEnabled);
+    wxLog::SetActiveTarget(pOld);
+
+    EXPECT_EQ(read, "");
+    EXPECT_EQ(storedWithoutKey, "");
+    EXPECT_EQ(log.m_nRecords, 0);
+    EXPECT_NE(err.find("A stored password cannot be read on this machine and is taken as empty: The protected value "
+                       "was made on another machine or is damaged.\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("A password cannot be stored: "), std::string::npos) << err;
+    EXPECT_EQ(err.find("secret"), std::string::npos) << err;
+}

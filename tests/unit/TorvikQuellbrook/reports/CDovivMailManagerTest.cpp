@@ -1,6 +1,9 @@
 // The mail manager's hand-over to the external sender, with a stand-in sender that records what it
 // was given. The two direct transports are pointed at a closed local port, so they fail at once.
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -8,11 +11,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "TorvikQuellbrook/directory/PasswordCodec.h"
 #include "TorvikQuellbrook/reports/CDovivMailManager.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
+#include "support/ScopedMachineKey.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -30,12 +37,13 @@ mkdir "$here/busy" 2>/dev/null || : > "$run/overlap"
 printf '%s' "$#" > "$run/argc"
 i=1
 for a in "$@"; do printf '%s' "$a" > "$run/arg$i"; i=$((i+1)); done
-for f in "$here"/TempData/TQBKmaildata/*; do
+for f in "$here"/TempData/TQBKmaildata/$(id -u)/*; do
   [ -e "$f" ] || continue
   cp "$f" "$run/$(basename "$f")"
   stat -c %a "$f" > "$run/$(basename "$f").mode"
 done
 [ -f "$here/delay" ] && sleep "$(cat "$here/delay")"
+if [ -f "$here/hang" ]; then echo $$ > "$here/sender.pid.new"; mv "$here/sender.pid.new" "$here/sender.pid"; exec sleep 600; fi
 rmdir "$here/busy"
 [ -f "$here/message" ] && cat "$here/message" >&2
 exit "$(cat "$here/exitcode" 2>/dev/null || echo 1)"
@@ -107,18 +115,51 @@ protected:
         return runs;
     }
 
+    /// What is left in the account's own data folder.
     std::vector<std::string> DataFolderNames() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_folder.Path("TempData/TQBKmaildata")))
+        for (const auto& entry : fs::directory_iterator(AccountFolder()))
             names.push_back(entry.path().filename().string());
         return names;
     }
 
+    std::string AccountFolder() const { return m_folder.Path("TempData/TQBKmaildata/" + std::to_string(::geteuid())); }
+
     std::string ReportPath() const { return m_folder.Path("report.csv"); }
 
     TempFolder m_folder;
+    ScopedMachineKey m_key{m_folder.Path("machine.key")};
 };
+
+/// The password line of a data file: the protected form, which opens to the password.
+void ExpectProtectedPassword(const std::string& dataBytes, MailDataForm form, const wxString& strPassword)
+{
+    MailDataFields fields;
+    wxString strError;
+    ASSERT_TRUE(ParseMailDataFile(dataBytes, form, fields, strError)) << strError;
+    EXPECT_TRUE(fields.m_strPassword.StartsWith(L"\u00A7TQP1:")) << fields.m_strPassword;
+    wxString strOpened;
+    EXPECT_TRUE(UnprotectPassword(fields.m_strPassword, strOpened, strError)) << strError;
+    EXPECT_EQ(strOpened, strPassword);
+    EXPECT_EQ(dataBytes.find(LeBytes(ToUtf16(strPassword))), std::string::npos) << "the password is in clear";
+}
+
+/// The bytes of a data file with its password line (the protected form, different on every write)
+/// put back in clear, so the rest can be compared byte for byte.
+std::string WithClearPassword(const std::string& dataBytes, MailDataForm form, const wxString& strPassword)
+{
+    MailDataFields fields;
+    wxString strError;
+    if (!ParseMailDataFile(dataBytes, form, fields, strError))
+        return dataBytes;
+    const std::string stored = LeBytes(ToUtf16(fields.m_strPassword));
+    std::string bytes = dataBytes;
+    const size_t at = bytes.find(stored);
+    if (at != std::string::npos)
+        bytes.replace(at, stored.size(), LeBytes(ToUtf16(strPassword)));
+    return bytes;
+}
 
 TEST_F(CDovivMailManagerTest, ReportMailReachesTheSenderThroughAPrivateDataFileThatIsGoneAfterwards)
 {
@@ -135,7 +176,8 @@ TEST_F(CDovivMailManagerTest, ReportMailReachesTheSenderThroughAPrivateDataFileT
     EXPECT_EQ(runs[0].dataFiles, std::vector<std::string>{MAIL_DATA_FILE_MAIN});
     const std::string report = ReportPath(); // ASCII: a folder under the test's temporary folder
     const std::u16string path(report.begin(), report.end());
-    EXPECT_EQ(Hex(runs[0].dataBytes),
+    ExpectProtectedPassword(runs[0].dataBytes, MailDataForm::MainProgram, "Mail-Test-2026!");
+    EXPECT_EQ(Hex(WithClearPassword(runs[0].dataBytes, MailDataForm::MainProgram, "Mail-Test-2026!")),
               Hex(LeBytes(u"127.0.0.1\nbAuthTRUE\nreporter\nMail-Test-2026!\nbSSSTRUE\nreports@quellbrook.test\n"
                      u"a@quellbrook.test;b@quellbrook.test,c@quellbrook.test\n1\nTorvik Quellbrook Report\n@\n" +
                      path + u"\n@")));
@@ -220,7 +262,8 @@ TEST_F(CDovivMailManagerTest, SchedulerDataFileListsEveryAttachmentAndMarksLogon
     ASSERT_EQ(manager.SendMail(), 0) << manager.m_strError;
     const std::vector<SenderRun> runs = Runs();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(Hex(runs[0].dataBytes),
+    ExpectProtectedPassword(runs[0].dataBytes, MailDataForm::Scheduler, "Mail-Test-2026!");
+    EXPECT_EQ(Hex(WithClearPassword(runs[0].dataBytes, MailDataForm::Scheduler, "Mail-Test-2026!")),
               Hex(LeBytes(u"127.0.0.1\n\nreporter\nMail-Test-2026!\n\nreports@quellbrook.test\nadmin@quellbrook.test\n"
                      u"1\nSchedule\n@\n/r/one.csv\n/r/two.pdf\n@\n2\nR")));
     EXPECT_TRUE(DataFolderNames().empty());
@@ -264,8 +307,9 @@ TEST_F(CDovivMailManagerTest, FailedExternalSendIsReportedWithItsReasonAndLeaves
 
 TEST_F(CDovivMailManagerTest, LeftOverDataFileIsReplacedByAPrivateOne)
 {
-    fs::create_directories(m_folder.Path("TempData/TQBKmaildata"));
-    const std::string leftOver = m_folder.Path("TempData/TQBKmaildata/emaildatafileforMain");
+    fs::create_directories(AccountFolder());
+    ASSERT_EQ(::chmod(AccountFolder().c_str(), 0700), 0);
+    const std::string leftOver = AccountFolder() + "/emaildatafileforMain";
     WriteAllBytes(leftOver, "stale content of an earlier run");
     ASSERT_EQ(::chmod(leftOver.c_str(), 0644), 0);
 
@@ -310,6 +354,88 @@ TEST_F(CDovivMailManagerTest, TwoSendsAtOnceTakeTurnsWithTheDataFile)
     }
     std::sort(recipients.begin(), recipients.end());
     EXPECT_EQ(recipients, (std::vector<wxString>{"first@quellbrook.test", "second@quellbrook.test"}));
+    EXPECT_TRUE(DataFolderNames().empty());
+}
+
+TEST_F(CDovivMailManagerTest, DataFileThatCannotBeWrittenPrivatelyStartsNoSender)
+{
+    const std::string data = m_folder.Path("TempData/TQBKmaildata");
+    const struct
+    {
+        const char* name;
+        std::function<void()> prepare;
+        const char* error;
+        bool bNeedsRoot;
+    } cases[] = {
+        {"a file where the data folder belongs",
+         [&] {
+             fs::create_directories(m_folder.Path("TempData"));
+             WriteAllBytes(data, "x");
+         },
+         "Cannot create the folder", false},
+        {"the account's folder open to others",
+         [&] {
+             fs::create_directories(AccountFolder());
+             ::chmod(AccountFolder().c_str(), 0755);
+         },
+         "is refused: it is not this account's own private folder", false},
+        {"a link in place of the account's folder",
+         [&] {
+             fs::create_directories(data);
+             fs::create_directories(m_folder.Path("elsewhere"));
+             ::chmod(m_folder.Path("elsewhere").c_str(), 0700);
+             fs::create_directory_symlink(m_folder.Path("elsewhere"), AccountFolder());
+         },
+         "Cannot open the folder", false},
+        {"the account's folder made by another account",
+         [&] {
+             fs::create_directories(AccountFolder());
+             ::chmod(AccountFolder().c_str(), 0700);
+             ::chown(AccountFolder().c_str(), 65534, 65534);
+         },
+         "is refused: it is not this account's own private folder", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.bNeedsRoot && ::geteuid() != 0)
+            continue;
+        fs::remove_all(m_folder.Path("TempData"));
+        fs::remove_all(m_folder.Path("elsewhere"));
+        c.prepare();
+        CDovivMailManager manager = Manager();
+        EXPECT_EQ(manager.SendMail(), -1);
+        EXPECT_NE(manager.m_strError.Find(c.error), wxNOT_FOUND) << manager.m_strError;
+        EXPECT_TRUE(Runs().empty()) << "the sender was started";
+    }
+}
+
+TEST_F(CDovivMailManagerTest, WhileTheSenderRunsOnlyTheProtectedPasswordIsOnDiskAndALeftOverGoesAtTheNextStart)
+{
+    // What a program killed at this moment would leave behind is what is on disk while its sender runs.
+    WriteAllBytes(m_folder.Path("hang"), "");
+    CDovivMailManager manager = Manager();
+    int nResult = 0;
+    std::thread send([&] { nResult = manager.SendMail(); });
+    const std::string pidFile = m_folder.Path("sender.pid");
+    for (int i = 0; i < 300 && !fs::exists(pidFile); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool bStarted = fs::exists(pidFile);
+    const std::string dataFile = AccountFolder() + "/emaildatafileforMain";
+    const std::string onDisk = ReadAllBytes(dataFile);
+    if (bStarted)
+        ::kill(std::stoi(ReadAllBytes(pidFile)), SIGKILL);
+    send.join();
+    ASSERT_TRUE(bStarted) << "the sender never started";
+    ExpectProtectedPassword(onDisk, MailDataForm::MainProgram, "Mail-Test-2026!");
+    EXPECT_EQ(nResult, -1);
+
+    // A program killed outright leaves its file; the next start removes both forms' files.
+    const wxString strFolder = wxString::FromUTF8(m_folder.Path(""));
+    ASSERT_TRUE(WriteMailDataFile(strFolder, MailDataForm::MainProgram, onDisk));
+    ASSERT_TRUE(WriteMailDataFile(strFolder, MailDataForm::Scheduler, onDisk));
+    ASSERT_EQ(DataFolderNames().size(), 2u);
+    RemoveLeftOverMailDataFiles(strFolder);
     EXPECT_TRUE(DataFolderNames().empty());
 }
 }

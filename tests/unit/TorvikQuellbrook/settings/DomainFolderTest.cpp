@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/DomainEntryCheck.h"
@@ -132,12 +133,11 @@ TEST_F(DomainFolderTest, ListsFoldersSortedIgnoringCaseAndSkipsLinksAndTemporary
     EXPECT_EQ(expected, ListDomainFolders());
 
     const std::vector<ConfiguredDomain> domains = GetConfiguredDomains();
-    ASSERT_EQ(4u, domains.size());
+    ASSERT_EQ(3u, domains.size());
     EXPECT_EQ("ALPHA", domains[0].m_strDomain);
     EXPECT_EQ("beta", domains[1].m_strDomain);
-    EXPECT_EQ("GAMMA", domains[2].m_strDomain); // "AdsSettingFile" sorts before "Second"
-    EXPECT_EQ("other", domains[3].m_strDomain);
-    EXPECT_EQ(wxString(Info("gamma")), domains[3].m_strFolder);
+    EXPECT_EQ("GAMMA", domains[2].m_strDomain); // "Second" beside the connection file makes no tab
+    EXPECT_EQ(wxString(Info("gamma")), domains[2].m_strFolder);
 }
 
 TEST_F(DomainFolderTest, ResolvesADomainToItsListedFolderIgnoringCase)
@@ -187,6 +187,100 @@ TEST(DomainFolderName, NetBIOSNamesUnsafeAsFolderNamesAreRecognised)
     for (const char* bad : {"", ".", "..", "ABCDEFGHIJKLMNOP", "A/B", "A\\B", "A:B", "A*", "A?", "A\"B", "A<B", "A>B",
                             "A|B", "A`B"})
         EXPECT_FALSE(IsSafeDomainFolderName(bad)) << bad;
+}
+
+TEST_F(DomainFolderTest, NameThatWouldBreakALineOrHideInAFolderNameIsRefusedAndWritesNothing)
+{
+    const struct
+    {
+        const char* name;
+        wxString netbios;
+        bool bSafe;
+    } cases[] = {
+        {"plain", "QUELL", true},
+        {"fifteen characters", "ABCDEFGHIJKLMNO", true},
+        {"blank inside", "QU ELL", true},
+        {"letters beyond ASCII", wxString(L"M\u00dcLLER"), true},
+        {"line feed", "QUELL\nX", false},
+        {"carriage return", "QUELL\r", false},
+        {"tab", "QU\tELL", false},
+        {"NUL", wxString(L"QU\u0000ELL", 6), false},
+        {"unit separator U+001F", wxString(L"QU\u001fELL"), false},
+        {"delete U+007F", wxString(L"QU\u007fELL"), false},
+        {"byte-order mark", wxString(L"\ufeffQUELL"), false},
+        {"lone high surrogate", wxString(L"QU") + wxUniChar(0xD800) + "ELL", false},
+        {"lone low surrogate", wxString(L"QU") + wxUniChar(0xDC00), false},
+        {"leading blank", " QUELL", false},
+        {"trailing blank", "QUELL ", false},
+        {"trailing no-break space", wxString(L"QUELL\u00a0"), false},
+        {"sixteen characters", "ABCDEFGHIJKLMNOP", false},
+        {"slash", "QU/ELL", false},
+        {"grave accent", "QU`ELL", false},
+        {"dot dot", "..", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.bSafe, IsSafeDomainFolderName(c.netbios));
+        if (c.bSafe)
+            continue;
+        const DomainFolderResult result = CreateDomainFolder(c.netbios, {"srv", "u@d", "p"});
+        EXPECT_EQ(DomainFolderOutcome::NameUnsafe, result.m_outcome);
+        EXPECT_EQ("The domain's NetBIOS name cannot be used as a folder name !", result.m_strMessage);
+        EXPECT_FALSE(fs::exists(Info()));
+    }
+    // Nor does a rewrite put such a name in a connection file.
+    MakeDomain("QUELL", "QUELL");
+    wxString strError;
+    EXPECT_FALSE(WriteConnectionFile(Info("QUELL"), "QUELL\nX", {"srv", "u@d", "p"}, strError));
+    EXPECT_EQ(LeBytes("QUELL\nu\\x\np\nsrv"), ReadAllBytes(Info("QUELL/AdsSetting/AdsSettingFile")));
+}
+
+TEST_F(DomainFolderTest, LinkStandingForASettingsFolderOrFileGivesNoTabAndNoRead)
+{
+    MakeDomain("QUELL", "QUELL");
+    fs::create_directories(m_temp.Path("certs"));
+    WriteAllBytes(m_temp.Path("certs/AdsSettingFile"), LeBytes("CERTS\nu@d\np\nsrv"));
+    fs::create_directories(Info("LINKED"));
+    fs::create_directory_symlink(m_temp.Path("certs"), Info("LINKED/AdsSetting"));
+    fs::create_directories(Info("FILELINK/AdsSetting"));
+    fs::create_symlink(m_temp.Path("certs/AdsSettingFile"), Info("FILELINK/AdsSetting/AdsSettingFile"));
+
+    const std::vector<ConfiguredDomain> domains = GetConfiguredDomains();
+    ASSERT_EQ(1u, domains.size());
+    EXPECT_EQ("QUELL", domains[0].m_strDomain);
+    for (const char* name : {"LINKED", "FILELINK"})
+    {
+        SCOPED_TRACE(name);
+        ConnectionSettings settings;
+        settings.m_strDomain = "unchanged";
+        EXPECT_FALSE(ReadDomainSettings(name, settings));
+        EXPECT_EQ("unchanged", settings.m_strDomain);
+    }
+}
+
+TEST_F(DomainFolderTest, NewDomainFoldersAreOpenToTheGroupWhateverTheUmask)
+{
+    for (const mode_t mask : {022, 077})
+    {
+        SCOPED_TRACE(mask);
+        fs::remove_all(Info());
+        const mode_t old = ::umask(mask);
+        const DomainFolderResult result = CreateDomainFolder("Quell", {"dc1", "QUELL\\admin", "Secret 1"});
+        ::umask(old);
+        ASSERT_EQ(DomainFolderOutcome::Created, result.m_outcome) << result.m_strMessage;
+        auto mode = [](const std::string& path) {
+            struct stat st{};
+            return ::lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+        };
+        EXPECT_EQ(02770u, mode(Info())) << std::oct << mode(Info());
+        EXPECT_EQ(02770u, mode(Info("Quell")));
+        for (const wxString& sub : DOMAIN_SUBFOLDERS)
+            EXPECT_EQ(02770u, mode(Info("Quell/" + sub.ToStdString()))) << sub;
+        for (const char* file : {"AdsSetting/AdsSettingFile", "TemplateSetting/Default Email Template1",
+                                 "TemplateSetting/Default Email Template2", "ActionSetting/Do not perform any Action"})
+            EXPECT_EQ(0660u, mode(Info(std::string("Quell/") + file))) << file;
+    }
 }
 
 TEST(DomainEntryCheckTest, ChecksInOrderOnTrimmedEntries)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/files/SettingsFile.h"
+#include "support/FifoRescue.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -71,6 +72,9 @@ TEST_F(SettingsFileTest, ReadsLinesEndedByLineFeedOnly)
         {"empty file has no line", std::string(), {}},
         {"surrogate pair is one character", std::string("\x3d\xd8\x00\xde\n\0", 6), Lines({L"\U0001F600"})},
         {"line feed byte inside a unit does not end a line", std::string("\x0a\x01\n\0", 4), Lines({L"\u010a"})},
+        {"leading byte-order mark is not part of the first line", std::string("\xff\xfeQ\0\n\0u\0", 8),
+         Lines({L"Q", L"u"})},
+        {"byte-order mark after the start is kept", std::string("Q\0\xff\xfe", 4), Lines({L"Q\uFEFF"})},
     };
     for (const auto& c : cases)
     {
@@ -117,6 +121,50 @@ TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsAFailureAndLeavesNoLines)
     EXPECT_TRUE(result.m_strError.Contains(missing)) << result.m_strError;
     EXPECT_EQ(file.GetLineCount(), 0u);
     EXPECT_EQ(file.line(0), "");
+}
+
+TEST_F(SettingsFileTest, OnlyARegularFileWithinTheLimitIsReadAndNothingIsHalfUsed)
+{
+    const std::string fifo = m_folder.Path("fifo");
+    ASSERT_TRUE(MakeFifo(fifo));
+    ASSERT_EQ(::mkdir(m_folder.Path("folder").c_str(), 0700), 0);
+    // Sparse: the size is there without the bytes on disk.
+    const std::string large = m_folder.Path("large");
+    WriteAllBytes(large, std::string("A\0", 2));
+    ASSERT_EQ(::truncate(large.c_str(), 4 * 1024 * 1024 + 2), 0);
+    const std::string limit = m_folder.Path("limit");
+    WriteAllBytes(limit, std::string("A\0", 2));
+    ASSERT_EQ(::truncate(limit.c_str(), 4 * 1024 * 1024), 0);
+
+    const struct
+    {
+        const char* name;
+        std::string path;
+        const char* error; ///< nullptr: read
+    } cases[] = {
+        {"FIFO without a writer", fifo, "is not a regular file"},
+        {"endless device", "/dev/zero", "is not a regular file"},
+        {"folder", m_folder.Path("folder"), "is not a regular file"},
+        {"one code unit over 4 MiB", large, "is damaged: it is larger than 4194304 bytes"},
+        {"exactly 4 MiB", limit, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSettingsFile file;
+        file.SetText("held before");
+        const FileResult result = WithoutWaitingOn(fifo, [&] { return file.Read(c.path); });
+        if (!c.error)
+        {
+            EXPECT_TRUE(result) << result.m_strError;
+            EXPECT_EQ(file.line(0).length(), 2097152u);
+            continue;
+        }
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(result.m_strError.Contains(c.error)) << result.m_strError;
+        EXPECT_TRUE(result.m_strError.Contains(c.path)) << result.m_strError;
+        EXPECT_EQ(file.GetLineCount(), 0u);
+    }
 }
 
 TEST_F(SettingsFileTest, ReadsBackWhatTheWriterWrote)

@@ -12,6 +12,8 @@
 
 #include "platform/mail/MailKit.h"
 #include "platform/mail/SmtpMail.h"
+#include "support/FifoRescue.h"
+#include "support/TempFolder.h"
 
 namespace
 {
@@ -137,6 +139,40 @@ TEST(SmtpMailTest, MailThatCannotGoOutIsRefusedBeforeAnyConnection)
         {
             EXPECT_NE(result.m_strError.Find(c.reason), wxNOT_FOUND) << result.m_strError;
         }
+    }
+    EXPECT_EQ(port.Connections(), 0);
+}
+
+TEST(SmtpMailTest, AttachmentThatIsNoRegularFileOrTooLargeEndsTheSendBeforeAnyConnection)
+{
+    HangUpPort port;
+    ASSERT_NE(port.Port(), 0);
+    TempFolder folder;
+    const std::string fifo = folder.Path("Report.csv");
+    ASSERT_TRUE(MakeFifo(fifo));
+    const std::string large = folder.Path("Large.pdf");
+    WriteAllBytes(large, "%PDF");
+    ASSERT_EQ(::truncate(large.c_str(), 50 * 1024 * 1024 + 1), 0);
+    const struct
+    {
+        const char* name;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"FIFO without a writer", fifo, "is not a regular file"},
+        {"endless device", "/dev/zero", "is not a regular file"},
+        {"one byte over 50 MiB", large, "is damaged: it is larger than 52428800 bytes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MailContent content = Mail();
+        content.m_attachmentPaths = {wxString::FromUTF8(c.path)};
+        const SmtpResult result = WithoutWaitingOn(
+            fifo, [&] { return SendSmtpMail(Server(port.Port(), SmtpSecurity::None, false), content); });
+        EXPECT_FALSE(result.m_bSent);
+        EXPECT_NE(result.m_strError.Find("Cannot attach the file: \"" + c.path + "\" " + c.reason), wxNOT_FOUND)
+            << result.m_strError;
     }
     EXPECT_EQ(port.Connections(), 0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/protect/DataProtection.h"
+#include "support/FifoRescue.h"
 #include "support/ScopedMachineKey.h"
 #include "support/TempFolder.h"
 
@@ -145,6 +146,26 @@ TEST(DataProtection, KeyFileOfTheWrongSizeIsRefusedAndLeftAsItIs)
     EXPECT_FALSE(ProtectData("secret", sealed, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadAllBytes(path), "short");
+}
+
+TEST(DataProtection, KeyThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    TempFolder folder;
+    const std::string fifo = folder.Path("machine.key");
+    ASSERT_TRUE(MakeFifo(fifo));
+    for (const std::string& path : {fifo, std::string("/dev/zero")})
+    {
+        SCOPED_TRACE(path);
+        ScopedMachineKey key(path);
+        std::string sealed;
+        wxString error;
+        EXPECT_FALSE(WithoutWaitingOn(fifo, [&] { return ProtectData("secret", sealed, error); }));
+        EXPECT_EQ(error, "The machine key " + path + " is not a key of this system.");
+        std::string plain;
+        error.clear();
+        EXPECT_FALSE(WithoutWaitingOn(fifo, [&] { return UnprotectData(std::string(64, '\x01'), plain, error); }));
+        EXPECT_EQ(error, "The machine key " + path + " is not a key of this system.");
+    }
 }
 
 TEST(DataProtection, ProgramsMakingTheKeyAtOnceAgreeOnOne)
