@@ -58,10 +58,7 @@ bool MakeFolder(const wxString& strPath)
 {
     return static_cast<bool>(MakeDataFolder(strPath));
 }
-}
 
-namespace
-{
 // A character that would break a line of a settings file or hide in a folder name.
 bool IsControlOrInvisible(wxUniChar c)
 {
