@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# samba.sh start|stop|stop-dc2|start-dc2: the test domain inside the peers' namespace, two controllers.
+# samba.sh start|resume|stop|stop-dc2|start-dc2: the test domain inside the peers' namespace, two controllers.
 # DC1 is provisioned, given the fixtures (fixtures/) while it is still offline, then started; DC2 joins it
 # and runs the LDAP service only, which is all the tests ask of a second controller. lastLogon is not
 # replicated, so each controller's own values are written into its own database before it starts.
+# resume starts both controllers of an earlier start again, as they were left.
 # stop-dc2 / start-dc2 let a test take DC2 away and bring it back; pause-dc2 / resume-dc2 freeze it, so
 # that it takes connections and answers nothing. hide-controllers-from NAME adds a user (password in
 # TQB_NEW_USER_PASSWORD) who cannot see the controllers' accounts; delete-user NAME removes it. With TQB_SAMBA_DC3=1 a third
@@ -314,6 +315,9 @@ start_domain() {
 
   join_dc2
   ldb_edit "$dc2" "$dc2/private/sam.ldb" "$fixtures/dc2-lastlogon.ldif" dc2-lastlogon relax:0
+  if [ -n "${TQB_SAMBA_EXTRA_DC2_LDIF:-}" ]; then
+    ldb_edit "$dc2" "$dc2/private/sam.ldb" "$TQB_SAMBA_EXTRA_DC2_LDIF" extra-dc2 relax:0
+  fi
   add_dns_records >"$dc1/dns.log" 2>&1 &
   dns_pid=$!
   start_dc "$dc2" "$DC2_ADDR"
@@ -332,11 +336,25 @@ start_domain() {
   peer_log "samba: DC1 and DC2 up in $((ms / 1000)).$(printf %03d $((ms % 1000))) s"
 }
 
+# resume_domain: both controllers as an earlier start_domain left them; their DNS records are kept.
+resume_domain() {
+  local dir
+  for dir in "$dc1" "$dc2"; do
+    [ -s "$dir/etc/smb.conf" ] || { peer_log "$dir was never set up: run $0 start"; return 1; }
+  done
+  stop_dc "$dc2"
+  stop_dc "$dc1"
+  start_dc "$dc1" "$DC1_ADDR"
+  start_dc "$dc2" "$DC2_ADDR"
+  check_domain
+  export_values
+}
+
 case "${1:-}" in
-  start)
+  start|resume)
     # A start that fails half-way leaves nothing running.
     trap 'stop_dc "$dc3"; stop_dc "$dc2"; stop_dc "$dc1"' EXIT
-    start_domain
+    if [ "$1" = start ]; then start_domain; else resume_domain; fi
     trap - EXIT
     ;;
   stop)
@@ -365,5 +383,5 @@ case "${1:-}" in
   delete-user)
     admin_tool user delete "${2:?user name}" >/dev/null
     ;;
-  *) echo "usage: $0 start|stop|stop-dc2|start-dc2|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME" >&2; exit 2 ;;
+  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME" >&2; exit 2 ;;
 esac
