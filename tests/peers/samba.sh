@@ -248,7 +248,7 @@ load_dc1_fixtures() {
   admin_password_ldif | ldb_edit "$dc1" "$dc1/private/sam.ldb" /dev/stdin admin-password
   ldb_edit "$dc1" "$dc1/private/sam.ldb" "$fixtures/accounts.ldif" accounts relax:0
   ldb_edit "$dc1" "tdb://$dc1/private/$domain_partition" "$fixtures/dc1-partition.ldif" dc1-partition
-  # A benchmark's bulk accounts, loaded here so that DC2's join copies them.
+  # Bulk accounts (a benchmark's, the sample domain's), loaded here so that DC2's join copies them.
   if [ -n "${TQB_SAMBA_EXTRA_LDIF:-}" ]; then
     ldb_edit "$dc1" "$dc1/private/sam.ldb" "$TQB_SAMBA_EXTRA_LDIF" extra relax:0
   fi
