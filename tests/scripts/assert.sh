@@ -1,5 +1,5 @@
-# Shared by the script tests (sourced): each check reports what it expected and counts a failure;
-# finish ends the test with the verdict.
+# Shared by the script tests (sourced): each check reports what it expected and counts a failure; a
+# command checked by its exit status runs silently. finish ends the test with the verdict.
 failures=0
 
 expect_eq() { # WHAT EXPECTED ACTUAL
@@ -12,7 +12,7 @@ expect_eq() { # WHAT EXPECTED ACTUAL
 expect_true() { # WHAT COMMAND...
   local what=$1
   shift
-  "$@" && return 0
+  "$@" >/dev/null 2>&1 && return 0
   printf 'FAILED: %s\n' "$what" >&2
   failures=$((failures + 1))
   return 1
@@ -21,7 +21,7 @@ expect_true() { # WHAT COMMAND...
 expect_false() { # WHAT COMMAND...
   local what=$1
   shift
-  "$@" || return 0
+  "$@" >/dev/null 2>&1 || return 0
   printf 'FAILED: %s\n' "$what" >&2
   failures=$((failures + 1))
   return 1

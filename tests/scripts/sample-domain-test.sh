@@ -97,6 +97,13 @@ $mark;OU=North,OU=Branches;57;57
 (|(sAMAccountName=alice.archer)(sAMAccountName=WS-OLD01\$));;2;2
 CASES
 
+# A second start while it runs is refused and leaves the running domain alone.
+"$sample" start >/dev/null 2>"$TQB_SAMPLE_DIR/second-start.log"
+expect_eq "a start while the domain runs is refused" 1 "$?"
+expect_true "the refusal says how to stop it" grep -q "already runs in namespace $TQB_SAMPLE_NETNS" \
+  "$TQB_SAMPLE_DIR/second-start.log"
+expect_eq "DC2 after the refused start" 400 "$(count dc2.quellbrook.test "$base" "$mark")"
+
 # Verified means another CA's certificate is refused.
 expect_false "DC1 refuses a bind that trusts only the system's CAs" \
   search /etc/ssl/certs/ca-certificates.crt dc1.quellbrook.test "$base" "(objectClass=domain)" dn
