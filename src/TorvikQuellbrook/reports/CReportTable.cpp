@@ -7,13 +7,27 @@
 
 wxString CReportCell::GetDisplayText() const
 {
-    return m_bInteger ? wxString::Format("%d", static_cast<int>(m_nValue)) : m_strText;
+    if (!m_bInteger)
+        return m_strText;
+    // Decimal digits by hand: a formatted print per integer cell dominates a large export.
+    wchar_t digits[16];
+    wchar_t* p = digits + 16;
+    long long n = m_nValue;
+    const bool bNegative = n < 0;
+    if (bNegative)
+        n = -n;
+    do
+        *--p = static_cast<wchar_t>(L'0' + n % 10);
+    while ((n /= 10) != 0);
+    if (bNegative)
+        *--p = L'-';
+    return wxString(p, digits + 16 - p);
 }
 
 void CReportTable::InsertColumn(int nIndex, const wxString& strTitle, int nWidth)
 {
     const int nAt = std::clamp(nIndex, 0, GetColumnCount());
-    m_columns.insert(m_columns.begin() + nAt, Column{strTitle, nWidth, wxString(), wxString()});
+    m_columns.insert(m_columns.begin() + nAt, Column{strTitle, nWidth, wxString(), std::wstring()});
     for (CReportRow& row : m_rows)
         row.insert(row.begin() + nAt, CReportCell());
     if (m_nSortColumn >= nAt)
@@ -96,27 +110,39 @@ void CReportTable::SortByColumn(int nColumn, bool bAscending)
     m_nSortColumn = nColumn;
     m_bSortAscending = bAscending;
 
-    // Keys made once per row, not once per comparison.
-    std::vector<wxString> keys(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (!m_rows[i][nColumn].IsInteger())
-            keys[i] = CaseBlindKey(m_rows[i][nColumn].GetDisplayText());
-    auto less = [&](size_t a, size_t b) {
-        const CReportCell& ca = m_rows[a][nColumn];
-        const CReportCell& cb = m_rows[b][nColumn];
-        if (ca.IsInteger() != cb.IsInteger())
-            return ca.IsInteger();
-        if (ca.IsInteger())
-            return ca.GetInteger() < cb.GetInteger();
-        return CompareUtf16(keys[a], keys[b]) < 0;
+    // Keys made once per row, not once per comparison, and sorted together with their row so
+    // that a comparison does not chase the rows.
+    struct Entry
+    {
+        bool m_bInteger;
+        int32_t m_nValue;
+        std::wstring_view m_key;
+        size_t m_nRow;
     };
-    // Sorting from the order of addition keeps "equal cells in their order" independent of
-    // earlier sorts.
-    std::iota(m_order.begin(), m_order.end(), size_t(0));
+    std::vector<std::wstring> keys(m_rows.size());
+    std::vector<Entry> entries;
+    entries.reserve(m_rows.size());
+    // From the order of addition: equal cells keep that order whatever sorts came before.
+    for (size_t i = 0; i < m_rows.size(); ++i)
+    {
+        const CReportCell& cell = m_rows[i][nColumn];
+        if (!cell.IsInteger())
+            keys[i] = CaseBlindKey(cell.GetDisplayText());
+        entries.push_back(Entry{cell.IsInteger(), cell.GetInteger(), keys[i], i});
+    }
+    auto less = [](const Entry& a, const Entry& b) {
+        if (a.m_bInteger != b.m_bInteger)
+            return a.m_bInteger;
+        if (a.m_bInteger)
+            return a.m_nValue < b.m_nValue;
+        return CompareUtf16(a.m_key, b.m_key) < 0;
+    };
     if (bAscending)
-        std::stable_sort(m_order.begin(), m_order.end(), less);
+        std::stable_sort(entries.begin(), entries.end(), less);
     else
-        std::stable_sort(m_order.begin(), m_order.end(), [&](size_t a, size_t b) { return less(b, a); });
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return less(b, a); });
+    for (size_t i = 0; i < entries.size(); ++i)
+        m_order[i] = entries[i].m_nRow;
     RebuildShown();
 }
 
@@ -166,31 +192,38 @@ void CReportTable::ExportRowToHtml(int nPosition, wxString& strHtml) const
     const CReportRow& row = GetRow(nPosition);
     if (row.empty())
         return;
-    strHtml += " <TR>\r\n";
+    // Wide literals: a narrow one would be converted through the locale on every append.
+    strHtml += L" <TR>\r\n";
     for (const CReportCell& cell : row)
     {
-        wxString strText = cell.GetDisplayText();
+        strHtml += L"  <TD>";
+        const wxString strText = cell.GetDisplayText();
         if (strText.empty())
-            strText = "&nbsp;";
+            strHtml += L"&nbsp;";
         else
-        {
-            // "&" first, or it would be doubled in the entities below; unescaped, a cell holding
-            // "&lt;" would show as "<".
-            strText.Replace("&", "&amp;");
-            strText.Replace("<", "&lt;");
-            strText.Replace(">", "&gt;");
-        }
-        strHtml << "  <TD>" << strText << "</TD>\r\n";
+            // Unescaped, a cell holding "&lt;" would show as "<", and one holding "&nbsp;" as empty.
+            for (wxUniChar c : strText)
+            {
+                if (c == '&')
+                    strHtml += L"&amp;";
+                else if (c == '<')
+                    strHtml += L"&lt;";
+                else if (c == '>')
+                    strHtml += L"&gt;";
+                else
+                    strHtml += c;
+            }
+        strHtml += L"</TD>\r\n";
     }
-    strHtml += " </TR>\r\n";
+    strHtml += L" </TR>\r\n";
 }
 
 bool CReportTable::IsShown(const CReportRow& row) const
 {
     for (size_t c = 0; c < m_columns.size(); ++c)
     {
-        const wxString& strKey = m_columns[c].m_strFilterKey;
-        if (!strKey.empty() && CaseBlindKey(row[c].GetDisplayText()).find(strKey) == wxString::npos)
+        const std::wstring& strKey = m_columns[c].m_strFilterKey;
+        if (!strKey.empty() && CaseBlindKey(row[c].GetDisplayText()).find(strKey) == std::wstring::npos)
             return false;
     }
     return true;

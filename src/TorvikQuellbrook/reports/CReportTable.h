@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -88,7 +89,7 @@ private:
         wxString m_strTitle;
         int m_nWidth = 0;
         wxString m_strFilter;
-        wxString m_strFilterKey; // the filter in upper case
+        std::wstring m_strFilterKey; // the filter in upper case
     };
 
     bool IsShown(const CReportRow& row) const;

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -8,10 +10,14 @@
 // hold them, so a text sorts the same here as in the programs that wrote it.
 
 /// Negative, zero or positive as a sorts before, with or after b by UTF-16 code units.
-int CompareUtf16(const wxString& a, const wxString& b);
+int CompareUtf16(std::wstring_view a, std::wstring_view b);
+inline int CompareUtf16(const wxString& a, const wxString& b)
+{
+    return CompareUtf16(std::wstring_view(a.wx_str(), a.length()), std::wstring_view(b.wx_str(), b.length()));
+}
 
-/// The key a case-blind sort compares: the text in upper case.
-wxString CaseBlindKey(const wxString& strText);
+/// The key a case-blind sort compares and a search matches: the text in upper case.
+std::wstring CaseBlindKey(const wxString& strText);
 
 /// Positions of the texts in the order of a stable, case-blind sort: equal keys keep their earlier
 /// order, in either direction.
