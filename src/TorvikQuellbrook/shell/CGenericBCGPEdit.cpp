@@ -29,7 +29,6 @@ CGenericBCGPEdit::CGenericBCGPEdit(wxWindow* pParent, int nColumn, const wxStrin
     m_pText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     m_pText->SetHint(strPrompt);
     m_pClear = new wxBitmapButton(this, wxID_ANY, m_bmpClear, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-    m_pClear->SetToolTip("Clear");
     m_pClear->Hide();
 
     auto* pSizer = new wxBoxSizer(wxHORIZONTAL);

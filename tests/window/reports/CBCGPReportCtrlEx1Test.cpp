@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,14 @@ TEST_F(ReportGridTest, RemoveAllThenRefillAsASearchWorkerDoes)
     EXPECT_EQ(m_pGrid->GetGrid()->GetNumberRows(), 0);
     EXPECT_FALSE(m_pGrid->GetGrid()->IsSortingBy(0));
 
+    std::function<size_t(wxWindow*)> countWindows = [&](wxWindow* pWindow) {
+        size_t n = 1;
+        for (wxWindow* pChild : pWindow->GetChildren())
+            n += countWindows(pChild);
+        return n;
+    };
+    const size_t nWindowsEmpty = countWindows(m_pGrid);
+
     // Rows made away from the window, handed over in one go.
     std::vector<CReportRow> rows;
     for (int i = 0; i < 1000; ++i)
@@ -173,6 +182,7 @@ TEST_F(ReportGridTest, RemoveAllThenRefillAsASearchWorkerDoes)
     EXPECT_EQ(m_pGrid->GetGrid()->GetCellValue(999, 2), "0");
     m_pFrame->Refresh();
     Pump(50); // paints the rows through the model
+    EXPECT_EQ(countWindows(m_pGrid), nWindowsEmpty); // no window per row or cell
 
     m_pGrid->GetSearchBox(0)->SetValue("account99");
     EXPECT_EQ(Shown(), (Rows{"account990|user|9", "account991|computer|8", "account992|user|7",
