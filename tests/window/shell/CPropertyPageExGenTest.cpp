@@ -89,7 +89,9 @@ TEST_F(PropertyPageExGenTest, BandIsWhiteWithABlackLastRowAtTheHeaderHeight)
         for (int x : {0, 200, 399})
         {
             if (c.height > 1)
+            {
                 EXPECT_EQ(At(image, x, c.height - 2), *wxWHITE);
+            }
             EXPECT_EQ(At(image, x, c.height - 1), *wxBLACK);
             EXPECT_EQ(At(image, x, c.height), *wxRED);
         }
