@@ -201,18 +201,22 @@ void CReportTable::ExportRowToHtml(int nPosition, wxString& strHtml) const
         if (strText.empty())
             strHtml += L"&nbsp;";
         else
+        {
             // Unescaped, a cell holding "&lt;" would show as "<", and one holding "&nbsp;" as empty.
-            for (wxUniChar c : strText)
+            const wchar_t* p = strText.wx_str();
+            const wchar_t* const pEnd = p + strText.length();
+            while (p < pEnd)
             {
-                if (c == '&')
-                    strHtml += L"&amp;";
-                else if (c == '<')
-                    strHtml += L"&lt;";
-                else if (c == '>')
-                    strHtml += L"&gt;";
-                else
-                    strHtml += c;
+                const wchar_t* pRun = p;
+                while (p < pEnd && *p != L'&' && *p != L'<' && *p != L'>')
+                    ++p;
+                strHtml.append(pRun, p - pRun);
+                if (p == pEnd)
+                    break;
+                strHtml += *p == L'&' ? L"&amp;" : *p == L'<' ? L"&lt;" : L"&gt;";
+                ++p;
             }
+        }
         strHtml += L"</TD>\r\n";
     }
     strHtml += L" </TR>\r\n";
