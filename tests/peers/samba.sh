@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# samba.sh start|resume|stop|stop-dc2|start-dc2: the test domain inside the peers' namespace, two controllers.
+# samba.sh start|resume|stop|stop-dc2|start-dc2|add-to-dc1 LDIF: the test domain inside the peers' namespace, two controllers.
 # DC1 is provisioned, given the fixtures (fixtures/) while it is still offline, then started; DC2 joins it
 # and runs the LDAP service only, which is all the tests ask of a second controller. lastLogon is not
 # replicated, so each controller's own values are written into its own database before it starts.
@@ -7,7 +7,8 @@
 # stop-dc2 / start-dc2 let a test take DC2 away and bring it back; pause-dc2 / resume-dc2 freeze it, so
 # that it takes connections and answers nothing. hide-controllers-from NAME adds a user (password in
 # TQB_NEW_USER_PASSWORD) who cannot see the controllers' accounts; delete-user NAME removes it. With TQB_SAMBA_DC3=1 a third
-# controller joins the way DC2 does (the query benchmark's many-controller case).
+# controller joins the way DC2 does (the query benchmark's many-controller case). add-to-dc1 LDIF adds
+# a test's many entries to DC1 in one transaction.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -383,5 +384,9 @@ case "${1:-}" in
   delete-user)
     admin_tool user delete "${2:?user name}" >/dev/null
     ;;
-  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME" >&2; exit 2 ;;
+  add-to-dc1)
+    # Many entries in one transaction of DC1's running database: over LDAP each add is a commit of its own.
+    SMB_CONF_PATH=$dc1/etc/smb.conf ldbadd -H "$dc1/private/sam.ldb" "${2:?LDIF file}" >/dev/null
+    ;;
+  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF" >&2; exit 2 ;;
 esac

@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "LdapAdmin.h"
+#include "support/LdapAdmin.h"
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "support/DomainFixture.h"
 #include "support/PeerEnv.h"

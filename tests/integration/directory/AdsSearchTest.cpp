@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "LdapAdmin.h"
+#include "support/LdapAdmin.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsSearch.h"
 #include "support/DomainFixture.h"

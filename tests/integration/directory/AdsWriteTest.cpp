@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "LdapAdmin.h"
+#include "support/LdapAdmin.h"
 #include "TorvikQuellbrook/directory/AdsErrorText.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "platform/adsi/AdsObject.h"

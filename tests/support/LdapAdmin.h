@@ -33,3 +33,8 @@ private:
 
 /// The base DN of the test domain, as peers.env gives it.
 std::string DomainBaseDN();
+
+/// Adds organizational units (parents before their children) to DC1's database in one transaction,
+/// through the peer script: for a test that needs hundreds of units, which one LDAP add each would
+/// take minutes to make. False with the reason in strError.
+bool AddUnitsToDc1(const std::vector<std::string>& dns, std::string& strError);

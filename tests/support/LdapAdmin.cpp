@@ -1,6 +1,13 @@
-#include "LdapAdmin.h"
+#include "support/LdapAdmin.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include <ldap.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "support/PeerEnv.h"
 
@@ -109,4 +116,27 @@ std::vector<std::string> LdapAdmin::Read(const std::string& dn, const std::strin
 bool LdapAdmin::Exists(const std::string& dn)
 {
     return !Read(dn, "objectClass").empty();
+}
+
+bool AddUnitsToDc1(const std::vector<std::string>& dns, std::string& strError)
+{
+    std::string path = ::testing::TempDir() + "tqb-units-XXXXXX";
+    const int fd = mkstemp(&path[0]);
+    if (fd < 0)
+    {
+        strError = "no temporary file";
+        return false;
+    }
+    ::close(fd);
+    {
+        std::ofstream ldif(path);
+        for (const std::string& dn : dns)
+            ldif << "dn: " << dn << "\nobjectClass: organizationalUnit\n\n";
+    }
+    const std::string command = "\"" + PeerValue("TQB_SAMBA_CTL") + "\" add-to-dc1 \"" + path + "\"";
+    const int rc = std::system(command.c_str());
+    std::remove(path.c_str());
+    if (rc != 0)
+        strError = command + " failed";
+    return rc == 0;
 }
