@@ -135,6 +135,7 @@ HRESULT AddChildOUs(AdsObject& container, OUTreeNode& parent, const wxString& st
     // The children are all read before any of them is descended into: a server may drop a paged
     // search of a connection that another search has run on meanwhile (Samba does), which would
     // cut a container with more children than a page short.
+    const size_t nFirst = parent.children.size();
     std::vector<std::unique_ptr<AdsObject>> children;
     std::unique_ptr<AdsObject> child;
     while ((hr = enumerator->Next(child)) == S_OK && child)
@@ -151,7 +152,7 @@ HRESULT AddChildOUs(AdsObject& container, OUTreeNode& parent, const wxString& st
     for (size_t i = 0; i < children.size(); ++i)
     {
         // A branch that fails part-way keeps what it listed; its siblings are still listed.
-        AddChildOUs(*children[i], parent.children[i], strDomainDN);
+        AddChildOUs(*children[i], parent.children[nFirst + i], strDomainDN);
         children[i].reset();
     }
     return hr;
