@@ -1,0 +1,28 @@
+#pragma once
+#include <wx/string.h>
+
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+
+class wxWindow;
+
+/// What a picker does when its domain's stored account cannot bind.
+enum class PickerBindFailure
+{
+    /// The unit pickers: an error box owned by the picker, then the domain's settings in the edit dialog.
+    EditSettings,
+    /// The exclusion picker: a plain box, nothing more.
+    MessageOnly,
+};
+
+/// Reads the connection file of a picker's domain folder (empty values when it cannot be read)
+/// and test-binds its account. When the bind fails, the user is told the quoted domain name
+/// followed by the bind error, and the failure action runs; the result is then false.
+bool BindPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder, PickerBindFailure failure,
+                      ConnectionSettings& settings);
+
+/// The pickers' header band: the top nRows pixel rows of the client area white across its whole
+/// width, the next row black.
+void PaintPickerBand(wxWindow& picker, int nRows);
+
+/// The instruction text standing on the band: black on white.
+void StyleInstruction(wxWindow& instruction);
