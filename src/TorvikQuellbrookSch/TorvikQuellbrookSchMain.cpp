@@ -1,15 +1,62 @@
 // Headless program: links wxBase only and needs no display.
-#include <wx/init.h>
+#include <csignal>
+#include <iostream>
+#include <memory>
+
+#include <wx/app.h>
 
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/SchedulerLock.h"
+#include "TorvikQuellbrookSch/SchedulerRuntime.h"
+#include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
 
-int main(int argc, char** argv)
+/// The scheduler: one instance per machine, its timers on the console event loop until it is
+/// asked to stop (SIGTERM or SIGINT) or killed.
+class CTorvikQuellbrookSchApp : public wxAppConsole
 {
-    wxInitializer init(argc, argv);
-    if (!init.IsOk())
-        return 1;
-    // A send killed before its sender read the data file leaves it behind.
-    RemoveLeftOverMailDataFiles(GetProgramFolder());
-    return 0;
-}
+public:
+    bool OnInit() override
+    {
+        m_pLock = std::make_unique<CInstanceLock>(SchedulerLockFolder(GetProgramFolder()), SCHEDULER_LOCK_NAME);
+        if (m_pLock->State() == InstanceLockState::HeldByAnother)
+        {
+            std::cerr << "TorvikQuellbrookSch: another scheduler is running; this one exits." << std::endl;
+            m_bSurplus = true;
+            return true;
+        }
+        // A send killed before its sender read the data file leaves it behind.
+        RemoveLeftOverMailDataFiles(GetProgramFolder());
+        SetSignalHandler(SIGTERM, &CTorvikQuellbrookSchApp::OnStopSignal);
+        SetSignalHandler(SIGINT, &CTorvikQuellbrookSchApp::OnStopSignal);
+        m_pTimers = std::make_unique<CEventLoopTimers>([this](int nTimerId) { m_pDlg->OnTimer(nTimerId); });
+        m_pDlg = std::make_unique<CTorvikQuellbrookSchDlg>(
+            SchedulerSeams{m_clock, *m_pTimers, m_workers, m_engine, m_runner});
+        m_pDlg->OnInitDialog();
+        return true;
+    }
+
+    int OnRun() override { return m_bSurplus ? 0 : wxAppConsole::OnRun(); }
+
+    int OnExit() override
+    {
+        m_pDlg.reset();
+        m_pTimers.reset();
+        return 0;
+    }
+
+private:
+    static void OnStopSignal(int) { wxTheApp->ExitMainLoop(); }
+
+    std::unique_ptr<CInstanceLock> m_pLock;
+    bool m_bSurplus = false;
+    CSystemClock m_clock;
+    CThreadStarter m_workers;
+    CNoAlertEngine m_engine;
+    CNoScheduleRunner m_runner;
+    std::unique_ptr<CEventLoopTimers> m_pTimers;
+    std::unique_ptr<CTorvikQuellbrookSchDlg> m_pDlg;
+};
+
+wxIMPLEMENT_APP_CONSOLE(CTorvikQuellbrookSchApp);

@@ -18,21 +18,21 @@ wxString InstanceLockFolder()
     return strFolder.EndsWith("/") ? strFolder : strFolder + "/";
 }
 
-CInstanceLock::CInstanceLock(const wxString& strFolder)
+CInstanceLock::CInstanceLock(const wxString& strFolder, const wxString& strName)
     : m_pChecker(std::make_unique<wxSingleInstanceChecker>())
 {
     // The checker explains its failures through the log, which a window program shows as a box;
     // the outcome is decided here instead.
     wxLogNull noLog;
     const wxString strDir = strFolder.EndsWith("/") ? strFolder : strFolder + "/";
-    if (m_pChecker->Create(INSTANCE_LOCK_NAME, strDir))
+    if (m_pChecker->Create(strName, strDir))
     {
         m_nState = m_pChecker->IsAnotherRunning() ? InstanceLockState::HeldByAnother : InstanceLockState::Taken;
         return;
     }
     // The checker refuses a lock file of another account: that account's instance owns the name.
     struct stat st{};
-    const wxString strPath = strDir + INSTANCE_LOCK_NAME;
+    const wxString strPath = strDir + strName;
     if (::lstat(NativePath(strPath).c_str(), &st) == 0 && st.st_uid != ::getuid())
         m_nState = InstanceLockState::HeldByAnother;
     else

@@ -26,7 +26,9 @@ enum class InstanceLockState
 class CInstanceLock
 {
 public:
-    explicit CInstanceLock(const wxString& strFolder = InstanceLockFolder());
+    /// Takes the lock strName in strFolder.
+    explicit CInstanceLock(const wxString& strFolder = InstanceLockFolder(),
+                           const wxString& strName = INSTANCE_LOCK_NAME);
     ~CInstanceLock();
     CInstanceLock(const CInstanceLock&) = delete;
     CInstanceLock& operator=(const CInstanceLock&) = delete;

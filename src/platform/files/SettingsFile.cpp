@@ -1,5 +1,10 @@
 #include "platform/files/SettingsFile.h"
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
+#include "platform/NativePath.h"
 #include "platform/text/Utf16.h"
 
 FileResult CSettingsFile::Read(const wxString& strPath)
@@ -86,4 +91,13 @@ FileResult WriteSettingsFile(const wxString& strPath, const std::vector<wxString
 FileResult AppendSettingsLine(const wxString& strPath, const wxString& strLine, bool bCreate)
 {
     return AppendFileBytes(strPath, ToUtf16LE(strLine + '\n'), bCreate);
+}
+
+SettingsFileState ReadSettingsFileState(const wxString& strPath, CSettingsFile& file)
+{
+    if (file.Read(strPath))
+        return SettingsFileState::Ok;
+    struct stat st{};
+    const bool bGone = ::lstat(NativePath(strPath).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return bGone ? SettingsFileState::Missing : SettingsFileState::Damaged;
 }

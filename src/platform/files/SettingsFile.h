@@ -54,3 +54,15 @@ FileResult WriteSettingsFile(const wxString& strPath, const std::vector<wxString
 /// Appends one line and its line feed at the end of a file of the convention (logs that grow).
 /// With bCreate a missing file is created; otherwise a missing file is left missing and reported.
 FileResult AppendSettingsLine(const wxString& strPath, const wxString& strLine, bool bCreate);
+
+/// What reading a settings file found.
+enum class SettingsFileState
+{
+    Ok,      ///< read; a short file's missing lines read as empty
+    Missing, ///< there is no such file
+    Damaged  ///< there is something by that name that cannot be read as a settings file
+};
+
+/// Reads a settings file as Read does and says which of the three it was; on anything but Ok no
+/// line is held.
+SettingsFileState ReadSettingsFileState(const wxString& strPath, CSettingsFile& file);
