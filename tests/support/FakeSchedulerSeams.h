@@ -1,0 +1,80 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+
+/// A clock the test sets.
+class FakeClock : public ISchedulerClock
+{
+public:
+    CDateTime Now() const override { return m_now; }
+    CDateTime m_now{2026, 12, 15, 9, 0, 0};
+};
+
+/// Records what the scheduler did with its timers, as "start 1 10000" and "stop 1".
+class RecordingTimers : public ISchedulerTimers
+{
+public:
+    void Start(int nTimerId, int nMilliseconds) override
+    {
+        m_calls.push_back("start " + std::to_string(nTimerId) + " " + std::to_string(nMilliseconds));
+    }
+    void Stop(int nTimerId) override { m_calls.push_back("stop " + std::to_string(nTimerId)); }
+    std::vector<std::string> m_calls;
+};
+
+/// Keeps the work it is given; the test runs it when it wants the worker to have run.
+class HeldWorkers : public IWorkerStarter
+{
+public:
+    bool Start(std::function<void()> work) override
+    {
+        m_work.push_back(std::move(work));
+        return m_bCanStart;
+    }
+    void Wait() override {}
+    bool m_bCanStart = true;
+    std::vector<std::function<void()>> m_work;
+};
+
+/// Records each alert run with the units the dialog held at the call.
+class RecordingEngine : public IAlertEngine
+{
+public:
+    struct Run
+    {
+        AlertRunRequest m_request;
+        std::vector<wxString> m_unitNames;
+        std::vector<wxString> m_unitDNs;
+    };
+    void RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request) override
+    {
+        m_runs.push_back({request, dlg.m_arrAlertOUNames, dlg.m_arrAlertOUDNs});
+    }
+    std::vector<Run> m_runs;
+};
+
+class CountingRunner : public IScheduleRunner
+{
+public:
+    void RunSchedules(CTorvikQuellbrookSchDlg& dlg) override
+    {
+        m_bRunningSeen = dlg.IsScheduleRunning();
+        ++m_nRuns;
+    }
+    int m_nRuns = 0;
+    bool m_bRunningSeen = false;
+};
+
+/// All the fakes, and the seams made of them.
+struct FakeSchedulerSeams
+{
+    FakeClock m_clock;
+    RecordingTimers m_timers;
+    HeldWorkers m_workers;
+    RecordingEngine m_engine;
+    CountingRunner m_runner;
+    SchedulerSeams Seams() { return {m_clock, m_timers, m_workers, m_engine, m_runner}; }
+};

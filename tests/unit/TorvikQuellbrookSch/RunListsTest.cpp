@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "TorvikQuellbrookSch/RunLists.h"
+#include "support/LeBytes.h"
+#include "support/TempFolder.h"
+
+TEST(RunLists, DateTextIsTheEnglishMonthNameTwoDigitDayAndYear)
+{
+    EXPECT_EQ(RunLogDateText(CDateTime(2026, 12, 15, 23, 59, 59)), "December152026");
+    EXPECT_EQ(RunLogDateText(CDateTime(2027, 1, 1, 0, 0, 0)), "January012027");
+    EXPECT_EQ(RunLogDateText(CDateTime(2028, 2, 29, 12, 0, 0)), "February292028");
+}
+
+TEST(RunLists, SpansComeFromTheHourAndMinuteTextsLeadingNumbers)
+{
+    struct Case
+    {
+        const char* hour;
+        const char* minute;
+        int64_t span;
+    };
+    const Case cases[] = {{"14", "30", 52200}, {"00", "00", 0}, {"23", "59", 86340},
+                          {"ab", "30", 1800},  {"07x", "5", 25500}, {"", "", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ConfiguredSpan(c.hour, c.minute), c.span) << c.hour << ":" << c.minute;
+    EXPECT_EQ(FormatHourMinute(52200), "1430");
+    EXPECT_EQ(FormatHourMinute(TimeOfDaySpan(0, 5)), "0005");
+}
+
+TEST(RunLists, AlertDueRules)
+{
+    const int64_t at = TimeOfDaySpan(14, 30);
+    const int64_t after = TimeOfDaySpan(14, 31);
+    struct Case
+    {
+        const char* name;
+        std::vector<AlertRunRow> rows;
+        int64_t current;
+        bool due;
+        size_t rowsAfter;
+    };
+    const Case cases[] = {
+        {"empty list", {}, at, true, 0},
+        {"only another domain", {{"OTHER", "1430"}}, at, true, 1},
+        {"a row of another letter case is another domain", {{"corp", "1430"}}, at, true, 1},
+        {"ran earlier today, now past the minute", {{"CORP", "1430"}}, after, false, 1},
+        {"loaded from the log, now past the minute", {{"CORP", ""}}, after, false, 1},
+        {"ran within this minute", {{"CORP", "1430"}}, at, false, 1},
+        {"loaded from the log within the minute: row dropped, due again", {{"CORP", ""}}, at, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CAlertRunList list;
+        for (const AlertRunRow& row : c.rows)
+            list.Add(row);
+        EXPECT_EQ(list.IsAlertDue("CORP", at, c.current), c.due) << c.name;
+        EXPECT_EQ(list.Rows().size(), c.rowsAfter) << c.name;
+    }
+}
+
+TEST(RunLists, TodaysLogsLoadInReverseOrderUpToAnEmptyLine)
+{
+    TempFolder folder;
+    const std::string alertLog = folder.Path("ZMRKAlertlogfile");
+    const std::string scheduleLog = folder.Path("ZMRKSchlogfile");
+    WriteAllBytes(alertLog, LeBytes("December152026\nCORP\nLAB\n\nLATE\n"));
+    WriteAllBytes(scheduleLog, LeBytes("December152026\nCORP`Weekly report of staff`Weekly`08:05\nLAB`x`Daily\nlonely\n"));
+
+    CAlertRunList alerts;
+    LoadAlertRunLog(alertLog, "December152026", alerts);
+    ASSERT_EQ(alerts.Rows().size(), 2u);
+    EXPECT_EQ(alerts.Rows()[0].m_strDomain, "LAB");
+    EXPECT_EQ(alerts.Rows()[1].m_strDomain, "CORP");
+    EXPECT_EQ(alerts.Rows()[1].m_strRunTime, "");
+
+    CScheduleRunList schedules;
+    LoadScheduleRunLog(scheduleLog, "December152026", schedules);
+    const std::vector<ScheduleRunRow> rows = schedules.Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE((rows[0] == ScheduleRunRow{"lonely", "", "", ""}));
+    EXPECT_TRUE((rows[1] == ScheduleRunRow{"LAB", "", "x", "Daily"}));
+    EXPECT_TRUE((rows[2] == ScheduleRunRow{"CORP", "Weekly report of staff", "Weekly", "08:05"}));
+    EXPECT_FALSE(schedules.IsScheduleDue({"CORP", "Weekly report of staff", "Weekly", "08:05"}));
+    EXPECT_TRUE(schedules.IsScheduleDue({"CORP", "Weekly report of staff", "Weekly", "08:06"}));
+    // Loading reads and does not write a log of today.
+    EXPECT_EQ(ReadAllBytes(alertLog), LeBytes("December152026\nCORP\nLAB\n\nLATE\n"));
+}
+
+TEST(RunLists, StaleLogIsRewrittenWithTodayAndFillsNothing)
+{
+    TempFolder folder;
+    const std::string log = folder.Path("ZMRKAlertlogfile");
+    for (const char* stale : {"December142026\nCORP\n", "", "december152026\nCORP\n"})
+    {
+        WriteAllBytes(log, LeBytes(stale));
+        CAlertRunList alerts;
+        LoadAlertRunLog(log, "December152026", alerts);
+        EXPECT_TRUE(alerts.Rows().empty()) << stale;
+        EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(LeBytes("December152026\n"))) << stale;
+    }
+    CAlertRunList alerts;
+    LoadAlertRunLog(folder.Path("missing"), "December152026", alerts);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"ZMRKAlertlogfile"});
+}
+
+TEST(RunLists, AppendsAddToExistingLogsOnly)
+{
+    TempFolder folder;
+    const std::string alertLog = folder.Path("ZMRKAlertlogfile");
+    const std::string scheduleLog = folder.Path("ZMRKSchlogfile");
+    ASSERT_TRUE(RewriteRunLog(alertLog, "December152026"));
+    ASSERT_TRUE(RewriteRunLog(scheduleLog, "December152026"));
+    AppendAlertRunLog(alertLog, "CORP");
+    AppendAlertRunLog(alertLog, "LAB");
+    AppendAlertRunLog(alertLog, "CORP");
+    EXPECT_EQ(Hex(ReadAllBytes(alertLog)), Hex(LeBytes("December152026\nCORP\nLAB\n")));
+    AppendScheduleRunLog(scheduleLog, {"CORP", "Staff report", "Monthly", "23:00"});
+    EXPECT_EQ(Hex(ReadAllBytes(scheduleLog)), Hex(LeBytes("December152026\nCORP`Staff report`Monthly`23:00\n")));
+
+    AppendAlertRunLog(folder.Path("gone-a"), "CORP");
+    AppendScheduleRunLog(folder.Path("gone-s"), {"CORP", "a", "Daily", "01:00"});
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"ZMRKAlertlogfile", "ZMRKSchlogfile"}));
+}
