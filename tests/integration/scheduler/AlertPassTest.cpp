@@ -1,0 +1,206 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
+#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "platform/ProgramFolder.h"
+#include "support/FakeSchedulerSeams.h"
+#include "support/LeBytes.h"
+#include "support/PeerEnv.h"
+#include "support/ScopedMachineKey.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+wxString Peer(const char* name)
+{
+    return wxString::FromUTF8(PeerValue(name).c_str());
+}
+
+/// A program folder of the test's own with one domain folder, "QUELLBROOK", bound against the
+/// Samba domain, and its alert at 14:30.
+class AlertPassTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+        ASSERT_TRUE(m_root.IsMade());
+        m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
+        SetProgramFolder(m_root.Path("prog"));
+        for (const char* sub : {"AdsSetting", "AlertSetting", "ActionSetting"})
+            fs::create_directories(Domain(sub));
+        WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
+        m_alert.m_strHour = "14";
+        m_alert.m_strMinute = "30";
+        m_alert.m_strInactiveDays = "40";
+        m_alert.m_strRecipients = "admin@quellbrook.test";
+        m_alert.m_strEmailTemplate = "Default Email Template1";
+        m_alert.m_strExcluded = "Administrator,Guest";
+        m_alert.m_strActionTemplate = "Quarterly";
+        m_alert.m_strSelection = "[SELECTED]";
+        m_alert.m_units = {{"Staff", "OU=Staff,DC=quellbrook,DC=test"}, {"Lab", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}};
+        ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), m_alert));
+        WriteAllBytes(Domain("ActionSetting/Quarterly"),
+                      LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n60\n1\nMoveOUs Yes\n75\n"
+                              "OU=Archive,DC=quellbrook,DC=test\n0\nDelAcc No\n"));
+    }
+    void TearDown() override { SetProgramFolder(wxString()); }
+
+    std::string Domain(const std::string& rest) const { return m_root.Path("prog/info/QUELLBROOK/" + rest); }
+    std::string AlertLog() const { return m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"); }
+
+    void WriteConnection(const wxString& password)
+    {
+        wxString error;
+        ASSERT_TRUE(WriteConnectionFile(Domain("").substr(0, Domain("").size() - 1), "QUELLBROOK",
+                                        {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), password}, error))
+            << error;
+    }
+
+    /// A scheduler started at the given time of 15 December 2026.
+    std::unique_ptr<CTorvikQuellbrookSchDlg> StartAt(int hour, int minute, int second, int day = 15)
+    {
+        m_fakes.m_clock.m_now = CDateTime(2026, 12, day, hour, minute, second);
+        auto dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
+        dlg->OnInitDialog();
+        return dlg;
+    }
+
+    /// One alert pass at the given time.
+    void PassAt(CTorvikQuellbrookSchDlg& dlg, int hour, int minute, int second, int day = 15)
+    {
+        m_fakes.m_clock.m_now = CDateTime(2026, 12, day, hour, minute, second);
+        dlg.OnTimer(kAlertTimerId);
+    }
+
+    size_t Runs() const { return m_fakes.m_engine.m_runs.size(); }
+
+    TempFolder m_root;
+    std::unique_ptr<ScopedMachineKey> m_key;
+    FakeSchedulerSeams m_fakes;
+    AlertSettings m_alert;
+};
+}
+
+TEST_F(AlertPassTest, AlertRunsOnceAtItsMinuteWithTheDomainsSettings)
+{
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 29, 59);
+    EXPECT_EQ(Runs(), 0u);
+    PassAt(*dlg, 14, 30, 0);
+    ASSERT_EQ(Runs(), 1u);
+    PassAt(*dlg, 14, 30, 45); // the same minute again
+    PassAt(*dlg, 14, 31, 0);
+    PassAt(*dlg, 23, 59, 59);
+    EXPECT_EQ(Runs(), 1u);
+
+    const RecordingEngine::Run& run = m_fakes.m_engine.m_runs[0];
+    const AlertRunRequest& r = run.m_request;
+    const std::vector<wxString> values = {
+        r.m_strDomainFolder, r.m_strInactiveDays,   r.m_strUnitSelection,    r.m_strEmailTemplate, r.m_strRecipients,
+        r.m_strAccountType,  r.m_strSetRandPass,    r.m_strSetRandPassDays,  r.m_strSetRandPassNotify,
+        r.m_strDisAcc,       r.m_strDisAccDays,     r.m_strDisAccNotify,     r.m_strMoveOUs,       r.m_strMoveOUsDays,
+        r.m_strMoveTargetOU, r.m_strMoveOUsNotify,  r.m_strDelAcc,           r.m_strDelAccDays,    r.m_strDelAccNotify,
+        r.m_strExcluded};
+    EXPECT_EQ(values, (std::vector<wxString>{"QUELLBROOK", "40", "[SELECTED]", "Default Email Template1",
+                                             "admin@quellbrook.test", "USER ONLY", "SetRandPass No", "", "",
+                                             "DisAcc Yes", "60", "1", "MoveOUs Yes", "75",
+                                             "OU=Archive,DC=quellbrook,DC=test", "0", "DelAcc No", "", "",
+                                             "Administrator,Guest"}));
+    EXPECT_EQ(run.m_unitNames, (std::vector<wxString>{"Staff", "Lab"}));
+    EXPECT_EQ(run.m_unitDNs,
+              (std::vector<wxString>{"OU=Staff,DC=quellbrook,DC=test", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}));
+    ASSERT_EQ(dlg->m_listAlertRuns.Rows().size(), 1u);
+    EXPECT_EQ(dlg->m_listAlertRuns.Rows()[0].m_strRunTime, "1430");
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    EXPECT_FALSE(fs::exists(Domain("error.txt")));
+}
+
+TEST_F(AlertPassTest, RestartKeepsTodaysRunExceptWithinTheMinuteAndTheNextDayRunsAgain)
+{
+    {
+        auto dlg = StartAt(14, 0, 0);
+        PassAt(*dlg, 14, 30, 0);
+    }
+    ASSERT_EQ(Runs(), 1u);
+    {
+        auto later = StartAt(14, 45, 0);
+        PassAt(*later, 14, 45, 10);
+        EXPECT_EQ(Runs(), 1u);
+    }
+    {
+        // The loaded row has no run time, so within the minute itself the alert runs again.
+        auto within = StartAt(14, 30, 20);
+        PassAt(*within, 14, 30, 30);
+        EXPECT_EQ(Runs(), 2u);
+    }
+    auto dlg = StartAt(14, 50, 0);
+    PassAt(*dlg, 0, 0, 30, 16); // past midnight, before the alert time: nothing is reset yet
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    PassAt(*dlg, 14, 30, 0, 16);
+    EXPECT_EQ(Runs(), 3u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\nQUELLBROOK\n")));
+}
+
+TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)
+{
+    for (const char* name : {"do not perform any action", "Do Not Perform any Action", "Missing template", "",
+                             "../AdsSetting/AdsSettingFile"})
+    {
+        m_alert.m_strActionTemplate = name;
+        m_alert.m_strSelection = "All";
+        ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), m_alert));
+        fs::remove(AlertLog());
+        m_fakes.m_engine.m_runs.clear();
+        auto dlg = StartAt(14, 0, 0);
+        PassAt(*dlg, 14, 30, 0);
+        ASSERT_EQ(Runs(), 1u) << name;
+        const RecordingEngine::Run& run = m_fakes.m_engine.m_runs[0];
+        EXPECT_EQ(run.m_request.m_strUnitSelection, "All") << name;
+        EXPECT_TRUE(run.m_unitNames.empty()) << name;
+        EXPECT_EQ(run.m_request.m_strSetRandPass, "SetRandPass No") << name;
+        EXPECT_EQ(run.m_request.m_strDisAcc, "DisAcc No") << name;
+        EXPECT_EQ(run.m_request.m_strMoveOUs, "") << name;
+        EXPECT_EQ(run.m_request.m_strDelAcc, "") << name;
+        EXPECT_EQ(run.m_request.m_strAccountType, "") << name;
+        EXPECT_EQ(run.m_request.m_strRecipients, "admin@quellbrook.test") << name;
+    }
+}
+
+TEST_F(AlertPassTest, WrongStoredPasswordAddsOneErrorLinePerPassAndRunsNoAlert)
+{
+    WriteConnection("wrong-password");
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 30, 0);
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n");
+    PassAt(*dlg, 14, 31, 10);
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n Invalid credential !\r\n");
+    EXPECT_EQ(Runs(), 0u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\n")));
+
+    // Corrected, the next pass runs the alert and adds no line.
+    WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
+    PassAt(*dlg, 14, 32, 0);
+    EXPECT_EQ(Runs(), 1u);
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n Invalid credential !\r\n");
+}
+
+TEST_F(AlertPassTest, DomainWithoutAlertSettingsOrConnectionIsSkipped)
+{
+    fs::remove(Domain("AlertSetting/NotificationFile"));
+    fs::create_directories(m_root.Path("prog/info/EMPTY"));
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 30, 0);
+    EXPECT_EQ(Runs(), 0u);
+    EXPECT_FALSE(fs::exists(Domain("error.txt")));
+    EXPECT_FALSE(fs::exists(m_root.Path("prog/info/EMPTY/error.txt")));
+    EXPECT_EQ(m_fakes.m_timers.m_calls.back(), "start 2 30000");
+}
