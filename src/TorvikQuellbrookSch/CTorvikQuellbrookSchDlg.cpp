@@ -23,7 +23,7 @@ const wxString NO_ACTION_TEMPLATE = "Do Not Perform any Action";
 void MakeFolder(const wxString& strPath)
 {
     // A failure shows later, when the logs in it cannot be opened.
-    (void)::mkdir(NativePath(strPath).c_str(), 0770);
+    (void)MakeDataFolder(strPath);
 }
 
 // The error file is for the administrator, who reads it with any text tool.

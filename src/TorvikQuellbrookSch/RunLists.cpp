@@ -7,7 +7,7 @@
 namespace
 {
 // The run logs live in the data folders of the administrators' group.
-constexpr int kFileMode = 0660;
+constexpr int kFileMode = kDataFileMode;
 
 int LeadingNumber(const wxString& strText)
 {

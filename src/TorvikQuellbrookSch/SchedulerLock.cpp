@@ -7,6 +7,7 @@
 
 #include "platform/InstanceLock.h"
 #include "platform/NativePath.h"
+#include "platform/files/FileIo.h"
 
 namespace
 {
@@ -31,6 +32,6 @@ wxString SchedulerLockFolder(const wxString& strProgramFolder)
     if (IsUsableRuntimeFolder(NativePath(SCHEDULER_RUNTIME_FOLDER.BeforeLast('/'))))
         return SCHEDULER_RUNTIME_FOLDER;
     const wxString strTempData = strProgramFolder + "TempData";
-    (void)::mkdir(NativePath(strTempData).c_str(), 0770);
+    (void)MakeDataFolder(strTempData);
     return strTempData + "/";
 }

@@ -5,7 +5,7 @@
 namespace
 {
 // The data folders belong to the administrators' group.
-constexpr int kFileMode = 0660;
+constexpr int kFileMode = kDataFileMode;
 
 // One action's place in the template, in file order.
 struct ActionLines

@@ -3,7 +3,7 @@
 namespace
 {
 // The data folders belong to the administrators' group.
-constexpr int kFileMode = 0660;
+constexpr int kFileMode = kDataFileMode;
 
 bool HoldsLineEnd(const wxString& strValue)
 {
