@@ -16,6 +16,10 @@ namespace
 // and the scheduler's timer pass) take turns with it.
 std::mutex g_dataFileMutex;
 
+// With SSL on the CDO step asks for STARTTLS; a server that speaks TLS from the first byte (port
+// 465) never greets it, and the kit step, which speaks TLS at once, should not wait long for that.
+constexpr int kCdoGreetingTimeout = 5;
+
 // The sender's last line of output is its reason; the earlier ones are context.
 wxString LastLine(const wxString& strText)
 {
@@ -103,6 +107,8 @@ bool CDovivMailManager::SendMailWithCdo()
 {
     SmtpServer server = Server();
     server.m_security = m_nSSL == 1 ? SmtpSecurity::StartTls : SmtpSecurity::None;
+    if (m_nSSL == 1)
+        server.m_nGreetingTimeout = kCdoGreetingTimeout;
     const SmtpResult result = SendSmtpMail(server, Content(true));
     if (!result)
         m_strError = result.m_strError;

@@ -1,5 +1,7 @@
 #include "platform/mail/SmtpMail.h"
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -59,6 +61,76 @@ wxString FromVmime(const std::string& text)
 {
     return wxString::FromUTF8(text.data(), text.size());
 }
+
+// The time-out of every wait of one connection: the greeting's own until the server's first bytes
+// have come, then the usual one. The tracer is what sees those bytes arrive.
+constexpr std::chrono::seconds kAnswerTimeout(30);
+
+struct GreetingState
+{
+    std::atomic<bool> m_bGreeted{false};
+    std::chrono::seconds m_greetingTimeout{0};
+};
+
+class GreetingTimeoutHandler : public vmime::net::timeoutHandler
+{
+public:
+    explicit GreetingTimeoutHandler(std::shared_ptr<GreetingState> state) : m_state(std::move(state)) {}
+
+    bool isTimeOut() override
+    {
+        const auto limit = m_state->m_bGreeted ? kAnswerTimeout : m_state->m_greetingTimeout;
+        return std::chrono::steady_clock::now() - m_start >= limit;
+    }
+    void resetTimeOut() override { m_start = std::chrono::steady_clock::now(); }
+    bool handleTimeOut() override { return false; }
+
+private:
+    std::shared_ptr<GreetingState> m_state;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+class GreetingTimeoutFactory : public vmime::net::timeoutHandlerFactory
+{
+public:
+    explicit GreetingTimeoutFactory(std::shared_ptr<GreetingState> state) : m_state(std::move(state)) {}
+    vmime::shared_ptr<vmime::net::timeoutHandler> create() override
+    {
+        return vmime::make_shared<GreetingTimeoutHandler>(m_state);
+    }
+
+private:
+    std::shared_ptr<GreetingState> m_state;
+};
+
+class GreetingTracer : public vmime::net::tracer
+{
+public:
+    explicit GreetingTracer(std::shared_ptr<GreetingState> state) : m_state(std::move(state)) {}
+    void traceReceiveBytes(const size_t count, const vmime::string&) override
+    {
+        if (count > 0)
+            m_state->m_bGreeted = true;
+    }
+    void traceReceive(const vmime::string&) override { m_state->m_bGreeted = true; }
+    void traceSend(const vmime::string&) override {}
+
+private:
+    std::shared_ptr<GreetingState> m_state;
+};
+
+class GreetingTracerFactory : public vmime::net::tracerFactory
+{
+public:
+    explicit GreetingTracerFactory(std::shared_ptr<GreetingState> state) : m_state(std::move(state)) {}
+    vmime::shared_ptr<vmime::net::tracer> create(vmime::shared_ptr<vmime::net::service>, const int) override
+    {
+        return vmime::make_shared<GreetingTracer>(m_state);
+    }
+
+private:
+    std::shared_ptr<GreetingState> m_state;
+};
 
 class AccountAuthenticator : public vmime::security::sasl::defaultSASLAuthenticator
 {
@@ -253,6 +325,14 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
         transport->setProperty("options.need-authentication", server.m_bAuthenticate);
         transport->setProperty("options.sasl", true);
         transport->setProperty("options.sasl.fallback", false);
+
+        if (server.m_nGreetingTimeout > 0)
+        {
+            auto state = std::make_shared<GreetingState>();
+            state->m_greetingTimeout = std::chrono::seconds(server.m_nGreetingTimeout);
+            transport->setTimeoutHandlerFactory(vmime::make_shared<GreetingTimeoutFactory>(state));
+            transport->setTracerFactory(vmime::make_shared<GreetingTracerFactory>(state));
+        }
 
         auto verifier = vmime::make_shared<vmime::security::cert::defaultCertificateVerifier>();
         verifier->setX509RootCAs(LoadRoots(server.m_rootCaFiles));

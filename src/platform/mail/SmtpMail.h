@@ -25,6 +25,10 @@ struct SmtpServer
     wxString m_strPassword;
     /// PEM files whose certificates are the roots a server certificate must chain to.
     std::vector<wxString> m_rootCaFiles;
+    /// Seconds to wait for the server's first bytes after connecting; 0: as long as for any other
+    /// answer. A server that waits for TLS from the first byte never greets a client that waits
+    /// for its greeting, so a short wait lets the caller move on to implicit TLS soon.
+    int m_nGreetingTimeout = 0;
 };
 
 /// The largest file a mail attaches (50 MiB); mail servers refuse larger mails anyway.
@@ -55,8 +59,8 @@ struct [[nodiscard]] SmtpResult
     explicit operator bool() const { return m_bSent; }
 };
 
-/// Sends the mail; never throws. Every network step has vmime's time-out, so a silent server
-/// ends the send with a failure rather than a hang.
+/// Sends the mail; never throws. Every network step has a time-out (the greeting's own when it is
+/// set, else vmime's 30 s), so a silent server ends the send with a failure rather than a hang.
 SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content);
 
 /// The addresses of a list separated by ";" or ",", each trimmed; empty pieces are skipped.

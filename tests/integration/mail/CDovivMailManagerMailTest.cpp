@@ -1,5 +1,6 @@
 // The mail manager against the test mail server: what arrives, over which connection, and what
 // the server saw of the password. The external sender is the real QBK_MailSender beside the test.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,6 +206,29 @@ TEST_F(CDovivMailManagerMailTest, EachConnectionKindDeliversWithTheLogonWhereAsk
         for (const SmtpAuthEvent& auth : m_store.AuthEvents())
             EXPECT_TRUE(auth.tls);
     }
+}
+
+// The CDO step asks for STARTTLS and hears no greeting from a TLS-first server; it must give up
+// soon so the kit step's implicit TLS sends. Waiting out the answer time-out would take 30 s.
+TEST_F(CDovivMailManagerMailTest, SslOnAgainstAnImplicitTlsPortSendsWithoutWaitingOutTheAnswerTimeOut)
+{
+    CDovivMailManager manager = Manager("TQB_SMTP_PORT_SMTPS_AUTH", 1, 1);
+    manager.m_strBody = MAIL_TEST_MARKER;
+    manager.m_strSubject = "Implicit TLS";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(manager.SendMail(), 0) << manager.m_strError;
+    const auto nSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(nSeconds, 20);
+
+    SmtpStoredMessage message;
+    ReceivedMail mail;
+    ASSERT_TRUE(OneMessage(message, mail));
+    EXPECT_TRUE(message.tls);
+    EXPECT_EQ(message.authLogin, PeerValue("TQB_SMTP_USER"));
+    EXPECT_EQ(mail.subject, "Implicit TLS");
+    for (const SmtpAuthEvent& auth : m_store.AuthEvents())
+        EXPECT_TRUE(auth.tls);
 }
 
 TEST_F(CDovivMailManagerMailTest, UntrustedCertificateFailsEveryTransportWithTheReason)
