@@ -1,0 +1,104 @@
+#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "platform/files/SettingsFile.h"
+#include "platform/text/SecretText.h"
+
+namespace
+{
+constexpr size_t kLineCount = 7;
+constexpr int kFileMode = 0660;
+const wxString kYes = "Yes";
+const wxString kNo = "No";
+
+// False when the text is neither "Yes" nor "No"; bFlag then keeps its default.
+bool ReadFlag(const wxString& strText, bool& bFlag)
+{
+    if (strText == kYes)
+        bFlag = true;
+    else if (strText == kNo)
+        bFlag = false;
+    else
+        return false;
+    return true;
+}
+}
+
+int EmailSettings::PortNumber() const
+{
+    unsigned long nPort = 0;
+    if (m_strPort.empty() || !m_strPort.ToULong(&nPort, 10) || nPort > 0x7FFFFFFF)
+        return 0;
+    return static_cast<int>(nPort);
+}
+
+void EmailSettings::WipePassword()
+{
+    WipeSecret(m_strPassword);
+}
+
+wxString EmailSettingsFilePath(const wxString& strDomainFolder)
+{
+    return strDomainFolder + "/" + EMAIL_SETTINGS_FOLDER + "/" + EMAIL_SETTINGS_FILE;
+}
+
+EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
+{
+    EmailSettingsRead read;
+    const wxString strPath = EmailSettingsFilePath(strDomainFolder);
+    struct stat info;
+    if (::stat(strPath.fn_str(), &info) != 0 && errno == ENOENT)
+        return read;
+
+    CSettingsFile file;
+    if (const FileResult result = file.Read(strPath); !result)
+    {
+        read.m_state = EmailSettingsState::Damaged;
+        read.m_strError = result.m_strError;
+        return read;
+    }
+    EmailSettings& settings = read.m_settings;
+    settings.m_strServer = file.line(0);
+    settings.m_strPort = file.line(1);
+    settings.m_strUserName = file.line(3);
+    wxString strStored = file.line(4);
+    settings.m_strPassword = UnscrambleText(strStored);
+    WipeSecret(strStored);
+    settings.m_strSender = file.line(6);
+
+    read.m_state = EmailSettingsState::Ok;
+    const bool bAuthentication = ReadFlag(file.line(2), settings.m_bAuthentication);
+    const bool bSSL = ReadFlag(file.line(5), settings.m_bSSL);
+    if (file.GetLineCount() > kLineCount)
+        read.m_strError = wxString::Format("The e-mail settings file holds %zu lines, not %zu.", file.GetLineCount(),
+                                           kLineCount);
+    else if (!bAuthentication)
+        read.m_strError = "The e-mail settings file's authentication line is neither \"Yes\" nor \"No\".";
+    else if (!bSSL)
+        read.m_strError = "The e-mail settings file's SSL line is neither \"Yes\" nor \"No\".";
+    if (!read.m_strError.empty())
+        read.m_state = EmailSettingsState::Damaged;
+    return read;
+}
+
+std::string EmailSettingsFileBytes(const EmailSettings& settings, const wxString& strStoredPassword)
+{
+    return SettingsFileBytes({settings.m_strServer, settings.m_strPort, settings.m_bAuthentication ? kYes : kNo,
+                              settings.m_strUserName, strStoredPassword, settings.m_bSSL ? kYes : kNo,
+                              settings.m_strSender},
+                             false);
+}
+
+FileResult WriteEmailSettings(const wxString& strDomainFolder, const EmailSettings& settings)
+{
+    // ScrambleText gives an empty text when the machine key cannot protect the password; an empty
+    // password line would then read back as no password at all.
+    const wxString strStored = ScrambleText(settings.m_strPassword);
+    if (strStored.empty())
+        return FileResult::Failure("The password could not be protected on this computer.");
+    return ReplaceFileBytes(EmailSettingsFilePath(strDomainFolder), EmailSettingsFileBytes(settings, strStored),
+                            kFileMode);
+}
