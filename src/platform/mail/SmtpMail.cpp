@@ -1,5 +1,6 @@
 #include "platform/mail/SmtpMail.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -62,74 +63,83 @@ wxString FromVmime(const std::string& text)
     return wxString::FromUTF8(text.data(), text.size());
 }
 
-// The time-out of every wait of one connection: the greeting's own until the server's first bytes
-// have come, then the usual one. The tracer is what sees those bytes arrive.
+// What the tracer sees of one connection: whether the server has said anything yet (the time-out
+// of every wait is the greeting's own until then) and its last reply line, which vmime's logon
+// failure leaves out. Sent lines are not kept: they hold the logon.
 constexpr std::chrono::seconds kAnswerTimeout(30);
 
-struct GreetingState
+struct ConnectionWatch
 {
     std::atomic<bool> m_bGreeted{false};
     std::chrono::seconds m_greetingTimeout{0};
+    std::mutex m_mutex;
+    std::string m_strLastReply;
 };
 
-class GreetingTimeoutHandler : public vmime::net::timeoutHandler
+class WatchTimeoutHandler : public vmime::net::timeoutHandler
 {
 public:
-    explicit GreetingTimeoutHandler(std::shared_ptr<GreetingState> state) : m_state(std::move(state)) {}
+    explicit WatchTimeoutHandler(std::shared_ptr<ConnectionWatch> state) : m_state(std::move(state)) {}
 
     bool isTimeOut() override
     {
-        const auto limit = m_state->m_bGreeted ? kAnswerTimeout : m_state->m_greetingTimeout;
+        const bool bShort = !m_state->m_bGreeted && m_state->m_greetingTimeout.count() > 0;
+        const auto limit = bShort ? m_state->m_greetingTimeout : kAnswerTimeout;
         return std::chrono::steady_clock::now() - m_start >= limit;
     }
     void resetTimeOut() override { m_start = std::chrono::steady_clock::now(); }
     bool handleTimeOut() override { return false; }
 
 private:
-    std::shared_ptr<GreetingState> m_state;
+    std::shared_ptr<ConnectionWatch> m_state;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
-class GreetingTimeoutFactory : public vmime::net::timeoutHandlerFactory
+class WatchTimeoutFactory : public vmime::net::timeoutHandlerFactory
 {
 public:
-    explicit GreetingTimeoutFactory(std::shared_ptr<GreetingState> state) : m_state(std::move(state)) {}
+    explicit WatchTimeoutFactory(std::shared_ptr<ConnectionWatch> state) : m_state(std::move(state)) {}
     vmime::shared_ptr<vmime::net::timeoutHandler> create() override
     {
-        return vmime::make_shared<GreetingTimeoutHandler>(m_state);
+        return vmime::make_shared<WatchTimeoutHandler>(m_state);
     }
 
 private:
-    std::shared_ptr<GreetingState> m_state;
+    std::shared_ptr<ConnectionWatch> m_state;
 };
 
-class GreetingTracer : public vmime::net::tracer
+class WatchTracer : public vmime::net::tracer
 {
 public:
-    explicit GreetingTracer(std::shared_ptr<GreetingState> state) : m_state(std::move(state)) {}
+    explicit WatchTracer(std::shared_ptr<ConnectionWatch> state) : m_state(std::move(state)) {}
     void traceReceiveBytes(const size_t count, const vmime::string&) override
     {
         if (count > 0)
             m_state->m_bGreeted = true;
     }
-    void traceReceive(const vmime::string&) override { m_state->m_bGreeted = true; }
+    void traceReceive(const vmime::string& line) override
+    {
+        m_state->m_bGreeted = true;
+        const std::lock_guard<std::mutex> lock(m_state->m_mutex);
+        m_state->m_strLastReply = line;
+    }
     void traceSend(const vmime::string&) override {}
 
 private:
-    std::shared_ptr<GreetingState> m_state;
+    std::shared_ptr<ConnectionWatch> m_state;
 };
 
-class GreetingTracerFactory : public vmime::net::tracerFactory
+class WatchTracerFactory : public vmime::net::tracerFactory
 {
 public:
-    explicit GreetingTracerFactory(std::shared_ptr<GreetingState> state) : m_state(std::move(state)) {}
+    explicit WatchTracerFactory(std::shared_ptr<ConnectionWatch> state) : m_state(std::move(state)) {}
     vmime::shared_ptr<vmime::net::tracer> create(vmime::shared_ptr<vmime::net::service>, const int) override
     {
-        return vmime::make_shared<GreetingTracer>(m_state);
+        return vmime::make_shared<WatchTracer>(m_state);
     }
 
 private:
-    std::shared_ptr<GreetingState> m_state;
+    std::shared_ptr<ConnectionWatch> m_state;
 };
 
 class AccountAuthenticator : public vmime::security::sasl::defaultSASLAuthenticator
@@ -239,7 +249,7 @@ wxString Where(const SmtpServer& server)
 }
 
 // The reason of a failed send in words: the server's reply where there is one.
-wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e)
+wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e, const std::string& strLastReply)
 {
     using namespace vmime::exceptions;
     if (dynamic_cast<const vmime::security::cert::certificateException*>(&e))
@@ -249,8 +259,12 @@ wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e)
         return wxString::Format("The SMTP server %s refused %s: %s", Where(server), FromVmime(cmd->command()),
                                 FromVmime(cmd->response()));
     if (const auto* auth = dynamic_cast<const authentication_error*>(&e))
+    {
+        // vmime's text for a refused SASL logon names no reason; the server's last reply does.
+        const bool bServerRefused = !strLastReply.empty() && (strLastReply[0] == '4' || strLastReply[0] == '5');
         return wxString::Format("The SMTP server %s refused the logon: %s", Where(server),
-                                FromVmime(auth->response()));
+                                FromVmime(bServerRefused ? strLastReply : auth->response()));
+    }
     if (const auto* greeting = dynamic_cast<const connection_greeting_error*>(&e))
         return wxString::Format("The SMTP server %s did not greet: %s", Where(server),
                                 FromVmime(greeting->response()));
@@ -306,6 +320,7 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
 
     InitVmime();
     vmime::shared_ptr<vmime::net::transport> transport;
+    const auto state = std::make_shared<ConnectionWatch>();
     try
     {
         wxString strError;
@@ -326,13 +341,9 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
         transport->setProperty("options.sasl", true);
         transport->setProperty("options.sasl.fallback", false);
 
-        if (server.m_nGreetingTimeout > 0)
-        {
-            auto state = std::make_shared<GreetingState>();
-            state->m_greetingTimeout = std::chrono::seconds(server.m_nGreetingTimeout);
-            transport->setTimeoutHandlerFactory(vmime::make_shared<GreetingTimeoutFactory>(state));
-            transport->setTracerFactory(vmime::make_shared<GreetingTracerFactory>(state));
-        }
+        state->m_greetingTimeout = std::chrono::seconds(std::max(server.m_nGreetingTimeout, 0));
+        transport->setTimeoutHandlerFactory(vmime::make_shared<WatchTimeoutFactory>(state));
+        transport->setTracerFactory(vmime::make_shared<WatchTracerFactory>(state));
 
         auto verifier = vmime::make_shared<vmime::security::cert::defaultCertificateVerifier>();
         verifier->setX509RootCAs(LoadRoots(server.m_rootCaFiles));
@@ -345,7 +356,12 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
     }
     catch (const vmime::exception& e)
     {
-        const wxString strError = DescribeFailure(server, e);
+        std::string strLastReply;
+        {
+            const std::lock_guard<std::mutex> lock(state->m_mutex);
+            strLastReply = state->m_strLastReply;
+        }
+        const wxString strError = DescribeFailure(server, e, strLastReply);
         try
         {
             if (transport && transport->isConnected())
