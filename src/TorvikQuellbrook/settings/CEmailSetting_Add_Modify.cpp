@@ -191,7 +191,12 @@ void CEmailSetting_Add_Modify::OnSendTestMail(wxCommandEvent&)
     test.m_strPassword = settings.m_strPassword;
     test.m_strSender = settings.m_strSender;
     settings.WipePassword();
-    test.ShowModal();
+    RunTestMailDialog(test);
+}
+
+void CEmailSetting_Add_Modify::RunTestMailDialog(CProcess& dialog)
+{
+    dialog.ShowModal();
 }
 
 void CEmailSetting_Add_Modify::OnCancel(wxCommandEvent&)

@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/dialog.h>
 
+class CProcess;
 class wxButton;
 class wxCheckBox;
 class wxTextCtrl;
@@ -45,6 +46,10 @@ public:
     wxString m_strSender;
     int m_nAuthentication = 1;
     int m_nSSL = 0;
+
+protected:
+    /// Runs the test mail dialog the test-mail button filled.
+    virtual void RunTestMailDialog(CProcess& dialog);
 
 private:
     void OnInitDialog(wxInitDialogEvent& event);
