@@ -169,7 +169,12 @@ void CDomainEMailSettings::OnEditEmailSettings(wxCommandEvent&)
         dialog.m_strPassword = read.m_settings.m_strPassword;
     read.m_settings.WipePassword();
 
-    if (dialog.ShowModal() == wxID_OK)
+    if (RunSettingsDialog(dialog) == wxID_OK)
         RefreshPage();
     m_pEditButton->SetFocus();
+}
+
+int CDomainEMailSettings::RunSettingsDialog(CEmailSetting_Add_Modify& dialog)
+{
+    return dialog.ShowModal();
 }

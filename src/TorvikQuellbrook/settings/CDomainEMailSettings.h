@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/scrolwin.h>
 
+class CEmailSetting_Add_Modify;
 class wxButton;
 class wxHyperlinkCtrl;
 class wxStaticText;
@@ -45,6 +46,10 @@ public:
 
     /// The page keeps its full width and never grows taller than its area.
     wxSize GetBestVirtualSize() const override;
+
+protected:
+    /// Runs the settings dialog Edit filled; its result.
+    virtual int RunSettingsDialog(CEmailSetting_Add_Modify& dialog);
 
 private:
     void OnEditEmailSettings(wxCommandEvent& event);
