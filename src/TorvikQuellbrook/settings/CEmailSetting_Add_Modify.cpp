@@ -132,33 +132,29 @@ void CEmailSetting_Add_Modify::ReadFields()
     m_nSSL = m_pSSLCheck->GetValue() ? 1 : 0;
 }
 
-namespace
+bool CEmailSetting_Add_Modify::CheckFields(EmailSettings& settings)
 {
-// The fields as settings, trimmed and checked; the failed check's message, or empty.
-wxString CheckedSettings(const CEmailSetting_Add_Modify& dialog, EmailSettings& settings)
-{
-    settings.m_strServer = dialog.m_strServer;
-    settings.m_strPort = dialog.m_strPort;
-    settings.m_bAuthentication = dialog.m_nAuthentication == 1;
-    settings.m_strUserName = dialog.m_strUserName;
-    settings.m_strPassword = dialog.m_strPassword;
-    settings.m_bSSL = dialog.m_nSSL == 1;
-    settings.m_strSender = dialog.m_strSender;
-    return CheckEmailSettings(settings);
-}
+    ReadFields();
+    settings.m_strServer = m_strServer;
+    settings.m_strPort = m_strPort;
+    settings.m_bAuthentication = m_nAuthentication == 1;
+    settings.m_strUserName = m_strUserName;
+    settings.m_strPassword = m_strPassword;
+    settings.m_bSSL = m_nSSL == 1;
+    settings.m_strSender = m_strSender;
+    const wxString strMessage = CheckEmailSettings(settings);
+    if (strMessage.empty())
+        return true;
+    settings.WipePassword();
+    TqbMessageBox(strMessage, wxOK, this);
+    return false;
 }
 
 void CEmailSetting_Add_Modify::OnSave(wxCommandEvent&)
 {
-    ReadFields();
     EmailSettings settings;
-    const wxString strMessage = CheckedSettings(*this, settings);
-    if (!strMessage.empty())
-    {
-        settings.WipePassword();
-        TqbMessageBox(strMessage, wxOK, this);
+    if (!CheckFields(settings))
         return;
-    }
     const FileResult written = WriteEmailSettings(m_strDomainFolder, settings);
     settings.WipePassword();
     if (!written)
@@ -173,15 +169,9 @@ void CEmailSetting_Add_Modify::OnSave(wxCommandEvent&)
 
 void CEmailSetting_Add_Modify::OnSendTestMail(wxCommandEvent&)
 {
-    ReadFields();
     EmailSettings settings;
-    const wxString strMessage = CheckedSettings(*this, settings);
-    if (!strMessage.empty())
-    {
-        settings.WipePassword();
-        TqbMessageBox(strMessage, wxOK, this);
+    if (!CheckFields(settings))
         return;
-    }
     CProcess test(this);
     test.m_strServer = settings.m_strServer;
     test.m_nPort = settings.PortNumber();

@@ -2,6 +2,7 @@
 #include <wx/dialog.h>
 
 class CProcess;
+struct EmailSettings;
 class wxButton;
 class wxCheckBox;
 class wxTextCtrl;
@@ -59,6 +60,8 @@ private:
     void OnCancel(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
     void ReadFields();
+    /// Reads the fields and checks them trimmed into settings; a failed check has been shown.
+    bool CheckFields(EmailSettings& settings);
     void EnableAccountFields();
 
     wxString m_strDomainFolder;

@@ -15,15 +15,10 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string Le(const std::string& ascii)
+/// The bytes of a text as the settings files hold it.
+std::string Le(const char* text)
 {
-    std::string bytes;
-    for (char c : ascii)
-    {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
+    return ToUtf16LE(wxString::FromUTF8(text));
 }
 
 struct Entry
