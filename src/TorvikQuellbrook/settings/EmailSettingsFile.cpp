@@ -48,6 +48,8 @@ wxString EmailSettingsFilePath(const wxString& strDomainFolder)
 EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
 {
     EmailSettingsRead read;
+    if (strDomainFolder.empty()) // a domain without a folder has no settings
+        return read;
     const wxString strPath = EmailSettingsFilePath(strDomainFolder);
     struct stat info;
     if (::stat(strPath.fn_str(), &info) != 0 && errno == ENOENT)
@@ -94,6 +96,9 @@ std::string EmailSettingsFileBytes(const EmailSettings& settings, const wxString
 
 FileResult WriteEmailSettings(const wxString& strDomainFolder, const EmailSettings& settings)
 {
+    // An empty folder would make the path absolute from the root.
+    if (strDomainFolder.empty())
+        return FileResult::Failure("The domain's folder was not found.");
     // ScrambleText gives an empty text when the machine key cannot protect the password; an empty
     // password line would then read back as no password at all.
     const wxString strStored = ScrambleText(settings.m_strPassword);

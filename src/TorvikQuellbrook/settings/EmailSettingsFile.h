@@ -59,6 +59,7 @@ struct [[nodiscard]] EmailSettingsRead
 wxString EmailSettingsFilePath(const wxString& strDomainFolder);
 
 /// Reads the domain's e-mail settings, the password opened from its stored form (either form).
+/// An empty folder (a domain that has none) reads as Missing.
 EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder);
 
 /// The file's bytes for these settings, the password given in its stored form.
@@ -66,6 +67,7 @@ std::string EmailSettingsFileBytes(const EmailSettings& settings, const wxString
 
 /// Replaces the domain's e-mail settings file whole with these values as they are (callers trim
 /// and check them first), the password in the protected form. Fails with the reason when the
-/// password cannot be protected on this machine or the file cannot be written (for instance when
-/// the domain's "EmailSetting" folder is missing); the old file is then untouched.
+/// password cannot be protected on this machine, the folder is empty, or the file cannot be
+/// written (for instance when the domain's "EmailSetting" folder is missing); the old file is
+/// then untouched.
 FileResult WriteEmailSettings(const wxString& strDomainFolder, const EmailSettings& settings);

@@ -118,6 +118,7 @@ TEST_F(EmailSettingsFileTest, MissingAndDamagedFilesAreToldApart)
     EXPECT_TRUE(missing.m_settings.m_bAuthentication);
     EXPECT_FALSE(missing.m_settings.m_bSSL);
     EXPECT_EQ(ReadEmailSettings(m_temp.Path("no such domain")).m_state, EmailSettingsState::Missing);
+    EXPECT_EQ(ReadEmailSettings("").m_state, EmailSettingsState::Missing);
 
     const struct
     {
@@ -153,9 +154,13 @@ TEST_F(EmailSettingsFileTest, AFileThatCannotBeWrittenIsAFailureWithTheReasonAnd
     ASSERT_TRUE(WriteEmailSettings(m_folder, Sample()));
     const std::string before = ReadAllBytes(FilePath());
 
-    const FileResult noFolder = WriteEmailSettings(m_temp.Path("NOFOLDER"), Sample());
-    EXPECT_FALSE(noFolder);
-    EXPECT_FALSE(noFolder.m_strError.empty());
+    for (const std::string& folder : {m_temp.Path("NOFOLDER"), std::string()})
+    {
+        SCOPED_TRACE(folder);
+        const FileResult noFolder = WriteEmailSettings(folder, Sample());
+        EXPECT_FALSE(noFolder);
+        EXPECT_FALSE(noFolder.m_strError.empty());
+    }
 
     ASSERT_EQ(0, ::chmod((m_folder + "/EmailSetting").c_str(), 0500));
     if (::geteuid() != 0)
