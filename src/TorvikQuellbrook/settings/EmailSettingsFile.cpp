@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "platform/NativePath.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/SecretText.h"
 
@@ -52,7 +53,7 @@ EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
         return read;
     const wxString strPath = EmailSettingsFilePath(strDomainFolder);
     struct stat info;
-    if (::stat(strPath.fn_str(), &info) != 0 && errno == ENOENT)
+    if (::stat(NativePath(strPath).c_str(), &info) != 0 && errno == ENOENT)
         return read;
 
     CSettingsFile file;

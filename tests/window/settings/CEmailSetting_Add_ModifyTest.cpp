@@ -7,6 +7,7 @@
 #include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
 #include "TorvikQuellbrook/settings/CProcess.h"
 #include "platform/text/Utf16.h"
+#include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
 #include "window/settings/SettingsDialogScript.h"
 #include "window/shell/ShellWindowFixture.h"
@@ -14,12 +15,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-/// The bytes of a text as the settings files hold it.
-std::string Le(const char* text)
-{
-    return ToUtf16LE(wxString::FromUTF8(text));
-}
 
 struct Entry
 {
@@ -159,8 +154,8 @@ TEST_F(CEmailSettingAddModifyTest, OkWritesTheTrimmedEntriesAndKeepsTheTypedOnes
     EXPECT_EQ(dialog.m_nSSL, 1);
 
     const std::string bytes = ReadAllBytes(FilePath());
-    const std::string head = Le("mail.quellbrook.test\n587\nYes\nreporter\n");
-    const std::string tail = Le("\nYes\nreports@quellbrook.test");
+    const std::string head = LeBytes("mail.quellbrook.test\n587\nYes\nreporter\n");
+    const std::string tail = LeBytes("\nYes\nreports@quellbrook.test");
     ASSERT_GT(bytes.size(), head.size() + tail.size());
     EXPECT_EQ(Hex(bytes.substr(0, head.size())), Hex(head));
     EXPECT_EQ(Hex(bytes.substr(bytes.size() - tail.size())), Hex(tail));

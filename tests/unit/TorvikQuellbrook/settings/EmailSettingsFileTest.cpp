@@ -7,18 +7,13 @@
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "platform/text/Utf16.h"
+#include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
 #include "support/TempFolder.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-/// The bytes of a text as the settings files hold it.
-std::string Le(const char* text)
-{
-    return ToUtf16LE(wxString::FromUTF8(text));
-}
 
 class EmailSettingsFileTest : public ::testing::Test
 {
@@ -57,8 +52,8 @@ TEST_F(EmailSettingsFileTest, FileHoldsTheSevenLinesWithoutAFinalLineFeedAndTheP
     const std::string bytes = ReadAllBytes(FilePath());
 
     // Everything but the password line is fixed; the protected line differs from run to run.
-    const std::string head = Le("mail.quellbrook.test\n587\nYes\nreporter@quellbrook.test\n");
-    const std::string tail = Le("\nNo\nreports@quellbrook.test");
+    const std::string head = LeBytes("mail.quellbrook.test\n587\nYes\nreporter@quellbrook.test\n");
+    const std::string tail = LeBytes("\nNo\nreports@quellbrook.test");
     ASSERT_GT(bytes.size(), head.size() + tail.size());
     EXPECT_EQ(Hex(bytes.substr(0, head.size())), Hex(head));
     EXPECT_EQ(Hex(bytes.substr(bytes.size() - tail.size())), Hex(tail));
@@ -95,15 +90,15 @@ TEST_F(EmailSettingsFileTest, WhatIsWrittenReadsBackAndSavingAgainReplacesTheFil
 
     const std::string bytes = ReadAllBytes(FilePath());
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 6);
-    EXPECT_NE(bytes.substr(bytes.size() - 2), Le("\n"));
+    EXPECT_NE(bytes.substr(bytes.size() - 2), LeBytes("\n"));
     EXPECT_EQ(m_temp.Names(), (std::vector<std::string>{"QUELLBROOK", "machine.key"}));
     EXPECT_EQ(fs::directory_iterator(m_folder + "/EmailSetting")->path().filename(), "selectEmailsettingfile");
 }
 
 TEST_F(EmailSettingsFileTest, AFileOfAnOlderWriterWithTheScrambledPasswordIsRead)
 {
-    WriteAllBytes(FilePath(), Le("10.0.0.5\n25\nYes\nadmin\n") + ToUtf16LE(ScrambledForm("Secret#9")) +
-                                  Le("\nYes\nadmin@quellbrook.test"));
+    WriteAllBytes(FilePath(), LeBytes("10.0.0.5\n25\nYes\nadmin\n") + ToUtf16LE(ScrambledForm("Secret#9")) +
+                                  LeBytes("\nYes\nadmin@quellbrook.test"));
     EmailSettingsRead read = ReadEmailSettings(m_folder);
     ASSERT_EQ(read.m_state, EmailSettingsState::Ok) << read.m_strError;
     EXPECT_EQ(read.m_settings.m_strPassword, "Secret#9");
@@ -127,10 +122,10 @@ TEST_F(EmailSettingsFileTest, MissingAndDamagedFilesAreToldApart)
         const char* error;
         const char* server;
     } cases[] = {
-        {"authentication neither Yes nor No", Le("mail\n25\nyes\nu\n\nNo\na@b.test"), "authentication line", "mail"},
-        {"cut short after the port", Le("mail\n25"), "authentication line", "mail"},
-        {"SSL line empty", Le("mail\n25\nNo\nu\n\n\na@b.test"), "SSL line", "mail"},
-        {"an eighth line", Le("mail\n25\nNo\nu\n\nNo\na@b.test\nmore"), "8 lines", "mail"},
+        {"authentication neither Yes nor No", LeBytes("mail\n25\nyes\nu\n\nNo\na@b.test"), "authentication line", "mail"},
+        {"cut short after the port", LeBytes("mail\n25"), "authentication line", "mail"},
+        {"SSL line empty", LeBytes("mail\n25\nNo\nu\n\n\na@b.test"), "SSL line", "mail"},
+        {"an eighth line", LeBytes("mail\n25\nNo\nu\n\nNo\na@b.test\nmore"), "8 lines", "mail"},
     };
     for (const auto& c : cases)
     {
