@@ -145,6 +145,11 @@ void CDomainEMailSettings::RefreshPage()
     FitInside();
 }
 
+wxWindow* CDomainEMailSettings::GetFocusControl()
+{
+    return m_pEditButton;
+}
+
 wxString CDomainEMailSettings::GetShownServer() const { return m_pServer->GetLabel(); }
 wxString CDomainEMailSettings::GetShownPort() const { return m_pPort->GetLabel(); }
 wxString CDomainEMailSettings::GetShownSSL() const { return m_pSSL->GetLabel(); }

@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/scrolwin.h>
 
+#include "TorvikQuellbrook/shell/CHostedPage.h"
+
 class CEmailSetting_Add_Modify;
 class wxButton;
 class wxHyperlinkCtrl;
@@ -25,7 +27,7 @@ constexpr int EMAIL_PAGE_SCROLL_WIDTH = 720;
 /// The "Email Configuration" page of a domain tab: shows the domain's mail server settings from
 /// its e-mail settings file ("N/A" without one) and opens the settings dialog from "Edit". It
 /// keeps no password: Edit reads it from the file for the dialog and wipes it afterwards.
-class CDomainEMailSettings : public wxScrolledWindow
+class CDomainEMailSettings : public wxScrolledWindow, public CHostedPage
 {
 public:
     /// strDomainFolder and strDomain: the domain this page belongs to.
@@ -46,6 +48,10 @@ public:
 
     /// The page keeps its full width and never grows taller than its area.
     wxSize GetBestVirtualSize() const override;
+
+    wxWindow* GetPageWindow() override { return this; }
+    void PrepareToShow() override { RefreshPage(); }
+    wxWindow* GetFocusControl() override;
 
 protected:
     /// Runs the settings dialog Edit filled; its result.

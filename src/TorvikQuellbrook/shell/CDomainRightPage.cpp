@@ -5,6 +5,7 @@
 #include <wx/dcbuffer.h>
 
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/shell/CaptionBand.h"
 #include "TorvikQuellbrook/shell/WindowThread.h"
 
@@ -71,6 +72,10 @@ const std::vector<HostedPageEntry>& RightPageTable()
 {
     // One line per page; the pages not listed yet show an empty page.
     static const std::vector<HostedPageEntry> table = {
+        {PAGE_EMAIL_CONFIGURATION, "Email Configuration",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* {
+             return new CDomainEMailSettings(pHost, domain.m_strFolder, domain.m_strName);
+         }},
         {PAGE_DOMAIN_CONFIGURATION, "Domain Configuration",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* {
              return new CHostedDomainSettings(pHost, domain);

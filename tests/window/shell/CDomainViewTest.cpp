@@ -11,6 +11,7 @@
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/settings/AddDomain.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/shell/CDomainLeftPage.h"
 #include "TorvikQuellbrook/shell/CDomainRightPage.h"
@@ -191,7 +192,7 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         {ID_TASK_SOFTWARE_ACTIVITY, 4, ""},
         {ID_TASK_ENABLED_DISABLED_USERS, 5, ""},
         {ID_TASK_ALERT_CONFIGURATION, 6, ""},
-        {ID_TASK_EMAIL_CONFIGURATION, 7, ""},
+        {ID_TASK_EMAIL_CONFIGURATION, 7, "Email Configuration"},
         {ID_TASK_SCHEDULE_REPORTS, 8, ""},
         {ID_TASK_DASHBOARD, 0, ""},
     };
@@ -204,8 +205,8 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
         EXPECT_EQ(c.m_szCaption, pHost->GetCaption());
         CHostedPage* pPage = pHost->GetPage(c.m_nPage);
-        // Only the domain configuration page exists so far; the others show an empty page.
-        EXPECT_EQ(c.m_nPage == 9, pPage != nullptr);
+        // Only the domain and e-mail configuration pages exist so far; the others show an empty page.
+        EXPECT_EQ(c.m_nPage == 9 || c.m_nPage == 7, pPage != nullptr);
         if (pPage)
         {
             EXPECT_TRUE(pPage->GetPageWindow()->IsShown());
@@ -225,6 +226,15 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
     // It sits below the band and fills the rest of the host.
     EXPECT_EQ(wxRect(0, 24, pHost->GetClientSize().x, pHost->GetClientSize().y - 24), pPage->GetRect());
     Screenshot("domain-view.png");
+
+    // The e-mail configuration page of a domain added without mail settings: "N/A", Edit focused.
+    RunCommand(pView, ID_TASK_EMAIL_CONFIGURATION);
+    ASSERT_TRUE(PumpUntil([&] { return pHost->GetCurrentPage() == 7; }));
+    auto* pEmailPage = dynamic_cast<CDomainEMailSettings*>(pHost->GetPage(7));
+    ASSERT_NE(nullptr, pEmailPage);
+    EXPECT_EQ(IDC_EMAILPAGE_EDIT, FocusId());
+    EXPECT_EQ("N/A", pEmailPage->GetShownServer());
+    EXPECT_EQ("N/A", pEmailPage->GetShownSender());
 }
 
 TEST_F(CDomainViewTest, WithTheStoredPasswordWrongATaskSaysSoAndShowsTheConfigurationPage)
