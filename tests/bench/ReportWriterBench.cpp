@@ -3,6 +3,7 @@
 // WinAnsi text only, once with one name beyond WinAnsi per row (the PDF then embeds a face).
 // Usage: tqb_report_bench [rows ...]   (default 1000 10000 50000)
 #include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+#include "TorvikQuellbrook/reports/ReportFiles.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ReportFile.h"
 
@@ -60,16 +61,6 @@ bool WritePdf(const std::string& path, const std::vector<Row>& rows)
     return pdf.EndDocument();
 }
 
-// Stands in for the report files' own quoting until their writer exists: doubles quotes and
-// quotes a value that holds ";", ",", TAB, a quote or LF.
-wxString QuoteCsvValue(wxString value)
-{
-    value.Replace("\"", "\"\"");
-    if (value.find_first_of(";,\t\"\n") != wxString::npos)
-        return "\"" + value + "\"";
-    return value;
-}
-
 bool WriteCsv(const std::string& path, const std::vector<Row>& rows)
 {
     wxString text;
@@ -82,7 +73,7 @@ bool WriteCsv(const std::string& path, const std::vector<Row>& rows)
     for (const Row& row : rows)
     {
         for (size_t j = 0; j < row.size(); ++j)
-            text << (j ? "\t" : "") << QuoteCsvValue(row[j]);
+            text << (j ? "\t" : "") << CsvQuote(row[j]);
         text << "\n";
     }
     return static_cast<bool>(WriteReportFile(path, text));

@@ -202,18 +202,19 @@ void CReportTable::ExportRowToHtml(int nPosition, wxString& strHtml) const
             strHtml += L"&nbsp;";
         else
         {
-            // Unescaped, a cell holding "&lt;" would show as "<", and one holding "&nbsp;" as empty.
+            // Unescaped, a cell holding "&lt;" would show as "<", and one holding "&nbsp;" as empty; the
+            // quote is escaped as everywhere else in the report files.
             const wchar_t* p = strText.wx_str();
             const wchar_t* const pEnd = p + strText.length();
             while (p < pEnd)
             {
                 const wchar_t* pRun = p;
-                while (p < pEnd && *p != L'&' && *p != L'<' && *p != L'>')
+                while (p < pEnd && *p != L'&' && *p != L'<' && *p != L'>' && *p != L'"')
                     ++p;
                 strHtml.append(pRun, p - pRun);
                 if (p == pEnd)
                     break;
-                strHtml += *p == L'&' ? L"&amp;" : *p == L'<' ? L"&lt;" : L"&gt;";
+                strHtml += *p == L'&' ? L"&amp;" : *p == L'<' ? L"&lt;" : *p == L'>' ? L"&gt;" : L"&quot;";
                 ++p;
             }
         }

@@ -80,7 +80,7 @@ public:
     wxString GetCellText(int nPosition, int nColumn) const;
     /// Appends the HTML table row of the row at a shown position: " <TR>", then per cell
     /// "  <TD>" + text + "</TD>", then " </TR>", each line ended by CR LF; an empty cell is
-    /// "&nbsp;" and "&", "<" and ">" are written as entities. A row without cells appends nothing.
+    /// "&nbsp;" and "&", "<", ">" and the double quote are written as entities. A row without cells appends nothing.
     void ExportRowToHtml(int nPosition, wxString& strHtml) const;
 
 private:

@@ -1,0 +1,242 @@
+#include "TorvikQuellbrook/reports/ReportFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/filename.h>
+
+#include "TorvikQuellbrook/ProductInfo.h"
+#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+#include "TorvikQuellbrook/reports/CReportTable.h"
+#include "platform/NativePath.h"
+#include "platform/files/ReportFile.h"
+
+namespace
+{
+const wxString kProductLinkTarget = "https://" + PRODUCT_WEB_ADDRESS + "/";
+
+std::vector<wxString> ColumnTitles(const CReportTable& table)
+{
+    std::vector<wxString> titles;
+    for (int nColumn = 0; nColumn < table.GetColumnCount(); ++nColumn)
+        titles.push_back(table.GetColumnTitle(nColumn));
+    return titles;
+}
+
+std::vector<wxString> RowCells(const CReportTable& table, int nRow)
+{
+    std::vector<wxString> cells;
+    for (int nColumn = 0; nColumn < table.GetColumnCount(); ++nColumn)
+        cells.push_back(table.GetCellText(nRow, nColumn));
+    return cells;
+}
+
+FileResult WritePdfReport(const wxString& strPath, const ReportHeader& header, const CReportTable& table)
+{
+    CPelvanePdfParser pdf;
+    if (!pdf.BeginDocument(strPath))
+        return FileResult::Failure(wxString::Format("Cannot create \"%s\"", strPath));
+    if (header.m_bHasPeriod)
+        pdf.WriteTitleBlockWithPeriod(header.m_strReportName, header.m_strGeneratedOn, header.m_strDomainName,
+                                      header.m_strSelectedUnits, header.m_strPeriod, header.m_strTotal,
+                                      header.m_strAccountType, header.m_strWarning);
+    else
+        pdf.WriteTitleBlock(header.m_strReportName, header.m_strGeneratedOn, header.m_strDomainName,
+                            header.m_strSelectedUnits, header.m_strTotal, header.m_strAccountType,
+                            header.m_strWarning);
+    pdf.WriteTableHeader(ColumnTitles(table));
+    for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
+        pdf.WriteTableRow(RowCells(table, nRow), true);
+    if (!pdf.EndDocument())
+        return FileResult::Failure(wxString::Format("Cannot write \"%s\"", strPath));
+    return FileResult::Success();
+}
+
+wxString SystemError(const wxString& strWhat, const wxString& strPath, int nErrno)
+{
+    return wxString::Format("%s \"%s\": %s", strWhat, strPath, wxString::FromUTF8(std::strerror(nErrno)));
+}
+
+// The folder is made by this account for itself; one found there must be just that, since a
+// folder under a shared temporary folder may have been made by anyone.
+FileResult MakePrivateFolder(const wxString& strFolder)
+{
+    const std::string path = NativePath(strFolder);
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return FileResult::Failure(SystemError("Cannot create the folder", strFolder, errno));
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return FileResult::Failure(SystemError("Cannot open the folder", strFolder, errno));
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return FileResult::Failure(
+            wxString::Format("The folder \"%s\" is not a private folder of this account", strFolder));
+    return FileResult::Success();
+}
+}
+
+wxString CsvQuote(const wxString& strValue)
+{
+    wxString value = strValue;
+    if (!value.empty() && wxString("=+-@\t\r").find(value[0]) != wxString::npos)
+        value.insert(0, "'");
+    value.Replace("\"", "\"\"");
+    if (value.find_first_of(";,\t\"\n") != wxString::npos)
+        return "\"" + value + "\"";
+    return value;
+}
+
+wxString HtmlEscape(const wxString& strValue)
+{
+    wxString value = strValue;
+    value.Replace("&", "&amp;");
+    value.Replace("<", "&lt;");
+    value.Replace(">", "&gt;");
+    value.Replace("\"", "&quot;");
+    return value;
+}
+
+bool ParseReportFormat(const wxString& strText, ReportFormat& format)
+{
+    for (ReportFormat candidate : {ReportFormat::Csv, ReportFormat::Html, ReportFormat::Pdf})
+        if (strText.CmpNoCase(ReportFormatExtension(candidate)) == 0)
+        {
+            format = candidate;
+            return true;
+        }
+    return false;
+}
+
+wxString ReportFormatExtension(ReportFormat format)
+{
+    switch (format)
+    {
+    case ReportFormat::Csv:
+        return "csv";
+    case ReportFormat::Html:
+        return "html";
+    case ReportFormat::Pdf:
+        return "pdf";
+    }
+    return wxString();
+}
+
+wxString CsvReportText(const ReportHeader& header, const CReportTable& table)
+{
+    wxString text;
+    text << "Software Name :\tTorvik Quellbrook : " << PRODUCT_WEB_ADDRESS << "\nReport Name :\t"
+         << CsvQuote(header.m_strReportName) << "\nGenerated on :\t" << CsvQuote(header.m_strGeneratedOn)
+         << "\nDomain Name :\t" << CsvQuote(header.m_strDomainName) << "\nSelected OUs :\t"
+         << CsvQuote(header.m_strSelectedUnits) << "\nAccount Type :\t" << header.m_strAccountType;
+    if (header.m_bHasPeriod)
+        text << "\nPeriod :\t" << header.m_strPeriod;
+    text << "\nTotal No. of Accounts :\t" << header.m_strTotal << "\n" << CsvQuote(header.m_strWarning) << "\n";
+
+    const int nColumns = table.GetColumnCount();
+    for (int nColumn = 0; nColumn < nColumns; ++nColumn)
+        text << (nColumn ? "\t" : "") << table.GetColumnTitle(nColumn);
+    text << "\n";
+    for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
+    {
+        for (int nColumn = 0; nColumn < nColumns; ++nColumn)
+            text << (nColumn ? "\t" : "") << CsvQuote(table.GetCellText(nRow, nColumn));
+        text << "\n";
+    }
+    return text;
+}
+
+wxString HtmlReportText(const ReportHeader& header, const CReportTable& table)
+{
+    wxString text;
+    text << "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>"
+         << "<b>Torvik Quellbrook : <a href =\"" << kProductLinkTarget << "\">" << PRODUCT_WEB_ADDRESS
+         << "</a><br>Report Name : </b>" << HtmlEscape(header.m_strReportName) << "<br><b>Generated on : </b>"
+         << HtmlEscape(header.m_strGeneratedOn) << "<br><b>Domain Name : </b>" << HtmlEscape(header.m_strDomainName)
+         << "<br><b>Selected OUs : </b>" << HtmlEscape(header.m_strSelectedUnits) << "<br><b>Account Type : </b>"
+         << HtmlEscape(header.m_strAccountType);
+    if (header.m_bHasPeriod)
+        text << "<br><b>Period : </b>" << HtmlEscape(header.m_strPeriod);
+    text << "<br><b>Total No. of Accounts : </b>" << HtmlEscape(header.m_strTotal) << "<br><b><font color=red>"
+         << HtmlEscape(header.m_strWarning) << "</font></b><br>";
+
+    text << "<TABLE BORDER=1><TR>";
+    for (int nColumn = 0; nColumn < table.GetColumnCount(); ++nColumn)
+        text << "<TH>" << table.GetColumnTitle(nColumn) << "</TH>";
+    text << "</TR>";
+    for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
+        table.ExportRowToHtml(nRow, text);
+    text << "</TABLE>";
+    return text;
+}
+
+FileResult WriteReport(const wxString& strPath, ReportFormat format, const ReportHeader& header,
+                       const CReportTable& table)
+{
+    switch (format)
+    {
+    case ReportFormat::Csv:
+        return WriteReportFile(strPath, CsvReportText(header, table));
+    case ReportFormat::Html:
+        return WriteReportFile(strPath, HtmlReportText(header, table));
+    case ReportFormat::Pdf:
+        return WritePdfReport(strPath, header, table);
+    }
+    return FileResult::Failure("Unknown report format");
+}
+
+wxString ChooseSavePath(const wxString& strPath, int nFilterIndex, ReportFormat& format)
+{
+    if (ParseReportFormat(wxFileName(strPath).GetExt(), format))
+        return strPath;
+    const ReportFormat byFilter[] = {ReportFormat::Csv, ReportFormat::Html, ReportFormat::Pdf};
+    format = byFilter[nFilterIndex >= 0 && nFilterIndex < 3 ? nFilterIndex : 0];
+    return strPath + "." + ReportFormatExtension(format);
+}
+
+wxString MailReportPath(const wxString& strTempFolder, const wxString& strReportName, ReportFormat format)
+{
+    return strTempFolder + MAIL_REPORT_FOLDER + "/" + strReportName + "." + ReportFormatExtension(format);
+}
+
+FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format, const ReportHeader& header,
+                              const CReportTable& table, wxString& strPath)
+{
+    strPath.clear();
+    if (FileResult folder = MakePrivateFolder(strTempFolder + MAIL_REPORT_FOLDER); !folder)
+        return folder;
+    const wxString strFile = MailReportPath(strTempFolder, header.m_strReportName, format);
+    if (::unlink(NativePath(strFile).c_str()) != 0 && errno != ENOENT)
+        return FileResult::Failure(SystemError("Cannot remove the earlier", strFile, errno));
+
+    FileResult written;
+    if (format == ReportFormat::Pdf)
+    {
+        // Made empty and private first; the PDF writer then fills the file it finds.
+        written = WriteFileBytes(strFile, std::string(), FileCreation::NewPrivate);
+        if (written)
+            written = WritePdfReport(strFile, header, table);
+    }
+    else
+    {
+        const wxString strText =
+            format == ReportFormat::Csv ? CsvReportText(header, table) : HtmlReportText(header, table);
+        written = WriteReportFile(strFile, strText, FileCreation::NewPrivate);
+    }
+    if (!written)
+    {
+        ::unlink(NativePath(strFile).c_str());
+        return written;
+    }
+    strPath = strFile;
+    return written;
+}
+
+wxString UserTempFolder()
+{
+    wxString strFolder = wxFileName::GetTempDir();
+    if (!strFolder.EndsWith("/"))
+        strFolder += "/";
+    return strFolder;
+}

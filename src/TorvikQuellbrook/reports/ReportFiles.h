@@ -1,0 +1,91 @@
+#pragma once
+#include <wx/string.h>
+
+#include "platform/files/FileIo.h"
+
+class CReportTable;
+
+// The report files every report of both programs writes from its grid's table: CSV and HTML as
+// UTF-16LE text with a byte-order mark, and PDF. They need no window, so the scheduler's reports
+// share them.
+//
+//     ReportHeader header;            // the values of the report's last search
+//     header.m_strReportName = "Inactive Accounts Report"; ...
+//     FileResult written = WriteReport(strPath, ReportFormat::Csv, header, grid.GetReportTable());
+
+/// The CSV encoding of one value: a value that a spreadsheet would take as a formula (it begins
+/// with "=", "+", "-", "@", a tab or a carriage return) gets a leading "'"; inner double quotes are
+/// doubled, and a value holding ";", ",", a tab, a double quote or a line feed is enclosed in
+/// double quotes.
+wxString CsvQuote(const wxString& strValue);
+
+/// The HTML encoding of one value: "&", "<", ">" and the double quote as entities.
+wxString HtmlEscape(const wxString& strValue);
+
+/// The header block of a report file, in the report's own words.
+struct ReportHeader
+{
+    wxString m_strReportName;
+    wxString m_strGeneratedOn;
+    wxString m_strDomainName;
+    /// "All" or the unit names joined with ";".
+    wxString m_strSelectedUnits;
+    /// "USER/COMPUTER", "USER ONLY" or "COMPUTER ONLY".
+    wxString m_strAccountType;
+    /// Reports without a period leave the period line out of every format.
+    bool m_bHasPeriod = true;
+    wxString m_strPeriod;
+    /// The number of rows, as "%d".
+    wxString m_strTotal;
+    /// The unavailable-controller warning; empty when there is none.
+    wxString m_strWarning;
+};
+
+enum class ReportFormat
+{
+    Csv,
+    Html,
+    Pdf
+};
+
+/// "csv", "html" or "pdf" (a file's extension or the recipient dialog's choice), without regard
+/// to case; false for any other text.
+[[nodiscard]] bool ParseReportFormat(const wxString& strText, ReportFormat& format);
+
+/// The file extension of a format, without the dot: "csv", "html", "pdf".
+wxString ReportFormatExtension(ReportFormat format);
+
+/// The whole text of a CSV report (without the byte-order mark).
+wxString CsvReportText(const ReportHeader& header, const CReportTable& table);
+
+/// The whole text of an HTML report (without the byte-order mark).
+wxString HtmlReportText(const ReportHeader& header, const CReportTable& table);
+
+/// Writes a report file with the rows the table shows, in their order. CSV and HTML are created
+/// or truncated; a PDF that cannot be finished is removed. The failure names the path and why.
+FileResult WriteReport(const wxString& strPath, ReportFormat format, const ReportHeader& header,
+                       const CReportTable& table);
+
+/// The save dialog's filter; its index gives the format when the typed name has no known extension.
+inline const wxString REPORT_SAVE_FILTER = "CSV(*.csv)|*.csv|HTML(*.html)|*.html|PDF(*.pdf)|*.pdf";
+
+/// The file a save writes: a path whose extension names a format keeps it; any other path gets
+/// the extension of the filter chosen (0 CSV, 1 HTML, 2 PDF) added.
+wxString ChooseSavePath(const wxString& strPath, int nFilterIndex, ReportFormat& format);
+
+/// The folder, under the user's temporary folder, of the reports written for a mail.
+inline const wxString MAIL_REPORT_FOLDER = "TorvikQuellbrookReports";
+
+/// Where a report is written for a mail: the temporary folder (which must end with "/"), the
+/// folder above, and the report name with the format's extension.
+wxString MailReportPath(const wxString& strTempFolder, const wxString& strReportName, ReportFormat format);
+
+/// Writes the report for a mail at MailReportPath. The folder is this account's own (made with
+/// mode 0700 when missing; a folder of another account, one others may enter, or a link there is
+/// refused); a file left from an earlier mail is removed first, and the file is made exclusively
+/// with mode 0600. strPath receives the file written; on failure it is empty and nothing is left.
+FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format, const ReportHeader& header,
+                              const CReportTable& table, wxString& strPath);
+
+/// The user's temporary folder, with a trailing "/".
+wxString UserTempFolder();
