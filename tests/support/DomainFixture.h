@@ -94,7 +94,35 @@ constexpr Account kAccounts[] = {
     // 2026-01-02 00:00 / 2026-01-05 00:00
     {"HARBOR$", "HARBOR", "CN=HARBOR,CN=Users,DC=quellbrook,DC=test", kUserAccountType, 0x820, "",
      "20200601000000.0Z", kNeverExpires, At(134117856000000000), At(134120448000000000)},
+    // The inactive accounts report's cases, dated from kInactiveReferenceDay (UTC).
+    // 10 days old, never logged on
+    {"idle.young", "Idle Young", "CN=Idle Young,CN=Users,DC=quellbrook,DC=test", kUserAccountType, 0x200, "",
+     "20260605120000.0Z", kNeverExpires, kNever, kAbsent},
+    // 40 days old; 2026-05-15 12:00 (31 days) / 2026-06-10 12:00 (5 days)
+    {"idle.split", "Idle Split", "CN=Idle Split,CN=Users,DC=quellbrook,DC=test", kUserAccountType, 0x200, "",
+     "20260506120000.0Z", kNeverExpires, At(134233200000000000), At(134255664000000000)},
+    // 40 days old, never on either
+    {"idle.never", "Idle Never", "CN=Idle Never,CN=Users,DC=quellbrook,DC=test", kUserAccountType, 0x200, "",
+     "20260506120000.0Z", kNeverExpires, kNever, kNever},
+    // 40 days old; 2026-05-16 12:00 (30 days) on DC1, none on DC2
+    {"idle.day30", "Idle Day30", "CN=Idle Day30,CN=Users,DC=quellbrook,DC=test", kUserAccountType, 0x200, "",
+     "20260506120000.0Z", kNeverExpires, At(134234064000000000), kAbsent},
+    // 40 days old; never on DC1, 2026-05-17 12:00 (29 days) on DC2
+    {"idle.day29", "Idle Day29", "CN=Idle Day29,CN=Users,DC=quellbrook,DC=test", kUserAccountType, 0x200, "",
+     "20260506120000.0Z", kNeverExpires, kNever, At(134234928000000000)},
+    // 40 days old; 2026-06-15 08:00 (the reference day itself) on DC1, none on DC2
+    {"idle.today", "Idle Today", "CN=Idle Today,CN=Users,DC=quellbrook,DC=test", kUserAccountType, 0x200, "",
+     "20260506120000.0Z", kNeverExpires, At(134259840000000000), kAbsent},
+    // created 16 days after the reference day
+    {"idle.future", "Idle Future", "CN=Idle Future,CN=Users,DC=quellbrook,DC=test", kUserAccountType, 0x200, "",
+     "20260701120000.0Z", kNeverExpires, kNever, kAbsent},
+    // 40 days old, never on either
+    {"IDLE-PC01$", "IDLE-PC01", "CN=IDLE-PC01,CN=Computers,DC=quellbrook,DC=test", kComputerAccountType, 0x1000,
+     "", "20260506120000.0Z", kNeverExpires, kNever, kNever},
 };
+
+/// The day the inactive accounts cases are dated from (2026-06-15 12:00): their tests take it as today.
+constexpr int kInactiveReferenceDay[] = {2026, 6, 15, 12, 0, 0};
 
 /// Accounts the domain has of its own; their times are those of the start-up, and DC1 updates
 /// Administrator's lastLogon whenever a test binds.

@@ -1,0 +1,270 @@
+// The inactive accounts report against the Samba domain: which accounts a period lists once the
+// last logon of both controllers is known, the search from a domain folder's connection file, its
+// failures, Cancel, and a stopped controller.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "support/DomainFixture.h"
+#include "support/PeerEnv.h"
+#include "support/ScopedMachineKey.h"
+#include "support/ScopedTimeZone.h"
+#include "support/TempFolder.h"
+
+using namespace DomainFixture;
+
+namespace
+{
+wxString Peer(const char* name)
+{
+    return wxString::FromUTF8(PeerValue(name).c_str());
+}
+
+DomainAccount Administrator()
+{
+    return {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")};
+}
+
+std::set<std::string> Names(const std::vector<CReportRow>& rows)
+{
+    std::set<std::string> names;
+    for (const CReportRow& row : rows)
+        names.insert(row.at(0).GetDisplayText().utf8_string());
+    return names;
+}
+
+std::vector<std::string> Texts(const CReportRow& row)
+{
+    std::vector<std::string> texts;
+    for (const CReportCell& cell : row)
+        texts.push_back(cell.GetDisplayText().utf8_string());
+    return texts;
+}
+
+int RunSambaCtl(const char* command)
+{
+    return std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" " + command).c_str());
+}
+} // namespace
+
+TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLogonOfBothControllers)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    ScopedTimeZone utc("UTC");
+    AccountQueryContext context;
+    std::vector<wxString> unavailable;
+    ASSERT_TRUE(CollectDomainAccounts(context, unavailable, Peer("TQB_DOMAIN_DNS"), Administrator()));
+    ASSERT_TRUE(unavailable.empty());
+    CSelDomainUsersList cases;
+    for (const CSelDomainUsersInfo& record : context.m_accounts)
+        if (record.sAMAccountName.Lower().StartsWith("idle"))
+            cases.push_back(record);
+    ASSERT_EQ(cases.size(), 8u);
+
+    const int* d = kInactiveReferenceDay;
+    const CDateTime today(d[0], d[1], d[2], d[3], d[4], d[5]);
+    const struct
+    {
+        int nDays;
+        int nAccountType;
+        std::set<std::string> listed;
+    } table[] = {
+        // Too young, a later logon on DC2, 29 days, today and a creation ahead all stay out.
+        {30, 0, {"idle.never", "idle.day30", "IDLE-PC01$"}},
+        {30, 1, {"idle.never", "idle.day30"}},
+        {30, 2, {"IDLE-PC01$"}},
+        {7, 0, {"idle.young", "idle.never", "idle.day30", "idle.day29", "IDLE-PC01$"}},
+        {1, 0, {"idle.young", "idle.split", "idle.never", "idle.day30", "idle.day29", "IDLE-PC01$"}},
+        // Custom 0: every account created by today, except one that logged on today.
+        {0, 0, {"idle.young", "idle.split", "idle.never", "idle.day30", "idle.day29", "IDLE-PC01$"}},
+    };
+    for (const auto& c : table)
+    {
+        SCOPED_TRACE(testing::Message() << c.nDays << " days, type " << c.nAccountType);
+        std::vector<CReportRow> rows;
+        const InactiveListing listing = ListInactiveAccounts(cases, c.nDays, c.nAccountType, today, rows, {}, nullptr);
+        EXPECT_EQ(Names(rows), c.listed);
+        EXPECT_EQ(listing.m_nRows, static_cast<int>(c.listed.size()));
+    }
+
+    std::vector<CReportRow> rows;
+    (void)ListInactiveAccounts(cases, 30, 0, today, rows, {}, nullptr);
+    for (const CReportRow& row : rows)
+    {
+        const std::string name = row.at(0).GetDisplayText().utf8_string();
+        if (name == "idle.day30")
+            EXPECT_EQ(Texts(row), (std::vector<std::string>{"idle.day30", "user",
+                                                            "CN=Idle Day30,CN=Users,DC=quellbrook,DC=test",
+                                                            "05/06/2026,12:00:00", "N/A", "05/16/2026,12:00:00",
+                                                            "30", "40"}));
+        if (name == "IDLE-PC01$")
+            EXPECT_EQ(Texts(row), (std::vector<std::string>{"IDLE-PC01$", "computer",
+                                                            "CN=IDLE-PC01,CN=Computers,DC=quellbrook,DC=test",
+                                                            "05/06/2026,12:00:00", "N/A", "Never logon",
+                                                            "Never logon", "40"}));
+        EXPECT_TRUE(row.at(6).IsInteger() || row.at(6).GetDisplayText() == "Never logon");
+        EXPECT_TRUE(row.at(7).IsInteger());
+    }
+}
+
+/// A search as the page runs it: from a domain folder of the test's own.
+class InactiveSearch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+        m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
+        std::filesystem::create_directories(m_temp.Path("QUELLBROOK/AdsSetting"));
+    }
+    void WriteConnection(const DomainAccount& account)
+    {
+        wxString strError;
+        ASSERT_TRUE(WriteConnectionFile(Folder(), "quellbrook", account, strError)) << strError;
+    }
+    wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
+
+    InactiveSearchInputs SalesEastComputers() const
+    {
+        InactiveSearchInputs inputs;
+        inputs.m_strDomainName = "QUELLBROOK";
+        inputs.m_strDomainFolder = Folder();
+        inputs.m_strUnitText = "Sales/East";
+        inputs.m_unitNames = {"Sales/East"};
+        inputs.m_unitDNs = {"OU=Sales/East,DC=quellbrook,DC=test"};
+        inputs.m_strPeriodText = "Custom";
+        inputs.m_strDaysText = "45";
+        inputs.m_nAccountType = 2;
+        return inputs;
+    }
+
+    InactiveSearchResult Run(const InactiveSearchInputs& inputs, const std::atomic<bool>* pStop = nullptr)
+    {
+        InactiveSearchHooks hooks;
+        hooks.m_pStop = pStop;
+        hooks.m_onProgress = [this](const wxString& strCount, std::vector<CReportRow>& rows) {
+            m_counts.push_back(strCount.utf8_string());
+            for (CReportRow& row : rows)
+                m_rows.push_back(std::move(row));
+            rows.clear();
+        };
+        return SearchInactiveAccounts(inputs, hooks);
+    }
+
+    ScopedTimeZone m_utc{"UTC"};
+    TempFolder m_temp;
+    std::unique_ptr<ScopedMachineKey> m_key;
+    std::vector<std::string> m_counts;
+    std::vector<CReportRow> m_rows;
+};
+
+TEST_F(InactiveSearch, UnitSearchListsOnlyTheChosenUnitsAccountsOfTheTypeWithTheSearchsValues)
+{
+    WriteConnection(Administrator());
+    const InactiveSearchResult result = Run(SalesEastComputers());
+    EXPECT_EQ(result.m_message, InactiveSearchResult::Message::None) << result.m_strMessage;
+    EXPECT_TRUE(result.m_bSearched);
+    EXPECT_FALSE(result.m_bStopped);
+    EXPECT_TRUE(result.m_unavailableDCs.empty());
+    EXPECT_EQ(m_counts, (std::vector<std::string>{"", "1"}));
+    ASSERT_EQ(m_rows.size(), 1u);
+    // Days since 2024-05-05 05:05:05 UTC, counted here from the clock.
+    const long nToday = static_cast<long>(std::time(nullptr) / 86400);
+    const long nLogonDay = 1714885505L / 86400, nCreatedDay = 1699701071L / 86400;
+    EXPECT_EQ(Texts(m_rows[0]),
+              (std::vector<std::string>{"SALES-PC05$", "computer", "CN=SALES-PC05,OU=Sales/East,DC=quellbrook,DC=test",
+                                        "11/11/2023,11:11:11", "N/A", "05/05/2024,05:05:05",
+                                        std::to_string(nToday - nLogonDay), std::to_string(nToday - nCreatedDay)}));
+
+    const ReportHeader header = InactiveReportHeader(result, "QUELLBROOK", 1);
+    EXPECT_EQ(header.m_strReportName, "Inactive Accounts Report");
+    EXPECT_EQ(header.m_strSelectedUnits, "Sales/East");
+    EXPECT_EQ(header.m_strAccountType, "COMPUTER ONLY");
+    EXPECT_EQ(header.m_strPeriod, "Last 45 Day(s)");
+    EXPECT_EQ(header.m_strTotal, "1");
+    EXPECT_TRUE(header.m_strWarning.empty());
+    EXPECT_TRUE(wxString(header.m_strGeneratedOn).Matches("??/??/20??,??:??:??")) << header.m_strGeneratedOn;
+}
+
+TEST_F(InactiveSearch, FailuresEndWithTheirOwnMessage)
+{
+    // A bind that fails names the domain of the file; a missing file binds with nothing.
+    DomainAccount wrong = Administrator();
+    wrong.m_strPassword = "not the password";
+    WriteConnection(wrong);
+    InactiveSearchResult result = Run(SalesEastComputers());
+    EXPECT_EQ(result.m_message, InactiveSearchResult::Message::BindFailed);
+    EXPECT_EQ(result.m_strMessage, "\"QUELLBROOK\" Invalid credential !");
+    EXPECT_FALSE(result.m_bSearched);
+
+    std::filesystem::remove(m_temp.Path("QUELLBROOK/AdsSetting/AdsSettingFile"));
+    result = Run(SalesEastComputers());
+    EXPECT_EQ(result.m_message, InactiveSearchResult::Message::BindFailed);
+    EXPECT_EQ(result.m_strMessage, "\"\" Domain either does not exist or could not be contacted !");
+
+    // Users only in a unit of computers: nothing to list.
+    WriteConnection(Administrator());
+    InactiveSearchInputs inputs = SalesEastComputers();
+    inputs.m_unitDNs = {"OU=Lab,OU=Workstations,DC=quellbrook,DC=test"};
+    inputs.m_nAccountType = 1;
+    m_counts.clear();
+    result = Run(inputs);
+    EXPECT_EQ(result.m_message, InactiveSearchResult::Message::NoAccount);
+    EXPECT_EQ(result.m_strMessage, "No account found.");
+    EXPECT_EQ(m_counts, (std::vector<std::string>{"", "0"}));
+    EXPECT_TRUE(m_rows.empty());
+}
+
+TEST_F(InactiveSearch, CancelBeforeTheListingEndsWithoutRowsOrMessage)
+{
+    WriteConnection(Administrator());
+    std::atomic<bool> stop{true};
+    const InactiveSearchResult result = Run(SalesEastComputers(), &stop);
+    EXPECT_TRUE(result.m_bStopped);
+    EXPECT_EQ(result.m_message, InactiveSearchResult::Message::None);
+    EXPECT_TRUE(m_rows.empty());
+    EXPECT_EQ(result.m_nRows, 0);
+}
+
+/// DC2 is taken away for the test and always brought back.
+class InactiveSearchWithoutDc2 : public InactiveSearch
+{
+protected:
+    void SetUp() override
+    {
+        InactiveSearch::SetUp();
+        TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+        m_bStopped = true;
+        ASSERT_EQ(RunSambaCtl("stop-dc2"), 0);
+    }
+    void TearDown() override
+    {
+        if (m_bStopped)
+            EXPECT_EQ(RunSambaCtl("start-dc2"), 0);
+    }
+    bool m_bStopped = false;
+};
+
+TEST_F(InactiveSearchWithoutDc2, TheStoppedControllerIsNamedInTheLabelTheMessageAndTheFiles)
+{
+    WriteConnection(Administrator());
+    const InactiveSearchResult result = Run(SalesEastComputers());
+    ASSERT_EQ(result.m_unavailableDCs, std::vector<wxString>{kDc2Name});
+    EXPECT_EQ(m_rows.size(), 1u);
+    EXPECT_EQ(UnavailableDCsLabel(result.m_unavailableDCs),
+              "* Report may be Inaccurate because some following DCs were unavailable :DC2");
+    EXPECT_EQ(UnavailableDCsMessage(result.m_unavailableDCs),
+              "Report may be Inaccurate because some following DCs were unavailable :\r\nDC2");
+    EXPECT_EQ(InactiveReportHeader(result, "QUELLBROOK", 1).m_strWarning,
+              "* Report may be Inaccurate because some following DCs were unavailable : DC2");
+    EXPECT_TRUE(InactiveReportHeader(result, "QUELLBROOK", 0).m_strWarning.empty());
+}
