@@ -1,0 +1,200 @@
+// The inactive accounts page under the X server against the Samba domain and the test mail server:
+// a search fills the grid, Save writes the chosen format or says why not, E-mail sends the report
+// as an attachment and removes its file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <wx/choice.h>
+#include <wx/frame.h>
+
+#include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/reports/CInactiveUserReport.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "platform/files/SettingsFile.h"
+#include "support/LeBytes.h"
+#include "support/ScopedMachineKey.h"
+#include "support/ScopedTimeZone.h"
+#include "support/SmtpStore.h"
+#include "window/shell/ShellWindowFixture.h"
+
+namespace
+{
+wxString Peer(const char* name)
+{
+    return wxString::FromUTF8(PeerValue(name).c_str());
+}
+
+// The page with its two modal dialogs answered by the test.
+class CScriptedInactivePage : public CInactiveUserReport
+{
+public:
+    using CInactiveUserReport::CInactiveUserReport;
+    wxString m_strSavePath;
+    int m_nFilter = 0;
+    wxString m_strFormat = "CSV";
+
+protected:
+    bool AskSavePath(wxString& strPath, int& nFilterIndex) override
+    {
+        strPath = m_strSavePath;
+        nFilterIndex = m_nFilter;
+        return true;
+    }
+    bool AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat) override
+    {
+        EXPECT_EQ(strSubject, "Inactive Accounts Report");
+        strRecipients = "admin@quellbrook.test";
+        strFormat = m_strFormat;
+        return true;
+    }
+};
+
+class CInactiveUserReportTest : public ShellWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+        m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
+        std::filesystem::create_directories(m_temp.Path("QUELLBROOK/AdsSetting"));
+        std::filesystem::create_directories(m_temp.Path("tmp"));
+        m_env.Set("TMPDIR", m_temp.Path("tmp"));
+        wxString strError;
+        ASSERT_TRUE(WriteConnectionFile(Folder(), "quellbrook",
+                                        {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")},
+                                        strError))
+            << strError;
+        m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, "Inactive Accounts"));
+        m_pPage = new CScriptedInactivePage(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()});
+        m_pFrame->SetClientSize(1100, 600);
+        m_pFrame->Show();
+        Pump();
+    }
+
+    wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
+
+    /// Clicks a page button and waits for any run it starts to end.
+    void Click(int nId)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, nId);
+        click.SetEventObject(m_pPage->FindWindow(nId));
+        m_pPage->FindWindow(nId)->ProcessWindowEvent(click);
+        ASSERT_TRUE(PumpUntil([&] { return !m_pPage->IsWorking(); }, 60000));
+        Pump(20);
+    }
+
+    /// A search for computer accounts idle for 30 days over the whole domain.
+    void GenerateComputers()
+    {
+        dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_ACCOUNT_TYPE))->SetSelection(2);
+        dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_PERIOD))->SetSelection(3);
+        Click(IDC_INACTIVE_GENERATE);
+    }
+
+    std::vector<std::string> Column(int nColumn) const
+    {
+        std::vector<std::string> cells;
+        const CReportTable& table = m_pPage->GetGrid()->GetReportTable();
+        for (int i = 0; i < table.GetRowCount(); ++i)
+            cells.push_back(table.GetCellText(i, nColumn).utf8_string());
+        return cells;
+    }
+
+    ScopedTimeZone m_utc{"UTC"};
+    std::unique_ptr<ScopedMachineKey> m_key;
+    wxFrame* m_pFrame = nullptr;
+    CScriptedInactivePage* m_pPage = nullptr;
+};
+} // namespace
+
+TEST_F(CInactiveUserReportTest, GenerateFillsTheGridSortedWithTheCountAndTheFiltersComeBackOnTheNextShowing)
+{
+    GenerateComputers();
+    const std::vector<std::string> names = Column(0);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+    ASSERT_FALSE(names.empty());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const std::string& type : Column(1))
+        EXPECT_EQ(type, "computer");
+    for (const char* expected : {"IDLE-PC01$", "SALES-PC05$", "WS-OLD01$"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    EXPECT_EQ(m_pPage->FindWindow(IDC_INACTIVE_COUNT)->GetLabel(), wxString::Format("%zu", names.size()));
+    EXPECT_NE(m_pPage->FindWindow(IDC_INACTIVE_GENERATED_ON)->GetLabel(), "-");
+    EXPECT_EQ(m_pPage->FindWindow(IDC_INACTIVE_WARNING)->GetLabel(), "");
+    // The screenshot the closing note describes.
+    std::system(("import -window root \"" + std::string(std::getenv("TQB_SCREENSHOT_DIR") ? std::getenv("TQB_SCREENSHOT_DIR") : "/tmp") +
+                 "/inactive-accounts-page.png\" 2>/dev/null").c_str());
+
+    // Another period chosen but not generated: showing the page again brings the search's back.
+    auto* pPeriod = dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_PERIOD));
+    pPeriod->SetSelection(0);
+    m_pPage->PrepareToShow();
+    EXPECT_EQ(pPeriod->GetStringSelection(), "Last 30 Days");
+    EXPECT_EQ(dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_ACCOUNT_TYPE))->GetStringSelection(),
+              "COMPUTER ONLY");
+}
+
+TEST_F(CInactiveUserReportTest, SaveWritesTheFormatOfTheNameOrTheFilterAndSaysWhyWhenItCannot)
+{
+    Click(IDC_INACTIVE_SAVE);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].m_strText, "There are no accounts to save.");
+
+    GenerateComputers();
+    m_boxes.clear();
+    m_pPage->m_strSavePath = wxString::FromUTF8(m_temp.Path("report.CSV"));
+    Click(IDC_INACTIVE_SAVE);
+    m_pPage->m_strSavePath = wxString::FromUTF8(m_temp.Path("report.txt"));
+    m_pPage->m_nFilter = 2;
+    Click(IDC_INACTIVE_SAVE);
+    m_pPage->m_strSavePath = wxString::FromUTF8(m_temp.Path("missing/report.csv"));
+    Click(IDC_INACTIVE_SAVE);
+
+    ASSERT_EQ(m_boxes.size(), 3u);
+    EXPECT_EQ(m_boxes[0].m_strText, "Report saved successfully.");
+    EXPECT_EQ(m_boxes[1].m_strText, "Report saved successfully.");
+    EXPECT_TRUE(m_boxes[2].m_strText.StartsWith("The report could not be saved:\n")) << m_boxes[2].m_strText;
+    EXPECT_NE(m_boxes[2].m_strText.Find(m_temp.Path("missing/report.csv")), wxNOT_FOUND) << m_boxes[2].m_strText;
+
+    const std::string csv = ReadAllBytes(m_temp.Path("report.CSV"));
+    EXPECT_EQ(csv.substr(0, 2), "\xFF\xFE");
+    EXPECT_NE(csv.find(LeBytes("\nAccount Type :\tCOMPUTER ONLY\nPeriod :\tLast 30 Days\n")), std::string::npos);
+    EXPECT_EQ(ReadAllBytes(m_temp.Path("report.txt.pdf")).substr(0, 8), "%PDF-1.4");
+    EXPECT_FALSE(std::filesystem::exists(m_temp.Path("report.txt")));
+}
+
+TEST_F(CInactiveUserReportTest, EmailSendsTheChosenFormatAsAttachmentAndRemovesItsFile)
+{
+    TQB_REQUIRE_PEER("TQB_SMTP_STORE");
+    GenerateComputers();
+    m_boxes.clear();
+    Click(IDC_INACTIVE_EMAIL);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
+
+    std::filesystem::create_directories(m_temp.Path("QUELLBROOK/EmailSetting"));
+    ASSERT_TRUE(WriteSettingsFile(wxString::FromUTF8(m_temp.Path("QUELLBROOK/EmailSetting/selectEmailsettingfile")),
+                                  {Peer("TQB_SMTP_HOST"), Peer("TQB_SMTP_PORT_PLAIN"), "No", "", "", "No",
+                                   "reports@quellbrook.test"},
+                                  false));
+    const SmtpStore store = SmtpStore::FromPeerEnv();
+    store.Clear();
+    m_boxes.clear();
+    m_pPage->m_strFormat = "PDF";
+    Click(IDC_INACTIVE_EMAIL);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].m_strText, "Report send successfully.");
+    const std::vector<SmtpStoredMessage> messages = store.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rcptTos, std::vector<std::string>{"admin@quellbrook.test"});
+    EXPECT_NE(messages[0].raw.find("Subject: Inactive Accounts Report"), std::string::npos);
+    EXPECT_NE(messages[0].raw.find("Inactive Accounts Report.pdf"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(m_temp.Path("tmp/TorvikQuellbrookReports")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("tmp/TorvikQuellbrookReports")));
+}
