@@ -54,6 +54,22 @@ void CEnumOUs::SetDomain(const wxString& strFolder, const wxString& strName)
     m_strDomainName = strName;
 }
 
+void CEnumOUs::SeedFrom(UnitChoice& choice)
+{
+    if (choice.IsAll())
+    {
+        choice.m_names.clear();
+        choice.m_DNs.clear();
+        previousSelection = ALL_UNITS_SELECTION;
+        selectedOUNames.clear();
+        selectedOUDNs.clear();
+        return;
+    }
+    previousSelection = choice.m_strText;
+    selectedOUNames = choice.m_names;
+    selectedOUDNs = choice.m_DNs;
+}
+
 int CEnumOUs::ShowModal()
 {
     if (!FillOUTree())

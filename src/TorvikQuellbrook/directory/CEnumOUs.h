@@ -6,6 +6,7 @@
 #include <wx/treebase.h>
 
 #include "TorvikQuellbrook/directory/CDomainOUsData.h"
+#include "TorvikQuellbrook/directory/UnitChoice.h"
 
 class CGenericTreeCtrl;
 
@@ -32,6 +33,11 @@ public:
     void SetDomain(const wxString& strFolder, const wxString& strName);
 
     int ShowModal() override;
+
+    /// Seeds the picker with a page's choice; a choice of the whole domain forgets its old lists.
+    void SeedFrom(UnitChoice& choice);
+    /// The ticked items applied to a page's choice, after OK.
+    void ApplyTo(UnitChoice& choice) const { ApplyPickedUnits(choice, selectedOUNames, selectedOUDNs, ItemCount()); }
 
     /// Out: the name of every ticked item, in tree order (an item before its branch).
     std::vector<wxString> selectedOUNames;

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include "TorvikQuellbrook/directory/CEnumOUs.h"
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/CEmailAddressRecipient.h"
 #include "TorvikQuellbrook/reports/ReportMail.h"
@@ -34,6 +35,7 @@ CInactiveUserReport::CInactiveUserReport(wxWindow* pHost, const DomainOfTab& dom
     SetBackgroundColour(*wxWHITE);
     CreateControls();
     Bind(wxEVT_SIZE, &CInactiveUserReport::OnSize, this);
+    Bind(wxEVT_BUTTON, &CInactiveUserReport::OnSelectOUs, this, IDC_INACTIVE_SELECT_OUS);
     Bind(wxEVT_BUTTON, &CInactiveUserReport::OnGenerate, this, IDC_INACTIVE_GENERATE);
     Bind(wxEVT_BUTTON, &CInactiveUserReport::OnSaveReport, this, IDC_INACTIVE_SAVE);
     Bind(wxEVT_BUTTON, &CInactiveUserReport::OnEmailReport, this, IDC_INACTIVE_EMAIL);
@@ -59,8 +61,6 @@ void CInactiveUserReport::CreateControls()
     m_pUnits = new wxTextCtrl(this, IDC_INACTIVE_UNITS, ALL_UNITS_TEXT, At(120, 43), Size(221, 14), wxTE_READONLY);
     m_pSelectOUs = new wxButton(this, IDC_INACTIVE_SELECT_OUS, "Select OUs", At(343, 43), Size(53, 14));
     m_pSelectOUs->SetToolTip("Select OUs");
-    // The unit picker is not part of this program yet: every search covers the whole domain.
-    m_pSelectOUs->Disable();
     m_pGenerate = new wxButton(this, IDC_INACTIVE_GENERATE, "Generate", At(399, 43), Size(53, 14));
     m_pGenerate->SetToolTip("Generate report");
     m_pGenerate->SetDefault();
@@ -102,12 +102,16 @@ wxWindow* CInactiveUserReport::GetFocusControl() { return m_pGenerate; }
 void CInactiveUserReport::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
-    m_pGrid->SetSize(0, kGridTop, client.x, std::max(0, client.y - kGridTop));
+    // Dialog units grow with GTK's larger default font: the grid starts below the count line
+    // when that line would otherwise reach under it.
+    const int nGridTop = std::max(kGridTop, m_pCount->GetRect().GetBottom() + 6);
+    const int nButtonTop = nGridTop - (kGridTop - kImageButtonTop);
+    m_pGrid->SetSize(0, nGridTop, client.x, std::max(0, client.y - nGridTop));
     // Buttons with words rather than the original 20-pixel pictures: as wide as their labels.
     const int nEmailWidth = std::max(kImageButtonSize, m_pEmail->GetBestSize().x);
     const int nSaveWidth = std::max(kImageButtonSize, m_pSave->GetBestSize().x);
-    m_pEmail->SetSize(client.x - 5 - nEmailWidth, kImageButtonTop, nEmailWidth, -1);
-    m_pSave->SetSize(client.x - 10 - nEmailWidth - nSaveWidth, kImageButtonTop, nSaveWidth, -1);
+    m_pEmail->SetSize(client.x - 5 - nEmailWidth, nButtonTop, nEmailWidth, -1);
+    m_pSave->SetSize(client.x - 10 - nEmailWidth - nSaveWidth, nButtonTop, nSaveWidth, -1);
     event.Skip();
 }
 
@@ -124,9 +128,7 @@ void CInactiveUserReport::RefreshPage()
 {
     if (!m_lastSearch.m_bSearched)
     {
-        m_strUnitText = ALL_UNITS_TEXT;
-        m_unitNames.clear();
-        m_unitDNs.clear();
+        m_units = UnitChoice();
         m_pAccountType->SetSelection(0);
         ShowPeriod(1, wxString());
     }
@@ -142,12 +144,12 @@ void CInactiveUserReport::RefreshPage()
             if (m_lastSearch.m_strPeriod == INACTIVE_PERIODS[i])
                 nPeriod = i;
         ShowPeriod(nPeriod, m_lastSearch.m_strPeriod);
-        m_strUnitText = m_lastSearch.m_strUnitText;
-        m_unitNames = m_lastSearch.m_unitNames;
-        m_unitDNs = m_lastSearch.m_unitDNs;
+        m_units.m_strText = m_lastSearch.m_strUnitText;
+        m_units.m_names = m_lastSearch.m_unitNames;
+        m_units.m_DNs = m_lastSearch.m_unitDNs;
     }
-    m_pUnits->ChangeValue(m_strUnitText);
-    m_pUnits->SetToolTip(m_strUnitText);
+    m_pUnits->ChangeValue(m_units.m_strText);
+    m_pUnits->SetToolTip(m_units.m_strText);
     Layout();
 }
 
@@ -158,14 +160,32 @@ void CInactiveUserReport::OnPeriodChanged(wxCommandEvent&)
     m_pDaysLabel->Show(bCustom);
 }
 
+int CInactiveUserReport::RunUnitPicker(CEnumOUs& picker) { return picker.ShowModal(); }
+
+void CInactiveUserReport::OnSelectOUs(wxCommandEvent&)
+{
+    CEnumOUs picker(this);
+    picker.SetDomain(m_domain.m_strFolder, m_domain.m_strName);
+    picker.SeedFrom(m_units);
+    if (RunUnitPicker(picker) == wxID_OK)
+    {
+        picker.ApplyTo(m_units);
+        m_pGenerate->Enable();
+    }
+    m_pUnits->ChangeValue(m_units.m_strText);
+    m_pUnits->SetToolTip(m_units.m_strText);
+    Refresh();
+    m_pGenerate->SetFocus();
+}
+
 void CInactiveUserReport::OnGenerate(wxCommandEvent&)
 {
     InactiveSearchInputs inputs;
     inputs.m_strDomainName = m_domain.m_strName;
     inputs.m_strDomainFolder = m_domain.m_strFolder;
-    inputs.m_strUnitText = m_strUnitText;
-    inputs.m_unitNames = m_unitNames;
-    inputs.m_unitDNs = m_unitDNs;
+    inputs.m_strUnitText = m_units.m_strText;
+    inputs.m_unitNames = m_units.m_names;
+    inputs.m_unitDNs = m_units.m_DNs;
     inputs.m_strPeriodText = m_pPeriod->GetStringSelection();
     inputs.m_strDaysText = m_pDays->GetValue();
     inputs.m_nAccountType = std::max(0, m_pAccountType->GetSelection());
@@ -339,8 +359,6 @@ void CInactiveUserReport::EmailReport(const wxString& strSubject, const wxString
         [this](WorkerOutcome<ReportMailResult>& outcome) {
             if (outcome.m_bCompleted)
                 TqbMessageBox(outcome.m_result.m_bSent ? MSG_REPORT_SENT : outcome.m_result.m_strError, wxOK, this);
-            if (!outcome.m_result.m_strAttachment.empty())
-                wxRemoveFile(outcome.m_result.m_strAttachment);
         },
         false);
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include <wx/panel.h>
 
+#include "TorvikQuellbrook/directory/UnitChoice.h"
 #include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
 #include "TorvikQuellbrook/shell/CHostedPage.h"
 #include "TorvikQuellbrook/shell/CReportWorker.h"
 
 class CBCGPReportCtrlEx1;
+class CEnumOUs;
 class CLabel;
 class CPrivateMessageEvent;
 class wxButton;
@@ -54,6 +56,7 @@ public:
     /// Puts the filters of the last search back, or the defaults before the first.
     void RefreshPage();
 
+    void OnSelectOUs(wxCommandEvent& event);
     void OnGenerate(wxCommandEvent& event);
     void OnSaveReport(wxCommandEvent& event);
     void OnEmailReport(wxCommandEvent& event);
@@ -65,6 +68,8 @@ public:
     CReportWorker& GetWorker() { return m_worker; }
 
 protected:
+    /// The unit picker, seeded with the page's choice: its modal result.
+    virtual int RunUnitPicker(CEnumOUs& picker);
     /// The save dialog: the chosen path and the filter's index; false when cancelled.
     virtual bool AskSavePath(wxString& strPath, int& nFilterIndex);
     /// The recipient dialog with the subject preset: subject, recipients and format; false when cancelled.
@@ -82,10 +87,8 @@ private:
     DomainOfTab m_domain;
     CReportWorker m_worker;
     InactiveSearchResult m_lastSearch; ///< without its rows, which the grid holds
-    /// The unit text and units chosen now (the picker's choice).
-    wxString m_strUnitText = ALL_UNITS_TEXT;
-    std::vector<wxString> m_unitNames;
-    std::vector<wxString> m_unitDNs;
+    /// The units chosen now (the picker's choice).
+    UnitChoice m_units;
 
     /// What the search worker hands over at a progress message; the handler runs while it waits.
     struct Progress

@@ -195,7 +195,9 @@ InactiveSearchResult SearchInactiveAccounts(const InactiveSearchInputs& inputs, 
         // A query that failed found nothing to judge: saying that no account is inactive would be wrong.
         result.m_message = bQueried ? InactiveSearchResult::Message::NoAccount
                                     : InactiveSearchResult::Message::SearchFailed;
-        result.m_strMessage = bQueried ? MSG_NO_ACCOUNT_FOUND : MSG_SEARCH_FAILED;
+        result.m_strMessage = bQueried ? MSG_NO_ACCOUNT_FOUND
+                                       : context.m_strError.empty() ? MSG_SEARCH_FAILED
+                                                                    : MSG_SEARCH_FAILED + "\n" + context.m_strError;
     }
     return result;
 }

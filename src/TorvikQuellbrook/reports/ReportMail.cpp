@@ -1,26 +1,26 @@
 #include "TorvikQuellbrook/reports/ReportMail.h"
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "platform/files/SettingsFile.h"
+#include <wx/filefn.h>
 
-wxString MailSettingsFilePath(const wxString& strDomainFolder)
-{
-    return strDomainFolder + "/EmailSetting/selectEmailsettingfile";
-}
+#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 
 bool LoadMailServerSettings(const wxString& strDomainFolder, CDovivMailManager& mail)
 {
-    CSettingsFile file;
-    if (strDomainFolder.empty() || !file.Read(MailSettingsFilePath(strDomainFolder)))
+    EmailSettingsRead read = ReadEmailSettings(strDomainFolder);
+    if (read.m_state != EmailSettingsState::Ok)
+    {
+        read.m_settings.WipePassword();
         return false;
-    long nPort = 0;
-    mail.m_strServer = file.line(0);
-    mail.m_nPort = file.line(1).ToLong(&nPort) ? static_cast<int>(nPort) : 0;
-    mail.m_nAuthentication = file.line(2) == "Yes" ? 1 : 0;
-    mail.m_strUserName = file.line(3);
-    mail.m_strPassword = UnscrambleText(file.line(4));
-    mail.m_nSSL = file.line(5) == "Yes" ? 1 : 0;
-    mail.m_strSender = file.line(6);
+    }
+    const EmailSettings& settings = read.m_settings;
+    mail.m_strServer = settings.m_strServer;
+    mail.m_nPort = settings.PortNumber();
+    mail.m_nAuthentication = settings.m_bAuthentication ? 1 : 0;
+    mail.m_strUserName = settings.m_strUserName;
+    mail.m_strPassword = settings.m_strPassword;
+    mail.m_nSSL = settings.m_bSSL ? 1 : 0;
+    mail.m_strSender = settings.m_strSender;
+    read.m_settings.WipePassword();
     return true;
 }
 
@@ -28,13 +28,24 @@ ReportMailResult MailReport(CDovivMailManager mail, ReportFormat format, const R
                             const CReportTable& table, const wxString& strTempFolder)
 {
     ReportMailResult result;
-    const FileResult written = WriteReportForMail(strTempFolder, format, header, table, result.m_strAttachment);
+    wxString strAttachment;
+    const FileResult written = WriteReportForMail(strTempFolder, format, header, table, strAttachment);
+    // The report holds account names: it must not outlive its mail, whatever way the send ends.
+    struct RemoveAfterwards
+    {
+        const wxString& m_strPath;
+        ~RemoveAfterwards()
+        {
+            if (!m_strPath.empty() && wxFileExists(m_strPath))
+                wxRemoveFile(m_strPath);
+        }
+    } removeAfterwards{strAttachment};
     if (!written)
     {
         result.m_strError = written.m_strError;
         return result;
     }
-    mail.m_strAttachment = result.m_strAttachment;
+    mail.m_strAttachment = strAttachment;
     result.m_bSent = mail.SendMail() == 0;
     if (!result.m_bSent)
         result.m_strError = mail.m_strError;

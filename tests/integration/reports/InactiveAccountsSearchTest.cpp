@@ -102,15 +102,19 @@ TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLo
     {
         const std::string name = row.at(0).GetDisplayText().utf8_string();
         if (name == "idle.day30")
+        {
             EXPECT_EQ(Texts(row), (std::vector<std::string>{"idle.day30", "user",
                                                             "CN=Idle Day30,CN=Users,DC=quellbrook,DC=test",
                                                             "05/06/2026,12:00:00", "N/A", "05/16/2026,12:00:00",
                                                             "30", "40"}));
+        }
         if (name == "IDLE-PC01$")
+        {
             EXPECT_EQ(Texts(row), (std::vector<std::string>{"IDLE-PC01$", "computer",
                                                             "CN=IDLE-PC01,CN=Computers,DC=quellbrook,DC=test",
                                                             "05/06/2026,12:00:00", "N/A", "Never logon",
                                                             "Never logon", "40"}));
+        }
         EXPECT_TRUE(row.at(6).IsInteger() || row.at(6).GetDisplayText() == "Never logon");
         EXPECT_TRUE(row.at(7).IsInteger());
     }
@@ -192,7 +196,7 @@ TEST_F(InactiveSearch, UnitSearchListsOnlyTheChosenUnitsAccountsOfTheTypeWithThe
     EXPECT_EQ(header.m_strPeriod, "Last 45 Day(s)");
     EXPECT_EQ(header.m_strTotal, "1");
     EXPECT_TRUE(header.m_strWarning.empty());
-    EXPECT_TRUE(wxString(header.m_strGeneratedOn).Matches("??/??/20??,??:??:??")) << header.m_strGeneratedOn;
+    EXPECT_TRUE(wxString(header.m_strGeneratedOn).Matches("?" "?/?" "?/20?" "?,?" "?:?" "?:?" "?")) << header.m_strGeneratedOn;
 }
 
 TEST_F(InactiveSearch, FailuresEndWithTheirOwnMessage)
@@ -222,6 +226,14 @@ TEST_F(InactiveSearch, FailuresEndWithTheirOwnMessage)
     EXPECT_EQ(result.m_strMessage, "No account found.");
     EXPECT_EQ(m_counts, (std::vector<std::string>{"", "0"}));
     EXPECT_TRUE(m_rows.empty());
+
+    // A query that fails after a good bind is not "nothing found": it says so, with the reason.
+    inputs.m_unitDNs = {"OU=Bad,,DC=quellbrook,DC=test"};
+    result = Run(inputs);
+    EXPECT_EQ(result.m_message, InactiveSearchResult::Message::SearchFailed);
+    const std::string expected =
+        "The account search failed.\nOU=Bad,,DC=quellbrook,DC=test: An invalid dn syntax has been specified.";
+    EXPECT_EQ(result.m_strMessage.utf8_string().substr(0, expected.size()), expected) << result.m_strMessage;
 }
 
 TEST_F(InactiveSearch, CancelBeforeTheListingEndsWithoutRowsOrMessage)
@@ -249,7 +261,9 @@ protected:
     void TearDown() override
     {
         if (m_bStopped)
+        {
             EXPECT_EQ(RunSambaCtl("start-dc2"), 0);
+        }
     }
     bool m_bStopped = false;
 };

@@ -9,7 +9,9 @@
 
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
+#include "TorvikQuellbrook/directory/CEnumOUs.h"
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
@@ -35,8 +37,20 @@ public:
     wxString m_strSavePath;
     int m_nFilter = 0;
     wxString m_strFormat = "CSV";
+    /// The units the picker answers with, and what it was seeded with at its last opening.
+    std::vector<wxString> m_pickedNames, m_pickedDNs;
+    wxString m_strSeedText;
+    std::vector<wxString> m_seedDNs;
 
 protected:
+    int RunUnitPicker(CEnumOUs& picker) override
+    {
+        m_strSeedText = picker.previousSelection;
+        m_seedDNs = picker.selectedOUDNs;
+        picker.selectedOUNames = m_pickedNames;
+        picker.selectedOUDNs = m_pickedDNs;
+        return wxID_OK;
+    }
     bool AskSavePath(wxString& strPath, int& nFilterIndex) override
     {
         strPath = m_strSavePath;
@@ -197,4 +211,37 @@ TEST_F(CInactiveUserReportTest, EmailSendsTheChosenFormatAsAttachmentAndRemovesI
     EXPECT_NE(messages[0].raw.find("Inactive Accounts Report.pdf"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(m_temp.Path("tmp/TorvikQuellbrookReports")));
     EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("tmp/TorvikQuellbrookReports")));
+}
+
+TEST_F(CInactiveUserReportTest, PickedUnitsNarrowTheSearchAndSeedThePickerNextTime)
+{
+    auto* pUnits = dynamic_cast<wxTextCtrl*>(m_pPage->FindWindow(IDC_INACTIVE_UNITS));
+    EXPECT_EQ(pUnits->GetValue(), "All");
+    EXPECT_TRUE(m_pPage->FindWindow(IDC_INACTIVE_SELECT_OUS)->IsEnabled());
+
+    m_pPage->m_pickedNames = {"Sales/East", "Workstations"};
+    m_pPage->m_pickedDNs = {"OU=Sales/East,DC=quellbrook,DC=test", "OU=Workstations,DC=quellbrook,DC=test"};
+    Click(IDC_INACTIVE_SELECT_OUS);
+    EXPECT_EQ(m_pPage->m_strSeedText, "All");
+    EXPECT_TRUE(m_pPage->m_seedDNs.empty());
+    EXPECT_EQ(pUnits->GetValue(), "Sales/East;Workstations");
+
+    // Only the picked unit is searched, one level deep.
+    m_pPage->m_pickedNames = {"Sales/East"};
+    m_pPage->m_pickedDNs = {"OU=Sales/East,DC=quellbrook,DC=test"};
+    Click(IDC_INACTIVE_SELECT_OUS);
+    EXPECT_EQ(m_pPage->m_strSeedText, "Sales/East;Workstations");
+    EXPECT_EQ(m_pPage->m_seedDNs, (std::vector<wxString>{"OU=Sales/East,DC=quellbrook,DC=test",
+                                                         "OU=Workstations,DC=quellbrook,DC=test"}));
+    GenerateComputers();
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"SALES-PC05$"}));
+
+    // Nothing picked: the whole domain again, and the picker forgets the old units.
+    m_pPage->m_pickedNames.clear();
+    m_pPage->m_pickedDNs.clear();
+    Click(IDC_INACTIVE_SELECT_OUS);
+    EXPECT_EQ(pUnits->GetValue(), "All");
+    Click(IDC_INACTIVE_SELECT_OUS);
+    EXPECT_EQ(m_pPage->m_strSeedText, "All");
+    EXPECT_TRUE(m_pPage->m_seedDNs.empty());
 }

@@ -186,7 +186,7 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         const char* m_szCaption;
     } cases[] = {
         {ID_TASK_DOMAIN_CONFIGURATION, 9, "Domain Configuration"},
-        {ID_TASK_INACTIVE_ACCOUNTS, 1, ""},
+        {ID_TASK_INACTIVE_ACCOUNTS, 1, "Inactive Accounts"},
         {ID_TASK_NEVER_LOGGED_ON, 2, ""},
         {ID_TASK_REAL_LAST_LOGON, 3, ""},
         {ID_TASK_SOFTWARE_ACTIVITY, 4, ""},
@@ -205,8 +205,8 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
         EXPECT_EQ(c.m_szCaption, pHost->GetCaption());
         CHostedPage* pPage = pHost->GetPage(c.m_nPage);
-        // Only the domain and e-mail configuration pages exist so far; the others show an empty page.
-        EXPECT_EQ(c.m_nPage == 9 || c.m_nPage == 7, pPage != nullptr);
+        // A page still to come shows an empty page under an empty caption.
+        EXPECT_EQ(*c.m_szCaption != '\0', pPage != nullptr);
         if (pPage)
         {
             EXPECT_TRUE(pPage->GetPageWindow()->IsShown());
