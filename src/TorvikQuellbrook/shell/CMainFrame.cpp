@@ -10,6 +10,7 @@
 #include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/ApplicationLook.h"
+#include "TorvikQuellbrook/shell/CGenricToolBar.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookView.h"
 #include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
@@ -105,7 +106,7 @@ void CMainFrame::BuildMenuBar()
 
 void CMainFrame::BuildToolBar()
 {
-    m_pToolBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    m_pToolBar = new CGenricToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT);
     m_pToolBar->SetName("Standard");
     m_pToolBar->SetArtProvider(new CLookToolBarArt);

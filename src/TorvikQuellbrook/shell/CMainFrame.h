@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/frame.h>
 
-class wxAuiToolBar;
+class CGenricToolBar;
 class wxHyperlinkCtrl;
 class wxHyperlinkEvent;
 
@@ -47,7 +47,7 @@ public:
     wxString GetExeFolderCache() const { return m_strExeFolderCache; }
     void SetExeFolderCache(const wxString& strFolder) { m_strExeFolderCache = strFolder; }
 
-    wxAuiToolBar* GetMainToolBar() const { return m_pToolBar; }
+    CGenricToolBar* GetMainToolBar() const { return m_pToolBar; }
     wxHyperlinkCtrl* GetHomepageLink() const { return m_pHomepageLink; }
 
 private:
@@ -68,7 +68,7 @@ private:
     void OnHomepageLink(wxHyperlinkEvent& event);
 
     wxString m_strExeFolderCache;
-    wxAuiToolBar* m_pToolBar = nullptr;
+    CGenricToolBar* m_pToolBar = nullptr;
     wxHyperlinkCtrl* m_pHomepageLink = nullptr;
 
     wxDECLARE_EVENT_TABLE();

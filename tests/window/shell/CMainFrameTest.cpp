@@ -12,6 +12,7 @@
 #include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/shell/ApplicationLook.h"
 #include "TorvikQuellbrook/shell/CAboutDlg.h"
+#include "TorvikQuellbrook/shell/CGenricToolBar.h"
 #include "TorvikQuellbrook/shell/CMainFrame.h"
 #include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
 #include "TorvikQuellbrook/shell/LookColours.h"
@@ -296,4 +297,68 @@ TEST_F(MainFrameTest, BoxesOfBothKindsAreCaptionedWithTheTitleAndShowTheirIcons)
     EXPECT_EQ(wxICON_WARNING, m_boxes[2].m_nStyle & wxICON_MASK);
     EXPECT_EQ(wxICON_QUESTION, m_boxes[3].m_nStyle & wxICON_MASK);
     EXPECT_EQ("Torvik Quellbrook", m_boxes[3].m_strCaption.ToStdString());
+}
+
+TEST_F(MainFrameTest, ToolbarIgnoresPressesBesideItsButtonsAndGivesTheFocusBackAfterOne)
+{
+    CMainFrame* pFrame = NewFrame();
+    CGenricToolBar* pToolBar = pFrame->GetMainToolBar();
+    const wxRect add = pToolBar->GetToolRect(ID_ADD_DOMAIN);
+    const wxRect help = pToolBar->GetToolRect(ID_HELP_CONTENTS);
+    ASSERT_FALSE(add.IsEmpty());
+    const wxPoint middle(add.x + add.width / 2, add.y + add.height / 2);
+    // Between Add Domain and Remove Domain stands a separator: no button.
+    wxRect separator;
+    for (size_t i = 0; i < pToolBar->GetToolCount(); ++i)
+        if (pToolBar->FindToolByIndex(static_cast<int>(i))->GetKind() == wxITEM_SEPARATOR)
+        {
+            separator = pToolBar->FindToolByIndex(static_cast<int>(i))->GetSizerItem()->GetRect();
+            break;
+        }
+    ASSERT_FALSE(separator.IsEmpty());
+    struct Case
+    {
+        wxPoint m_point;
+        int m_nButton;
+    } cases[] = {
+        {middle, ID_ADD_DOMAIN},
+        {wxPoint(help.x + 1, help.y + 1), ID_HELP_CONTENTS},
+        {wxPoint(-1, middle.y), wxID_NONE},
+        {wxPoint(separator.x + separator.width / 2, middle.y), wxID_NONE},
+        {wxPoint(pToolBar->GetClientSize().x - 2, middle.y), wxID_NONE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_point.x);
+        const wxAuiToolBarItem* pItem = pToolBar->ButtonAt(c.m_point);
+        EXPECT_EQ(pItem ? pItem->GetId() : wxID_NONE, c.m_nButton);
+    }
+
+    auto press = [&](const wxPoint& point) {
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(point);
+        down.SetEventObject(pToolBar);
+        pToolBar->ProcessWindowEvent(down);
+    };
+    auto release = [&](const wxPoint& point) {
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetPosition(point);
+        up.SetEventObject(pToolBar);
+        pToolBar->ProcessWindowEvent(up);
+    };
+    // A press beside the buttons leaves the focus where it was.
+    pToolBar->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == pToolBar; }));
+    press(wxPoint(pToolBar->GetClientSize().x - 2, middle.y));
+    release(wxPoint(pToolBar->GetClientSize().x - 2, middle.y));
+    // Whatever the press queued on the bar runs before this marker.
+    bool bQueueRun = false;
+    pToolBar->CallAfter([&] { bQueueRun = true; });
+    ASSERT_TRUE(PumpUntil([&] { return bQueueRun; }));
+    EXPECT_EQ(wxWindow::FindFocus(), pToolBar);
+    // A press on a button hands it to the frame; released elsewhere, no command runs.
+    press(middle);
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != pToolBar; }));
+    release(wxPoint(pToolBar->GetClientSize().x - 2, middle.y));
+    EXPECT_TRUE(m_boxes.empty());
 }
