@@ -60,21 +60,6 @@ wxString SystemError(const wxString& strWhat, const wxString& strPath, int nErrn
     return wxString::Format("%s \"%s\": %s", strWhat, strPath, wxString::FromUTF8(std::strerror(nErrno)));
 }
 
-// The folder is made by this account for itself; one found there must be just that, since a
-// folder under a shared temporary folder may have been made by anyone.
-FileResult MakePrivateFolder(const wxString& strFolder)
-{
-    const std::string path = NativePath(strFolder);
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return FileResult::Failure(SystemError("Cannot create the folder", strFolder, errno));
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return FileResult::Failure(SystemError("Cannot open the folder", strFolder, errno));
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-        return FileResult::Failure(
-            wxString::Format("The folder \"%s\" is not a private folder of this account", strFolder));
-    return FileResult::Success();
-}
 }
 
 wxString CsvQuote(const wxString& strValue)
@@ -204,7 +189,7 @@ FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format
                               const CReportTable& table, wxString& strPath)
 {
     strPath.clear();
-    if (FileResult folder = MakePrivateFolder(strTempFolder + MAIL_REPORT_FOLDER); !folder)
+    if (FileResult folder = MakePrivateFolder(strTempFolder, MAIL_REPORT_FOLDER); !folder)
         return folder;
     const wxString strFile = MailReportPath(strTempFolder, header.m_strReportName, format);
     if (::unlink(NativePath(strFile).c_str()) != 0 && errno != ENOENT)

@@ -351,6 +351,16 @@ int OpenPrivateFolder(const wxString& strParent, const wxString& strFolder, bool
 }
 }
 
+FileResult MakePrivateFolder(const wxString& strParent, const wxString& strFolder)
+{
+    FileResult error;
+    const int fd = OpenPrivateFolder(strParent, strFolder, true, error);
+    if (fd < 0)
+        return error;
+    ::close(fd);
+    return FileResult::Success();
+}
+
 FileResult WritePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName,
                             const std::string& bytes)
 {

@@ -64,6 +64,11 @@ constexpr int kDataFileMode = 0660;
 /// file in its place is a failure.
 FileResult MakeDataFolder(const wxString& strPath);
 
+/// Makes this account's private folder strFolder (a name, not a path) inside strParent, mode 0700,
+/// when missing; a folder of another account, one others may enter, or a link in its place is
+/// refused.
+FileResult MakePrivateFolder(const wxString& strParent, const wxString& strFolder);
+
 /// Writes a file only this account can read: strFolder (a name, not a path) inside strParent is
 /// this account's private folder, made with mode 0700 when missing; a folder of another account,
 /// one others may enter, or a link in its place is refused. The file is made exclusively with

@@ -287,7 +287,7 @@ TEST_F(MailReportFile, AFolderOthersMayEnterOrALinkInItsPlaceIsRefused)
             WriteReportForMail(Temp(), ReportFormat::Csv, InactiveHeader(), SmallTable(), strPath);
         EXPECT_FALSE(written) << nCase;
         EXPECT_TRUE(strPath.empty());
-        EXPECT_NE(written.m_strError.Find("not a private folder"), wxNOT_FOUND) << written.m_strError;
+        EXPECT_NE(written.m_strError.Find(wxString::FromUTF8(Folder())), wxNOT_FOUND) << written.m_strError;
     }
     EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("elsewhere")));
 }
