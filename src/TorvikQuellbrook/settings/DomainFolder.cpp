@@ -97,6 +97,11 @@ std::vector<wxString> ListDomainFolders()
     return SortedEntries(GetInfoFolder().BeforeLast('/'), EntryKind::Folder);
 }
 
+std::vector<wxString> ListFolderFiles(const wxString& strFolder)
+{
+    return SortedEntries(strFolder, EntryKind::File);
+}
+
 wxString ResolveDomainFolder(const wxString& strDomain)
 {
     const wxString strWanted = strDomain.Strip(wxString::both);

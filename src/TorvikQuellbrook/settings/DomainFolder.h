@@ -40,6 +40,10 @@ wxString GetInfoFolder();
 /// left out), sorted ordinally without regard to case so that every run sees the same order.
 std::vector<wxString> ListDomainFolders();
 
+/// The names of the regular files directly in a folder (links and leftover temporary names left
+/// out), sorted as ListDomainFolders sorts; empty when the folder cannot be listed.
+std::vector<wxString> ListFolderFiles(const wxString& strFolder);
+
 /// The path (no trailing "/") of the domain's folder: the listed folder whose name equals the
 /// domain without regard to case. Empty when there is none or the name could not be a folder name.
 wxString ResolveDomainFolder(const wxString& strDomain);
