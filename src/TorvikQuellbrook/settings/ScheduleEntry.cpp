@@ -274,3 +274,22 @@ wxString CheckMonthDays(const MonthDayTicks& ticks, const wxString& strMonths, c
         return DAY_30_INVALID_TEXT;
     return wxString();
 }
+
+bool ParseScheduleDate(const wxString& strDate, int& nMonth, int& nDay, int& nYear)
+{
+    long nM = 0, nD = 0, nY = 0;
+    const wxString strAfterMonth = strDate.AfterFirst('/');
+    if (strDate.length() < 4 || !strDate.Contains("/") || !strDate.BeforeFirst('/').ToLong(&nM) ||
+        !strAfterMonth.BeforeFirst('/').ToLong(&nD) || !strDate.Right(4).ToLong(&nY))
+        return false;
+    if (nY < 1900 || nY > 9999 || nM < 1 || nM > 12 || nD < 1)
+        return false;
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bLeap = (nY % 4 == 0 && nY % 100 != 0) || nY % 400 == 0;
+    if (nD > kDays[nM - 1] || (nM == 2 && nD == 29 && !bLeap))
+        return false;
+    nMonth = static_cast<int>(nM);
+    nDay = static_cast<int>(nD);
+    nYear = static_cast<int>(nY);
+    return true;
+}

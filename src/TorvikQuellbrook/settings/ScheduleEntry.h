@@ -102,3 +102,8 @@ wxString CheckWeekDays(const WeekDayTicks& ticks);
 
 /// The monthly dialog's check of the days against the month choice; empty when accepted.
 wxString CheckMonthDays(const MonthDayTicks& ticks, const wxString& strMonths, const MonthLengths& lengths);
+
+/// Reads a start date text "MM/DD/YYYY" as a recurrence dialog does (month before the first "/",
+/// day between the first two, year the last four characters); false unless it names a real day
+/// of a year from 1900 on.
+bool ParseScheduleDate(const wxString& strDate, int& nMonth, int& nDay, int& nYear);

@@ -45,6 +45,8 @@ public:
     /// A face name; a trailing " Bold" asks for the bold weight of the face before it.
     wxString m_strTitleFace = "Verdana Bold";
     wxString m_strSubtitle;
+    /// Shown in the sheet's caption while the page is shown.
+    wxString m_strPageTitle;
     std::vector<CPropertyPageLable> m_stepLabels;
 
     wxStaticText* GetTitleStatic() const { return m_pTitle; }
