@@ -1,0 +1,100 @@
+#pragma once
+#include <functional>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include "window/settings/SettingsDialogScript.h"
+
+// Driving the schedule wizard and its dialogs, which open one inside the other.
+
+/// Works the next modal dialog of class T once it is shown, from inside the loop that runs it; a
+/// dialog the steps leave open is cancelled, and a dialog that never opens stops the wait after
+/// twenty seconds, so no fault hangs the run. Made before the click that opens the dialog.
+template <typename T> class NextModal : public wxTimer
+{
+public:
+    explicit NextModal(std::function<void(T&)> steps) : m_steps(std::move(steps)) { Start(20); }
+    ~NextModal() override { Stop(); }
+    void Notify() override
+    {
+        T* pDialog = nullptr;
+        // The innermost: the dialogs open one inside the other, and some share a base class.
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (T* pOpen = dynamic_cast<T*>(pWindow); pOpen && pOpen->IsModal())
+                pDialog = pOpen;
+        if (!pDialog || !pDialog->IsShown())
+        {
+            if (++m_nTicks > 1000)
+                Stop();
+            return;
+        }
+        Stop();
+        m_bFound = true;
+        m_steps(*pDialog);
+        if (pDialog->IsModal())
+        {
+            m_bLeftOpen = true;
+            pDialog->EndModal(wxID_CANCEL);
+        }
+    }
+    bool m_bFound = false;
+    bool m_bLeftOpen = false;
+
+private:
+    std::function<void(T&)> m_steps;
+    int m_nTicks = 0;
+};
+
+template <typename W> W* Find(wxWindow& parent, int nId)
+{
+    return wxDynamicCast(parent.FindWindow(nId), W);
+}
+
+inline bool IsTicked(wxWindow& parent, int nId)
+{
+    auto* pBox = Find<wxCheckBox>(parent, nId);
+    return pBox && pBox->GetValue();
+}
+
+/// Chooses an item as the user would, the list's handler told.
+inline void Choose(wxWindow& parent, int nId, int nIndex)
+{
+    auto* pChoice = Find<wxChoice>(parent, nId);
+    ASSERT_TRUE(pChoice) << nId;
+    pChoice->SetSelection(nIndex);
+    wxCommandEvent change(wxEVT_CHOICE, nId);
+    change.SetEventObject(pChoice);
+    change.SetInt(nIndex);
+    pChoice->ProcessWindowEvent(change);
+}
+
+inline int Chosen(wxWindow& parent, int nId)
+{
+    auto* pChoice = Find<wxChoice>(parent, nId);
+    return pChoice ? pChoice->GetSelection() : -2;
+}
+
+inline void SetStartDate(wxWindow& dialog, int nDay, wxDateTime::Month month, int nYear)
+{
+    auto* pPicker = Find<wxDatePickerCtrl>(dialog, 1204);
+    ASSERT_TRUE(pPicker);
+    pPicker->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(nDay), month, nYear));
+}
+
+/// The texts of a report list's rows, each as "column 0|column 1".
+inline std::vector<wxString> Rows(wxListCtrl& list)
+{
+    std::vector<wxString> rows;
+    for (long i = 0; i < list.GetItemCount(); ++i)
+        rows.push_back(list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1));
+    return rows;
+}
