@@ -242,19 +242,10 @@ MonthLengths LengthsOfMonths(const MonthTicks& ticks)
 MonthLengths LengthsOfMonthText(const wxString& strMonths)
 {
     // A substring search with the case as written, so "every" names no month.
-    MonthLengths lengths;
-    for (size_t i = 0; i < 12; ++i)
-    {
-        if (strMonths.find(MONTH_TOKENS[i]) == wxString::npos)
-            continue;
-        if (static_cast<int>(i) == kFebruary)
-            lengths.m_bFebruary = true;
-        else if (kMonthHas31[i])
-            lengths.m_b31 = true;
-        else
-            lengths.m_b30 = true;
-    }
-    return lengths;
+    MonthTicks named{};
+    for (size_t i = 0; i < named.size(); ++i)
+        named[i] = strMonths.find(MONTH_TOKENS[i]) != wxString::npos;
+    return LengthsOfMonths(named);
 }
 
 wxString CheckWeekDays(const WeekDayTicks& ticks)
