@@ -12,6 +12,9 @@
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/CEmailAddressRecipient.h"
 #include "TorvikQuellbrook/reports/ReportMail.h"
+#include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/settings/ScheduleReportFromPage.h"
+#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
 #include "TorvikQuellbrook/shell/CLabel.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
@@ -39,6 +42,7 @@ CInactiveUserReport::CInactiveUserReport(wxWindow* pHost, const DomainOfTab& dom
     Bind(wxEVT_BUTTON, &CInactiveUserReport::OnGenerate, this, IDC_INACTIVE_GENERATE);
     Bind(wxEVT_BUTTON, &CInactiveUserReport::OnSaveReport, this, IDC_INACTIVE_SAVE);
     Bind(wxEVT_BUTTON, &CInactiveUserReport::OnEmailReport, this, IDC_INACTIVE_EMAIL);
+    Bind(wxEVT_BUTTON, &CInactiveUserReport::OnScheduleReport, this, IDC_INACTIVE_SCHEDULE);
     Bind(wxEVT_CHOICE, &CInactiveUserReport::OnPeriodChanged, this, IDC_INACTIVE_PERIOD);
     Bind(EVT_PRIVATE_MESSAGE_TYPE, &CInactiveUserReport::OnInactiveProgress, this, WM_INACTIVE_PROGRESS);
     RefreshPage();
@@ -88,6 +92,9 @@ void CInactiveUserReport::CreateControls()
     m_pSave->SetToolTip("Save report");
     m_pEmail = new wxButton(this, IDC_INACTIVE_EMAIL, "E-mail", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     m_pEmail->SetToolTip("Send report");
+    m_pSchedule = new wxButton(this, IDC_INACTIVE_SCHEDULE, "Schedule", wxDefaultPosition, wxDefaultSize,
+                               wxBU_EXACTFIT);
+    m_pSchedule->SetToolTip("Schedule report");
 
     m_pGrid = new CBCGPReportCtrlEx1(this, wxID_ANY, wxPoint(60, 285), wxSize(715, 265));
     int nColumn = 0;
@@ -112,6 +119,8 @@ void CInactiveUserReport::OnSize(wxSizeEvent& event)
     const int nSaveWidth = std::max(kImageButtonSize, m_pSave->GetBestSize().x);
     m_pEmail->SetSize(client.x - 5 - nEmailWidth, nButtonTop, nEmailWidth, -1);
     m_pSave->SetSize(client.x - 10 - nEmailWidth - nSaveWidth, nButtonTop, nSaveWidth, -1);
+    const int nScheduleWidth = std::max(kImageButtonSize, m_pSchedule->GetBestSize().x);
+    m_pSchedule->SetSize(client.x - 15 - nEmailWidth - nSaveWidth - nScheduleWidth, nButtonTop, nScheduleWidth, -1);
     event.Skip();
 }
 
@@ -338,6 +347,36 @@ void CInactiveUserReport::OnEmailReport(wxCommandEvent&)
     ReportFormat format = ReportFormat::Csv;
     if (AskRecipients(strSubject, strRecipients, strFormat) && ParseReportFormat(strFormat, format))
         EmailReport(strSubject, strRecipients, format);
+    m_pGenerate->SetFocus();
+}
+
+void CInactiveUserReport::OnScheduleReport(wxCommandEvent&)
+{
+    if (!EnsureEmailSettings(this, m_domain.m_strFolder))
+    {
+        m_pGenerate->SetFocus();
+        return;
+    }
+    ReportSchedulePreset preset;
+    preset.m_nReportIndex = kInactiveReportIndex;
+    preset.m_nPeriodIndex = m_pPeriod->GetSelection();
+    preset.m_nAccountTypeIndex = m_pAccountType->GetSelection();
+    if (preset.m_nPeriodIndex == kCustomPeriodIndex)
+    {
+        preset.m_strCustomDays = m_pDays->GetValue();
+        if (preset.m_strCustomDays.empty())
+        {
+            TqbMessageBox(MSG_ENTER_SCHEDULE_DAYS, wxOK, this);
+            m_pDays->SetFocus();
+            return;
+        }
+    }
+    // The filters on screen, not those of the last search.
+    preset.m_strOUText = m_pUnits->GetValue();
+    preset.m_arrOUNames = m_units.m_names;
+    preset.m_arrOUDNs = m_units.m_DNs;
+    RunScheduleWizard(this, m_domain.m_strFolder, m_domain.m_strName, preset);
+    Refresh();
     m_pGenerate->SetFocus();
 }
 

@@ -29,18 +29,20 @@ constexpr int IDC_INACTIVE_GENERATED_ON = 1385;
 constexpr int IDC_INACTIVE_COUNT = 1232;
 constexpr int IDC_INACTIVE_SAVE = 1408;
 constexpr int IDC_INACTIVE_EMAIL = 1409;
+constexpr int IDC_INACTIVE_SCHEDULE = 1143;
 // The grid takes an id of wxWidgets: 544448 is beyond the range of window ids here.
 
 inline const wxString MSG_NOTHING_TO_SAVE = "There are no accounts to save.";
 inline const wxString MSG_NOTHING_TO_EMAIL = "There are no accounts to email.";
 inline const wxString MSG_REPORT_SAVED = "Report saved successfully.";
 inline const wxString MSG_REPORT_SENT = "Report send successfully.";
-inline const wxString MSG_EMAIL_NOT_CONFIGURED = "Email settings are not configured. Please configure.";
+inline const wxString MSG_ENTER_SCHEDULE_DAYS = "Plese enter the no. of days.";
 inline const wxString MSG_REPORT_NOT_SAVED = "The report could not be saved:\n";
 
 /// "Inactive Accounts": the accounts of the tab's domain, or of chosen units, that have not logged
 /// on during a period and are at least that old. Generate searches in a worker with the busy
-/// dialog; Save writes the grid as CSV, HTML or PDF; E-mail mails it. The filters and the values of
+/// dialog; Save writes the grid as CSV, HTML or PDF; E-mail mails it; Schedule opens the schedule
+/// wizard on this report. The filters and the values of
 /// the last search stay while the tab lives.
 class CInactiveUserReport : public wxPanel, public CHostedPage
 {
@@ -60,6 +62,8 @@ public:
     void OnGenerate(wxCommandEvent& event);
     void OnSaveReport(wxCommandEvent& event);
     void OnEmailReport(wxCommandEvent& event);
+    /// Opens the schedule wizard on this report with the filters on screen.
+    void OnScheduleReport(wxCommandEvent& event);
     void OnPeriodChanged(wxCommandEvent& event);
 
     CBCGPReportCtrlEx1* GetGrid() const { return m_pGrid; }
@@ -111,5 +115,6 @@ private:
     wxStaticText* m_pCount = nullptr;
     wxButton* m_pSave = nullptr;
     wxButton* m_pEmail = nullptr;
+    wxButton* m_pSchedule = nullptr;
     CBCGPReportCtrlEx1* m_pGrid = nullptr;
 };

@@ -58,7 +58,7 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
     label(wxID_ANY, "Select Report Type :", 33, 70, 69, 8);
     m_pFamily = choice(IDC_SRT_FAMILY, Items(REPORT_FAMILY_ITEMS), 105, 68, 211);
     m_pOULabel = label(IDC_SRT_OU_LABEL, "Selected OUs:", 33, 95, 50, 9);
-    m_pOUText = new wxTextCtrl(this, IDC_SRT_OU_TEXT, ALL_UNITS_TEXT, at(105, 92), size(199, 14), wxTE_READONLY);
+    m_pOUText = new wxTextCtrl(this, IDC_SRT_OU_TEXT, SCHEDULE_ALL_UNITS_TEXT, at(105, 92), size(199, 14), wxTE_READONLY);
     m_pSelectOUs = new wxButton(this, IDC_SRT_SELECT_OUS, "Select OUs", at(306, 92), size(54, 15));
     m_pActionPeriodLabel = label(IDC_SRT_ACTION_PERIOD_LABEL, "Select Period :", 33, 96, 47, 8);
     m_pActionPeriod = choice(IDC_SRT_ACTION_PERIOD, Items(INACTIVE_PERIOD_ITEMS), 106, 93, 74);
@@ -162,7 +162,7 @@ void CSchedule_ReportType::FillModifyAccount()
     SelectAccountType(m_pInactiveType, s.m_inactive);
 
     m_pDontSendBlank->SetValue(s.m_bDontSendBlank);
-    if (s.m_strOUText != ALL_UNITS_TEXT)
+    if (s.m_strOUText != SCHEDULE_ALL_UNITS_TEXT)
         m_pOUText->ChangeValue(s.m_strOUText);
     for (wxChoice* pChoice : {m_pActionPeriod, m_pAllActionType, m_pDisabledType, m_pMovedType, m_pDeletedType})
         pChoice->SetSelection(0);
@@ -233,7 +233,7 @@ void CSchedule_ReportType::FillPresetAccount()
     default:
         break;
     }
-    if (m_pSheet->m_schedule.m_strOUText != ALL_UNITS_TEXT)
+    if (m_pSheet->m_schedule.m_strOUText != SCHEDULE_ALL_UNITS_TEXT)
         m_pOUText->ChangeValue(m_pSheet->m_schedule.m_strOUText);
     m_pDontSendBlank->SetValue(m_pSheet->m_schedule.m_bDontSendBlank);
     // The preset report stays chosen and no other can be added.
@@ -386,7 +386,7 @@ void CSchedule_ReportType::OnSelectOUs(wxCommandEvent&)
     schedule.m_strOUText = m_pOUText->GetValue();
     CEnumOUs picker(this);
     picker.SetDomain(m_pSheet->GetDomainFolder(), m_pSheet->GetDomainName());
-    if (schedule.m_strOUText == ALL_UNITS_TEXT)
+    if (schedule.m_strOUText == SCHEDULE_ALL_UNITS_TEXT)
     {
         picker.previousSelection = ALL_UNITS_SELECTION;
         schedule.m_units.clear();
@@ -406,7 +406,7 @@ void CSchedule_ReportType::OnSelectOUs(wxCommandEvent&)
             schedule.m_units.push_back({picker.selectedOUNames[i], picker.selectedOUDNs[i]});
             strText += (i == 0 ? "" : ";") + picker.selectedOUNames[i];
         }
-        schedule.m_strOUText = strText.empty() ? ALL_UNITS_TEXT : strText;
+        schedule.m_strOUText = strText.empty() ? SCHEDULE_ALL_UNITS_TEXT : strText;
         m_pOUText->ChangeValue(schedule.m_strOUText);
     }
     Refresh();

@@ -128,8 +128,8 @@ ScheduleFileLines ScheduleLines(const ScheduleSettings& schedule)
     lines.push_back(ENTRIES_CLOSE_LINE);
     if (bAction)
         lines.push_back(NO_UNITS_TEXT);
-    else if (schedule.m_strOUText == ALL_UNITS_TEXT)
-        lines.push_back(ALL_UNITS_TEXT);
+    else if (schedule.m_strOUText == SCHEDULE_ALL_UNITS_TEXT)
+        lines.push_back(SCHEDULE_ALL_UNITS_TEXT);
     else
     {
         lines.push_back(SELECTED_UNITS_MARKER);
@@ -250,11 +250,11 @@ bool ParseScheduleText(const wxString& strText, ScheduleSettings& schedule)
             return false;
         read.m_strOUText = NO_UNITS_TEXT;
     }
-    else if (strUnits == ALL_UNITS_TEXT)
+    else if (strUnits == SCHEDULE_ALL_UNITS_TEXT)
     {
         if (bLastLineFeed || !reader.AtEnd())
             return false;
-        read.m_strOUText = ALL_UNITS_TEXT;
+        read.m_strOUText = SCHEDULE_ALL_UNITS_TEXT;
     }
     else if (strUnits == SELECTED_UNITS_MARKER)
     {

@@ -20,7 +20,7 @@ inline const wxString DISABLED_REPORT_TITLE = "Account Disabled Report";
 inline const wxString MOVED_REPORT_TITLE = "Account Moved Report";
 inline const wxString DELETED_REPORT_TITLE = "Account Deleted Report";
 
-inline const wxString ALL_UNITS_TEXT = "All";
+inline const wxString SCHEDULE_ALL_UNITS_TEXT = "All";
 inline const wxString NO_UNITS_TEXT = "N/A";
 inline const wxString SELECTED_UNITS_MARKER = "[SELECTED]";
 
@@ -77,7 +77,7 @@ struct ScheduleSettings
 
     /// Account family: "All" (exactly, case counts) for every unit, otherwise m_units are written.
     /// Read back as "All", "N/A" for the action family, or the unit names joined with ";".
-    wxString m_strOUText = ALL_UNITS_TEXT;
+    wxString m_strOUText = SCHEDULE_ALL_UNITS_TEXT;
     std::vector<ScheduledUnit> m_units;
 };
 

@@ -1,26 +1,20 @@
 #include "TorvikQuellbrook/settings/ScheduleReportFromPage.h"
 
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
 #include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
-
-namespace
-{
-const wxString MSG_EMAIL_NOT_CONFIGURED = "Email settings are not configured. Please configure.";
-}
 
 bool ScheduleReportFromPage(wxWindow* pPage, const wxString& strDomainFolder, const wxString& strDomainName,
                             const ReportSchedulePreset& preset)
 {
-    if (ReadEmailSettings(strDomainFolder).m_state == EmailSettingsState::Missing)
-    {
-        TqbMessageBox(MSG_EMAIL_NOT_CONFIGURED, wxOK, pPage);
-        CEmailSetting_Add_Modify settings(nullptr, strDomainFolder);
-        if (settings.ShowModal() != wxID_OK)
-            return false;
-    }
+    return EnsureEmailSettings(pPage, strDomainFolder) &&
+           RunScheduleWizard(pPage, strDomainFolder, strDomainName, preset);
+}
+
+bool RunScheduleWizard(wxWindow* pPage, const wxString& strDomainFolder, const wxString& strDomainName,
+                       const ReportSchedulePreset& preset)
+{
     CScheduledReportSheet sheet(pPage, strDomainFolder, strDomainName);
     if (preset.m_nReportIndex >= kAllActionReportIndex)
         sheet.m_schedule.m_family = ScheduleFamily::Action;
@@ -29,7 +23,7 @@ bool ScheduleReportFromPage(wxWindow* pPage, const wxString& strDomainFolder, co
     sheet.PresetReport(preset.m_nReportIndex);
     sheet.m_strCustomDays = preset.m_strCustomDays;
     sheet.m_schedule.m_strOUText = preset.m_strOUText;
-    if (preset.m_strOUText != ALL_UNITS_TEXT)
+    if (preset.m_strOUText != SCHEDULE_ALL_UNITS_TEXT)
         for (size_t i = 0; i < preset.m_arrOUNames.size() && i < preset.m_arrOUDNs.size(); ++i)
             sheet.m_schedule.m_units.push_back({preset.m_arrOUNames[i], preset.m_arrOUDNs[i]});
     if (sheet.DoModal() == wxID_CANCEL)

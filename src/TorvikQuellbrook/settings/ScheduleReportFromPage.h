@@ -23,9 +23,12 @@ struct ReportSchedulePreset
     std::vector<wxString> m_arrOUDNs;
 };
 
-/// A report page's Schedule button: when the domain has no e-mail settings, tells the user and
-/// opens the e-mail settings dialog (going on only after its OK); then runs the schedule wizard
-/// preset to the page's report and, when it wrote a schedule, shows "Schedule created
-/// successfully.". True when a schedule was written.
+/// Runs the schedule wizard preset to the page's report and, when it wrote a schedule, shows
+/// "Schedule created successfully.". True when a schedule was written.
+bool RunScheduleWizard(wxWindow* pPage, const wxString& strDomainFolder, const wxString& strDomainName,
+                       const ReportSchedulePreset& preset);
+
+/// A report page's Schedule button for pages with no checks of their own: EnsureEmailSettings
+/// (EmailSettingsGuard.h), then RunScheduleWizard.
 bool ScheduleReportFromPage(wxWindow* pPage, const wxString& strDomainFolder, const wxString& strDomainName,
                             const ReportSchedulePreset& preset);

@@ -96,7 +96,7 @@ wxString AccountTypeText(int nIndex)
     return ACCOUNT_TYPE_ITEMS[nIndex];
 }
 
-wxString CheckCustomDays(const wxString& strDays)
+wxString CheckScheduleDays(const wxString& strDays)
 {
     if (strDays.empty())
         return MSG_ENTER_NO_OF_DAYS;
@@ -106,7 +106,7 @@ wxString CheckCustomDays(const wxString& strDays)
     const wxString strSignificant = wxString(strDays).erase(0, strDays.find_first_not_of('0'));
     long nDays = 0;
     if (strSignificant.length() > 6 || (!strSignificant.empty() && !strSignificant.ToLong(&nDays)) || nDays > kMostDays)
-        return MSG_DAYS_TOO_MANY;
+        return MSG_SCHEDULE_DAYS_TOO_MANY;
     return wxString();
 }
 
@@ -115,17 +115,17 @@ wxString CheckReportSelection(const ReportSelection& s)
     if (s.m_nFamily == 0)
     {
         if (s.m_bRealLastLogon && s.m_nRealLastLogonPeriod == CustomPeriodIndex(PeriodList::RealLastLogon))
-            if (wxString strMessage = CheckCustomDays(s.m_strRealLastLogonDays); !strMessage.empty())
+            if (wxString strMessage = CheckScheduleDays(s.m_strRealLastLogonDays); !strMessage.empty())
                 return strMessage;
         if (s.m_bInactive && s.m_nInactivePeriod == CustomPeriodIndex(PeriodList::Inactive))
-            if (wxString strMessage = CheckCustomDays(s.m_strInactiveDays); !strMessage.empty())
+            if (wxString strMessage = CheckScheduleDays(s.m_strInactiveDays); !strMessage.empty())
                 return strMessage;
         if (!s.m_bNeverLoggedOn && !s.m_bRealLastLogon && !s.m_bInactive)
             return MSG_SELECT_REPORT;
         return wxString();
     }
     if (s.m_nActionPeriod == CustomPeriodIndex(PeriodList::Action))
-        if (wxString strMessage = CheckCustomDays(s.m_strActionDays); !strMessage.empty())
+        if (wxString strMessage = CheckScheduleDays(s.m_strActionDays); !strMessage.empty())
             return strMessage;
     if (!s.m_bAllAction && !s.m_bSetPassword && !s.m_bDisabled && !s.m_bMoved && !s.m_bDeleted)
         return MSG_SELECT_REPORT;

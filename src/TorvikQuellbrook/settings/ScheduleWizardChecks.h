@@ -19,7 +19,7 @@ inline const wxString REAL_LAST_LOGON_PERIOD_ITEMS[] = {"Last 1 Day",   "Last 7 
 inline const wxString (&ACTION_PERIOD_ITEMS)[5] = INACTIVE_PERIOD_ITEMS;
 
 inline const wxString MSG_ENTER_NO_OF_DAYS = "Please enter no. of days.";
-inline const wxString MSG_DAYS_TOO_MANY = "Please enter day less than 100000";
+inline const wxString MSG_SCHEDULE_DAYS_TOO_MANY = "Please enter day less than 100000";
 inline const wxString MSG_SELECT_REPORT = "Please select report you want to schedule.";
 inline const wxString MSG_NAME_CHARACTERS =
     "Schedule name can not contain any of the following Characters :\n  .\\/:*?<>|\"`";
@@ -68,9 +68,9 @@ int AccountTypeIndex(const wxString& strText);
 /// The account-type text of an index; a negative or unknown index is 0's.
 wxString AccountTypeText(int nIndex);
 
-/// A custom day count: empty gives MSG_ENTER_NO_OF_DAYS, above 99999 MSG_DAYS_TOO_MANY; an
+/// A custom day count: empty gives MSG_ENTER_NO_OF_DAYS, above 99999 MSG_SCHEDULE_DAYS_TOO_MANY; an
 /// accepted one gives an empty text.
-wxString CheckCustomDays(const wxString& strDays);
+wxString CheckScheduleDays(const wxString& strDays);
 
 /// The report selection page's controls as read on Next.
 struct ReportSelection

@@ -1,6 +1,6 @@
 // The inactive accounts page under the X server against the Samba domain and the test mail server:
 // a search fills the grid, Save writes the chosen format or says why not, E-mail sends the report
-// as an attachment and removes its file.
+// as an attachment and removes its file, Schedule opens the schedule wizard on this report.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,12 +14,16 @@
 #include "TorvikQuellbrook/directory/CEnumOUs.h"
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
+#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settings/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "platform/files/SettingsFile.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
 #include "support/ScopedTimeZone.h"
 #include "support/SmtpStore.h"
+#include "window/settings/ScheduleWizardScript.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace
@@ -244,4 +248,65 @@ TEST_F(CInactiveUserReportTest, PickedUnitsNarrowTheSearchAndSeedThePickerNextTi
     Click(IDC_INACTIVE_SELECT_OUS);
     EXPECT_EQ(m_pPage->m_strSeedText, "All");
     EXPECT_TRUE(m_pPage->m_seedDNs.empty());
+}
+
+TEST_F(CInactiveUserReportTest, ScheduleOpensTheWizardOnThisReportWithTheFiltersOnScreen)
+{
+    EXPECT_TRUE(m_pPage->FindWindow(IDC_INACTIVE_SCHEDULE)->IsShown());
+    dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_ACCOUNT_TYPE))->SetSelection(1);
+    auto* pPeriod = dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_PERIOD));
+    pPeriod->SetSelection(4);
+    wxCommandEvent change(wxEVT_CHOICE, IDC_INACTIVE_PERIOD);
+    change.SetEventObject(pPeriod);
+    pPeriod->ProcessWindowEvent(change);
+
+    // Without mail settings the settings dialog comes first; leaving it ends the schedule.
+    {
+        NextModal<CEmailSetting_Add_Modify> settings([](CEmailSetting_Add_Modify& d) { ClickOn(d, IDC_EMAIL_CANCEL); });
+        NextModal<CScheduledReportSheet> wizard([](CScheduledReportSheet& w) { ClickOn(w, wxID_CANCEL); });
+        Click(IDC_INACTIVE_SCHEDULE);
+        EXPECT_TRUE(settings.m_bFound);
+        EXPECT_FALSE(wizard.m_bFound);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
+    }
+
+    std::filesystem::create_directories(m_temp.Path("QUELLBROOK/EmailSetting"));
+    std::filesystem::create_directories(m_temp.Path("QUELLBROOK/ScheduleSetting"));
+    WriteAllBytes(m_temp.Path("QUELLBROOK/EmailSetting/selectEmailsettingfile"),
+                  LeBytes("mail.quellbrook.test\n25\nNo\n\n\nNo\nreports@quellbrook.test"));
+    m_boxes.clear();
+    {
+        NextModal<CScheduledReportSheet> wizard([](CScheduledReportSheet& w) { ClickOn(w, wxID_CANCEL); });
+        Click(IDC_INACTIVE_SCHEDULE);
+        EXPECT_FALSE(wizard.m_bFound);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].m_strText, "Plese enter the no. of days.");
+    }
+
+    TypeInto(*m_pPage, IDC_INACTIVE_DAYS, "12");
+    m_boxes.clear();
+    wxString strTitle, strDays;
+    bool bTicked = false, bFixed = false;
+    int nPeriod = -1, nType = -1;
+    NextModal<CScheduledReportSheet> wizard([&](CScheduledReportSheet& w) {
+        wxWindow& page1 = *w.m_pPageReportType;
+        strTitle = w.GetTitle();
+        bTicked = IsTicked(page1, IDC_SRT_INACTIVE);
+        bFixed = !page1.FindWindow(IDC_SRT_INACTIVE)->IsEnabled();
+        nPeriod = Chosen(page1, IDC_SRT_INACTIVE_PERIOD);
+        nType = Chosen(page1, IDC_SRT_INACTIVE_TYPE);
+        strDays = TypedIn(page1, IDC_SRT_INACTIVE_DAYS);
+        ClickOn(w, wxID_CANCEL);
+    });
+    Click(IDC_INACTIVE_SCHEDULE);
+    EXPECT_TRUE(wizard.m_bFound);
+    EXPECT_EQ(strTitle, "Schedule Report - Inactive Accounts Report");
+    EXPECT_TRUE(bTicked);
+    EXPECT_TRUE(bFixed);
+    EXPECT_EQ(nPeriod, 4);
+    EXPECT_EQ(nType, 1);
+    EXPECT_EQ(strDays, "12");
+    // Cancelled: no message.
+    EXPECT_TRUE(m_boxes.empty());
 }

@@ -60,7 +60,7 @@ TEST(ScheduleWizardChecks, CustomDayCountsUpTo99999PassAsTyped)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.days);
-        EXPECT_EQ(CheckCustomDays(c.days), c.message);
+        EXPECT_EQ(CheckScheduleDays(c.days), c.message);
     }
     ScheduleSettings schedule;
     StoreReportSelection(InactiveCustom("0030"), schedule);
