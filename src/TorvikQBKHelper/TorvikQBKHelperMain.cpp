@@ -1,8 +1,53 @@
 // Headless program: links wxBase only and needs no display.
-#include <wx/init.h>
+#include <csignal>
+#include <iostream>
+#include <memory>
 
-int main(int argc, char** argv)
+#include <wx/app.h>
+
+#include "TorvikQBKHelper/CTorvikQBKHelperDlg.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProcessRunner.h"
+#include "platform/ProgramFolder.h"
+
+/// The launcher the service runs: one instance per machine, keeping the scheduler running until it
+/// is asked to stop (SIGTERM or SIGINT) or killed.
+class CTorvikQBKHelperApp : public wxAppConsole
 {
-    wxInitializer init(argc, argv);
-    return init.IsOk() ? 0 : 1;
-}
+public:
+    bool OnInit() override
+    {
+        m_pLock = std::make_unique<CInstanceLock>(ServiceLockFolder(GetExeFolder()), LAUNCHER_LOCK_NAME);
+        if (m_pLock->State() == InstanceLockState::HeldByAnother)
+        {
+            std::cerr << "TorvikQBKHelper: another launcher is running; this one exits." << std::endl;
+            m_bSurplus = true;
+            return true;
+        }
+        SetSignalHandler(SIGTERM, &CTorvikQBKHelperApp::OnStopSignal);
+        SetSignalHandler(SIGINT, &CTorvikQBKHelperApp::OnStopSignal);
+        // Every start ends sooner or later, most at once; each end is collected as it comes.
+        SetSignalHandler(SIGCHLD, &CTorvikQBKHelperApp::OnChildEnded);
+        m_pDlg = std::make_unique<CTorvikQBKHelperDlg>();
+        m_pDlg->OnInitDialog();
+        return true;
+    }
+
+    int OnRun() override { return m_bSurplus ? 0 : wxAppConsole::OnRun(); }
+
+    int OnExit() override
+    {
+        m_pDlg.reset();
+        return 0;
+    }
+
+private:
+    static void OnStopSignal(int) { wxTheApp->ExitMainLoop(); }
+    static void OnChildEnded(int) { ReapEndedChildren(); }
+
+    std::unique_ptr<CInstanceLock> m_pLock;
+    bool m_bSurplus = false;
+    std::unique_ptr<CTorvikQBKHelperDlg> m_pDlg;
+};
+
+wxIMPLEMENT_APP_CONSOLE(CTorvikQBKHelperApp);

@@ -19,7 +19,7 @@ class CTorvikQuellbrookSchApp : public wxAppConsole
 public:
     bool OnInit() override
     {
-        m_pLock = std::make_unique<CInstanceLock>(SchedulerLockFolder(GetProgramFolder()), SCHEDULER_LOCK_NAME);
+        m_pLock = std::make_unique<CInstanceLock>(ServiceLockFolder(GetProgramFolder()), SCHEDULER_LOCK_NAME);
         if (m_pLock->State() == InstanceLockState::HeldByAnother)
         {
             std::cerr << "TorvikQuellbrookSch: another scheduler is running; this one exits." << std::endl;

@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 #include "platform/NativePath.h"
+#include "platform/files/FileIo.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,21 @@
 #include <wx/log.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
+
+namespace
+{
+bool IsUsableRuntimeFolder(const std::string& strPath)
+{
+    struct stat st{};
+    if (::lstat(strPath.c_str(), &st) != 0)
+    {
+        // Only root can make it under /run.
+        if (::mkdir(strPath.c_str(), 0755) != 0 || ::lstat(strPath.c_str(), &st) != 0)
+            return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == 0 && ::access(strPath.c_str(), W_OK) == 0;
+}
+}
 
 wxString InstanceLockFolder()
 {
@@ -16,6 +32,18 @@ wxString InstanceLockFolder()
         (!wxGetEnv("XDG_RUNTIME_DIR", &strFolder) || strFolder.empty()))
         strFolder = wxGetHomeDir();
     return strFolder.EndsWith("/") ? strFolder : strFolder + "/";
+}
+
+wxString ServiceLockFolder(const wxString& strProgramFolder)
+{
+    wxString strFolder;
+    if (wxGetEnv(LOCK_FOLDER_VARIABLE, &strFolder) && !strFolder.empty())
+        return strFolder.EndsWith("/") ? strFolder : strFolder + "/";
+    if (IsUsableRuntimeFolder(NativePath(SERVICE_RUNTIME_FOLDER.BeforeLast('/'))))
+        return SERVICE_RUNTIME_FOLDER;
+    const wxString strTempData = strProgramFolder + "TempData";
+    (void)MakeDataFolder(strTempData);
+    return strTempData + "/";
 }
 
 CInstanceLock::CInstanceLock(const wxString& strFolder, const wxString& strName)

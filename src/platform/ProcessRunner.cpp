@@ -182,3 +182,28 @@ ProcessRun RunProcess(const std::vector<wxString>& argv, ProgramLookup lookup, P
     run.m_strError.Trim(true).Trim(false);
     return run;
 }
+
+int StartProcess(const wxString& strProgram)
+{
+    const std::string program = NativePath(strProgram);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = -1;
+    const int nSpawn = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return nSpawn;
+}
+
+void ReapEndedChildren()
+{
+    for (;;)
+    {
+        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+        if (pid > 0 || (pid < 0 && errno == EINTR))
+            continue;
+        return;
+    }
+}

@@ -34,3 +34,12 @@ struct ProcessRun
 /// Runs argv[0] with the arguments (in UTF-8), its standard input empty, and waits for its end.
 /// At most 64 KiB of each output stream is kept; the rest is read and dropped.
 [[nodiscard]] ProcessRun RunProcess(const std::vector<wxString>& argv, ProgramLookup lookup, ProcessOutput output);
+
+/// Starts the program at an absolute path without arguments and does not wait for it: its standard
+/// input empty, its output and error this program's, no other descriptor passed on (a lock file's
+/// descriptor would keep this program's lock held after its end). 0 when it started, else the errno value.
+[[nodiscard]] int StartProcess(const wxString& strProgram);
+
+/// Collects every child process that has ended, so that none stays behind as a zombie. It takes
+/// any ended child, so only a program that waits for none of its children itself may call it.
+void ReapEndedChildren();

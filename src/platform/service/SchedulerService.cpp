@@ -134,6 +134,9 @@ wxString QuotedExecWord(const wxString& strWord)
     return "\"" + strEscaped + "\"";
 }
 
+// The programs the service runs as root, in the program folder.
+const wxString SERVICE_PROGRAMS[] = {SERVICE_LAUNCHER_NAME, SERVICE_SCHEDULER_NAME};
+
 // systemd refuses to run a program whose path holds control characters, quotes or backslashes.
 bool IsNameableInUnit(const wxString& strText)
 {
@@ -142,6 +145,69 @@ bool IsNameableInUnit(const wxString& strText)
             return false;
     return true;
 }
+}
+
+bool IsChangeableByRootOnly(const wxString& strPath, wxString& strWhy)
+{
+    if (!strPath.StartsWith("/"))
+    {
+        strWhy = strPath + " is not an absolute path";
+        return false;
+    }
+    std::string path = NativePath(strPath);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    bool bFile = true;
+    for (;;)
+    {
+        const wxString strShown = wxString::FromUTF8(path.c_str());
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0)
+        {
+            strWhy = strShown + ": " + SystemErrorText(errno);
+            return false;
+        }
+        // A link could be turned elsewhere by whoever may change the folder it points into.
+        if (S_ISLNK(st.st_mode))
+        {
+            strWhy = strShown + " is a symbolic link";
+            return false;
+        }
+        if (st.st_uid != 0)
+        {
+            strWhy = strShown + " is not owned by root";
+            return false;
+        }
+        // In a sticky folder nobody may rename or remove what another account owns.
+        const bool bSticky = !bFile && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !bSticky)
+        {
+            strWhy = strShown + " may be changed by others than root";
+            return false;
+        }
+        if (path == "/")
+            return true;
+        const size_t nSlash = path.rfind('/');
+        path = nSlash == 0 ? std::string("/") : path.substr(0, nSlash);
+        bFile = false;
+    }
+}
+
+bool AreServiceProgramsRootOnly(const wxString& strProgramFolder, wxString& strWhy)
+{
+    wxString strFolder = strProgramFolder;
+    if (!strFolder.EndsWith("/"))
+        strFolder += "/";
+    for (const wxString& strProgram : SERVICE_PROGRAMS)
+    {
+        wxString strReason;
+        if (!IsChangeableByRootOnly(strFolder + strProgram, strReason))
+        {
+            strWhy = "Service not installed or started: " + strReason + ".";
+            return false;
+        }
+    }
+    return true;
 }
 
 wxString ServiceUnitFolder()
@@ -336,6 +402,11 @@ void LogServiceError(const wxString& strMessage, const wxString& strProgramFolde
 void InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder)
 {
     wxString strError;
+    if (!AreServiceProgramsRootOnly(strProgramFolder, strError))
+    {
+        LogServiceError(strError, strProgramFolder);
+        return;
+    }
     // A reinstallation replaces what systemd still knows of an earlier one.
     if (QueryUnit(strName).IsKnown())
     {
@@ -367,6 +438,10 @@ void CheckSchedulerService(const wxString& strName, const wxString& strProgramFo
         return;
     }
     wxString strError;
-    if (GetServiceState(strName, strError) == SERVICE_STATE_STOPPED)
+    if (GetServiceState(strName, strError) != SERVICE_STATE_STOPPED)
+        return;
+    if (!AreServiceProgramsRootOnly(strProgramFolder, strError))
+        LogServiceError(strError, strProgramFolder);
+    else
         StartSchedulerService(strName, strError);
 }

@@ -15,6 +15,9 @@ inline const wxString SCHEDULER_SERVICE_NAME = "TorvikQBKService";
 /// The launcher the service runs, in the program folder.
 inline const wxString SERVICE_LAUNCHER_NAME = "TorvikQBKHelper";
 
+/// The scheduler the launcher keeps running, beside it in the program folder.
+inline const wxString SERVICE_SCHEDULER_NAME = "TorvikQuellbrookSch";
+
 /// The error log of failed installations, under the program folder.
 inline const wxString SERVICE_ERROR_LOG = "TempData/serviceErrorLog.txt";
 
@@ -45,13 +48,26 @@ bool ServiceExists(const wxString& strName);
 /// The state code of the service; on failure the reason is in strError.
 int GetServiceState(const wxString& strName, wxString& strError);
 
+/// True when the file and every folder above it are owned by root and nobody else may change them:
+/// not writable by group or others, except a folder with the sticky bit (as /tmp), where nobody
+/// may rename or remove what root owns. A symbolic link on the way is refused. Else the reason,
+/// naming the path at fault, is in strWhy.
+bool IsChangeableByRootOnly(const wxString& strPath, wxString& strWhy);
+
+/// True when every program the service runs as root (the launcher and the scheduler in the program
+/// folder) can be changed by root only; else strWhy holds the line the error log gets.
+bool AreServiceProgramsRootOnly(const wxString& strProgramFolder, wxString& strWhy);
+
 /// Writes the unit file (removing the remains of an earlier registration first), reloads systemd,
-/// enables and starts the service. Failures go to the error log of the program folder.
+/// enables and starts the service. Failures go to the error log of the program folder. Nothing is
+/// done, and the reason is logged, unless AreServiceProgramsRootOnly: a unit run as root that
+/// points into a folder another account can change would hand that account root.
 void InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetProgramFolder());
 
 /// What the start of the main program does: installs the service when it is missing, starts it when
 /// it is stopped, and leaves it alone otherwise. A failed start of an installed service is not
-/// logged; the next start tries again.
+/// logged; the next start tries again. A stopped service is not started, and the reason is logged,
+/// unless AreServiceProgramsRootOnly.
 void CheckSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetProgramFolder());
 
 /// The text of the unit file for a launcher in the given folder; empty when the folder cannot be
