@@ -12,65 +12,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "support/ChildProcess.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace
 {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-/// The environment of a scheduler started as the service starts it: no display, a German
-/// locale, and the lock in the test's folder.
-std::vector<std::string> ServiceEnvironment(const std::string& lockFolder)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-    {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            entry.rfind("LANG=", 0) == 0 || entry.rfind("LC_", 0) == 0 || entry.rfind("TORVIKQB_LOCK_DIR=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    env.push_back("LANG=de_DE.UTF-8");
-    env.push_back("LC_ALL=de_DE.UTF-8");
-    env.push_back("TORVIKQB_LOCK_DIR=" + lockFolder);
-    return env;
-}
-
-pid_t Start(const std::string& program, const std::vector<std::string>& env, const std::string& stderrPath)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-/// Waits up to a minute for the process to end; its exit status, or -1 when it did not end.
-int WaitForExit(pid_t pid)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < deadline)
-    {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-}
 
 bool WaitForFile(const std::string& path, const std::string& bytes)
 {
@@ -118,7 +67,7 @@ TEST(SchedulerProcess, SecondStartExitsAtOnceAndTouchesNothingWhileTheFirstRunsW
     const std::vector<std::string> env = ServiceEnvironment(root.Path("lock"));
 
     const std::string day = Today();
-    const pid_t first = Start(program, env, root.Path("first.err"));
+    const pid_t first = StartProgram(program, env, root.Path("first.err"));
     ASSERT_GT(first, 0);
     const bool bLogs = WaitForFile(root.Path("program/TempData/TQBK Backup/ZMRKSchlogfile"), LeBytes(day + "\n"));
     if (!bLogs || day != Today()) // a start at midnight may write yesterday's date
@@ -131,7 +80,7 @@ TEST(SchedulerProcess, SecondStartExitsAtOnceAndTouchesNothingWhileTheFirstRunsW
     EXPECT_EQ(Hex(ReadAllBytes(root.Path("program/TempData/TQBK Backup/ZMRKAlertlogfile"))), Hex(LeBytes(day + "\n")));
 
     const auto before = Snapshot(root.Path("program"));
-    const pid_t second = Start(program, env, root.Path("second.err"));
+    const pid_t second = StartProgram(program, env, root.Path("second.err"));
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitForExit(second), 0);
     EXPECT_EQ(ReadAllBytes(root.Path("second.err")),
@@ -145,16 +94,20 @@ TEST(SchedulerProcess, SecondStartExitsAtOnceAndTouchesNothingWhileTheFirstRunsW
     EXPECT_EQ(ReadAllBytes(root.Path("first.err")), "");
 }
 
-TEST(SchedulerProcess, LinksNoWindowLibrary)
+TEST(ServicePrograms, LinkNoWindowLibrary)
 {
-    FILE* pipe = popen((std::string("ldd '") + TQB_SCHEDULER_BINARY + "'").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buf[512];
-    while (fgets(buf, sizeof buf, pipe))
-        output += buf;
-    ASSERT_EQ(pclose(pipe), 0);
-    EXPECT_NE(output.find("libwx_baseu"), std::string::npos) << output;
-    for (const char* library : {"gtk", "gdk", "libX11", "wx_gtk"})
-        EXPECT_EQ(output.find(library), std::string::npos) << library << " in\n" << output;
+    for (const char* program : {TQB_SCHEDULER_BINARY, TQB_LAUNCHER_BINARY})
+    {
+        SCOPED_TRACE(program);
+        FILE* pipe = popen((std::string("ldd '") + program + "'").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buf[512];
+        while (fgets(buf, sizeof buf, pipe))
+            output += buf;
+        ASSERT_EQ(pclose(pipe), 0);
+        EXPECT_NE(output.find("libwx_baseu"), std::string::npos) << output;
+        for (const char* library : {"gtk", "gdk", "libX11", "wx_gtk"})
+            EXPECT_EQ(output.find(library), std::string::npos) << library << " in\n" << output;
+    }
 }

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,15 @@ public:
 };
 ::testing::Environment* const g_pWxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
-// A program folder whose path holds blanks, with its TempData, and a unit folder of its own; the
-// recording systemctl is first on the PATH.
+// An executable file of root's that only root may change.
+void MakeProgram(const std::string& path)
+{
+    WriteAllBytes(path, "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0755));
+}
+
+// A program folder whose path holds blanks, with the service's programs and TempData, and a unit
+// folder of its own; the recording systemctl is first on the PATH.
 class SchedulerServiceTest : public ::testing::Test
 {
 protected:
@@ -37,7 +45,11 @@ protected:
     {
         ASSERT_TRUE(m_temp.IsMade());
         m_strProgramFolder = m_temp.Path("Program Files/Torvik Quellbrook") + "/";
-        ASSERT_EQ(0, std::system(("mkdir -p '" + m_strProgramFolder + "TempData' '" + m_temp.Path("units") + "'").c_str()));
+        ASSERT_EQ(0, std::system(("mkdir -p -m 0755 '" + m_temp.Path("Program Files") + "' '" + m_strProgramFolder +
+                                  "TempData' '" + m_temp.Path("units") + "'")
+                                     .c_str()));
+        MakeProgram(m_strProgramFolder + "TorvikQBKHelper");
+        MakeProgram(m_strProgramFolder + "TorvikQuellbrookSch");
         m_env.Set(UNIT_FOLDER_VARIABLE, m_temp.Path("units"));
     }
 
@@ -51,6 +63,18 @@ protected:
     std::string m_strProgramFolder;
     ScopedEnvironment m_env;
     SystemctlStandIn m_systemctl;
+};
+
+// Tests that install or start the service: its programs must be root's, so they need root.
+class SchedulerServiceInstallTest : public SchedulerServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the service is installed only for programs of root's";
+        SchedulerServiceTest::SetUp();
+    }
 };
 
 std::string ExpectedUnit(const std::string& execStart)
@@ -73,7 +97,7 @@ int VerifyUnit(const std::string& unitFile)
 }
 }
 
-TEST_F(SchedulerServiceTest, MissingUnitIsWrittenEnabledAndStarted)
+TEST_F(SchedulerServiceInstallTest, MissingUnitIsWrittenEnabledAndStarted)
 {
     m_systemctl.SetUnit("not-found", "inactive");
     m_systemctl.SetUnitAfter("daemon-reload", "loaded", "inactive");
@@ -127,7 +151,7 @@ TEST_F(SchedulerServiceTest, ProgramFolderThatCannotBeNamedInAUnitIsRefused)
     EXPECT_NE(0, ::access(UnitFile().c_str(), F_OK));
 }
 
-TEST_F(SchedulerServiceTest, StoppedUnitIsStartedAndNothingIsInstalled)
+TEST_F(SchedulerServiceInstallTest, StoppedUnitIsStartedAndNothingIsInstalled)
 {
     WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
     for (const char* state : {"inactive", "failed"})
@@ -160,7 +184,7 @@ TEST_F(SchedulerServiceTest, RunningOrPendingUnitIsLeftAlone)
     }
 }
 
-TEST_F(SchedulerServiceTest, FailedStartOfAnInstalledUnitIsNotLogged)
+TEST_F(SchedulerServiceInstallTest, FailedStartOfAnInstalledUnitIsNotLogged)
 {
     WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
     m_systemctl.SetUnit("loaded", "inactive");
@@ -172,7 +196,7 @@ TEST_F(SchedulerServiceTest, FailedStartOfAnInstalledUnitIsNotLogged)
     EXPECT_FALSE(LogExists());
 }
 
-TEST_F(SchedulerServiceTest, TwoFailedInstallationsLeaveTwoLogEntriesTheOlderFirst)
+TEST_F(SchedulerServiceInstallTest, TwoFailedInstallationsLeaveTwoLogEntriesTheOlderFirst)
 {
     // As where systemd does not run: every call fails.
     m_systemctl.Fail("all", "System has not been booted with systemd as init system (PID 1). Can't operate.\n"
@@ -188,7 +212,7 @@ TEST_F(SchedulerServiceTest, TwoFailedInstallationsLeaveTwoLogEntriesTheOlderFir
               Log());
 }
 
-TEST_F(SchedulerServiceTest, UnitThatCannotBeWrittenIsLoggedAndNothingIsRun)
+TEST_F(SchedulerServiceInstallTest, UnitThatCannotBeWrittenIsLoggedAndNothingIsRun)
 {
     m_env.Set(UNIT_FOLDER_VARIABLE, m_temp.Path("no such folder"));
 
@@ -198,7 +222,7 @@ TEST_F(SchedulerServiceTest, UnitThatCannotBeWrittenIsLoggedAndNothingIsRun)
     EXPECT_EQ(std::vector<std::string>{ShowCall(kUnit)}, m_systemctl.Calls());
 }
 
-TEST_F(SchedulerServiceTest, SystemctlThatCannotBeRunIsLoggedWithTheSystemsText)
+TEST_F(SchedulerServiceInstallTest, SystemctlThatCannotBeRunIsLoggedWithTheSystemsText)
 {
     ScopedEnvironment path;
     path.Set("PATH", m_temp.Path("units")); // holds no systemctl
@@ -209,7 +233,7 @@ TEST_F(SchedulerServiceTest, SystemctlThatCannotBeRunIsLoggedWithTheSystemsText)
     EXPECT_TRUE(ServiceExists(SCHEDULER_SERVICE_NAME)); // the unit was written before systemd was asked
 }
 
-TEST_F(SchedulerServiceTest, RemainsOfAnEarlierRegistrationAreStoppedAndDisabledFirst)
+TEST_F(SchedulerServiceInstallTest, RemainsOfAnEarlierRegistrationAreStoppedAndDisabledFirst)
 {
     m_systemctl.SetUnit("loaded", "active"); // systemd still knows a unit whose file is gone
     m_systemctl.SetUnitAfter("stop", "loaded", "inactive");
@@ -221,6 +245,84 @@ TEST_F(SchedulerServiceTest, RemainsOfAnEarlierRegistrationAreStoppedAndDisabled
                                             "disable|" + kUnit, "daemon-reload", "enable|" + kUnit,
                                             "start|" + kUnit, ShowCall(kUnit)};
     EXPECT_EQ(expected, m_systemctl.Calls());
+    EXPECT_FALSE(LogExists());
+}
+
+TEST_F(SchedulerServiceInstallTest, NothingIsInstalledWhenAnotherAccountCouldChangeWhatTheServiceRuns)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& folder)> fault; ///< folder: the program folder, with "/"
+        std::string reason;                                  ///< after the program folder
+    };
+    const Case cases[] = {
+        {"launcher of another account", [](const std::string& f) { ASSERT_EQ(0, ::chown((f + "TorvikQBKHelper").c_str(), 65534, 0)); },
+         "TorvikQBKHelper is not owned by root"},
+        {"scheduler its group may write", [](const std::string& f) { ASSERT_EQ(0, ::chmod((f + "TorvikQuellbrookSch").c_str(), 0775)); },
+         "TorvikQuellbrookSch may be changed by others than root"},
+        {"program folder anyone may write", [](const std::string& f) { ASSERT_EQ(0, ::chmod(f.c_str(), 0777)); },
+         "@ may be changed by others than root"},
+        {"folder above of another account", [](const std::string& f) { ASSERT_EQ(0, ::chown((f + "..").c_str(), 65534, 65534)); },
+         "@@ is not owned by root"},
+        {"launcher missing", [](const std::string& f) { ASSERT_EQ(0, ::unlink((f + "TorvikQBKHelper").c_str())); },
+         "TorvikQBKHelper: No such file or directory"},
+        {"launcher a link", [](const std::string& f) {
+             ASSERT_EQ(0, ::rename((f + "TorvikQBKHelper").c_str(), (f + "real").c_str()));
+             ASSERT_EQ(0, ::symlink((f + "real").c_str(), (f + "TorvikQBKHelper").c_str()));
+         },
+         "TorvikQBKHelper is a symbolic link"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string parent = m_temp.Path("case" + std::to_string(++n));
+        const std::string folder = parent + "/Torvik Quellbrook/";
+        ASSERT_EQ(0, std::system(("mkdir -p -m 0755 '" + parent + "' '" + folder + "TempData'").c_str()));
+        MakeProgram(folder + "TorvikQBKHelper");
+        MakeProgram(folder + "TorvikQuellbrookSch");
+        c.fault(folder);
+        m_systemctl.ClearCalls();
+
+        CheckSchedulerService(SCHEDULER_SERVICE_NAME, wxString::FromUTF8(folder));
+
+        // "@" stands for the program folder, "@@" for the one above it, without their "/".
+        std::string reason = c.reason;
+        if (reason.rfind("@@", 0) == 0)
+            reason = parent + reason.substr(2);
+        else if (reason.rfind("@", 0) == 0)
+            reason = folder.substr(0, folder.size() - 1) + reason.substr(1);
+        else
+            reason = folder + reason;
+        EXPECT_EQ("Service not installed or started: " + reason + ".\n", ReadAllBytes(folder + "TempData/serviceErrorLog.txt"));
+        EXPECT_NE(0, ::access(UnitFile().c_str(), F_OK));
+        EXPECT_TRUE(m_systemctl.Calls().empty());
+    }
+}
+
+TEST_F(SchedulerServiceInstallTest, StoppedUnitIsNotStartedWhenAnotherAccountCouldChangeWhatItRuns)
+{
+    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
+    m_systemctl.SetUnit("loaded", "inactive");
+    ASSERT_EQ(0, ::chmod((m_strProgramFolder + "TorvikQBKHelper").c_str(), 0757));
+
+    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+    EXPECT_EQ(std::vector<std::string>{ShowCall(kUnit)}, m_systemctl.Calls());
+    EXPECT_EQ("Service not installed or started: " + m_strProgramFolder + "TorvikQBKHelper may be changed by others than root.\n",
+              Log());
+}
+
+TEST_F(SchedulerServiceInstallTest, ProgramsInAStickyFolderAnyoneMayWriteAreInstalled)
+{
+    // As in /tmp: nobody may rename or remove what root owns there.
+    ASSERT_EQ(0, ::chmod(m_strProgramFolder.c_str(), 01777));
+    m_systemctl.SetUnitAfter("start", "loaded", "active");
+
+    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+
+    EXPECT_EQ(ExpectedUnit("\"" + m_strProgramFolder + "TorvikQBKHelper\""), ReadAllBytes(UnitFile()));
     EXPECT_FALSE(LogExists());
 }
 
