@@ -1,0 +1,13 @@
+# shellcheck shell=bash
+# Sourced by the scripts that copy a build's program folder: what the build puts into bin/.
+# shellcheck disable=SC2034 # used by the scripts that source this
+program_names=(TorvikQuellbrook TorvikQuellbrookSch TorvikQBKHelper QBK_MailSender)
+
+# The resources the build copies beside the programs, one name a line.
+program_resources() { # SOURCE_ROOT BIN
+  local resource name
+  for resource in "$1"/src/TorvikQuellbrook/res/*; do
+    name=$(basename "$resource")
+    if [ -f "$2/$name" ]; then echo "$name"; fi
+  done
+}
