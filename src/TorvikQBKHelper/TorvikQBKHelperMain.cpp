@@ -17,6 +17,11 @@ class CTorvikQBKHelperApp : public wxAppConsole
 public:
     bool OnInit() override
     {
+        // Before the lock: a stop asked for as soon as the lock is seen still ends the launcher cleanly.
+        SetSignalHandler(SIGTERM, &CTorvikQBKHelperApp::OnStopSignal);
+        SetSignalHandler(SIGINT, &CTorvikQBKHelperApp::OnStopSignal);
+        // Every start ends sooner or later, most at once; each end is collected as it comes.
+        SetSignalHandler(SIGCHLD, &CTorvikQBKHelperApp::OnChildEnded);
         m_pLock = std::make_unique<CInstanceLock>(ServiceLockFolder(GetExeFolder()), LAUNCHER_LOCK_NAME);
         if (m_pLock->State() == InstanceLockState::HeldByAnother)
         {
@@ -24,10 +29,6 @@ public:
             m_bSurplus = true;
             return true;
         }
-        SetSignalHandler(SIGTERM, &CTorvikQBKHelperApp::OnStopSignal);
-        SetSignalHandler(SIGINT, &CTorvikQBKHelperApp::OnStopSignal);
-        // Every start ends sooner or later, most at once; each end is collected as it comes.
-        SetSignalHandler(SIGCHLD, &CTorvikQBKHelperApp::OnChildEnded);
         m_pDlg = std::make_unique<CTorvikQBKHelperDlg>();
         m_pDlg->OnInitDialog();
         return true;
