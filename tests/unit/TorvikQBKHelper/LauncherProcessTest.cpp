@@ -64,12 +64,17 @@ protected:
 
     void TearDown() override
     {
+        // A failed test may leave schedulers that hold no lock: every child goes, of the launchers and
+        // of this process, which the orphans of the launchers came to.
         for (pid_t pid : m_started)
+        {
+            for (const ProcessEntry& child : ChildrenOf(pid))
+                kill(child.m_pid, SIGKILL);
             kill(pid, SIGKILL);
-        const pid_t scheduler = LockHolder(kSchedulerLock);
-        if (scheduler > 0)
-            kill(scheduler, SIGKILL);
-        while (waitpid(-1, nullptr, WNOHANG) > 0)
+        }
+        for (const ProcessEntry& child : ChildrenOf(getpid()))
+            kill(child.m_pid, SIGKILL);
+        while (waitpid(-1, nullptr, 0) > 0)
             ;
     }
 
