@@ -4,7 +4,7 @@
 #include <memory>
 #include <regex>
 
-#include "../directory/LdapAdmin.h"
+#include "support/LdapAdmin.h"
 #include "TorvikQuellbrook/directory/AdsErrorText.h"
 #include "TorvikQuellbrook/directory/DirectoryWrites.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
