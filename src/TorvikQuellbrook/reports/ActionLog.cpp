@@ -1,19 +1,11 @@
 #include "TorvikQuellbrook/reports/ActionLog.h"
 
-#include <cwchar>
-
 #include "platform/files/SettingsFile.h"
+#include "platform/text/LeadingNumber.h"
 
 namespace
 {
 constexpr size_t kFieldCount = 8;
-
-// As the C library reads a wide string as an integer: blanks, a sign, then digits up to the first
-// other character.
-int LeadingNumber(const wxString& strText)
-{
-    return static_cast<int>(std::wcstol(strText.wc_str(), nullptr, 10));
-}
 }
 
 wxString ActionLogFolderName(ActionLogKind kind)
