@@ -1,10 +1,12 @@
 #include "TorvikQuellbrookSch/SendReportMail.h"
 
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
 #include "TorvikQuellbrook/reports/AlertMailTable.h"
 #include "TorvikQuellbrook/reports/CDovivMailManager.h"
+#include "TorvikQuellbrook/reports/MailDataFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "platform/FolderTree.h"
 #include "platform/NativePath.h"
@@ -86,6 +88,10 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
     mail.m_strSender = args.m_strSender;
     mail.m_strSubject = args.m_strSubject;
     mail.m_strRecipients = args.m_strRecipients;
+    mail.m_bPrivateBody = args.m_strCopyName == SET_PASSWORD_MAIL_COPY_NAME;
+    // The roots the external sender trusts besides the system's, so both transports agree.
+    if (const char* pszExtraCa = std::getenv(MAIL_SENDER_EXTRA_CA_VARIABLE); pszExtraCa && *pszExtraCa)
+        mail.m_strExtraCaFile = wxString::FromUTF8(pszExtraCa);
 
     MailContent copy;
     copy.m_strSubject = args.m_strSubject;
@@ -143,8 +149,7 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
     WipeSecret(bytes);
     WipeSecret(args.m_strPassword);
     WipeSecret(mail.m_strPassword);
-    // The set-password notification's body holds the new passwords.
-    if (args.m_strCopyName == SET_PASSWORD_MAIL_COPY_NAME)
+    if (mail.m_bPrivateBody)
     {
         WipeSecret(args.m_strBody);
         WipeSecret(mail.m_strBody);

@@ -43,8 +43,8 @@ wxString MailCopyFileName(const wxString& strCopyName, const wxDateTime& localTi
 /// its copy. strBody empty: a schedule's report mail with the report text as body. strPort is
 /// read as its leading number; strSSL and strAuthentication "Yes" (letter case ignored) turn SSL
 /// and the logon on. strCopyFolder, made by the caller, gets "Success" or "Failed" with the copy;
-/// the set-password notification's copy is sealed with the machine key, as it shows the new
-/// passwords. bScheduleMail: the report folder is deleted after the send, also after a failed
+/// the set-password notification, which shows the new passwords, goes only over TLS, never through
+/// the external sender, and its copy is sealed with the machine key. bScheduleMail: the report folder is deleted after the send, also after a failed
 /// one. A listed file that is not there is not attached, and the mail names it.
 void SendReportMail(CTorvikQuellbrookSchDlg& dlg, const std::vector<wxString>& neverLoggedOnFiles,
                     const std::vector<wxString>& realLastLogonFiles, const std::vector<wxString>& inactiveFiles,

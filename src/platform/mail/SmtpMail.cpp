@@ -338,6 +338,11 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
         return SmtpResult::Failure(wxString::Format(
             "The connection to the SMTP server %s would not be encrypted; the password is not sent in clear.",
             Where(server)));
+    if (server.m_bPrivateContent && server.m_security == SmtpSecurity::None)
+        return SmtpResult::Failure(wxString::Format(
+            "The connection to the SMTP server %s would not be encrypted; the mail holds passwords and is not sent "
+            "in clear.",
+            Where(server)));
     if (content.m_to.empty() && content.m_cc.empty())
         return SmtpResult::Failure("The mail has no recipient.");
 

@@ -22,6 +22,8 @@ struct SmtpServer
     int m_nPort = 25;
     SmtpSecurity m_security = SmtpSecurity::None;
     bool m_bAuthenticate = false;
+    /// The mail itself holds passwords: like a logon, it never goes over a connection in clear.
+    bool m_bPrivateContent = false;
     wxString m_strUser;
     wxString m_strPassword;
     /// PEM files whose certificates are the roots a server certificate must chain to.

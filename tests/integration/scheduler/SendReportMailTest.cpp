@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "TorvikQuellbrook/reports/MailDataFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
 #include "integration/mail/ReceivedMail.h"
@@ -16,6 +17,7 @@
 #include "platform/protect/DataProtection.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/PeerEnv.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScopedMachineKey.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
@@ -315,8 +317,11 @@ TEST_F(SendReportMailTest, ReportFileThatWasNotWrittenIsNamedInTheMailInsteadOfF
     EXPECT_EQ(copy.body, body);
 }
 
-TEST_F(SendReportMailTest, SetPasswordCopyIsSealedWithTheMachineKeyAndNeverKeptInClear)
+TEST_F(SendReportMailTest, SetPasswordMailGoesOnlyOverTlsAndItsCopyIsSealedWithTheMachineKey)
 {
+    TQB_REQUIRE_PEER("TQB_CA_CERT");
+    ScopedEnvironment env;
+    env.Set(MAIL_SENDER_EXTRA_CA_VARIABLE, PeerValue("TQB_CA_CERT"));
     const std::string password = "{0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9}";
     MailCall call;
     call.body = "<TABLE BORDER=1><TR><TH>Status</TH></TR> <TR>\r\n  <TD>" + password + "</TD>\r\n </TR>\r\n</TABLE>";
@@ -324,10 +329,13 @@ TEST_F(SendReportMailTest, SetPasswordCopyIsSealedWithTheMachineKeyAndNeverKeptI
     call.copyName = "Set Random Password Inactive Account Notification";
     call.copyFolder = AlertCopies();
     call.bScheduleMail = false;
+    call.portVariable = "TQB_SMTP_PORT_STARTTLS";
     Send(call);
 
-    ReceivedMail mail;
-    ASSERT_TRUE(OneMail(mail));
+    const std::vector<SmtpStoredMessage> messages = m_store.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].tls);
+    ReceivedMail mail = ReadReceivedMail(messages[0].raw);
     EXPECT_NE(mail.body.find(password), std::string::npos);
     std::string path;
     ASSERT_TRUE(OneCopy(AlertCopies() + "/Success", "Set Random Password Inactive Account Notification", path));
@@ -343,9 +351,19 @@ TEST_F(SendReportMailTest, SetPasswordCopyIsSealedWithTheMachineKeyAndNeverKeptI
     EXPECT_EQ(copy.subject, "Set Random Password Notification");
     EXPECT_EQ(Shown(copy.body), call.body);
 
-    // Without a usable key the mail still goes, and no copy is kept at all.
+    // A server without TLS does not get it, and the sealed copy goes to Failed.
     m_store.Clear();
     fs::remove_all(AlertCopies() + "/Success");
+    call.portVariable = "TQB_SMTP_PORT_PLAIN";
+    Send(call);
+    EXPECT_TRUE(m_store.Messages().empty());
+    ASSERT_TRUE(OneCopy(AlertCopies() + "/Failed", "Set Random Password Inactive Account Notification", path));
+    EXPECT_EQ(ReadAllBytes(path).find(password), std::string::npos);
+    // Never handed to the external sender, whose data file would hold the body.
+    EXPECT_FALSE(fs::exists(Prog("TempData/TQBKmaildata")));
+
+    // Without a usable key the mail still goes, and no copy is kept at all.
+    call.portVariable = "TQB_SMTP_PORT_STARTTLS";
     const std::string notAKey = m_root.Path("not-a-key");
     fs::create_directory(notAKey);
     ScopedMachineKey broken(notAKey);
