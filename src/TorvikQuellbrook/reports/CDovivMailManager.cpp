@@ -38,6 +38,8 @@ int CDovivMailManager::SendMail()
         return 0;
     if (SendMailWithKit() != 0)
         return 0;
+    if (m_bPrivateBody)
+        return -1;
     return SendMailExternal() == 1 ? 0 : -1;
 }
 
@@ -63,6 +65,7 @@ SmtpServer CDovivMailManager::Server() const
     server.m_strHost = m_strServer;
     server.m_nPort = m_nPort;
     server.m_bAuthenticate = m_nAuthentication != 0;
+    server.m_bPrivateContent = m_bPrivateBody;
     if (server.m_bAuthenticate)
     {
         server.m_strUser = m_strUserName;

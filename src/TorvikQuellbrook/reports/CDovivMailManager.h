@@ -58,6 +58,10 @@ public:
     /// The scheduler's text of a report mail, used in place of the fixed sentence.
     wxString m_strReportText;
 
+    /// The body holds passwords: it goes only over TLS, and never to the external sender, whose data
+    /// file would hold it.
+    bool m_bPrivateBody = false;
+
     /// A PEM file of root certificates trusted besides the system's for this program's own sends
     /// (tests name their CA here); empty: the system's only.
     wxString m_strExtraCaFile;

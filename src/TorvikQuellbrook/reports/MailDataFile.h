@@ -22,8 +22,8 @@ inline const char* const MAIL_SENDER_ARG_MAIN = "MAIN";
 inline const char* const MAIL_SENDER_ARG_SCHEDULER = "SCH";
 inline const char* const MAIL_SENDER_ARG_BODY_IN_FILE = "bodypart";
 
-/// Names a PEM file of root certificates the external sender trusts besides the system's (tests name
-/// their CA here; a private CA in use belongs in the system's store).
+/// Names a PEM file of root certificates the external sender and the scheduler's mails trust besides
+/// the system's (tests name their CA here; a private CA in use belongs in the system's store).
 inline const char* const MAIL_SENDER_EXTRA_CA_VARIABLE = "TORVIKQB_EXTRA_CA";
 
 /// Exit code of the external sender for a mail it sent; any other code means not sent.

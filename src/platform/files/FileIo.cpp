@@ -271,11 +271,19 @@ FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bo
 
 FileResult WriteFileBytes(const wxString& strPath, const std::string& bytes, FileCreation creation)
 {
-    const bool bPrivate = creation == FileCreation::NewPrivate;
-    const int flags = O_WRONLY | O_CLOEXEC | O_CREAT | (bPrivate ? O_EXCL : O_TRUNC);
-    const int fd = ::open(NativePath(strPath).c_str(), flags, bPrivate ? 0600 : 0666);
+    const bool bNew = creation != FileCreation::CreateOrTruncate;
+    const int flags = O_WRONLY | O_CLOEXEC | O_CREAT | (bNew ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+    const int fd = ::open(NativePath(strPath).c_str(), flags, creation == FileCreation::NewPrivate ? 0600 : 0666);
     if (fd < 0)
         return FileResult::Failure(ErrorText("Cannot create", strPath, errno));
+    // The mode of a data file must not depend on the umask of whoever runs the program.
+    if (creation == FileCreation::NewData && ::fchmod(fd, kDataFileMode) != 0)
+    {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(NativePath(strPath).c_str());
+        return FileResult::Failure(ErrorText("Cannot set the mode of", strPath, err));
+    }
     return WriteAndClose(fd, bytes, strPath);
 }
 

@@ -42,7 +42,8 @@ FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bo
 enum class FileCreation
 {
     CreateOrTruncate, ///< an existing file is emptied and keeps its mode
-    NewPrivate        ///< the file must not exist yet; it is made with mode 0600
+    NewPrivate,       ///< the file must not exist yet; it is made with mode 0600
+    NewData           ///< the file must not exist yet; it is made with mode kDataFileMode, never through a link
 };
 
 /// Writes a file in place (no temporary file), as report files are written.

@@ -9,7 +9,7 @@ SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailContent& co
         return first;
     if (nSSL == 0)
     {
-        if (server.m_bAuthenticate)
+        if (server.m_bAuthenticate || server.m_bPrivateContent)
             return first;
         attempt.m_security = SmtpSecurity::None;
     }

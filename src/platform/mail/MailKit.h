@@ -4,6 +4,6 @@
 /// Sends as the e-mail kit does, the connection chosen by the SSL flag: implicit TLS when it is
 /// nonzero, else STARTTLS. A failed attempt is made once more with STARTTLS off: implicit TLS again
 /// with the flag set, else in clear, which is never done with a logon (the password would go in
-/// clear). The server's own security setting is not used; the result and its reason are those of
-/// the last attempt.
+/// clear), nor for a mail of private content. The server's own security setting is not used; the
+/// result and its reason are those of the last attempt.
 SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailContent& content);

@@ -305,6 +305,29 @@ std::vector<wxString> SplitAddressList(const wxString& strList)
     return addresses;
 }
 
+bool FormatMailMessage(const MailContent& content, std::string& bytes, wxString& strError)
+{
+    InitVmime();
+    try
+    {
+        const vmime::shared_ptr<vmime::message> message = BuildMessage(content, strError);
+        if (!message)
+            return false;
+        std::string out;
+        vmime::utility::outputStreamStringAdapter stream(out);
+        vmime::generationContext context(vmime::generationContext::getDefaultContext());
+        message->generate(context, stream);
+        stream.flush();
+        bytes.swap(out);
+        return true;
+    }
+    catch (const vmime::exception& e)
+    {
+        strError = wxString::Format("The mail cannot be composed: %s", FromVmime(e.what()));
+        return false;
+    }
+}
+
 SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
 {
     if (server.m_strHost.empty())
@@ -314,6 +337,11 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
     if (server.m_bAuthenticate && server.m_security == SmtpSecurity::None)
         return SmtpResult::Failure(wxString::Format(
             "The connection to the SMTP server %s would not be encrypted; the password is not sent in clear.",
+            Where(server)));
+    if (server.m_bPrivateContent && server.m_security == SmtpSecurity::None)
+        return SmtpResult::Failure(wxString::Format(
+            "The connection to the SMTP server %s would not be encrypted; the mail holds passwords and is not sent "
+            "in clear.",
             Where(server)));
     if (content.m_to.empty() && content.m_cc.empty())
         return SmtpResult::Failure("The mail has no recipient.");

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -21,6 +22,8 @@ struct SmtpServer
     int m_nPort = 25;
     SmtpSecurity m_security = SmtpSecurity::None;
     bool m_bAuthenticate = false;
+    /// The mail itself holds passwords: like a logon, it never goes over a connection in clear.
+    bool m_bPrivateContent = false;
     wxString m_strUser;
     wxString m_strPassword;
     /// PEM files whose certificates are the roots a server certificate must chain to.
@@ -62,6 +65,10 @@ struct [[nodiscard]] SmtpResult
 /// Sends the mail; never throws. Every network step has a time-out (the greeting's own when it is
 /// set, else vmime's 30 s), so a silent server ends the send with a failure rather than a hang.
 SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content);
+
+/// The mail as a MIME message file (".eml") holds it, built as SendSmtpMail builds what it sends.
+/// The attachments are read now. False with the reason when one cannot be read.
+bool FormatMailMessage(const MailContent& content, std::string& bytes, wxString& strError);
 
 /// The addresses of a list separated by ";" or ",", each trimmed; empty pieces are skipped.
 std::vector<wxString> SplitAddressList(const wxString& strList);

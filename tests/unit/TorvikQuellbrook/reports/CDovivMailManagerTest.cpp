@@ -269,6 +269,17 @@ TEST_F(CDovivMailManagerTest, SchedulerDataFileListsEveryAttachmentAndMarksLogon
     EXPECT_TRUE(DataFolderNames().empty());
 }
 
+TEST_F(CDovivMailManagerTest, BodyHoldingPasswordsIsNeverHandedToTheExternalSender)
+{
+    CDovivMailManager manager = Manager(MailManagerBuild::Scheduler);
+    manager.m_strBody = "<TD>{0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9}</TD>";
+    manager.m_bPrivateBody = true;
+    EXPECT_EQ(manager.SendMail(), -1);
+    EXPECT_NE(manager.m_strError.Find("127.0.0.1"), wxNOT_FOUND) << manager.m_strError;
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_FALSE(fs::exists(AccountFolder()));
+}
+
 TEST_F(CDovivMailManagerTest, FailedExternalSendIsReportedWithItsReasonAndLeavesNoDataFile)
 {
     const struct

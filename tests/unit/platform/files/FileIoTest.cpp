@@ -161,11 +161,20 @@ TEST_F(FileIoTest, DataFoldersAndFilesGetTheGroupsModesWhateverTheUmask)
         EXPECT_EQ(Mode(folder), "2770");
         ASSERT_TRUE(ReplaceFileBytes(folder + "/file", "x", kDataFileMode));
         EXPECT_EQ(Mode(folder + "/file"), "660");
+        ASSERT_TRUE(WriteFileBytes(folder + "/new", "one", FileCreation::NewData));
+        EXPECT_EQ(Mode(folder + "/new"), "660");
         // A folder already there is left as it is.
         ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
         ASSERT_TRUE(MakeDataFolder(folder));
         EXPECT_EQ(Mode(folder), "750");
     }
+    // A new data file is never written over one that is there, nor through a link.
+    EXPECT_FALSE(WriteFileBytes(m_folder.Path("data-18/new"), "two", FileCreation::NewData));
+    EXPECT_EQ(ReadAllBytes(m_folder.Path("data-18/new")), "one");
+    fs::create_symlink(m_folder.Path("elsewhere"), m_folder.Path("data-18/dangling"));
+    EXPECT_FALSE(WriteFileBytes(m_folder.Path("data-18/dangling"), "two", FileCreation::NewData));
+    EXPECT_FALSE(fs::exists(m_folder.Path("elsewhere")));
+
     WriteAllBytes(m_folder.Path("file"), "x");
     EXPECT_FALSE(MakeDataFolder(m_folder.Path("file")));
     fs::create_directory_symlink(m_folder.Path("data-18"), m_folder.Path("link"));

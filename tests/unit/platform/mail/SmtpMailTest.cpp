@@ -112,6 +112,8 @@ TEST(SmtpMailTest, MailThatCannotGoOutIsRefusedBeforeAnyConnection)
     missingFile.m_attachmentPaths = {"/nonexistent/Report.pdf"};
     MailContent noRecipient = Mail();
     noRecipient.m_to.clear();
+    SmtpServer privateInClear = Server(port.Port(), SmtpSecurity::None, false);
+    privateInClear.m_bPrivateContent = true;
     const struct
     {
         const char* name;
@@ -121,6 +123,7 @@ TEST(SmtpMailTest, MailThatCannotGoOutIsRefusedBeforeAnyConnection)
     } cases[] = {
         {"a password over a connection without TLS", Server(port.Port(), SmtpSecurity::None, true), Mail(),
          "not sent in clear"},
+        {"a mail holding passwords over a connection without TLS", privateInClear, Mail(), "holds passwords"},
         {"an attachment that cannot be read", Server(port.Port(), SmtpSecurity::None, false), missingFile,
          "/nonexistent/Report.pdf"},
         {"no recipient", Server(port.Port(), SmtpSecurity::None, false), noRecipient, "no recipient"},
@@ -185,10 +188,13 @@ TEST(SmtpMailTest, KitRetriesAFailedSendOnceButNeverInClearWithAPassword)
         int nSSL;
         bool bAuthenticate;
         int nConnections;
+        bool bPrivate = false;
     } cases[] = {
         {"STARTTLS without logon: retried in clear", 0, false, 2},
         {"STARTTLS with logon: not retried", 0, true, 1},
+        {"STARTTLS of a mail holding passwords: not retried", 0, false, 1, true},
         {"implicit TLS with logon: retried over TLS", 1, true, 2},
+        {"implicit TLS of a mail holding passwords: retried over TLS", 1, false, 2, true},
         {"implicit TLS for any nonzero flag", 2, false, 2},
     };
     for (const auto& c : cases)
@@ -197,7 +203,9 @@ TEST(SmtpMailTest, KitRetriesAFailedSendOnceButNeverInClearWithAPassword)
         HangUpPort port;
         ASSERT_NE(port.Port(), 0);
         // The security given here is not the kit's: the SSL flag decides.
-        const SmtpResult result = KitSendMail(Server(port.Port(), SmtpSecurity::None, c.bAuthenticate), c.nSSL, Mail());
+        SmtpServer server = Server(port.Port(), SmtpSecurity::None, c.bAuthenticate);
+        server.m_bPrivateContent = c.bPrivate;
+        const SmtpResult result = KitSendMail(server, c.nSSL, Mail());
         EXPECT_FALSE(result.m_bSent);
         EXPECT_NE(result.m_strError.Find("127.0.0.1"), wxNOT_FOUND) << result.m_strError;
         EXPECT_EQ(port.Connections(), c.nConnections);

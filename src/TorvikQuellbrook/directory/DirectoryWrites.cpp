@@ -1,0 +1,182 @@
+#include "TorvikQuellbrook/directory/DirectoryWrites.h"
+
+#include <sodium.h>
+
+#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "platform/ProgramFolder.h"
+#include "platform/adsi/AdsPath.h"
+#include "platform/files/SettingsFile.h"
+
+namespace
+{
+// userAccountControl's account-disabled bit.
+constexpr std::int64_t kAccountDisable = 0x2;
+
+HRESULT Bind(const wxString& strServer, const wxString& strDN, const wxString& strUser, const wxString& strPassword,
+             std::unique_ptr<AdsObject>& object)
+{
+    return ADsOpenObject(BuildAdsPath(strServer, strDN), strUser, strPassword, ADS_SECURE_AUTHENTICATION, object);
+}
+
+HRESULT ReadAccountControl(AdsObject& account, std::int64_t& nFlags)
+{
+    AdsValues values;
+    const HRESULT hr = account.Get("userAccountControl", values);
+    if (FAILED(hr))
+        return hr;
+    if (values.empty())
+        return E_FAIL;
+    const AdsValue& value = values.front();
+    if (value.m_type == AdsType::Integer || value.m_type == AdsType::LargeInteger)
+    {
+        nFlags = value.m_nNumber;
+        return S_OK;
+    }
+    long long n = 0;
+    if (!value.m_strText.ToLongLong(&n))
+        return E_FAIL;
+    nFlags = n;
+    return S_OK;
+}
+}
+
+wxString NewGuidString()
+{
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    char text[39];
+    static const char kHex[] = "0123456789ABCDEF";
+    size_t n = 0;
+    text[n++] = '{';
+    for (int i = 0; i < 16; ++i)
+    {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text[n++] = '-';
+        text[n++] = kHex[bytes[i] >> 4];
+        text[n++] = kHex[bytes[i] & 0x0F];
+    }
+    text[n++] = '}';
+    text[n] = '\0';
+    wxString strGuid = wxString::FromAscii(text);
+    sodium_memzero(bytes, sizeof bytes);
+    sodium_memzero(text, sizeof text);
+    return strGuid;
+}
+
+HRESULT SetRandomPassword(const wxString& strDN, const wxString& strServer, const wxString& strUser,
+                          const wxString& strPassword, wxString& strNewPassword)
+{
+    std::unique_ptr<AdsObject> account;
+    Bind(strServer, strDN, strUser, strPassword, account);
+    if (!account)
+        return E_FAIL;
+    wxString strGuid = NewGuidString();
+    const HRESULT hr = account->SetPassword(strGuid);
+    account.reset();
+    if (SUCCEEDED(hr))
+        strNewPassword = strGuid;
+    return hr;
+}
+
+HRESULT DisableAccount(const wxString& strDN, const wxString& strServer, const wxString& strUser,
+                       const wxString& strPassword)
+{
+    std::unique_ptr<AdsObject> account;
+    HRESULT hr = Bind(strServer, strDN, strUser, strPassword, account);
+    if (FAILED(hr) || !account)
+        return FAILED(hr) ? hr : E_FAIL;
+    std::int64_t nFlags = 0;
+    hr = ReadAccountControl(*account, nFlags);
+    // Without the current flags there is no value to write that keeps the account's other bits.
+    if (FAILED(hr))
+        return hr;
+    if ((nFlags & kAccountDisable) == 0)
+    {
+        AdsValue value;
+        value.m_type = AdsType::Integer;
+        value.m_nNumber = nFlags | kAccountDisable;
+        hr = account->Put("userAccountControl", AdsValues{value});
+        if (FAILED(hr))
+            return hr;
+    }
+    // Nothing was put for an account already disabled: SetInfo then sends nothing.
+    return account->SetInfo();
+}
+
+bool IsAccountInOU(const wxString& strDN, const wxString& strTargetDN, const wxString& strServer,
+                   const wxString& strUser, const wxString& strPassword)
+{
+    const wxString strTargetPath = BuildAdsPath(strServer, strTargetDN);
+    std::unique_ptr<AdsObject> account;
+    if (FAILED(Bind(strServer, strDN, strUser, strPassword, account)) || !account)
+        return false;
+    return account->Parent().CmpNoCase(strTargetPath) == 0;
+}
+
+std::unique_ptr<AdsObject> OpenContainer(const wxString& strServer, const wxString& strUser,
+                                         const wxString& strPassword, const wxString& strUnitDN)
+{
+    std::unique_ptr<AdsObject> container;
+    if (Bind(strServer, strUnitDN, strUser, strPassword, container) != S_OK)
+        container.reset();
+    return container;
+}
+
+HRESULT MoveAccount(AdsObject& container, const wxString& strDN, const wxString& strServer)
+{
+    return container.MoveHere(BuildAdsPath(strServer, strDN), wxString());
+}
+
+HRESULT DeleteAccount(const wxString& strDN, const wxString& strServer, const wxString& strUser,
+                      const wxString& strPassword, const wxString& strClass)
+{
+    std::unique_ptr<AdsObject> account;
+    HRESULT hr = Bind(strServer, strDN, strUser, strPassword, account);
+    if (FAILED(hr) || !account)
+        return FAILED(hr) ? hr : E_FAIL;
+    const wxString strParent = account->Parent();
+    const wxString strName = account->Name();
+    std::unique_ptr<AdsObject> parent;
+    hr = ADsOpenObject(strParent, strUser, strPassword, ADS_SECURE_AUTHENTICATION, parent);
+    if (FAILED(hr) || !parent)
+        return FAILED(hr) ? hr : E_FAIL;
+    account.reset();
+    return parent->Delete(strClass, strName);
+}
+
+wxString SetRandomPwdFilePath(const wxString& strDomainFolder)
+{
+    if (!IsSafeDomainFolderName(strDomainFolder))
+        return wxString();
+    const wxString strTemp = GetProgramFolder() + "TempData";
+    const wxString strMailData = strTemp + "/TQBKmaildata";
+    (void)MakeDataFolder(strTemp);
+    (void)MakeDataFolder(strMailData);
+    return strMailData + "/" + strDomainFolder + "SetRandomPwdFile";
+}
+
+bool CanResetPassword(const wxString& strDomainFolder, const wxString& strObjectGuid)
+{
+    const wxString strPath = SetRandomPwdFilePath(strDomainFolder);
+    CSettingsFile file;
+    if (strPath.empty() || !file.Read(strPath))
+        return true;
+    for (const wxString& strLine : file.GetLines())
+    {
+        if (strLine.empty())
+            break;
+        if (strLine.CmpNoCase(strObjectGuid) == 0)
+            return false;
+    }
+    return true;
+}
+
+FileResult AppendResetAccount(const wxString& strDomainFolder, const wxString& strObjectGuid)
+{
+    const wxString strPath = SetRandomPwdFilePath(strDomainFolder);
+    if (strPath.empty())
+        return FileResult::Failure("Not a domain folder name: " + strDomainFolder);
+    return AppendSettingsLine(strPath, strObjectGuid, true);
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <memory>
+
+#include <wx/string.h>
+
+#include "platform/adsi/AdsObject.h"
+#include "platform/files/FileIo.h"
+
+// The scheduler's changes to the directory. Each binds with the domain account of the connection
+// file over the verified StartTLS bind of the directory layer; failures come back as HRESULTs.
+
+/// A new random password: a version-4 GUID from the system's random bytes in its braced form,
+/// "{" 8-4-4-4-12 upper-case hexadecimal digits "}", 38 characters.
+wxString NewGuidString();
+
+/// Resets the account's password to a NewGuidString. On success the password is stored into
+/// strNewPassword; on failure strNewPassword is left as it was and a failed bind is E_FAIL.
+HRESULT SetRandomPassword(const wxString& strDN, const wxString& strServer, const wxString& strUser,
+                          const wxString& strPassword, wxString& strNewPassword);
+
+/// Sets the account-disabled bit; an account already disabled is left unchanged (nothing is sent).
+HRESULT DisableAccount(const wxString& strDN, const wxString& strServer, const wxString& strUser,
+                       const wxString& strPassword);
+
+/// Whether the account's parent is the target unit (letter case ignored); false on any failure.
+bool IsAccountInOU(const wxString& strDN, const wxString& strTargetDN, const wxString& strServer,
+                   const wxString& strUser, const wxString& strPassword);
+
+/// The unit bound as a container, or none when the bind failed.
+std::unique_ptr<AdsObject> OpenContainer(const wxString& strServer, const wxString& strUser,
+                                         const wxString& strPassword, const wxString& strUnitDN);
+
+/// Moves the account under the container, keeping its relative name.
+HRESULT MoveAccount(AdsObject& container, const wxString& strDN, const wxString& strServer);
+
+/// Deletes the account from its parent, with the class name given (passed on unchanged).
+HRESULT DeleteAccount(const wxString& strDN, const wxString& strServer, const wxString& strUser,
+                      const wxString& strPassword, const wxString& strClass);
+
+/// The file listing the accounts (by objectGUID) of a domain folder whose password was reset:
+/// program folder + "TempData/TQBKmaildata/" + domain folder name + "SetRandomPwdFile". The two
+/// folders are made when missing. Empty for a name that cannot be a folder name.
+wxString SetRandomPwdFilePath(const wxString& strDomainFolder);
+
+/// False when the domain's reset list holds the GUID (letter case ignored, reading stops at the
+/// first empty line); true otherwise, also when the list cannot be read.
+bool CanResetPassword(const wxString& strDomainFolder, const wxString& strObjectGuid);
+
+/// Appends the GUID and a line feed to the domain's reset list, creating it when missing.
+FileResult AppendResetAccount(const wxString& strDomainFolder, const wxString& strObjectGuid);

@@ -1,0 +1,96 @@
+#include "TorvikQuellbrook/reports/AlertMailTable.h"
+
+namespace
+{
+struct KnownColumn
+{
+    const char* m_pszToken;
+    const char* m_pszTitle;
+};
+
+const KnownColumn kKnownColumns[] = {
+    {"SAMAccountName", "SAM Account Name"},
+    {"DistinguishedName", "Distinguished Name"},
+    {"Mail", "E-Mail"},
+    {"AccountType", "Account Type"},
+    {"LastLogon", "Last Logon Time"},
+    {"InactivityTime(days)", "Inactivity Time(In days)"},
+    {"AccountExpires", "Account Expires"},
+    {"AccountAge(days)", "Account Age(In days)"},
+};
+}
+
+bool ReadTemplateColumns(const wxString& strLine, std::vector<AlertMailColumn>& columns)
+{
+    columns.clear();
+    const size_t nClose = strLine.find('>');
+    const wxString strMarker = nClose == wxString::npos ? wxString() : strLine.Left(nClose + 1);
+    if (strMarker.CmpNoCase("<Column Names>") != 0)
+        return false;
+    wxString strRest = strLine.Mid(nClose + 1);
+    if (strRest.length() < 2 || !strRest.StartsWith("<") || !strRest.EndsWith(">"))
+        return false;
+    strRest = strRest.Mid(1, strRest.length() - 2);
+    if (!strRest.empty() && !strRest.EndsWith(";"))
+        strRest += ";";
+    while (!strRest.empty())
+    {
+        const size_t nSemicolon = strRest.find(';');
+        const wxString strToken = strRest.Left(nSemicolon);
+        strRest = strRest.Mid(nSemicolon + 1);
+        for (const KnownColumn& known : kKnownColumns)
+            if (strToken.CmpNoCase(known.m_pszToken) == 0)
+            {
+                columns.push_back(AlertMailColumn{strToken, known.m_pszTitle});
+                break;
+            }
+    }
+    return !columns.empty();
+}
+
+wxString EscapeHtml(const wxString& strText)
+{
+    wxString strEscaped;
+    strEscaped.reserve(strText.length());
+    for (const wxUniChar c : strText)
+    {
+        switch (c.GetValue())
+        {
+        case '&':
+            strEscaped += "&amp;";
+            break;
+        case '<':
+            strEscaped += "&lt;";
+            break;
+        case '>':
+            strEscaped += "&gt;";
+            break;
+        case '"':
+            strEscaped += "&quot;";
+            break;
+        default:
+            strEscaped += c;
+        }
+    }
+    return strEscaped;
+}
+
+wxString HtmlTable(const std::vector<wxString>& titles, const std::vector<std::vector<wxString>>& rows)
+{
+    wxString strHtml = "<TABLE BORDER=1>\n<TR>";
+    for (const wxString& strTitle : titles)
+        strHtml += "<TH>" + EscapeHtml(strTitle) + "</TH>";
+    strHtml += "</TR>\n";
+    for (const std::vector<wxString>& row : rows)
+    {
+        strHtml += "<TR>";
+        for (size_t i = 0; i < titles.size(); ++i)
+        {
+            const wxString strCell = i < row.size() ? row[i] : wxString();
+            strHtml += "<TD>" + (strCell.empty() ? wxString("&nbsp;") : EscapeHtml(strCell)) + "</TD>";
+        }
+        strHtml += "</TR>\n";
+    }
+    strHtml += "</TABLE>\n";
+    return strHtml;
+}

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <regex>
+
+#include "support/LdapAdmin.h"
+#include "TorvikQuellbrook/directory/AdsErrorText.h"
+#include "TorvikQuellbrook/directory/DirectoryWrites.h"
+#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "support/PeerEnv.h"
+
+namespace
+{
+std::string S(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+wxString W(const std::string& text)
+{
+    return wxString::FromUTF8(text.c_str());
+}
+
+wxString Peer(const char* name)
+{
+    return W(PeerValue(name));
+}
+}
+
+/// A unit of its own with a target unit in it, and a fresh enabled user account with a known
+/// password for each test; everything is removed after the suite.
+class DirectoryWrites : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (PeerValue("TQB_ADMIN_PASSWORD").empty())
+            return;
+        s_unit = "OU=TqbSchWrite" + std::to_string(getpid()) + "," + DomainBaseDN();
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
+        admin.DeleteTree(s_unit);
+        ASSERT_TRUE(admin.Add(s_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        ASSERT_TRUE(admin.Add("OU=Target," + s_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_unit.empty())
+            return;
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        EXPECT_TRUE(admin.DeleteTree(s_unit)) << admin.LastError();
+    }
+
+    void SetUp() override
+    {
+        if (PeerValue("TQB_ADMIN_PASSWORD").empty())
+            return;
+        m_dn = AddUser(m_sam);
+    }
+
+    /// A new disabled user account directly under the test unit; its DN.
+    std::string AddUser(std::string& sam)
+    {
+        static int s_nUser = 0;
+        sam = "tqbs" + std::to_string(getpid()) + "x" + std::to_string(++s_nUser);
+        const std::string dn = "CN=" + sam + "," + s_unit;
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        EXPECT_TRUE(admin.Add(dn, {{"objectClass", {"user"}},
+                                   {"sAMAccountName", {sam}},
+                                   {"userPrincipalName", {sam + "@" + PeerValue("TQB_DOMAIN_DNS")}},
+                                   {"userAccountControl", {"514"}}}))
+            << admin.LastError();
+        return dn;
+    }
+
+    /// Resets the account's password and enables it; the new password.
+    wxString Enable(const std::string& dn)
+    {
+        wxString strPassword;
+        EXPECT_EQ(SetRandomPassword(W(dn), Server(), Admin(), AdminPassword(), strPassword), S_OK);
+        std::unique_ptr<AdsObject> user;
+        EXPECT_EQ(ADsOpenObject("LDAP://" + Server() + "/" + W(dn), Admin(), AdminPassword(),
+                                ADS_SECURE_AUTHENTICATION, user),
+                  S_OK);
+        AdsValue value;
+        value.m_type = AdsType::Integer;
+        value.m_nNumber = 0x200;
+        EXPECT_EQ(user->Put("userAccountControl", {value}), S_OK);
+        EXPECT_EQ(user->SetInfo(), S_OK);
+        return strPassword;
+    }
+
+    static wxString Server() { return Peer("TQB_DC1"); }
+    static wxString Admin() { return Peer("TQB_ADMIN_USER"); }
+    static wxString AdminPassword() { return Peer("TQB_ADMIN_PASSWORD"); }
+
+    bool BindsAs(const std::string& sam, const wxString& password)
+    {
+        wxString error;
+        return TestDomainBind({Server(), "QUELLBROOK\\" + W(sam), password}, error);
+    }
+
+    static std::string s_unit;
+    std::string m_sam;
+    std::string m_dn;
+};
+
+std::string DirectoryWrites::s_unit;
+
+TEST_F(DirectoryWrites, ResetGivesAFreshGuidPasswordTheAccountBindsWith)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    const wxString first = Enable(m_dn);
+    EXPECT_TRUE(std::regex_match(S(first), std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-"
+                                                      "[0-9A-F]{12}\\}")))
+        << S(first);
+    EXPECT_TRUE(BindsAs(m_sam, first));
+
+    wxString second = "unchanged";
+    ASSERT_EQ(SetRandomPassword(W(m_dn), Server(), Admin(), AdminPassword(), second), S_OK);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(BindsAs(m_sam, second));
+
+    // A bind that fails for any reason is E_FAIL, and the out text stays as it was.
+    wxString untouched = "unchanged";
+    EXPECT_EQ(SetRandomPassword(W(m_dn), Server(), Admin(), "wrong password", untouched), E_FAIL);
+    EXPECT_EQ(SetRandomPassword("CN=nobody," + W(s_unit), Server(), Admin(), AdminPassword(), untouched), E_FAIL);
+    EXPECT_EQ(S(untouched), "unchanged");
+}
+
+TEST_F(DirectoryWrites, DisableSetsTheBitOnceAndASecondDisableWritesNothing)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    (void)Enable(m_dn);
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_EQ(admin.Read(m_dn, "userAccountControl"), std::vector<std::string>{"512"});
+
+    ASSERT_EQ(DisableAccount(W(m_dn), Server(), Admin(), AdminPassword()), S_OK);
+    EXPECT_EQ(admin.Read(m_dn, "userAccountControl"), std::vector<std::string>{"514"});
+    const std::vector<std::string> usn = admin.Read(m_dn, "uSNChanged");
+    ASSERT_EQ(usn.size(), 1u);
+
+    EXPECT_EQ(DisableAccount(W(m_dn), Server(), Admin(), AdminPassword()), S_OK);
+    EXPECT_EQ(admin.Read(m_dn, "uSNChanged"), usn);
+    EXPECT_EQ(admin.Read(m_dn, "userAccountControl"), std::vector<std::string>{"514"});
+
+    EXPECT_EQ(static_cast<DWORD>(DisableAccount("CN=nobody," + W(s_unit), Server(), Admin(), AdminPassword())),
+              0x80072030u);
+}
+
+TEST_F(DirectoryWrites, MoveKeepsTheRelativeNameAndTheTestIgnoresLetterCase)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    const std::string target = "OU=Target," + s_unit;
+    EXPECT_FALSE(IsAccountInOU(W(m_dn), W(target), Server(), Admin(), AdminPassword()));
+    EXPECT_TRUE(IsAccountInOU(W(m_dn), W(s_unit).Upper(), Server(), Admin(), AdminPassword()));
+
+    std::unique_ptr<AdsObject> container = OpenContainer(Server(), Admin(), AdminPassword(), W(target));
+    ASSERT_TRUE(container);
+    ASSERT_EQ(MoveAccount(*container, W(m_dn), Server()), S_OK);
+    const std::string moved = "CN=" + m_sam + "," + target;
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    EXPECT_TRUE(admin.Exists(moved));
+    EXPECT_FALSE(admin.Exists(m_dn));
+    EXPECT_TRUE(IsAccountInOU(W(moved), W(target).Lower(), Server(), Admin(), AdminPassword()));
+    EXPECT_FALSE(IsAccountInOU(W(m_dn), W(target), Server(), Admin(), AdminPassword()));
+
+    EXPECT_FALSE(OpenContainer(Server(), Admin(), AdminPassword(), "OU=Missing," + W(s_unit)));
+    EXPECT_FALSE(OpenContainer(Server(), Admin(), "wrong password", W(target)));
+}
+
+TEST_F(DirectoryWrites, DeletePassesTheClassAndRemovesTheAccount)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    ASSERT_EQ(DeleteAccount(W(m_dn), Server(), Admin(), AdminPassword(), "user"), S_OK);
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    EXPECT_FALSE(admin.Exists(m_dn));
+    EXPECT_EQ(static_cast<DWORD>(DeleteAccount(W(m_dn), Server(), Admin(), AdminPassword(), "user")), 0x80072030u);
+}
+
+/// The failures the action mails show, each with its text as the scheduler gives it.
+TEST_F(DirectoryWrites, FailuresGiveTheirDirectoryTexts)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    const std::string target = "OU=Target," + s_unit;
+
+    // A name clash in the target unit.
+    ASSERT_TRUE(admin.Add("CN=" + m_sam + "," + target, {{"objectClass", {"contact"}}})) << admin.LastError();
+    std::unique_ptr<AdsObject> container = OpenContainer(Server(), Admin(), AdminPassword(), W(target));
+    ASSERT_TRUE(container);
+    const HRESULT clash = MoveAccount(*container, W(m_dn), Server());
+    EXPECT_EQ(static_cast<DWORD>(clash), 0x80071392u);
+    EXPECT_EQ(S(AdsErrorText(clash)), "  -- Extended Error --- LDAP Provider : Entry CN=" + m_sam + "," + target +
+                                          " already exists");
+    EXPECT_TRUE(admin.Exists(m_dn));
+
+    // A computer with a child object.
+    const std::string computer = "CN=tqbc" + std::to_string(getpid()) + "," + s_unit;
+    ASSERT_TRUE(admin.Add(computer, {{"objectClass", {"computer"}},
+                                     {"sAMAccountName", {"tqbc" + std::to_string(getpid()) + "$"}},
+                                     {"userAccountControl", {"4096"}}}))
+        << admin.LastError();
+    ASSERT_TRUE(admin.Add("CN=Child," + computer, {{"objectClass", {"serviceConnectionPoint"}}})) << admin.LastError();
+    const HRESULT parent = DeleteAccount(W(computer), Server(), Admin(), AdminPassword(), "computer");
+    EXPECT_EQ(S(AdsErrorText(parent)),
+              "The directory service can perform the requested operation only on a leaf object.  -- Extended Error "
+              "--- LDAP Provider : 00002015: subtree_delete: Unable to delete a non-leaf node (it has 1 children)!");
+    EXPECT_TRUE(admin.Exists(computer));
+
+    // An account without the right to change another.
+    std::string otherSam;
+    const std::string other = AddUser(otherSam);
+    (void)Enable(other);
+    const wxString password = Enable(m_dn);
+    const wxString user = "QUELLBROOK\\" + W(m_sam);
+    const HRESULT denied = DisableAccount(W(other), Server(), user, password);
+    EXPECT_EQ(S(AdsErrorText(denied)), "Access is denied.  -- Extended Error --- LDAP Provider : 00002098: Object " +
+                                           other + " has no write property access\n");
+    wxString untouched;
+    EXPECT_TRUE(FAILED(SetRandomPassword(W(other), Server(), user, password, untouched)));
+    EXPECT_TRUE(untouched.empty());
+    EXPECT_EQ(S(AdsErrorText(DeleteAccount(W(other), Server(), user, password, "user"))), 
+              "Access is denied.  -- Extended Error --- LDAP Provider : dsdb_access: Access check failed on " + s_unit);
+    EXPECT_TRUE(admin.Exists(other));
+}

@@ -1,0 +1,373 @@
+// The scheduler's mails against the test mail server: what arrives, the copy each leaves under
+// "Success" or "Failed", and the report folder a schedule mail removes.
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/SendReportMail.h"
+#include "integration/mail/ReceivedMail.h"
+#include "platform/ProgramFolder.h"
+#include "platform/protect/DataProtection.h"
+#include "support/FakeSchedulerSeams.h"
+#include "support/PeerEnv.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedMachineKey.h"
+#include "support/SmtpStore.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const char kSentence[] = "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail.";
+const char kAlertBody[] =
+    "<TABLE BORDER=1><TR><TH>SAMAccountName</TH></TR> <TR>\r\n  <TD>j.doe &amp; co</TD>\r\n </TR>\r\n</TABLE>";
+
+/// A body as a reader shows it: the line end the transfer encoding adds after a body holding line
+/// ends is not the sender's.
+std::string Shown(std::string body)
+{
+    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0)
+        body.resize(body.size() - 2);
+    return body;
+}
+
+/// What one scheduler mail is sent with; the tests change what they are about.
+struct MailCall
+{
+    std::vector<std::vector<wxString>> lists;
+    std::string body;
+    std::string subject = "Weekly Audit";
+    std::string recipients = "admin@quellbrook.test";
+    const char* portVariable = "TQB_SMTP_PORT_PLAIN";
+    std::string copyName = "Weekly Audit";
+    std::string copyFolder;
+    bool bScheduleMail = true;
+    std::string noBlankReports = "No";
+    std::string blankReports;
+};
+
+/// A program folder of the test's own, a scheduler on it, and the mail server emptied.
+class SendReportMailTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQB_REQUIRE_PEER("TQB_SMTP_STORE");
+        ASSERT_TRUE(m_root.IsMade());
+        m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
+        SetProgramFolder(m_root.Path("prog"));
+        m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
+        fs::create_directories(AlertCopies());
+        fs::create_directories(ScheduleCopies());
+        m_store.Clear();
+    }
+    void TearDown() override { SetProgramFolder(wxString()); }
+
+    std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
+    std::string AlertCopies() const { return Prog("AlertLogData/quellbrook.test"); }
+    std::string ScheduleCopies() const { return Prog("ScheduleLogData/QUELLBROOK"); }
+
+    /// Writes a report file of the scheduler's report folder and gives its path.
+    wxString Report(const std::string& format, const std::string& name, const std::string& bytes) const
+    {
+        const std::string folder = Prog("ZMRKReports/" + format + "/QUELLBROOK");
+        fs::create_directories(folder);
+        const std::string path = folder + "/" + name + "." + format;
+        WriteAllBytes(path, bytes);
+        return wxString::FromUTF8(path);
+    }
+
+    void Send(const MailCall& call, bool bActionReport = false)
+    {
+        const wxString port = wxString::FromUTF8(PeerValue(call.portVariable));
+        const auto u = [](const std::string& text) { return wxString::FromUTF8(text); };
+        std::vector<std::vector<wxString>> lists = call.lists;
+        lists.resize(bActionReport ? 5 : 3);
+        if (bActionReport)
+            SendActionReportMail(*m_dlg, lists[0], lists[1], lists[2], lists[3], lists[4], u(call.body),
+                                 u(call.subject), u(call.recipients), u(PeerValue("TQB_SMTP_HOST")), port,
+                                 "reporter", "not-used", "reports@quellbrook.test", "No", "No", u(call.copyName),
+                                 u(call.copyFolder), call.bScheduleMail, u(call.noBlankReports),
+                                 u(call.blankReports));
+        else
+            SendReportMail(*m_dlg, lists[0], lists[1], lists[2], u(call.body), u(call.subject), u(call.recipients),
+                           u(PeerValue("TQB_SMTP_HOST")), port, "reporter", "not-used", "reports@quellbrook.test",
+                           "No", "No", u(call.copyName), u(call.copyFolder), call.bScheduleMail,
+                           u(call.noBlankReports), u(call.blankReports));
+    }
+
+    /// The one mail the server holds.
+    bool OneMail(ReceivedMail& mail) const
+    {
+        const std::vector<SmtpStoredMessage> messages = m_store.Messages();
+        EXPECT_EQ(messages.size(), 1u);
+        if (messages.size() != 1)
+            return false;
+        mail = ReadReceivedMail(messages[0].raw);
+        return true;
+    }
+
+    /// The names in a folder; empty when it is not there.
+    static std::vector<std::string> Names(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    /// The path of the one copy in a folder, checked against the copy's name and stamp.
+    static bool OneCopy(const std::string& folder, const std::string& copyName, std::string& path)
+    {
+        const std::vector<std::string> names = Names(folder);
+        EXPECT_EQ(names.size(), 1u) << folder;
+        if (names.size() != 1)
+            return false;
+        const std::regex stamp(copyName + " \\d{1,2}_\\d{1,2}_\\d{4},\\d{1,2}_\\d{1,2}_\\d{1,2}_\\d{1,3}\\.eml");
+        EXPECT_TRUE(std::regex_match(names[0], stamp)) << names[0];
+        path = folder + "/" + names[0];
+        struct stat st{};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0660u) << path;
+        return true;
+    }
+
+    static std::vector<std::string> AttachmentNames(const ReceivedMail& mail)
+    {
+        std::vector<std::string> names;
+        for (const auto& attachment : mail.attachments)
+            names.push_back(attachment.name);
+        return names;
+    }
+
+    TempFolder m_root;
+    std::unique_ptr<ScopedMachineKey> m_key;
+    FakeSchedulerSeams m_fakes;
+    std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
+    SmtpStore m_store = SmtpStore::FromPeerEnv();
+};
+}
+
+TEST_F(SendReportMailTest, AlertMailGoesWithItsHtmlBodyAndItsCopyUnderSuccessLeavingTheReportFolder)
+{
+    const wxString report = Report("CSV", "Inactive Accounts Report", "kept");
+    MailCall call;
+    call.body = kAlertBody;
+    call.subject = "Inactive Account Alert";
+    call.recipients = "admin@quellbrook.test;second@quellbrook.test";
+    call.copyName = "Notification";
+    call.copyFolder = AlertCopies();
+    call.bScheduleMail = false;
+    Send(call);
+
+    ReceivedMail mail;
+    ASSERT_TRUE(OneMail(mail));
+    EXPECT_EQ(mail.subject, "Inactive Account Alert");
+    EXPECT_EQ(mail.bodyType, "text/html");
+    EXPECT_EQ(Shown(mail.body), kAlertBody);
+    EXPECT_EQ(mail.from, "reports@quellbrook.test");
+    EXPECT_EQ(mail.to, (std::vector<std::string>{"admin@quellbrook.test", "second@quellbrook.test"}));
+    EXPECT_TRUE(mail.attachments.empty());
+    EXPECT_TRUE(fs::exists(report.ToStdString()));
+
+    std::string path;
+    ASSERT_TRUE(OneCopy(AlertCopies() + "/Success", "Notification", path));
+    EXPECT_FALSE(fs::exists(AlertCopies() + "/Failed"));
+    const std::string raw = ReadAllBytes(path);
+    EXPECT_NE(raw.find("To: admin@quellbrook.test, second@quellbrook.test"), std::string::npos) << raw;
+    const ReceivedMail copy = ReadReceivedMail(raw);
+    EXPECT_EQ(copy.subject, "Inactive Account Alert");
+    EXPECT_EQ(copy.bodyType, "text/html");
+    EXPECT_EQ(Shown(copy.body), kAlertBody);
+    EXPECT_EQ(copy.from, "reports@quellbrook.test");
+    EXPECT_TRUE(copy.attachments.empty());
+}
+
+TEST_F(SendReportMailTest, ScheduleMailAttachesTheReportsInOrderWithItsBodyAndRemovesTheReportFolder)
+{
+    const struct
+    {
+        const char* name;
+        const char* noBlankReports;
+        const char* blankReports;
+        std::string body;
+        const char* copyType;
+    } cases[] = {
+        {"blank reports sent", "No", "Never Logged On Accounts Report,", kSentence, "text/plain"},
+        {"blank reports named", "Yes", "Never Logged On Accounts Report,Inactive Accounts Report,",
+         std::string(kSentence) +
+             "<br><b>Found Blank Report(s) Name :- </b>Never Logged On Accounts Report<br>Inactive Accounts Report<br>",
+         "text/html"},
+        {"none blank, the flag in lower case", "yes", "", kSentence, "text/html"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_store.Clear();
+        fs::remove_all(ScheduleCopies() + "/Success");
+        MailCall call;
+        call.lists = {{Report("CSV", "Never Logged On Accounts Report", "never,csv"),
+                       Report("PDF", "Never Logged On Accounts Report", "%PDF-1.4 never")},
+                      {},
+                      {Report("HTML", "Inactive Accounts Report", std::string("\xff\xfe<\0b\0>\0", 8))}};
+        call.copyFolder = ScheduleCopies();
+        call.noBlankReports = c.noBlankReports;
+        call.blankReports = c.blankReports;
+        Send(call);
+
+        ReceivedMail mail;
+        ASSERT_TRUE(OneMail(mail));
+        EXPECT_EQ(mail.subject, "Weekly Audit");
+        EXPECT_EQ(mail.bodyType, "text/html");
+        EXPECT_EQ(mail.body, c.body);
+        EXPECT_EQ(AttachmentNames(mail),
+                  (std::vector<std::string>{"Never Logged On Accounts Report.CSV", "Never Logged On Accounts Report.PDF",
+                                            "Inactive Accounts Report.HTML"}));
+        ASSERT_EQ(mail.attachments.size(), 3u);
+        EXPECT_EQ(mail.attachments[1].bytes, "%PDF-1.4 never");
+        EXPECT_EQ(Hex(mail.attachments[2].bytes), Hex(std::string("\xff\xfe<\0b\0>\0", 8)));
+        EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+
+        std::string path;
+        ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Success", "Weekly Audit", path));
+        const ReceivedMail copy = ReadReceivedMail(ReadAllBytes(path));
+        EXPECT_EQ(copy.bodyType, c.copyType);
+        EXPECT_EQ(copy.body, c.body);
+        EXPECT_EQ(AttachmentNames(copy), AttachmentNames(mail));
+        ASSERT_EQ(copy.attachments.size(), 3u);
+        EXPECT_EQ(copy.attachments[0].bytes, "never,csv");
+    }
+}
+
+TEST_F(SendReportMailTest, ActionReportMailAttachesTheFiveReportsInTheirOrder)
+{
+    MailCall call;
+    call.lists = {{Report("CSV", "All Action Report", "a"), Report("PDF", "All Action Report", "b")},
+                  {Report("CSV", "Set Password Report", "c")},
+                  {Report("HTML", "Account Disabled Report", "d")},
+                  {Report("CSV", "Account Moved Report", "e")},
+                  {Report("CSV", "Account Deleted Report", "f")}};
+    call.copyFolder = ScheduleCopies();
+    Send(call, true);
+
+    ReceivedMail mail;
+    ASSERT_TRUE(OneMail(mail));
+    EXPECT_EQ(AttachmentNames(mail),
+              (std::vector<std::string>{"All Action Report.CSV", "All Action Report.PDF", "Set Password Report.CSV",
+                                        "Account Disabled Report.HTML", "Account Moved Report.CSV",
+                                        "Account Deleted Report.CSV"}));
+    std::string bytes;
+    for (const auto& attachment : mail.attachments)
+        bytes += attachment.bytes;
+    EXPECT_EQ(bytes, "abcdef");
+    EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+    std::string path;
+    EXPECT_TRUE(OneCopy(ScheduleCopies() + "/Success", "Weekly Audit", path));
+}
+
+TEST_F(SendReportMailTest, RefusedMailLeavesItsCopyWithTheFilesUnderFailedAndTheReportFolderGone)
+{
+    MailCall call;
+    call.lists = {{}, {}, {Report("CSV", "Inactive Accounts Report", "inactive,csv")}};
+    call.portVariable = "TQB_SMTP_PORT_REJECT";
+    call.copyFolder = ScheduleCopies();
+    Send(call);
+
+    EXPECT_TRUE(m_store.Messages().empty());
+    EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+    EXPECT_FALSE(fs::exists(ScheduleCopies() + "/Success"));
+    std::string path;
+    ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Failed", "Weekly Audit", path));
+    const ReceivedMail copy = ReadReceivedMail(ReadAllBytes(path));
+    EXPECT_EQ(copy.to, std::vector<std::string>{"admin@quellbrook.test"});
+    EXPECT_EQ(copy.body, kSentence);
+    ASSERT_EQ(copy.attachments.size(), 1u);
+    EXPECT_EQ(copy.attachments[0].name, "Inactive Accounts Report.CSV");
+    EXPECT_EQ(copy.attachments[0].bytes, "inactive,csv");
+}
+
+TEST_F(SendReportMailTest, ReportFileThatWasNotWrittenIsNamedInTheMailInsteadOfFailingIt)
+{
+    MailCall call;
+    call.lists = {{Report("CSV", "Never Logged On Accounts Report", "never")},
+                  {},
+                  {wxString::FromUTF8(Prog("ZMRKReports/PDF/QUELLBROOK/Inactive Accounts Report.PDF"))}};
+    call.copyFolder = ScheduleCopies();
+    Send(call);
+
+    const std::string body =
+        std::string(kSentence) + "<br><b>Missing Report File(s) :- </b>Inactive Accounts Report.PDF<br>";
+    ReceivedMail mail;
+    ASSERT_TRUE(OneMail(mail));
+    EXPECT_EQ(mail.body, body);
+    EXPECT_EQ(AttachmentNames(mail), std::vector<std::string>{"Never Logged On Accounts Report.CSV"});
+    std::string path;
+    ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Success", "Weekly Audit", path));
+    const ReceivedMail copy = ReadReceivedMail(ReadAllBytes(path));
+    EXPECT_EQ(copy.bodyType, "text/html");
+    EXPECT_EQ(copy.body, body);
+}
+
+TEST_F(SendReportMailTest, SetPasswordMailGoesOnlyOverTlsAndItsCopyIsSealedWithTheMachineKey)
+{
+    TQB_REQUIRE_PEER("TQB_CA_CERT");
+    ScopedEnvironment env;
+    env.Set(MAIL_SENDER_EXTRA_CA_VARIABLE, PeerValue("TQB_CA_CERT"));
+    const std::string password = "{0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9}";
+    MailCall call;
+    call.body = "<TABLE BORDER=1><TR><TH>Status</TH></TR> <TR>\r\n  <TD>" + password + "</TD>\r\n </TR>\r\n</TABLE>";
+    call.subject = "Set Random Password Notification";
+    call.copyName = "Set Random Password Inactive Account Notification";
+    call.copyFolder = AlertCopies();
+    call.bScheduleMail = false;
+    call.portVariable = "TQB_SMTP_PORT_STARTTLS";
+    Send(call);
+
+    const std::vector<SmtpStoredMessage> messages = m_store.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].tls);
+    ReceivedMail mail = ReadReceivedMail(messages[0].raw);
+    EXPECT_NE(mail.body.find(password), std::string::npos);
+    std::string path;
+    ASSERT_TRUE(OneCopy(AlertCopies() + "/Success", "Set Random Password Inactive Account Notification", path));
+    const std::string sealed = ReadAllBytes(path);
+    EXPECT_EQ(sealed.find(password), std::string::npos);
+    EXPECT_EQ(sealed.find("Subject:"), std::string::npos);
+    EXPECT_EQ(ReadReceivedMail(sealed).subject, "");
+
+    std::string plain;
+    wxString error;
+    ASSERT_TRUE(UnprotectData(sealed, plain, error)) << error;
+    const ReceivedMail copy = ReadReceivedMail(plain);
+    EXPECT_EQ(copy.subject, "Set Random Password Notification");
+    EXPECT_EQ(Shown(copy.body), call.body);
+
+    // A server without TLS does not get it, and the sealed copy goes to Failed.
+    m_store.Clear();
+    fs::remove_all(AlertCopies() + "/Success");
+    call.portVariable = "TQB_SMTP_PORT_PLAIN";
+    Send(call);
+    EXPECT_TRUE(m_store.Messages().empty());
+    ASSERT_TRUE(OneCopy(AlertCopies() + "/Failed", "Set Random Password Inactive Account Notification", path));
+    EXPECT_EQ(ReadAllBytes(path).find(password), std::string::npos);
+    // Never handed to the external sender, whose data file would hold the body.
+    EXPECT_FALSE(fs::exists(Prog("TempData/TQBKmaildata")));
+
+    // Without a usable key the mail still goes, and no copy is kept at all.
+    call.portVariable = "TQB_SMTP_PORT_STARTTLS";
+    const std::string notAKey = m_root.Path("not-a-key");
+    fs::create_directory(notAKey);
+    ScopedMachineKey broken(notAKey);
+    Send(call);
+    ASSERT_TRUE(OneMail(mail));
+    EXPECT_TRUE(Names(AlertCopies() + "/Success").empty());
+}

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "TorvikQuellbrook/directory/DirectoryWrites.h"
+#include "platform/ProgramFolder.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+class ProgramFolderHere
+{
+public:
+    explicit ProgramFolderHere(const std::string& path) { SetProgramFolder(wxString::FromUTF8(path.c_str())); }
+    ~ProgramFolderHere() { SetProgramFolder(wxString()); }
+};
+}
+
+TEST(SetRandomPwdFile, ListsResetAccountsUntilTheFirstEmptyLine)
+{
+    TempFolder temp;
+    ASSERT_TRUE(temp.IsMade());
+    std::filesystem::create_directory(temp.Path("prog"));
+    ProgramFolderHere here(temp.Path("prog"));
+    const std::string path = temp.Path("prog/TempData/TQBKmaildata/SALESSetRandomPwdFile");
+
+    EXPECT_TRUE(CanResetPassword("SALES", "{AAAAAAAA-0000-4000-8000-000000000001}"));
+    ASSERT_TRUE(AppendResetAccount("SALES", "{aaaaaaaa-0000-4000-8000-000000000001}"));
+    ASSERT_TRUE(AppendResetAccount("SALES", "{AAAAAAAA-0000-4000-8000-000000000002}"));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 2u * 39u * 2u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("{\0a\0", 4));
+    EXPECT_EQ(bytes.substr(76, 2), std::string("\n\0", 2));
+
+    EXPECT_FALSE(CanResetPassword("SALES", "{AAAAAAAA-0000-4000-8000-000000000001}"));
+    EXPECT_FALSE(CanResetPassword("SALES", "{aaaaaaaa-0000-4000-8000-000000000002}"));
+    EXPECT_TRUE(CanResetPassword("HR", "{AAAAAAAA-0000-4000-8000-000000000001}"));
+
+    // An empty line hides what follows it.
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string("\n\0", 2);
+    ASSERT_TRUE(AppendResetAccount("SALES", "{AAAAAAAA-0000-4000-8000-000000000003}"));
+    EXPECT_TRUE(CanResetPassword("SALES", "{AAAAAAAA-0000-4000-8000-000000000003}"));
+
+    EXPECT_FALSE(AppendResetAccount("../x", "{AAAAAAAA-0000-4000-8000-000000000003}"));
+}
+
+TEST(NewGuidString, IsAVersionFourGuidEachTime)
+{
+    const wxString first = NewGuidString();
+    ASSERT_EQ(first.length(), 38u);
+    EXPECT_EQ(first[0], '{');
+    EXPECT_EQ(first[37], '}');
+    EXPECT_EQ(first[15], '4');
+    for (size_t i : {9u, 14u, 19u, 24u})
+        EXPECT_EQ(first[i], '-');
+    EXPECT_EQ(first.Upper(), first);
+    EXPECT_NE(NewGuidString(), first);
+}
