@@ -222,7 +222,7 @@ void CScheduleRunner::RunSchedules(CTorvikQuellbrookSchDlg& dlg)
             (void)MakeDataFolder(strCopyRoot);
             (void)MakeDataFolder(strCopyFolder);
 
-            const bool bSelected = !(schedule.m_strOUText == ALL_UNITS_TEXT && schedule.m_units.empty()) &&
+            const bool bSelected = !(schedule.m_strOUText == SCHEDULE_ALL_UNITS_TEXT && schedule.m_units.empty()) &&
                                    schedule.m_family == ScheduleFamily::Account;
             wxString strUnitNames = schedule.m_strOUText;
             if (bSelected)

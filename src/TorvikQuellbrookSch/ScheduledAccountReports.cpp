@@ -85,7 +85,7 @@ wxString JoinNames(const std::vector<wxString>& names)
 }
 }
 
-int AccountTypeIndex(const wxString& strAccountType)
+int ScheduledAccountTypeIndex(const wxString& strAccountType)
 {
     for (int i = 1; i < 3; ++i)
         if (strAccountType.CmpNoCase(ACCOUNT_TYPE_TEXTS[i]) == 0)
@@ -165,7 +165,7 @@ ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg, const A
         wxString strPeriod;
         if (report.m_pPeriod)
             strPeriod = bAllDays ? wxString("All Days") : DayCountText(nDays);
-        FillAccountReportTable(report.m_report, context.m_accounts, AccountTypeIndex(report.m_strType), bAllDays,
+        FillAccountReportTable(report.m_report, context.m_accounts, ScheduledAccountTypeIndex(report.m_strType), bAllDays,
                                nDays, now, report.m_table);
 
         if (bSkipBlank && bQueried && report.m_table.GetRowCount() == 0)

@@ -50,7 +50,7 @@ inline const wxString QUERY_FAILED_TEXT = "* The account search failed, so this 
 
 /// 0 for "USER/COMPUTER", 1 for "USER ONLY", 2 for "COMPUTER ONLY" (letter case ignored); 0 for
 /// any other text.
-int AccountTypeIndex(const wxString& strAccountType);
+int ScheduledAccountTypeIndex(const wxString& strAccountType);
 /// The number of a period or days value: after its last blank when it has one ("Custom 45"), else
 /// the whole value, read as leading digits after optional blanks and a sign; 0 when none.
 int PeriodNumber(const wxString& strValue);
@@ -65,7 +65,7 @@ enum class ScheduledAccountReport
 };
 
 /// Appends to the table the rows of one report over the accounts in list order: the type filter
-/// (AccountTypeIndex), then the report's own; for the real last logon bAllDays keeps every
+/// (ScheduledAccountTypeIndex), then the report's own; for the real last logon bAllDays keeps every
 /// account, else those with a logon at most nDays days before now's date; for the inactive
 /// accounts nDays is the period.
 void FillAccountReportTable(ScheduledAccountReport report, const CSelDomainUsersList& accounts, int nTypeIndex,

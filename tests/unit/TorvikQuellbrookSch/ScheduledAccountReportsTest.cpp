@@ -144,10 +144,10 @@ TEST(ScheduledAccountReports, CellsOfEachReport)
 
 TEST(ScheduledAccountReports, TypesPeriodNumbersAndDayTexts)
 {
-    EXPECT_EQ(AccountTypeIndex("user only"), 1);
-    EXPECT_EQ(AccountTypeIndex("COMPUTER ONLY"), 2);
-    EXPECT_EQ(AccountTypeIndex("USER/COMPUTER"), 0);
-    EXPECT_EQ(AccountTypeIndex("EVERYONE"), 0);
+    EXPECT_EQ(ScheduledAccountTypeIndex("user only"), 1);
+    EXPECT_EQ(ScheduledAccountTypeIndex("COMPUTER ONLY"), 2);
+    EXPECT_EQ(ScheduledAccountTypeIndex("USER/COMPUTER"), 0);
+    EXPECT_EQ(ScheduledAccountTypeIndex("EVERYONE"), 0);
     const struct
     {
         const char* value;
