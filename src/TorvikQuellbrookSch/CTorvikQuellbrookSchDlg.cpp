@@ -65,6 +65,7 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
         {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Account Status", "When Created"});
     m_gridRealLastLogon.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "Last Logon Time",
                                     "Inactivity Time(in days)", "When Created", "E-Mail"});
+    m_gridRealLastLogon.SetColumnWidth(4, 240);
     m_gridInactive.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "When Created", "E-Mail",
                                "Last Logon Time", "Inactivity Time(in days)", "Account Age(in days)"});
     const std::vector<wxString> actionColumns = {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail",

@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include "TorvikQuellbrookSch/CReportResultTable.h"
 #include "TorvikQuellbrookSch/CResultTable.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
@@ -66,14 +67,14 @@ public:
     std::vector<wxString> m_arrAlertOUDNs;
     wxString m_strProgramFolder; ///< with a trailing "/"
     CResultTable m_gridAlert{1234577};
-    CResultTable m_gridNeverLoggedOn{12345};
-    CResultTable m_gridRealLastLogon{123456};
-    CResultTable m_gridInactive{1234567};
+    CReportResultTable m_gridNeverLoggedOn{12345};
+    CReportResultTable m_gridRealLastLogon{123456};
+    CReportResultTable m_gridInactive{1234567};
     CResultTable m_gridSetPassword{123480};
     CResultTable m_gridDisable{123481};
     CResultTable m_gridMove{123482};
     CResultTable m_gridDelete{123483};
-    CResultTable m_gridActionLog{145567};
+    CReportResultTable m_gridActionLog{145567};
     CDateTime m_timeScheduleListReset;
     CDateTime m_timeAlertListReset;
     wxString m_strModuleFolder; ///< the program folder again, for the report writers and mailers

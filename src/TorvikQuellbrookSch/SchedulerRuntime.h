@@ -51,10 +51,3 @@ class CNoAlertEngine : public IAlertEngine
 public:
     void RunAlertAndActions(CTorvikQuellbrookSchDlg&, const AlertRunRequest&) override {}
 };
-
-/// Until the schedule runner exists, a schedule pass does nothing.
-class CNoScheduleRunner : public IScheduleRunner
-{
-public:
-    void RunSchedules(CTorvikQuellbrookSchDlg&) override {}
-};

@@ -7,6 +7,7 @@
 
 #include "TorvikQuellbrook/reports/MailDataFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/ScheduleRunner.h"
 #include "TorvikQuellbrookSch/SchedulerLock.h"
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "platform/InstanceLock.h"
@@ -54,7 +55,8 @@ private:
     CSystemClock m_clock;
     CThreadStarter m_workers;
     CNoAlertEngine m_engine;
-    CNoScheduleRunner m_runner;
+    CScheduleWork m_scheduleWork;
+    CScheduleRunner m_runner{m_scheduleWork};
     std::unique_ptr<CEventLoopTimers> m_pTimers;
     std::unique_ptr<CTorvikQuellbrookSchDlg> m_pDlg;
 };

@@ -50,6 +50,8 @@ FileResult WritePdfReport(const wxString& strPath, const ReportHeader& header, c
     pdf.WriteTableHeader(ColumnTitles(table));
     for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
         pdf.WriteTableRow(RowCells(table, nRow), true);
+    if (table.GetRowCount() == 0 && !header.m_strEmptyReportText.empty())
+        pdf.WriteTableRow({header.m_strEmptyReportText}, true);
     if (!pdf.EndDocument())
         return FileResult::Failure(wxString::Format("Cannot write \"%s\"", strPath));
     return FileResult::Success();
@@ -129,6 +131,8 @@ wxString CsvReportText(const ReportHeader& header, const CReportTable& table)
             text << (nColumn ? "\t" : "") << CsvQuote(table.GetCellText(nRow, nColumn));
         text << "\n";
     }
+    if (table.GetRowCount() == 0)
+        text << header.m_strEmptyReportText;
     return text;
 }
 
@@ -153,6 +157,8 @@ wxString HtmlReportText(const ReportHeader& header, const CReportTable& table)
     for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
         table.ExportRowToHtml(nRow, text);
     text << "</TABLE>";
+    if (table.GetRowCount() == 0)
+        text << HtmlEscape(header.m_strEmptyReportText);
     return text;
 }
 

@@ -39,6 +39,8 @@ struct ReportHeader
     wxString m_strTotal;
     /// The unavailable-controller warning; empty when there is none.
     wxString m_strWarning;
+    /// Written in place of the rows when the table has none; empty: nothing is.
+    wxString m_strEmptyReportText;
 };
 
 enum class ReportFormat

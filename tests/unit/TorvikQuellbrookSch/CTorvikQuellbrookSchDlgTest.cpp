@@ -123,39 +123,39 @@ TEST_F(SchedulerDialogTest, ResultTablesHaveTheirIdsAndColumns)
 {
     CTorvikQuellbrookSchDlg dlg(m_fakes.Seams());
     dlg.OnInitDialog();
-    struct Case
-    {
-        const CResultTable& table;
-        int id;
-        std::vector<wxString> columns;
-    };
-    const Case cases[] = {
-        {dlg.m_gridNeverLoggedOn, 12345,
-         {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Account Status", "When Created"}},
-        {dlg.m_gridRealLastLogon, 123456,
+    auto of = [](const auto& table) { return std::make_pair(table.GetId(), table.GetColumns()); };
+    const std::pair<int, std::vector<wxString>> tables[] = {
+        of(dlg.m_gridNeverLoggedOn), of(dlg.m_gridRealLastLogon), of(dlg.m_gridInactive), of(dlg.m_gridSetPassword),
+        of(dlg.m_gridDisable),       of(dlg.m_gridMove),          of(dlg.m_gridDelete),   of(dlg.m_gridAlert),
+        of(dlg.m_gridActionLog)};
+    const std::pair<int, std::vector<wxString>> expected[] = {
+        {12345, {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Account Status", "When Created"}},
+        {123456,
          {"SAM Account Name", "Account Type", "Distinguished Name", "Last Logon Time", "Inactivity Time(in days)",
           "When Created", "E-Mail"}},
-        {dlg.m_gridInactive, 1234567,
+        {1234567,
          {"SAM Account Name", "Account Type", "Distinguished Name", "When Created", "E-Mail", "Last Logon Time",
           "Inactivity Time(in days)", "Account Age(in days)"}},
-        {dlg.m_gridSetPassword, 123480,
+        {123480,
          {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
           "Set Random Password Status"}},
-        {dlg.m_gridDisable, 123481,
+        {123481,
          {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
           "Disable Account Status"}},
-        {dlg.m_gridMove, 123482,
+        {123482,
          {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
           "Move To OU Status"}},
-        {dlg.m_gridDelete, 123483,
+        {123483,
          {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
           "Delete Account Status"}},
-        {dlg.m_gridAlert, 1234577, {}},
-        {dlg.m_gridActionLog, 145567, {}},
+        {1234577, {}},
+        {145567, {}},
     };
-    for (const Case& c : cases)
+    for (size_t i = 0; i < std::size(expected); ++i)
     {
-        EXPECT_EQ(c.table.GetId(), c.id);
-        EXPECT_EQ(c.table.GetColumns(), c.columns) << c.id;
+        EXPECT_EQ(tables[i].first, expected[i].first);
+        EXPECT_EQ(tables[i].second, expected[i].second) << expected[i].first;
     }
+    EXPECT_EQ(dlg.m_gridRealLastLogon.GetColumnWidth(4), 240);
+    EXPECT_EQ(dlg.m_gridRealLastLogon.GetColumnWidth(3), 100);
 }

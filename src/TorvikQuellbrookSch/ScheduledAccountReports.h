@@ -1,0 +1,79 @@
+#pragma once
+#include <vector>
+
+#include <wx/string.h>
+
+#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
+#include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "platform/datetime/DateTime.h"
+
+class CReportTable;
+class CTorvikQuellbrookSchDlg;
+
+// The scheduled account reports: one account query, then the never-logged-on, real-last-logon
+// and inactive-accounts tables of the dialog filled and written in the schedule's formats.
+
+/// Texts the schedule file gives for one run, as the runner read them.
+struct AccountReportsRequest
+{
+    wxString m_strNeverLoggedOn; ///< the report's name, or empty when not wanted
+    wxString m_strNeverLoggedOnType;
+    wxString m_strRealLastLogon;
+    wxString m_strRealLastLogonType;
+    wxString m_strRealLastLogonPeriod; ///< "1", "7", "15", "30", "All" or "Custom <n>"
+    wxString m_strInactive;
+    wxString m_strInactiveType;
+    wxString m_strInactiveDays; ///< "1", "7", "15", "30" or "Custom <n>"
+    wxString m_strDomain;       ///< the connection file's first line
+    DomainAccount m_account;
+    wxString m_strUnitLine;  ///< "[SELECTED]": the units of the dialog's m_arrScheduleOUDNs
+    wxString m_strUnitNames; ///< for the report header
+    wxString m_strCSV;       ///< "CSV" or empty
+    wxString m_strHTML;
+    wxString m_strPDF;
+    wxString m_strDontSendBlank; ///< "Yes" in any letter case: blank reports are named, not written
+};
+
+/// What a run of the builders made, report by report in the mail's order.
+struct ScheduledReportsResult
+{
+    /// The files written, one list per report, each in the order CSV, HTML, PDF.
+    std::vector<std::vector<wxString>> m_paths;
+    /// The blank reports' names, each followed by ",".
+    wxString m_strBlankReports;
+    /// The files (report name and format) that should have been written and could not be.
+    std::vector<wxString> m_notWritten;
+};
+
+/// The warning of a report whose query failed.
+inline const wxString QUERY_FAILED_TEXT = "* The account search failed, so this report is incomplete : ";
+
+/// 0 for "USER/COMPUTER", 1 for "USER ONLY", 2 for "COMPUTER ONLY" (letter case ignored); 0 for
+/// any other text.
+int ScheduledAccountTypeIndex(const wxString& strAccountType);
+/// The number of a period or days value: after its last blank when it has one ("Custom 45"), else
+/// the whole value, read as leading digits after optional blanks and a sign; 0 when none.
+int PeriodNumber(const wxString& strValue);
+/// n followed by " Day" for 0 and 1, else by " Days".
+wxString DayCountText(int nDays);
+
+enum class ScheduledAccountReport
+{
+    NeverLoggedOn,
+    RealLastLogon,
+    Inactive
+};
+
+/// Appends to the table the rows of one report over the accounts in list order: the type filter
+/// (ScheduledAccountTypeIndex), then the report's own; for the real last logon bAllDays keeps every
+/// account, else those with a logon at most nDays days before now's date; for the inactive
+/// accounts nDays is the period.
+void FillAccountReportTable(ScheduledAccountReport report, const CSelDomainUsersList& accounts, int nTypeIndex,
+                            bool bAllDays, int nDays, const CDateTime& now, CReportTable& table);
+
+/// The builder: queries once (the units' or the whole domain's accounts), builds each wanted
+/// report in the order never logged on, real last logon, inactive accounts, and writes it in each
+/// format whose line is the exact format word. m_paths gets three lists. A report without rows is
+/// named in the blank list instead of written when the schedule says so, unless the query failed:
+/// then every report is written, its warning saying why.
+ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg, const AccountReportsRequest& request);

@@ -1,0 +1,30 @@
+#pragma once
+#include <wx/string.h>
+
+#include "platform/datetime/DateTime.h"
+
+class CTorvikQuellbrookSchDlg;
+
+// The files of the scheduled reports, "ZMRKReports/<format>/<domain>/<report name>.<format>" in the
+// program folder, written from the dialog's result tables by the shared report writers.
+
+inline const wxString SCHEDULED_REPORTS_FOLDER = "ZMRKReports";
+inline const wxString NO_ACCOUNT_FOUND_TEXT = "No Account found in given criteria.";
+/// "Generated on" of the scheduled reports.
+constexpr const char* kScheduledReportTimeFormat = "%d-%b-%Y,%I:%M %p";
+
+/// The scheduled report's file: the program folder, the report folder, the format word unchanged
+/// as folder and extension, the domain and the report name.
+wxString ScheduledReportPath(const wxString& strProgramFolder, const wxString& strReportName,
+                             const wxString& strDomain, const wxString& strFormat);
+
+/// Writes one file of a scheduled account report ("Never Logged On Accounts Report", "Real Last
+/// Logon Details Report" or "Inactive Accounts Report", case counts) from its result table in the
+/// format "CSV", "HTML" or "PDF" (case counts), generated at now. An earlier file of the path is
+/// replaced. Returns the file's path in every case; bWritten says whether the file was written
+/// (not for another name or format, a domain that cannot be a folder name, or a failed write).
+wxString WriteAccountReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxString& strReportName,
+                                 const wxString& strDomain, const wxString& strSelectedUnits,
+                                 const wxString& strAccountType, const wxString& strPeriod,
+                                 const wxString& strFormat, const wxString& strWarning, const CDateTime& now,
+                                 bool& bWritten);

@@ -1,0 +1,43 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/settings/ScheduleFile.h"
+
+/// A domain folder with its connection file, its mail settings and schedule files, as the
+/// settings pages write them.
+inline void MakeScheduleDomain(const std::string& strFolder, const wxString& strDomain, const DomainAccount& account,
+                               const EmailSettings& mail)
+{
+    for (const char* sub : {"AdsSetting", "EmailSetting", "ScheduleSetting"})
+        std::filesystem::create_directories(strFolder + "/" + sub);
+    wxString error;
+    ASSERT_TRUE(WriteConnectionFile(strFolder, strDomain, account, error)) << error;
+    const FileResult written = WriteEmailSettings(strFolder, mail);
+    ASSERT_TRUE(written) << written.m_strError;
+}
+
+/// An account-report schedule of the inactive accounts (7 days, both kinds) as CSV.
+inline ScheduleSettings InactiveSchedule(const wxString& strName, std::vector<wxString> entries)
+{
+    ScheduleSettings schedule;
+    schedule.m_strScheduleName = strName;
+    schedule.m_strDescription = "-";
+    schedule.m_inactive = {true, "7", "USER/COMPUTER"};
+    schedule.m_bCSV = true;
+    schedule.m_strSubject = strName;
+    schedule.m_strRecipients = "admin@quellbrook.test";
+    schedule.m_arrScheduleEntries = std::move(entries);
+    return schedule;
+}
+
+inline void WriteSchedule(const std::string& strFolder, const ScheduleSettings& schedule)
+{
+    wxString error;
+    ASSERT_TRUE(WriteScheduleFile(strFolder, schedule, error)) << error;
+}

@@ -1,0 +1,288 @@
+// The schedule runner over a simulated year with the clock seam: which entries run on which days
+// and times, once a day, across restarts; what it hands the builders and the mail.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/ScheduleRunner.h"
+#include "platform/ProgramFolder.h"
+#include "support/FakeSchedulerSeams.h"
+#include "support/LeBytes.h"
+#include "support/ScheduleFixture.h"
+#include "support/ScopedMachineKey.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+/// Records each run as "MM/DD/YYYY HH:MM:SS name" and hands back one written file per run.
+class RecordingWork : public IScheduleWork
+{
+public:
+    bool TestDomainBind(const DomainAccount& account, wxString& strError) override
+    {
+        m_binds.push_back(account);
+        strError = m_bBinds ? "" : " Invalid credential !";
+        return m_bBinds;
+    }
+    ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg,
+                                               const AccountReportsRequest& request) override
+    {
+        m_requests.push_back(request);
+        m_unitDNs = dlg.m_arrScheduleOUDNs;
+        ScheduledReportsResult result;
+        result.m_paths = {{}, {}, {"a.CSV"}};
+        result.m_strBlankReports = "Never Logged On Accounts Report,";
+        return result;
+    }
+    void SendReportMail(CTorvikQuellbrookSchDlg& dlg, const ScheduleMail& mail) override
+    {
+        m_runs.push_back(dlg.Clock().Now().Format("%m/%d/%Y %H:%M:%S ") + mail.m_strCopyName);
+        m_mails.push_back(mail);
+    }
+
+    bool m_bBinds = true;
+    std::vector<DomainAccount> m_binds;
+    std::vector<AccountReportsRequest> m_requests;
+    std::vector<wxString> m_unitDNs;
+    std::vector<ScheduleMail> m_mails;
+    std::vector<wxString> m_runs;
+};
+
+class ScheduleRunnerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.IsMade());
+        m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
+        SetProgramFolder(m_root.Path("prog"));
+        EmailSettings mail;
+        mail.m_strServer = "smtp.quellbrook.test";
+        mail.m_strPort = "25";
+        mail.m_bAuthentication = false;
+        mail.m_strSender = "reports@quellbrook.test";
+        MakeScheduleDomain(Domain(), "CORP", {"dc1.quellbrook.test", "QUELLBROOK\\admin", "S3cret!"}, mail);
+    }
+    void TearDown() override
+    {
+        m_dlg.reset();
+        SetProgramFolder("");
+    }
+    std::string Domain() const { return m_root.Path("prog/info/CORP"); }
+
+    void Start(const CDateTime& now)
+    {
+        m_dlg.reset();
+        m_fakes.m_clock.m_now = now;
+        m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(SchedulerSeams{
+            m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_fakes.m_engine, m_runner});
+        m_dlg->OnInitDialog();
+    }
+    /// One timer-2 pass at now, its worker run to the end.
+    void PassAt(const CDateTime& now)
+    {
+        m_fakes.m_clock.m_now = now;
+        m_dlg->OnTimer(kScheduleTimerId);
+        for (auto& work : m_fakes.m_workers.m_work)
+            work();
+        m_fakes.m_workers.m_work.clear();
+    }
+
+    TempFolder m_root;
+    std::unique_ptr<ScopedMachineKey> m_key;
+    FakeSchedulerSeams m_fakes;
+    RecordingWork m_work;
+    CScheduleRunner m_runner{m_work};
+    std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
+};
+
+std::vector<wxString> RunsOf(const std::vector<wxString>& runs, const wxString& name)
+{
+    std::vector<wxString> of;
+    for (const wxString& run : runs)
+        if (run.EndsWith(" " + name))
+            of.push_back(run.BeforeLast(' '));
+    return of;
+}
+}
+
+TEST(ScheduleEntryDue, TimeStartDateAndTheDaysOfEachType)
+{
+    const struct
+    {
+        const char* entry;
+        CDateTime now;
+        bool due;
+    } cases[] = {
+        {"Daily;-;09:30;01/15/2024;-", {2026, 12, 15, 9, 29, 59}, false},
+        {"Daily;-;09:30;01/15/2024;-", {2026, 12, 15, 9, 30, 0}, true},
+        {"Daily;-;09:30;12/16/2026;-", {2026, 12, 15, 23, 0, 0}, false},
+        {"Daily;-;09:30;12/15/2026;-", {2026, 12, 15, 9, 30, 0}, true},
+        {"Weekly;Mon,wed;18:00;01/15/2024;-", {2026, 12, 16, 18, 0, 0}, true}, // a Wednesday
+        {"Weekly;Mon,Wed;18:00;01/15/2024;-", {2026, 12, 15, 18, 0, 0}, false}, // a Tuesday
+        {"Monthly;1,15;09:00;01/15/2024;every", {2026, 12, 15, 9, 0, 0}, true},
+        {"Monthly;1,15;09:00;01/15/2024;every", {2026, 12, 16, 9, 0, 0}, false},
+        {"Monthly;15;09:00;01/15/2024;jan,Dec", {2026, 12, 15, 9, 0, 0}, true},
+        {"Monthly;15;09:00;01/15/2024;Jan,Mar", {2026, 12, 15, 9, 0, 0}, false},
+        {"Monthly;15;09:00;01/15/2024;-", {2026, 12, 15, 9, 0, 0}, false},
+        {"Hourly;-;09:00;01/15/2024;-", {2026, 12, 15, 9, 0, 0}, false},
+        {"Daily;-;23:59;01/15/2024;-", {2026, 12, 16, 0, 0, 5}, false},
+        {"Daily;-;xx:yy;01/15/2024;-", {2026, 12, 16, 0, 0, 5}, true}, // no numbers: 00:00
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsScheduleEntryDue(c.entry, c.now), c.due) << c.entry << " at " << c.now.Format("%m/%d/%Y %H:%M");
+}
+
+TEST_F(ScheduleRunnerTest, OverAYearEachEntryRunsOnItsDaysOnceAtTheFirstPassAtOrAfterItsTime)
+{
+    WriteSchedule(Domain(), InactiveSchedule("Daily", {"Daily;-;09:30;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Weekly", {"Weekly;Mon,Wed;18:00;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Monthly15", {"Monthly;1,15;09:00;12/01/2024;every"}));
+    WriteSchedule(Domain(), InactiveSchedule("Monthly31", {"Monthly;31;09:00;12/01/2024;Jan,Mar,May"}));
+    WriteSchedule(Domain(), InactiveSchedule("Started", {"Daily;-;09:00;12/20/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Twice", {"Daily;-;09:00;12/01/2024;-", "Daily;-;17:00;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Late", {"Daily;-;23:59;12/01/2024;-"}));
+
+    Start({2024, 12, 1, 0, 0, 0});
+    const int passes[][3] = {{0, 0, 30}, {9, 29, 50}, {9, 30, 10}, {17, 0, 5}, {18, 0, 0}, {23, 59, 30}};
+    CDateTime day(2024, 12, 1, 0, 0, 0);
+    int nDays = 0;
+    std::map<int, int> weekdays;
+    for (; day < CDateTime(2025, 12, 1, 0, 0, 0); day = day.AddDays(1), ++nDays)
+    {
+        ++weekdays[day.GetDayOfWeek()];
+        for (const auto& p : passes)
+            PassAt({day.GetYear(), day.GetMonth(), day.GetDay(), p[0], p[1], p[2]});
+    }
+    ASSERT_EQ(nDays, 365);
+
+    const std::vector<wxString> daily = RunsOf(m_work.m_runs, "Daily");
+    ASSERT_EQ(daily.size(), 365u);
+    for (const wxString& run : daily)
+        EXPECT_TRUE(run.EndsWith(" 09:30:10")) << run;
+    EXPECT_EQ(daily.front(), "12/01/2024 09:30:10");
+
+    const std::vector<wxString> weekly = RunsOf(m_work.m_runs, "Weekly");
+    EXPECT_EQ(weekly.size(), static_cast<size_t>(weekdays[2] + weekdays[4]));
+    EXPECT_EQ(std::vector<wxString>(weekly.begin(), weekly.begin() + 3),
+              (std::vector<wxString>{"12/02/2024 18:00:00", "12/04/2024 18:00:00", "12/09/2024 18:00:00"}));
+
+    const std::vector<wxString> monthly15 = RunsOf(m_work.m_runs, "Monthly15");
+    ASSERT_EQ(monthly15.size(), 24u);
+    EXPECT_EQ(monthly15[0], "12/01/2024 09:29:50");
+    EXPECT_EQ(monthly15[1], "12/15/2024 09:29:50");
+    EXPECT_EQ(monthly15[23], "11/15/2025 09:29:50");
+
+    EXPECT_EQ(RunsOf(m_work.m_runs, "Monthly31"),
+              (std::vector<wxString>{"01/31/2025 09:29:50", "03/31/2025 09:29:50", "05/31/2025 09:29:50"}));
+
+    const std::vector<wxString> started = RunsOf(m_work.m_runs, "Started");
+    ASSERT_EQ(started.size(), 365u - 19u);
+    EXPECT_EQ(started[0], "12/20/2024 09:29:50");
+    EXPECT_EQ(started[12], "01/01/2025 09:29:50");
+
+    const std::vector<wxString> twice = RunsOf(m_work.m_runs, "Twice");
+    ASSERT_EQ(twice.size(), 2u * 365u);
+    EXPECT_EQ(twice[0], "12/01/2024 09:29:50");
+    EXPECT_EQ(twice[1], "12/01/2024 17:00:05");
+
+    const std::vector<wxString> late = RunsOf(m_work.m_runs, "Late");
+    ASSERT_EQ(late.size(), 365u);
+    for (const wxString& run : late)
+        EXPECT_TRUE(run.EndsWith(" 23:59:30")) << run;
+}
+
+TEST_F(ScheduleRunnerTest, ARestartTheSameDaySkipsWhatRanAndTheNextDayRunsAgain)
+{
+    WriteSchedule(Domain(), InactiveSchedule("Night shift", {"Daily;-;09:30;12/01/2024;-"}));
+    Start({2026, 12, 15, 9, 0, 0});
+    PassAt({2026, 12, 15, 9, 31, 0});
+    ASSERT_EQ(m_work.m_runs, std::vector<wxString>{"12/15/2026 09:31:00 Night shift"});
+    EXPECT_EQ(Hex(ReadAllBytes(m_root.Path("prog/TempData/TQBK Backup/ZMRKSchlogfile"))),
+              Hex(LeBytes("December152026\nCORP`Night shift`Daily`09:30\n")));
+    ASSERT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 1u);
+    EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] == (ScheduleRunRow{"CORP", "Night shift", "Daily", "09:30"}));
+
+    Start({2026, 12, 15, 14, 0, 0});
+    PassAt({2026, 12, 15, 14, 0, 30});
+    EXPECT_EQ(m_work.m_runs.size(), 1u);
+
+    Start({2026, 12, 16, 9, 0, 0});
+    PassAt({2026, 12, 16, 9, 45, 0});
+    EXPECT_EQ(m_work.m_runs, (std::vector<wxString>{"12/15/2026 09:31:00 Night shift", "12/16/2026 09:45:00 Night shift"}));
+}
+
+TEST_F(ScheduleRunnerTest, WhatTheBuilderAndTheMailAreGiven)
+{
+    ScheduleSettings schedule = InactiveSchedule("Units", {"Daily;-;09:00;12/01/2024;-"});
+    schedule.m_neverLoggedOn = {true, "", "USER ONLY"};
+    schedule.m_realLastLogon = {true, "Custom 45", "COMPUTER ONLY"};
+    schedule.m_bDontSendBlank = true;
+    schedule.m_bPDF = true;
+    schedule.m_strSubject = "   ";
+    schedule.m_strOUText = "[SELECTED]";
+    schedule.m_units = {{"Staff", "OU=Staff,DC=quellbrook,DC=test"}, {"Lab", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}};
+    WriteSchedule(Domain(), schedule);
+    Start({2026, 12, 15, 9, 0, 0});
+    PassAt({2026, 12, 15, 9, 0, 30});
+
+    ASSERT_EQ(m_work.m_requests.size(), 1u);
+    const AccountReportsRequest& r = m_work.m_requests[0];
+    const std::vector<wxString> values = {
+        r.m_strNeverLoggedOn, r.m_strNeverLoggedOnType, r.m_strRealLastLogon,  r.m_strRealLastLogonType,
+        r.m_strRealLastLogonPeriod, r.m_strInactive,   r.m_strInactiveType,    r.m_strInactiveDays,
+        r.m_strDomain,        r.m_account.m_strServer, r.m_account.m_strUser,  r.m_account.m_strPassword,
+        r.m_strUnitLine,      r.m_strUnitNames,        r.m_strCSV,             r.m_strHTML,
+        r.m_strPDF,           r.m_strDontSendBlank};
+    EXPECT_EQ(values, (std::vector<wxString>{"Never Logged On Accounts Report", "USER ONLY",
+                                             "Real Last Logon Details Report", "COMPUTER ONLY", "Custom 45",
+                                             "Inactive Accounts Report", "USER/COMPUTER", "7", "CORP",
+                                             "dc1.quellbrook.test", "QUELLBROOK\\admin", "S3cret!", "[SELECTED]",
+                                             "Staff; Lab", "CSV", "", "PDF", "Yes"}));
+    EXPECT_EQ(m_work.m_unitDNs, (std::vector<wxString>{"OU=Staff,DC=quellbrook,DC=test",
+                                                       "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}));
+    ASSERT_EQ(m_work.m_mails.size(), 1u);
+    const ScheduleMail& mail = m_work.m_mails[0];
+    EXPECT_EQ(mail.m_strSubject, "Torvik Quellbrook");
+    EXPECT_EQ(mail.m_strRecipients, "admin@quellbrook.test");
+    EXPECT_EQ(mail.m_server.m_strServer, "smtp.quellbrook.test");
+    EXPECT_EQ(mail.m_strCopyFolder, wxString(m_root.Path("prog/ScheduleLogData/CORP")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_root.Path("prog/ScheduleLogData/CORP")));
+    EXPECT_EQ(mail.m_attachments, (std::vector<std::vector<wxString>>{{}, {}, {"a.CSV"}}));
+    EXPECT_EQ(ScheduleMailText(mail), "This Mail is from Torvik Quellbrook. Please check the Attachment with this "
+                                      "Mail.<br><b>Found Blank Report(s) Name :- </b>Never Logged On Accounts Report<br>");
+}
+
+TEST_F(ScheduleRunnerTest, ADomainThatDoesNotBindOrHasNoMailSettingsRunsNothing)
+{
+    WriteSchedule(Domain(), InactiveSchedule("Daily", {"Daily;-;09:00;12/01/2024;-"}));
+    m_work.m_bBinds = false;
+    Start({2026, 12, 15, 9, 0, 0});
+    PassAt({2026, 12, 15, 9, 0, 30});
+    EXPECT_EQ(m_work.m_binds.size(), 1u);
+    EXPECT_TRUE(m_work.m_runs.empty());
+    EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows().empty());
+
+    m_work.m_bBinds = true;
+    std::filesystem::remove(Domain() + "/EmailSetting/selectEmailsettingfile");
+    PassAt({2026, 12, 15, 9, 1, 0});
+    EXPECT_TRUE(m_work.m_runs.empty());
+}
+
+TEST(ScheduleMailText, BlankReportsOnlyWhenLeftOutAndTheFilesNotWritten)
+{
+    ScheduleMail mail;
+    mail.m_strBlankReports = "Never Logged On Accounts Report,Inactive Accounts Report,";
+    EXPECT_EQ(ScheduleMailText(mail), "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail.");
+    mail.m_bDontSendBlank = true;
+    mail.m_notWritten = {"Inactive Accounts Report.PDF"};
+    EXPECT_EQ(ScheduleMailText(mail),
+              "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail.<br><b>Found Blank "
+              "Report(s) Name :- </b>Never Logged On Accounts Report<br>Inactive Accounts Report<br><br><b>Report "
+              "file(s) that could not be written :- </b>Inactive Accounts Report.PDF<br>");
+}

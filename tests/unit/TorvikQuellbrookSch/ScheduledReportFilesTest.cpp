@@ -1,0 +1,183 @@
+// The scheduled account report files: where they go, their bytes in each format, the empty report
+// and the names and formats that write nothing.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/ScheduledReportFiles.h"
+#include "platform/ProgramFolder.h"
+#include "support/FakeSchedulerSeams.h"
+#include "support/LeBytes.h"
+#include "support/TempFolder.h"
+#include "unit/TorvikQuellbrook/reports/PdfTestTools.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const std::string kBom("\xff\xfe", 2);
+const char kProductCsv[] = "Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\nReport Name :\t";
+const char kProductHtml[] =
+    "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head><b>Torvik Quellbrook : "
+    "<a href =\"https://www.torvikquellbrook.example/\">www.torvikquellbrook.example</a><br>Report Name : </b>";
+
+class ScheduledReportFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.IsMade());
+        SetProgramFolder(m_root.Path("prog"));
+        fs::create_directories(m_root.Path("prog"));
+        m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
+        m_dlg->OnInitDialog();
+    }
+    void TearDown() override
+    {
+        m_dlg.reset();
+        SetProgramFolder("");
+    }
+
+    wxString Write(const wxString& name, const wxString& format, const wxString& period = "",
+                   const wxString& warning = "", const wxString& domain = "CORP")
+    {
+        m_bWritten = false;
+        return WriteAccountReportFiles(*m_dlg, name, domain, "Staff; <Lab>", "USER ONLY", period, format, warning,
+                                       m_now, m_bWritten);
+    }
+    std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
+
+    TempFolder m_root;
+    FakeSchedulerSeams m_fakes;
+    std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
+    CDateTime m_now{2026, 12, 15, 9, 5, 0};
+    bool m_bWritten = false;
+};
+}
+
+TEST_F(ScheduledReportFilesTest, NeverLoggedOnCsvGoesToItsFolderWithQuotedHeaderValuesAndCells)
+{
+    m_dlg->m_gridNeverLoggedOn.AddRow({"carol.clark", "user", "CN=Carol \"CC\" Clark,CN=Users,DC=quellbrook,DC=test",
+                                       "N/A", "Disable", "11/20/2020,09:30:00"});
+    const wxString path = Write("Never Logged On Accounts Report", "CSV");
+    EXPECT_EQ(path, wxString(Prog("ZMRKReports/CSV/CORP/Never Logged On Accounts Report.CSV")));
+    EXPECT_TRUE(m_bWritten);
+    EXPECT_EQ(Hex(ReadAllBytes(path.utf8_string())),
+              Hex(kBom + LeBytes(std::string(kProductCsv) +
+                                 "Never Logged On Accounts Report\nGenerated on :\t\"15-Dec-2026,09:05 AM\"\n"
+                                 "Domain Name :\tCORP\nSelected OUs :\t\"Staff; <Lab>\"\nAccount Type :\tUSER ONLY\n"
+                                 "Total No. of Accounts :\t1\n\n"
+                                 "SAM Account Name\tAccount Type\tDistinguished Name\tE-Mail\tAccount Status\t"
+                                 "When Created\n"
+                                 "carol.clark\tuser\t\"CN=Carol \"\"CC\"\" Clark,CN=Users,DC=quellbrook,DC=test\"\t"
+                                 "N/A\tDisable\t\"11/20/2020,09:30:00\"\n")));
+    // Written again, the file is replaced, not appended to.
+    m_dlg->m_gridNeverLoggedOn.RemoveAll();
+    Write("Never Logged On Accounts Report", "CSV");
+    EXPECT_EQ(Hex(ReadAllBytes(path.utf8_string())),
+              Hex(kBom + LeBytes(std::string(kProductCsv) +
+                                 "Never Logged On Accounts Report\nGenerated on :\t\"15-Dec-2026,09:05 AM\"\n"
+                                 "Domain Name :\tCORP\nSelected OUs :\t\"Staff; <Lab>\"\nAccount Type :\tUSER ONLY\n"
+                                 "Total No. of Accounts :\t0\n\n"
+                                 "SAM Account Name\tAccount Type\tDistinguished Name\tE-Mail\tAccount Status\t"
+                                 "When Created\nNo Account found in given criteria.")));
+}
+
+TEST_F(ScheduledReportFilesTest, EmptyRealLastLogonHtmlHasTheWarningTheLastPeriodAndTheSentenceAfterTheTable)
+{
+    const wxString path = Write("Real Last Logon Details Report", "HTML", "7 Days",
+                                "* Report may be Inaccurate because some following DCs were unavailable : DC2");
+    EXPECT_EQ(path, wxString(Prog("ZMRKReports/HTML/CORP/Real Last Logon Details Report.HTML")));
+    EXPECT_EQ(Hex(ReadAllBytes(path.utf8_string())),
+              Hex(kBom + LeBytes(std::string(kProductHtml) +
+                                 "Real Last Logon Details Report<br><b>Generated on : </b>15-Dec-2026,09:05 AM"
+                                 "<br><b>Domain Name : </b>CORP<br><b>Selected OUs : </b>Staff; &lt;Lab&gt;"
+                                 "<br><b>Account Type : </b>USER ONLY<br><b>Period : </b>Last 7 Days"
+                                 "<br><b>Total No. of Accounts : </b>0<br><b><font color=red>* Report may be "
+                                 "Inaccurate because some following DCs were unavailable : DC2</font></b><br>"
+                                 "<TABLE BORDER=1><TR><TH>SAM Account Name</TH><TH>Account Type</TH>"
+                                 "<TH>Distinguished Name</TH><TH>Last Logon Time</TH>"
+                                 "<TH>Inactivity Time(in days)</TH><TH>When Created</TH><TH>E-Mail</TH></TR>"
+                                 "</TABLE>No Account found in given criteria.")));
+}
+
+TEST_F(ScheduledReportFilesTest, InactiveHtmlRowsAndAnEmptyRedLineWithoutWarning)
+{
+    m_dlg->m_gridInactive.AddRow({"WS-OLD01$", "computer", "CN=WS-OLD01,CN=Computers,DC=quellbrook,DC=test",
+                                  "04/01/2018,00:00:00", "N/A", "01/10/2019,12:00:00", int32_t(2896), int32_t(3180)});
+    const wxString path = Write("Inactive Accounts Report", "HTML", "30 Days");
+    EXPECT_EQ(Hex(ReadAllBytes(path.utf8_string())),
+              Hex(kBom + LeBytes(std::string(kProductHtml) +
+                                 "Inactive Accounts Report<br><b>Generated on : </b>15-Dec-2026,09:05 AM"
+                                 "<br><b>Domain Name : </b>CORP<br><b>Selected OUs : </b>Staff; &lt;Lab&gt;"
+                                 "<br><b>Account Type : </b>USER ONLY<br><b>Period : </b>Last 30 Days"
+                                 "<br><b>Total No. of Accounts : </b>1<br><b><font color=red></font></b><br>"
+                                 "<TABLE BORDER=1><TR><TH>SAM Account Name</TH><TH>Account Type</TH>"
+                                 "<TH>Distinguished Name</TH><TH>When Created</TH><TH>E-Mail</TH>"
+                                 "<TH>Last Logon Time</TH><TH>Inactivity Time(in days)</TH>"
+                                 "<TH>Account Age(in days)</TH></TR> <TR>\r\n"
+                                 "  <TD>WS-OLD01$</TD>\r\n  <TD>computer</TD>\r\n"
+                                 "  <TD>CN=WS-OLD01,CN=Computers,DC=quellbrook,DC=test</TD>\r\n"
+                                 "  <TD>04/01/2018,00:00:00</TD>\r\n  <TD>N/A</TD>\r\n"
+                                 "  <TD>01/10/2019,12:00:00</TD>\r\n  <TD>2896</TD>\r\n  <TD>3180</TD>\r\n"
+                                 " </TR>\r\n</TABLE>")));
+}
+
+TEST_F(ScheduledReportFilesTest, PeriodLinesOfTheTwoPeriodReports)
+{
+    const struct
+    {
+        const char* name;
+        const char* period;
+        const char* line;
+    } cases[] = {
+        {"Real Last Logon Details Report", "All Days", "\nPeriod :\tAll Days\n"},
+        {"Real Last Logon Details Report", "1 Day", "\nPeriod :\tLast 1 Day\n"},
+        {"Inactive Accounts Report", "30 Days", "\nPeriod :\tLast 30 Days\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string bytes = ReadAllBytes(Write(c.name, "CSV", c.period).utf8_string());
+        EXPECT_NE(bytes.find(LeBytes(c.line)), std::string::npos) << c.name << " " << c.period;
+    }
+}
+
+TEST_F(ScheduledReportFilesTest, PdfOfAnEmptyReportHoldsTheHeaderAndTheSentence)
+{
+    const wxString path = Write("Inactive Accounts Report", "PDF", "30 Days");
+    EXPECT_EQ(path, wxString(Prog("ZMRKReports/PDF/CORP/Inactive Accounts Report.PDF")));
+    ASSERT_TRUE(m_bWritten);
+    EXPECT_TRUE(pdftest::QpdfAccepts(path.utf8_string()));
+    const std::string text = pdftest::ReadText(path.utf8_string(), 0, 0, true);
+    for (const char* expected : {"Inactive Accounts Report", "Last 30 Days", "Total No. of Accounts:", "USER ONLY",
+                                 "Staff; <Lab>", "Total No. of Accounts: 0", "No Account found in given criteria."})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("Inaccurate"), std::string::npos);
+}
+
+TEST_F(ScheduledReportFilesTest, OtherNamesFormatsAndDomainsWriteNothingButTheFoldersOfAPlainDomain)
+{
+    const struct
+    {
+        const char* name;
+        const char* format;
+        const char* domain;
+        const char* path;
+    } cases[] = {
+        {"Never Logged On Accounts Report", "csv", "CORP", "ZMRKReports/csv/CORP/Never Logged On Accounts Report.csv"},
+        {"never logged on accounts report", "CSV", "CORP", "ZMRKReports/CSV/CORP/never logged on accounts report.CSV"},
+        {"Inactive Accounts Report", "HTML", "../CORP", "ZMRKReports/HTML/../CORP/Inactive Accounts Report.HTML"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Write(c.name, c.format, "", "", c.domain), wxString(Prog(c.path)));
+        EXPECT_FALSE(m_bWritten) << c.path;
+        EXPECT_FALSE(fs::exists(Prog(c.path))) << c.path;
+    }
+    EXPECT_TRUE(fs::is_directory(Prog("ZMRKReports/csv/CORP")));
+    EXPECT_TRUE(fs::is_directory(Prog("ZMRKReports/CSV/CORP")));
+    EXPECT_FALSE(fs::exists(Prog("ZMRKReports/CORP")));
+    EXPECT_FALSE(fs::exists(Prog("ZMRKReports/HTML")));
+}
