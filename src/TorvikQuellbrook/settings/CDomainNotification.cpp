@@ -476,21 +476,35 @@ bool CDomainNotification::MayRemoveTemplate(const wxString& strName, bool bActio
 
 void CDomainNotification::RemoveEmailTemplate(wxCommandEvent&)
 {
-    const wxString strName = m_pEmailTemplates->GetStringSelection();
-    if (IsBuiltInEmailTemplate(strName))
+    RemoveTemplate(false);
+}
+
+void CDomainNotification::RemoveTemplate(bool bActionTemplate)
+{
+    wxChoice* pList = bActionTemplate ? m_pActionTemplates : m_pEmailTemplates;
+    const wxString strName = pList->GetStringSelection();
+    if (bActionTemplate ? IsBuiltInActionTemplate(strName) : IsBuiltInEmailTemplate(strName))
     {
-        TqbMessageBox(MSG_EMAIL_TEMPLATE_NOT_DELETABLE, wxOK, this);
-        m_pEmailTemplates->SetFocus();
+        TqbMessageBox(bActionTemplate ? MSG_ACTION_TEMPLATE_NOT_DELETABLE : MSG_EMAIL_TEMPLATE_NOT_DELETABLE, wxOK,
+                      this);
+        pList->SetFocus();
         return;
     }
-    if (!MayRemoveTemplate(strName, false, m_pEmailTemplates))
+    if (!MayRemoveTemplate(strName, bActionTemplate, pList))
         return;
-    if (TqbMessageBox(MSG_REMOVE_EMAIL_TEMPLATE, wxYES_NO | wxICON_QUESTION, this) == wxID_YES)
+    const wxString& strQuestion = bActionTemplate ? MSG_REMOVE_ACTION_TEMPLATE : MSG_REMOVE_EMAIL_TEMPLATE;
+    if (TqbMessageBox(strQuestion, wxYES_NO | wxICON_QUESTION, this) == wxID_YES)
     {
-        const wxString strFile = FindTemplateFile(AlertTemplateFolder(m_strDomainFolder), strName);
-        if (!strFile.empty() && !wxRemoveFile(AlertTemplateFilePath(m_strDomainFolder, strFile)))
+        const wxString strFolder =
+            bActionTemplate ? ActionTemplateFolder(m_strDomainFolder) : AlertTemplateFolder(m_strDomainFolder);
+        const wxString strFile = FindTemplateFile(strFolder, strName);
+        // Listed names are file names of that folder, so the path stays inside it.
+        if (!strFile.empty() && !wxRemoveFile(strFolder + "/" + strFile))
             TqbMessageBox(MSG_TEMPLATE_NOT_REMOVED, wxOK, this);
-        ListEmailTemplates();
+        if (bActionTemplate)
+            ListActionTemplates();
+        else
+            ListEmailTemplates();
     }
     EnableApply(true);
     m_pApply->SetFocus();
@@ -541,24 +555,7 @@ void CDomainNotification::ModifyActionTemplate(wxCommandEvent&)
 
 void CDomainNotification::RemoveActionTemplate(wxCommandEvent&)
 {
-    const wxString strName = m_pActionTemplates->GetStringSelection();
-    if (IsBuiltInActionTemplate(strName))
-    {
-        TqbMessageBox(MSG_ACTION_TEMPLATE_NOT_DELETABLE, wxOK, this);
-        m_pActionTemplates->SetFocus();
-        return;
-    }
-    if (!MayRemoveTemplate(strName, true, m_pActionTemplates))
-        return;
-    if (TqbMessageBox(MSG_REMOVE_ACTION_TEMPLATE, wxYES_NO | wxICON_QUESTION, this) == wxID_YES)
-    {
-        const wxString strFile = FindTemplateFile(ActionTemplateFolder(m_strDomainFolder), strName);
-        if (!strFile.empty() && !wxRemoveFile(ActionTemplateFilePath(m_strDomainFolder, strFile)))
-            TqbMessageBox(MSG_TEMPLATE_NOT_REMOVED, wxOK, this);
-        ListActionTemplates();
-    }
-    EnableApply(true);
-    m_pApply->SetFocus();
+    RemoveTemplate(true);
 }
 
 void CDomainNotification::OnTimeChanged(wxCommandEvent&)

@@ -111,6 +111,8 @@ private:
     void ShowDefaults();
     void ShowSelectedOUs();
     void AfterActionDialog(const CActionSetting& dialog);
+    /// Removes the selected alert mail or action template unless it is built-in or may be in use.
+    void RemoveTemplate(bool bActionTemplate);
     /// Whether the applied settings let the template go; a refusal has been shown.
     bool MayRemoveTemplate(const wxString& strName, bool bActionTemplate, wxWindow* pList);
     void EnableApply(bool bEnable);
