@@ -38,12 +38,14 @@ AlertSettingsCheck CheckAlertEntries(const AlertEntries& entries)
     settings.m_strEmailTemplate = entries.m_strEmailTemplate;
     settings.m_strExcluded = strExcluded;
     settings.m_strActionTemplate = entries.m_strActionTemplate;
-    if (entries.m_strSelectedOUs == ALERT_ALL_UNITS)
+    if (entries.m_units.m_strText == ALERT_ALL_UNITS)
         settings.m_strSelection = ALERT_ALL_UNITS;
     else
     {
         settings.m_strSelection = ALERT_SELECTED_UNITS;
-        settings.m_units = entries.m_units;
+        const UnitChoice& units = entries.m_units;
+        for (size_t i = 0; i < units.m_names.size() && i < units.m_DNs.size(); ++i)
+            settings.m_units.push_back({units.m_names[i], units.m_DNs[i]});
     }
     return check;
 }
@@ -64,24 +66,22 @@ wxString ExclusionStoredText(const wxString& strShown)
     return strStored;
 }
 
-UnitChoice ChooseUnits(const std::vector<wxString>& names, size_t nListed)
-{
-    if (names.empty() || names.size() == nListed)
-        return {ALERT_ALL_UNITS, false};
-    wxString strJoined;
-    for (const wxString& strName : names)
-        strJoined += (strJoined.empty() ? "" : ";") + strName;
-    return {strJoined, true};
-}
-
-wxString SelectionTextOf(const AlertSettings& settings)
+void ReadUnitChoice(const AlertSettings& settings, UnitChoice& units)
 {
     if (settings.m_strSelection != ALERT_SELECTED_UNITS)
-        return settings.m_strSelection;
-    wxString strJoined;
-    for (size_t i = 0; i < settings.m_units.size(); ++i)
-        strJoined += (i ? ";" : "") + settings.m_units[i].m_strName;
-    return strJoined;
+    {
+        units.m_strText = settings.m_strSelection;
+        return;
+    }
+    units.m_strText.clear();
+    units.m_names.clear();
+    units.m_DNs.clear();
+    for (const AlertUnit& unit : settings.m_units)
+    {
+        units.m_strText += (units.m_names.empty() ? "" : ";") + unit.m_strName;
+        units.m_names.push_back(unit.m_strName);
+        units.m_DNs.push_back(unit.m_strDistinguishedName);
+    }
 }
 
 TemplateUse AlertTemplateUse(const wxString& strDomainFolder, const wxString& strTemplate, bool bActionTemplate)

@@ -3,6 +3,7 @@
 
 #include <wx/string.h>
 
+#include "TorvikQuellbrook/directory/UnitChoice.h"
 #include "TorvikQuellbrook/settings/AlertSettingsFile.h"
 
 // What the alert configuration page decides: its defaults, Apply's checks and the settings they
@@ -41,8 +42,7 @@ struct AlertEntries
     wxString m_strEmailTemplate;
     wxString m_strExcludedShown; ///< one account per line, as the exclusion field shows them
     wxString m_strActionTemplate;
-    wxString m_strSelectedOUs;   ///< "All" or the chosen units' names joined with ";"
-    std::vector<AlertUnit> m_units;
+    UnitChoice m_units;
 };
 
 struct [[nodiscard]] AlertSettingsCheck
@@ -65,19 +65,9 @@ wxString ExclusionShownText(const wxString& strStored);
 /// The field's lines joined with "," for the file; every kind of line break counts as one.
 wxString ExclusionStoredText(const wxString& strShown);
 
-/// The unit selection after the unit picker's OK.
-struct UnitChoice
-{
-    wxString m_strSelectedOUs;
-    bool m_bTakeUnits = false; ///< the picker's arrays become the page's
-};
-
-/// "All" when nothing or every listed unit was ticked; otherwise the ticked names joined with ";".
-UnitChoice ChooseUnits(const std::vector<wxString>& names, size_t nListed);
-
-/// The page's selection text for settings as read: the units' names joined with ";" after
-/// "[SELECTED]", the selection line itself otherwise.
-wxString SelectionTextOf(const AlertSettings& settings);
+/// The page's unit choice for settings as read: after "[SELECTED]" the units' names joined with
+/// ";" with their lists; otherwise the selection line itself as the text, the lists kept.
+void ReadUnitChoice(const AlertSettings& settings, UnitChoice& units);
 
 /// Whether the applied settings of a domain name a template.
 enum class TemplateUse

@@ -80,7 +80,7 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
                                          const wxString& strDomain)
     : wxScrolledWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                        wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxHSCROLL),
-      m_strDomainFolder(strDomainFolder), m_strDomain(strDomain), m_strSelectedOUs(ALERT_ALL_UNITS),
+      m_strDomainFolder(strDomainFolder), m_strDomain(strDomain),
       m_strInactiveDays(ALERT_DEFAULT_DAYS)
 {
     SetBackgroundColour(*wxWHITE);
@@ -236,9 +236,7 @@ void CDomainNotification::ShowDefaults()
     m_pActionTemplates->SetSelection(m_pActionTemplates->FindString(DEFAULT_ACTION_TEMPLATE, false));
     m_pHour->SetStringSelection(ALERT_DEFAULT_HOUR);
     m_pMinute->SetStringSelection(ALERT_DEFAULT_MINUTE);
-    m_arrOUNames.clear();
-    m_arrOUDNs.clear();
-    m_strSelectedOUs = ALERT_ALL_UNITS;
+    m_units = UnitChoice();
     ShowSelectedOUs();
     m_pDays->ChangeValue(ALERT_DEFAULT_DAYS);
     m_pAdminEmail->ChangeValue(wxString());
@@ -248,8 +246,8 @@ void CDomainNotification::ShowDefaults()
 
 void CDomainNotification::ShowSelectedOUs()
 {
-    m_pUnits->ChangeValue(m_strSelectedOUs);
-    m_pUnits->SetToolTip(m_strSelectedOUs);
+    m_pUnits->ChangeValue(m_units.m_strText);
+    m_pUnits->SetToolTip(m_units.m_strText);
 }
 
 void CDomainNotification::ShowValues()
@@ -276,17 +274,7 @@ bool CDomainNotification::LoadAlertSettings()
     m_strEmailTemplate = settings.m_strEmailTemplate;
     m_strExcludedAccounts = ExclusionShownText(settings.m_strExcluded);
     m_strActionTemplate = settings.m_strActionTemplate;
-    m_strSelectedOUs = SelectionTextOf(settings);
-    if (settings.m_strSelection == ALERT_SELECTED_UNITS)
-    {
-        m_arrOUNames.clear();
-        m_arrOUDNs.clear();
-        for (const AlertUnit& unit : settings.m_units)
-        {
-            m_arrOUNames.push_back(unit.m_strName);
-            m_arrOUDNs.push_back(unit.m_strDistinguishedName);
-        }
-    }
+    ReadUnitChoice(settings, m_units);
     return true;
 }
 
@@ -317,9 +305,7 @@ void CDomainNotification::SaveAlertSettings(wxCommandEvent&)
     entries.m_strEmailTemplate = m_strEmailTemplate = m_pEmailTemplates->GetStringSelection();
     entries.m_strExcludedShown = m_strExcludedAccounts = m_pExcluded->GetValue();
     entries.m_strActionTemplate = m_strActionTemplate = m_pActionTemplates->GetStringSelection();
-    entries.m_strSelectedOUs = m_strSelectedOUs;
-    for (size_t i = 0; i < m_arrOUNames.size() && i < m_arrOUDNs.size(); ++i)
-        entries.m_units.push_back({m_arrOUNames[i], m_arrOUDNs[i]});
+    entries.m_units = m_units;
 
     const AlertSettingsCheck check = CheckAlertEntries(entries);
     if (!check.m_strAdminEmail.empty())
@@ -369,8 +355,8 @@ void CDomainNotification::SaveAlertSettings(wxCommandEvent&)
         return;
     }
     TqbMessageBox(MSG_ALERT_CONFIGURED, wxOK, this);
-    m_arrOUNames.clear();
-    m_arrOUDNs.clear();
+    m_units.m_names.clear();
+    m_units.m_DNs.clear();
     LoadAlertSettings();
     EnableApply(false);
     SetFocus();
@@ -380,28 +366,9 @@ void CDomainNotification::OnSelectOUs(wxCommandEvent&)
 {
     CEnumOUs picker(this);
     picker.SetDomain(m_strDomainFolder, m_strDomain);
-    if (m_strSelectedOUs == ALERT_ALL_UNITS)
-    {
-        picker.previousSelection = ALERT_ALL_UNITS;
-        m_arrOUNames.clear();
-        m_arrOUDNs.clear();
-    }
-    else
-    {
-        picker.previousSelection = m_strSelectedOUs;
-        picker.selectedOUNames = m_arrOUNames;
-        picker.selectedOUDNs = m_arrOUDNs;
-    }
+    picker.SeedFrom(m_units);
     if (RunUnitPicker(picker) == wxID_OK)
-    {
-        const UnitChoice choice = ChooseUnits(picker.selectedOUNames, picker.ItemCount());
-        m_strSelectedOUs = choice.m_strSelectedOUs;
-        if (choice.m_bTakeUnits)
-        {
-            m_arrOUNames = picker.selectedOUNames;
-            m_arrOUDNs = picker.selectedOUDNs;
-        }
-    }
+        picker.ApplyTo(m_units);
     ShowSelectedOUs();
     EnableApply(true);
     Refresh();

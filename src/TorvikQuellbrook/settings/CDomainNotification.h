@@ -71,9 +71,7 @@ public:
     void RefreshPage();
 
     /// The unit selection: "All" or the chosen units' names joined with ";", with their units.
-    const wxString& GetSelectedOUs() const { return m_strSelectedOUs; }
-    const std::vector<wxString>& GetOUNames() const { return m_arrOUNames; }
-    const std::vector<wxString>& GetOUDNs() const { return m_arrOUDNs; }
+    const UnitChoice& GetUnits() const { return m_units; }
 
     wxSize GetBestVirtualSize() const override;
     wxWindow* GetPageWindow() override { return this; }
@@ -123,14 +121,13 @@ private:
     // The values as the file holds them or the page last read them from its controls.
     wxString m_strEmailTemplate;
     wxString m_strAdminEmail;
-    wxString m_strSelectedOUs;
     wxString m_strInactiveDays;
     wxString m_strAlertHour;
     wxString m_strAlertMinute;
     wxString m_strExcludedAccounts; ///< one per line, as the field shows them
     wxString m_strActionTemplate;
-    std::vector<wxString> m_arrOUNames;
-    std::vector<wxString> m_arrOUDNs;
+    /// The unit selection; its lists hold the chosen units exactly while its text is not "All".
+    UnitChoice m_units;
     std::vector<wxString> m_arrActionTemplates;
 
     wxTextCtrl* m_pUnits = nullptr;

@@ -274,7 +274,7 @@ TEST_F(CDomainNotificationTest, TwoUnitsChosenInThePickerAreWrittenInBlocksAndRe
     const std::string bytes = ReadAllBytes(AlertFile());
     EXPECT_EQ(Hex(bytes), Hex(LeBytes(expected)));
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 16);
-    EXPECT_EQ(m_pPage->GetOUDNs(), (std::vector<wxString>{strSales, strLab}));
+    EXPECT_EQ(m_pPage->GetUnits().m_DNs, (std::vector<wxString>{strSales, strLab}));
 
     // The page shown again holds the units, and the picker opens with them ticked: ticking the
     // domain's root ticks every unit, which is the whole domain again.

@@ -21,7 +21,6 @@ AlertEntries Defaults()
     e.m_strEmailTemplate = "Default Email Template1";
     e.m_strExcludedShown = "Administrator";
     e.m_strActionTemplate = "Do not perform any Action";
-    e.m_strSelectedOUs = "All";
     return e;
 }
 }
@@ -71,8 +70,9 @@ TEST(AlertSettingsCheck, AcceptedEntriesGiveTheFileValues)
     e.m_strAdminEmail = "  a@q.test, b@q.test;  ";
     e.m_strExcludedShown = "Administrator\nGuest\r\nkiosk01$";
     e.m_strActionTemplate = "";
-    e.m_strSelectedOUs = "Staff;Lab";
-    e.m_units = {{"Staff", "OU=Staff,DC=q,DC=test"}, {"Lab", "OU=Lab,DC=q,DC=test"}};
+    e.m_units.m_strText = "Staff;Lab";
+    e.m_units.m_names = {"Staff", "Lab"};
+    e.m_units.m_DNs = {"OU=Staff,DC=q,DC=test", "OU=Lab,DC=q,DC=test"};
     const AlertSettingsCheck check = CheckAlertEntries(e);
     ASSERT_TRUE(check) << check.m_strMessage;
     EXPECT_EQ(Hex(AlertSettingsFileBytes(check.m_settings)),
@@ -80,7 +80,7 @@ TEST(AlertSettingsCheck, AcceptedEntriesGiveTheFileValues)
                           "[SELECTED]\n<\nStaff\nOU=Staff,DC=q,DC=test\n>\n<\nLab\nOU=Lab,DC=q,DC=test\n>\n")));
 
     // The whole domain keeps no unit even when the page still holds old ones.
-    e.m_strSelectedOUs = "All";
+    e.m_units.m_strText = "All";
     const AlertSettingsCheck all = CheckAlertEntries(e);
     ASSERT_TRUE(all);
     EXPECT_EQ(all.m_settings.m_strSelection, "All");
@@ -94,14 +94,26 @@ TEST(AlertSettingsCheck, ExclusionsShowOnePerLineAndStoreJoined)
     EXPECT_EQ(ExclusionStoredText("a\r\nb\rc"), "a,b,c");
 }
 
-TEST(AlertSettingsCheck, UnitPickerOutcome)
+TEST(AlertSettingsCheck, UnitChoiceOfTheSettingsAsRead)
 {
-    EXPECT_EQ(ChooseUnits({}, 5).m_strSelectedOUs, "All");
-    EXPECT_EQ(ChooseUnits({"a", "b", "c"}, 3).m_strSelectedOUs, "All");
-    EXPECT_FALSE(ChooseUnits({"a", "b", "c"}, 3).m_bTakeUnits);
-    const UnitChoice two = ChooseUnits({"Staff", "Lab"}, 5);
-    EXPECT_EQ(two.m_strSelectedOUs, "Staff;Lab");
-    EXPECT_TRUE(two.m_bTakeUnits);
+    AlertSettings read;
+    read.m_strSelection = "[SELECTED]";
+    read.m_units = {{"Staff", "OU=Staff,DC=q,DC=test"}, {"Lab", "OU=Lab,DC=q,DC=test"}};
+    UnitChoice units;
+    ReadUnitChoice(read, units);
+    EXPECT_EQ(units.m_strText, "Staff;Lab");
+    EXPECT_EQ(units.m_DNs, (std::vector<wxString>{"OU=Staff,DC=q,DC=test", "OU=Lab,DC=q,DC=test"}));
+
+    // "[SELECTED]" without blocks gives an empty text and no unit.
+    read.m_units.clear();
+    ReadUnitChoice(read, units);
+    EXPECT_EQ(units.m_strText, "");
+    EXPECT_TRUE(units.m_names.empty());
+
+    // Any other line is the text itself.
+    read.m_strSelection = "All";
+    ReadUnitChoice(read, units);
+    EXPECT_EQ(units.m_strText, "All");
 }
 
 TEST(AlertSettingsCheck, TemplateUseFromTheAppliedFile)
