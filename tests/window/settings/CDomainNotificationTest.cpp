@@ -262,24 +262,31 @@ TEST_F(CDomainNotificationTest, TwoUnitsChosenInThePickerAreWrittenInBlocksAndRe
         ClickOn(*m_pPage, IDC_ALERT_SELECT_UNITS);
         EXPECT_TRUE(driver.m_bFound);
     }
-    EXPECT_EQ(TypedIn(*m_pPage, IDC_ALERT_UNITS), "Sales/East;Lab");
+    // The units come in the tree's order, which is the directory's.
+    const bool bSalesFirst = TypedIn(*m_pPage, IDC_ALERT_UNITS) == "Sales/East;Lab";
+    const wxString strShown = bSalesFirst ? "Sales/East;Lab" : "Lab;Sales/East";
+    const std::vector<wxString> dns = bSalesFirst ? std::vector<wxString>{strSales, strLab}
+                                                  : std::vector<wxString>{strLab, strSales};
+    EXPECT_EQ(TypedIn(*m_pPage, IDC_ALERT_UNITS), strShown);
+    const std::string salesBlock = "<\nSales/East\n" + strSales.utf8_string() + "\n>\n";
+    const std::string labBlock = "<\nLab\n" + strLab.utf8_string() + "\n>\n";
     TypeInto(*m_pPage, IDC_ALERT_ADMIN_EMAIL, "admin@quellbrook.test");
     m_boxes.clear();
     Apply();
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "Alert configured successfully.");
     const std::string expected = "10\n00\n40\nadmin@quellbrook.test\nDefault Email Template1\nAdministrator\n"
-                                 "Do not perform any Action\n[SELECTED]\n<\nSales/East\n" +
-                                 strSales.utf8_string() + "\n>\n<\nLab\n" + strLab.utf8_string() + "\n>\n";
+                                 "Do not perform any Action\n[SELECTED]\n" +
+                                 (bSalesFirst ? salesBlock + labBlock : labBlock + salesBlock);
     const std::string bytes = ReadAllBytes(AlertFile());
     EXPECT_EQ(Hex(bytes), Hex(LeBytes(expected)));
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 16);
-    EXPECT_EQ(m_pPage->GetUnits().m_DNs, (std::vector<wxString>{strSales, strLab}));
+    EXPECT_EQ(m_pPage->GetUnits().m_DNs, dns);
 
     // The page shown again holds the units, and the picker opens with them ticked: ticking the
     // domain's root ticks every unit, which is the whole domain again.
     Refresh();
-    EXPECT_EQ(TypedIn(*m_pPage, IDC_ALERT_UNITS), "Sales/East;Lab");
+    EXPECT_EQ(TypedIn(*m_pPage, IDC_ALERT_UNITS), strShown);
     EXPECT_FALSE(ApplyEnabled());
     std::vector<wxString> given;
     {
@@ -292,7 +299,7 @@ TEST_F(CDomainNotificationTest, TwoUnitsChosenInThePickerAreWrittenInBlocksAndRe
         });
         ClickOn(*m_pPage, IDC_ALERT_SELECT_UNITS);
     }
-    EXPECT_EQ(given, (std::vector<wxString>{strSales, strLab}));
+    EXPECT_EQ(given, dns);
     EXPECT_EQ(TypedIn(*m_pPage, IDC_ALERT_UNITS), "All");
     EXPECT_TRUE(ApplyEnabled());
 }
