@@ -19,7 +19,6 @@ inline const wxString MSG_ALERT_DAYS_ZERO = "Please enter no. of days greater th
 inline const wxString MSG_ALERT_NO_EXCLUSION = "Please select account for exclude.";
 inline const wxString MSG_ALERT_NO_ADDRESS = "Please enter administrator email address.";
 inline const wxString MSG_ALERT_INVALID_ADDRESS = "Please enter valid email address.";
-inline const wxString MSG_ALERT_NO_EMAIL_SETTINGS = "Email settings are not configured. Please configure.";
 inline const wxString MSG_ALERT_FILE_NOT_WRITTEN = "Settings file was not found. Please reinstall the software";
 inline const wxString MSG_ALERT_CONFIGURED = "Alert configured successfully.";
 

@@ -19,10 +19,9 @@
 #include "TorvikQuellbrook/settings/ActionTemplateCheck.h"
 #include "TorvikQuellbrook/settings/AlertTemplateFile.h"
 #include "TorvikQuellbrook/settings/CActionSetting.h"
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
 #include "TorvikQuellbrook/settings/CTemplateAdd_Modify.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/settings/TemplateNameCheck.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
@@ -331,17 +330,10 @@ void CDomainNotification::SaveAlertSettings(wxCommandEvent&)
         return;
     }
 
-    EmailSettingsRead mail = ReadEmailSettings(m_strDomainFolder);
-    mail.m_settings.WipePassword();
-    if (mail.m_state == EmailSettingsState::Missing)
+    if (!EnsureEmailSettings(this, m_strDomainFolder))
     {
-        TqbMessageBox(MSG_ALERT_NO_EMAIL_SETTINGS, wxOK, this);
-        CEmailSetting_Add_Modify dialog(this, m_strDomainFolder);
-        if (RunEmailSettingsDialog(dialog) != wxID_OK)
-        {
-            SetFocus();
-            return;
-        }
+        SetFocus();
+        return;
     }
 
     FileResult written = MakeDataFolder(m_strDomainFolder + "/AlertSetting");
@@ -541,11 +533,6 @@ void CDomainNotification::OnTemplateChanged(wxCommandEvent&)
     if (!m_pApply->IsEnabled())
         EnableApply(true);
     Refresh();
-}
-
-int CDomainNotification::RunEmailSettingsDialog(CEmailSetting_Add_Modify& dialog)
-{
-    return dialog.ShowModal();
 }
 
 int CDomainNotification::RunUnitPicker(CEnumOUs& picker)

@@ -7,7 +7,6 @@
 #include "TorvikQuellbrook/shell/CHostedPage.h"
 
 class CActionSetting;
-class CEmailSetting_Add_Modify;
 class CEnumOUs;
 class CSelUserforExclude;
 class CTemplateAdd_Modify;
@@ -81,7 +80,6 @@ public:
 
 protected:
     // The dialogs the page opens, each filled by the page; their results.
-    virtual int RunEmailSettingsDialog(CEmailSetting_Add_Modify& dialog);
     virtual int RunUnitPicker(CEnumOUs& picker);
     virtual int RunExclusionPicker(CSelUserforExclude& picker);
     virtual int RunTemplateDialog(CTemplateAdd_Modify& dialog);

@@ -32,24 +32,14 @@ class ScriptedPage : public CDomainNotification
 public:
     using CDomainNotification::CDomainNotification;
 
-    std::function<void(CEmailSetting_Add_Modify&)> m_emailScript;
     std::function<void(CTemplateAdd_Modify&)> m_templateScript;
     std::function<void(CActionSetting&)> m_actionScript;
-    int m_nEmailDialogs = 0;
     wxString m_strTemplateColumnLine; ///< what the template dialog was opened with
     bool m_bTemplateModify = false;
     wxString m_strActionSelected;
     bool m_bActionSelect = false;
 
 protected:
-    int RunEmailSettingsDialog(CEmailSetting_Add_Modify& dialog) override
-    {
-        ++m_nEmailDialogs;
-        return RunDialog(dialog, IDC_EMAIL_CANCEL, [this, &dialog](wxDialog&) {
-            if (m_emailScript)
-                m_emailScript(dialog);
-        });
-    }
     int RunTemplateDialog(CTemplateAdd_Modify& dialog) override
     {
         m_strTemplateColumnLine = dialog.m_strColumnLine;
@@ -222,22 +212,28 @@ TEST_F(CDomainNotificationTest, WithoutMailSettingsApplyAsksForThemFirst)
 {
     Refresh();
     TypeInto(*m_pPage, IDC_ALERT_ADMIN_EMAIL, "admin@quellbrook.test");
-    Apply();
-    EXPECT_EQ(m_pPage->m_nEmailDialogs, 1);
+    {
+        NestedModalDriver<CEmailSetting_Add_Modify> cancel(
+            [](CEmailSetting_Add_Modify& dialog) { ClickOn(dialog, IDC_EMAIL_CANCEL); });
+        Apply();
+        EXPECT_TRUE(cancel.m_bFound);
+    }
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
     EXPECT_FALSE(fs::exists(AlertFile()));
 
     m_boxes.clear();
-    m_pPage->m_emailScript = [](CEmailSetting_Add_Modify& dialog) {
-        TypeInto(dialog, IDC_EMAIL_SERVER, "mail.quellbrook.test");
-        TypeInto(dialog, IDC_EMAIL_PORT, "25");
-        Tick(dialog, IDC_EMAIL_AUTHENTICATION, false);
-        TypeInto(dialog, IDC_EMAIL_SENDER, "alerts@quellbrook.test");
-        ClickOn(dialog, IDC_EMAIL_SAVE);
-    };
-    Apply();
-    EXPECT_EQ(m_pPage->m_nEmailDialogs, 2);
+    {
+        NestedModalDriver<CEmailSetting_Add_Modify> save([](CEmailSetting_Add_Modify& dialog) {
+            TypeInto(dialog, IDC_EMAIL_SERVER, "mail.quellbrook.test");
+            TypeInto(dialog, IDC_EMAIL_PORT, "25");
+            Tick(dialog, IDC_EMAIL_AUTHENTICATION, false);
+            TypeInto(dialog, IDC_EMAIL_SENDER, "alerts@quellbrook.test");
+            ClickOn(dialog, IDC_EMAIL_SAVE);
+        });
+        Apply();
+        EXPECT_TRUE(save.m_bFound);
+    }
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[1].m_strText, "Alert configured successfully.");
     EXPECT_TRUE(fs::exists(File("EmailSetting/selectEmailsettingfile")));
