@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "platform/FolderTree.h"
 #include "platform/NativePath.h"
@@ -159,10 +160,10 @@ DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const Doma
         return {DomainFolderOutcome::ConnectionNotWritten, wxString(), strError};
     }
     // The defaults are conveniences: one that cannot be written does not stop the domain.
-    (void)WriteSettingsFile(strFolder + "/TemplateSetting/" + DEFAULT_EMAIL_TEMPLATE1,
-                            {DEFAULT_EMAIL_TEMPLATE1, DEFAULT_EMAIL_TEMPLATE1_COLUMNS}, false, kFileMode);
-    (void)WriteSettingsFile(strFolder + "/TemplateSetting/" + DEFAULT_EMAIL_TEMPLATE2,
-                            {DEFAULT_EMAIL_TEMPLATE2, DEFAULT_EMAIL_TEMPLATE2_COLUMNS}, false, kFileMode);
+    (void)WriteAlertTemplateFile(AlertTemplateFilePath(strFolder, DEFAULT_EMAIL_TEMPLATE1), DEFAULT_EMAIL_TEMPLATE1,
+                                 DEFAULT_EMAIL_TEMPLATE1_COLUMNS);
+    (void)WriteAlertTemplateFile(AlertTemplateFilePath(strFolder, DEFAULT_EMAIL_TEMPLATE2), DEFAULT_EMAIL_TEMPLATE2,
+                                 DEFAULT_EMAIL_TEMPLATE2_COLUMNS);
     (void)ReplaceFileBytes(strFolder + "/ActionSetting/" + DEFAULT_ACTION_TEMPLATE, std::string(), kFileMode);
     result.m_strFolder = strFolder;
     return result;

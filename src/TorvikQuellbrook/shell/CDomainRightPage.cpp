@@ -7,6 +7,7 @@
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
+#include "TorvikQuellbrook/settings/CDomainNotification.h"
 #include "TorvikQuellbrook/shell/CaptionBand.h"
 #include "TorvikQuellbrook/shell/WindowThread.h"
 
@@ -75,6 +76,10 @@ const std::vector<HostedPageEntry>& RightPageTable()
     static const std::vector<HostedPageEntry> table = {
         {PAGE_INACTIVE_ACCOUNTS, "Inactive Accounts",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CInactiveUserReport(pHost, domain); }},
+        {PAGE_ALERT_CONFIGURATION, "Alert Configuration",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* {
+             return new CDomainNotification(pHost, domain.m_strFolder, domain.m_strName);
+         }},
         {PAGE_EMAIL_CONFIGURATION, "Email Configuration",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* {
              return new CDomainEMailSettings(pHost, domain.m_strFolder, domain.m_strName);

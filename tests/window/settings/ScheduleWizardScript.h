@@ -59,12 +59,6 @@ template <typename W> W* Find(wxWindow& parent, int nId)
     return wxDynamicCast(parent.FindWindow(nId), W);
 }
 
-inline bool IsTicked(wxWindow& parent, int nId)
-{
-    auto* pBox = Find<wxCheckBox>(parent, nId);
-    return pBox && pBox->GetValue();
-}
-
 /// Chooses an item as the user would, the list's handler told.
 inline void Choose(wxWindow& parent, int nId, int nIndex)
 {

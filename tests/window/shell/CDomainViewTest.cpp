@@ -6,12 +6,14 @@
 
 #include <wx/app.h>
 #include <wx/eventfilter.h>
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/settings/AddDomain.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
+#include "TorvikQuellbrook/settings/CDomainNotification.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/shell/CDomainLeftPage.h"
 #include "TorvikQuellbrook/shell/CDomainRightPage.h"
@@ -191,7 +193,7 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         {ID_TASK_REAL_LAST_LOGON, 3, ""},
         {ID_TASK_SOFTWARE_ACTIVITY, 4, ""},
         {ID_TASK_ENABLED_DISABLED_USERS, 5, ""},
-        {ID_TASK_ALERT_CONFIGURATION, 6, ""},
+        {ID_TASK_ALERT_CONFIGURATION, 6, "Alert Configuration"},
         {ID_TASK_EMAIL_CONFIGURATION, 7, "Email Configuration"},
         {ID_TASK_SCHEDULE_REPORTS, 8, ""},
         {ID_TASK_DASHBOARD, 0, ""},
@@ -235,6 +237,15 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
     EXPECT_EQ(IDC_EMAILPAGE_EDIT, FocusId());
     EXPECT_EQ("N/A", pEmailPage->GetShownServer());
     EXPECT_EQ("N/A", pEmailPage->GetShownSender());
+
+    // The alert configuration page of a fresh domain shows the defaults, ready to be applied.
+    RunCommand(pView, ID_TASK_ALERT_CONFIGURATION);
+    ASSERT_TRUE(PumpUntil([&] { return pHost->GetCurrentPage() == 6; }));
+    wxWindow* pAlertPage = pHost->GetPage(6)->GetPageWindow();
+    EXPECT_EQ("All", dynamic_cast<wxTextCtrl*>(pAlertPage->FindWindow(IDC_ALERT_UNITS))->GetValue());
+    EXPECT_EQ("Do not perform any Action",
+              dynamic_cast<wxChoice*>(pAlertPage->FindWindow(IDC_ALERT_ACTION_TEMPLATES))->GetStringSelection());
+    EXPECT_TRUE(pAlertPage->FindWindow(IDC_ALERT_APPLY)->IsEnabled());
 }
 
 TEST_F(CDomainViewTest, WithTheStoredPasswordWrongATaskSaysSoAndShowsTheConfigurationPage)
