@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
@@ -12,7 +11,8 @@
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/CEmailAddressRecipient.h"
 #include "TorvikQuellbrook/reports/ReportMail.h"
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/settings/ScheduleReportFromPage.h"
 #include "TorvikQuellbrook/shell/CLabel.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
@@ -27,14 +27,6 @@ struct SaveOutcome
 {
     FileResult m_written;
 };
-
-wxString JoinNames(const std::vector<wxString>& names)
-{
-    wxString joined;
-    for (size_t i = 0; i < names.size(); ++i)
-        joined << (i ? ";" : "") << names[i];
-    return joined;
-}
 }
 
 CAccountReportPage::CAccountReportPage(wxWindow* pHost, const DomainOfTab& domain, AccountReportPageSpec spec)
@@ -48,6 +40,8 @@ CAccountReportPage::CAccountReportPage(wxWindow* pHost, const DomainOfTab& domai
     Bind(wxEVT_BUTTON, &CAccountReportPage::OnSelectOUs, this, IDC_REPORT_SELECT_OUS);
     Bind(wxEVT_BUTTON, &CAccountReportPage::OnSaveReport, this, m_spec.m_nSaveId);
     Bind(wxEVT_BUTTON, &CAccountReportPage::OnEmailReport, this, m_spec.m_nEmailId);
+    if (m_pSchedule)
+        Bind(wxEVT_BUTTON, &CAccountReportPage::OnScheduleReport, this, m_spec.m_nScheduleId);
     if (HasPeriod())
         Bind(wxEVT_CHOICE, &CAccountReportPage::OnPeriodChanged, this, IDC_REPORT_PERIOD);
     if (m_spec.m_nProgressMessage)
@@ -108,6 +102,12 @@ void CAccountReportPage::CreateControls()
     m_pEmail = new wxButton(this, m_spec.m_nEmailId, m_spec.m_strEmailLabel, wxDefaultPosition, wxDefaultSize,
                             wxBU_EXACTFIT);
     m_pEmail->SetToolTip("Send report");
+    if (m_spec.m_nScheduleReportIndex >= 0)
+    {
+        m_pSchedule = new wxButton(this, m_spec.m_nScheduleId, "Schedule", wxDefaultPosition, wxDefaultSize,
+                                   wxBU_EXACTFIT);
+        m_pSchedule->SetToolTip("Schedule report");
+    }
 
     m_pGrid = new CBCGPReportCtrlEx1(this, wxID_ANY, wxPoint(60, 285), wxSize(715, 265));
     int nColumn = 0;
@@ -124,12 +124,22 @@ int CAccountReportPage::RowCount() const { return m_pGrid->GetReportTable().GetR
 void CAccountReportPage::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
-    m_pGrid->SetSize(0, kGridTop, client.x, std::max(0, client.y - kGridTop));
+    // Dialog units grow with GTK's larger default font: the grid starts below the count line
+    // when that line would otherwise reach under it.
+    const int nGridTop = std::max(kGridTop, m_pCount->GetRect().GetBottom() + 6);
+    const int nButtonTop = nGridTop - (kGridTop - kImageButtonTop);
+    m_pGrid->SetSize(0, nGridTop, client.x, std::max(0, client.y - nGridTop));
     // Buttons with words rather than the original 20-pixel pictures: as wide as their labels.
     const int nEmailWidth = std::max(kImageButtonSize, m_pEmail->GetBestSize().x);
     const int nSaveWidth = std::max(kImageButtonSize, m_pSave->GetBestSize().x);
-    m_pEmail->SetSize(client.x - 5 - nEmailWidth, kImageButtonTop, nEmailWidth, -1);
-    m_pSave->SetSize(client.x - 10 - nEmailWidth - nSaveWidth, kImageButtonTop, nSaveWidth, -1);
+    m_pEmail->SetSize(client.x - 5 - nEmailWidth, nButtonTop, nEmailWidth, -1);
+    m_pSave->SetSize(client.x - 10 - nEmailWidth - nSaveWidth, nButtonTop, nSaveWidth, -1);
+    if (m_pSchedule)
+    {
+        const int nScheduleWidth = std::max(kImageButtonSize, m_pSchedule->GetBestSize().x);
+        m_pSchedule->SetSize(client.x - 15 - nEmailWidth - nSaveWidth - nScheduleWidth, nButtonTop, nScheduleWidth,
+                             -1);
+    }
     event.Skip();
 }
 
@@ -148,9 +158,7 @@ void CAccountReportPage::RefreshPage()
 {
     if (!m_lastSearch.m_bSearched)
     {
-        m_strUnitText = ALL_UNITS_TEXT;
-        m_unitNames.clear();
-        m_unitDNs.clear();
+        m_units = UnitChoice();
         m_pAccountType->SetSelection(0);
         ShowPeriod(m_spec.m_nDefaultPeriod, wxString());
     }
@@ -166,12 +174,12 @@ void CAccountReportPage::RefreshPage()
             if (m_lastSearch.m_strPeriod == m_spec.m_periods[i])
                 nPeriod = i;
         ShowPeriod(nPeriod, m_lastSearch.m_strPeriod);
-        m_strUnitText = m_lastSearch.m_strUnitText;
-        m_unitNames = m_lastSearch.m_unitNames;
-        m_unitDNs = m_lastSearch.m_unitDNs;
+        m_units.m_strText = m_lastSearch.m_strUnitText;
+        m_units.m_names = m_lastSearch.m_unitNames;
+        m_units.m_DNs = m_lastSearch.m_unitDNs;
     }
-    m_pUnits->ChangeValue(m_strUnitText);
-    m_pUnits->SetToolTip(m_strUnitText);
+    m_pUnits->ChangeValue(m_units.m_strText);
+    m_pUnits->SetToolTip(m_units.m_strText);
     Layout();
 }
 
@@ -188,32 +196,14 @@ void CAccountReportPage::OnSelectOUs(wxCommandEvent&)
 {
     CEnumOUs picker(this);
     picker.SetDomain(m_domain.m_strFolder, m_domain.m_strName);
-    if (m_strUnitText == ALL_UNITS_TEXT)
-    {
-        picker.previousSelection = ALL_UNITS_TEXT;
-        m_unitNames.clear();
-        m_unitDNs.clear();
-    }
-    else
-    {
-        picker.selectedOUNames = m_unitNames;
-        picker.selectedOUDNs = m_unitDNs;
-        picker.previousSelection = m_strUnitText;
-    }
+    picker.SeedFrom(m_units);
     if (RunUnitPicker(picker) == wxID_OK)
     {
-        const size_t nChosen = picker.selectedOUNames.size();
-        if (nChosen == 0 || nChosen == picker.ItemCount())
-            m_strUnitText = ALL_UNITS_TEXT;
-        else
-        {
-            m_strUnitText = JoinNames(picker.selectedOUNames);
-            m_unitNames = picker.selectedOUNames;
-            m_unitDNs = picker.selectedOUDNs;
-        }
+        picker.ApplyTo(m_units);
+        m_pGenerate->Enable();
     }
-    m_pUnits->ChangeValue(m_strUnitText);
-    m_pUnits->SetToolTip(m_strUnitText);
+    m_pUnits->ChangeValue(m_units.m_strText);
+    m_pUnits->SetToolTip(m_units.m_strText);
     Refresh();
     m_pGenerate->SetFocus();
 }
@@ -223,9 +213,9 @@ void CAccountReportPage::OnGenerate(wxCommandEvent&)
     AccountSearchInputs inputs;
     inputs.m_strDomainName = m_domain.m_strName;
     inputs.m_strDomainFolder = m_domain.m_strFolder;
-    inputs.m_strUnitText = m_strUnitText;
-    inputs.m_unitNames = m_unitNames;
-    inputs.m_unitDNs = m_unitDNs;
+    inputs.m_strUnitText = m_units.m_strText;
+    inputs.m_unitNames = m_units.m_names;
+    inputs.m_unitDNs = m_units.m_DNs;
     inputs.m_nAccountType = std::max(0, m_pAccountType->GetSelection());
     if (HasPeriod())
     {
@@ -392,21 +382,48 @@ void CAccountReportPage::OnEmailReport(wxCommandEvent&)
     m_pGenerate->SetFocus();
 }
 
-int CAccountReportPage::RunEmailSettingsDialog(CEmailSetting_Add_Modify& dialog) { return dialog.ShowModal(); }
-
 bool CAccountReportPage::LoadMailSettings(CDovivMailManager& mail)
 {
-    // A file that cannot be read leaves the server empty: the send then fails and says why.
-    if (LoadMailServerSettings(m_domain.m_strFolder, mail) ||
-        wxFileName::FileExists(MailSettingsFilePath(m_domain.m_strFolder)))
-        return true;
-    TqbMessageBox(MSG_EMAIL_NOT_CONFIGURED, wxOK, this);
-    CEmailSetting_Add_Modify dialog(this, m_domain.m_strFolder);
-    if (RunEmailSettingsDialog(dialog) != wxID_OK)
+    if (!EnsureEmailSettings(this, m_domain.m_strFolder))
         return false;
-    // The dialog wrote the file; one it could not write leaves the server empty as above.
-    LoadMailServerSettings(m_domain.m_strFolder, mail);
-    return true;
+    if (LoadMailServerSettings(m_domain.m_strFolder, mail))
+        return true;
+    // A file that is there but cannot be read is no settings either.
+    TqbMessageBox(MSG_EMAIL_NOT_CONFIGURED, wxOK, this);
+    return false;
+}
+
+void CAccountReportPage::OnScheduleReport(wxCommandEvent&)
+{
+    if (!EnsureEmailSettings(this, m_domain.m_strFolder))
+    {
+        m_pGenerate->SetFocus();
+        return;
+    }
+    ReportSchedulePreset preset;
+    preset.m_nReportIndex = m_spec.m_nScheduleReportIndex;
+    preset.m_nAccountTypeIndex = m_pAccountType->GetSelection();
+    if (HasPeriod())
+    {
+        preset.m_nPeriodIndex = m_pPeriod->GetSelection();
+        if (preset.m_nPeriodIndex == CustomPeriodIndex())
+        {
+            preset.m_strCustomDays = m_pDays->GetValue();
+            if (preset.m_strCustomDays.empty())
+            {
+                TqbMessageBox(MSG_ENTER_SCHEDULE_DAYS, wxOK, this);
+                m_pDays->SetFocus();
+                return;
+            }
+        }
+    }
+    // The filters on screen, not those of the last search.
+    preset.m_strOUText = m_pUnits->GetValue();
+    preset.m_arrOUNames = m_units.m_names;
+    preset.m_arrOUDNs = m_units.m_DNs;
+    RunScheduleWizard(this, m_domain.m_strFolder, m_domain.m_strName, preset);
+    Refresh();
+    m_pGenerate->SetFocus();
 }
 
 void CAccountReportPage::EmailReport(const wxString& strSubject, const wxString& strRecipients, ReportFormat format)
@@ -423,8 +440,6 @@ void CAccountReportPage::EmailReport(const wxString& strSubject, const wxString&
         [this](WorkerOutcome<ReportMailResult>& outcome) {
             if (outcome.m_bCompleted)
                 TqbMessageBox(outcome.m_result.m_bSent ? MSG_REPORT_SENT : outcome.m_result.m_strError, wxOK, this);
-            if (!outcome.m_result.m_strAttachment.empty())
-                wxRemoveFile(outcome.m_result.m_strAttachment);
         },
         false);
 }

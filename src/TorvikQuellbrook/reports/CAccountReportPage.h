@@ -4,6 +4,7 @@
 
 #include <wx/panel.h>
 
+#include "TorvikQuellbrook/directory/UnitChoice.h"
 #include "TorvikQuellbrook/reports/AccountReportSearch.h"
 #include "TorvikQuellbrook/reports/ReportFiles.h"
 #include "TorvikQuellbrook/shell/CHostedPage.h"
@@ -11,7 +12,6 @@
 
 class CBCGPReportCtrlEx1;
 class CDovivMailManager;
-class CEmailSetting_Add_Modify;
 class CEnumOUs;
 class CLabel;
 class CPrivateMessageEvent;
@@ -33,16 +33,17 @@ constexpr int IDC_REPORT_ACCOUNT_TYPE = 1280;
 constexpr int IDC_REPORT_GENERATED_ON = 1385;
 constexpr int IDC_REPORT_SAVE = 1408;
 constexpr int IDC_REPORT_EMAIL = 1409;
+constexpr int IDC_REPORT_SCHEDULE = 1174;
 
 inline const wxString MSG_NOTHING_TO_SAVE = "There are no accounts to save.";
 inline const wxString MSG_NOTHING_TO_EMAIL = "There are no accounts to email.";
 inline const wxString MSG_REPORT_SAVED = "Report saved successfully.";
 inline const wxString MSG_REPORT_SENT = "Report send successfully.";
-inline const wxString MSG_EMAIL_NOT_CONFIGURED = "Email settings are not configured. Please configure.";
+inline const wxString MSG_ENTER_SCHEDULE_DAYS = "Plese enter the no. of days.";
 inline const wxString MSG_REPORT_NOT_SAVED = "The report could not be saved:\n";
 
 /// The account type list's items as most pages show them.
-inline const std::vector<wxString> ACCOUNT_TYPE_ITEMS = {"User/Computer", "User Only", "Computer Only"};
+inline const std::vector<wxString> REPORT_ACCOUNT_TYPE_ITEMS = {"User/Computer", "User Only", "Computer Only"};
 
 /// What makes one account report page: its texts, controls and columns, and its search.
 struct AccountReportPageSpec
@@ -52,7 +53,7 @@ struct AccountReportPageSpec
     int m_nGenerateId = 0;
     wxString m_strGenerateLabel = "Generate";
     std::vector<ReportColumn> m_columns;
-    std::vector<wxString> m_accountTypeItems = ACCOUNT_TYPE_ITEMS;
+    std::vector<wxString> m_accountTypeItems = REPORT_ACCOUNT_TYPE_ITEMS;
     /// The period list's items, the last being "Custom"; none for a report without a period.
     std::vector<wxString> m_periods;
     /// The index selected before the first search.
@@ -65,6 +66,9 @@ struct AccountReportPageSpec
     wxString m_strCountCaption = "Total No. of Accounts :";
     /// The message the search worker sends with rows and count; 0: the rows come at the end.
     int m_nProgressMessage = 0;
+    /// The schedule wizard's index of this report; negative: the page offers no Schedule button.
+    int m_nScheduleReportIndex = -1;
+    int m_nScheduleId = IDC_REPORT_SCHEDULE;
     int m_nSaveId = IDC_REPORT_SAVE;
     int m_nEmailId = IDC_REPORT_EMAIL;
     wxString m_strSaveLabel = "Save";
@@ -95,6 +99,8 @@ public:
     void OnSelectOUs(wxCommandEvent& event);
     void OnSaveReport(wxCommandEvent& event);
     void OnEmailReport(wxCommandEvent& event);
+    /// Opens the schedule wizard on this report with the filters on screen.
+    void OnScheduleReport(wxCommandEvent& event);
     void OnPeriodChanged(wxCommandEvent& event);
 
     CBCGPReportCtrlEx1* GetGrid() const { return m_pGrid; }
@@ -111,10 +117,8 @@ protected:
     virtual bool AskSavePath(wxString& strPath, int& nFilterIndex);
     /// The recipient dialog with the subject preset: subject, recipients and format; false when cancelled.
     virtual bool AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat);
-    /// The unit picker, set up with the domain and the choice so far.
+    /// The unit picker, seeded with the page's choice: its modal result.
     virtual int RunUnitPicker(CEnumOUs& picker);
-    /// The e-mail settings dialog, when the domain has none yet.
-    virtual int RunEmailSettingsDialog(CEmailSetting_Add_Modify& dialog);
 
     const DomainOfTab& GetDomain() const { return m_domain; }
     int RowCount() const;
@@ -127,7 +131,8 @@ private:
     void ShowPeriod(int nIndex, const wxString& strDays);
     bool HasPeriod() const { return !m_spec.m_periods.empty(); }
     int CustomPeriodIndex() const { return static_cast<int>(m_spec.m_periods.size()) - 1; }
-    /// The domain's mail server settings, asking for them when there are none; false when none came.
+    /// The domain's mail server settings, asking for them when there are none; false, having said
+    /// so, when none came.
     bool LoadMailSettings(CDovivMailManager& mail);
     void EmailReport(const wxString& strSubject, const wxString& strRecipients, ReportFormat format);
 
@@ -135,10 +140,8 @@ private:
     DomainOfTab m_domain;
     CReportWorker m_worker;
     AccountSearchResult m_lastSearch; ///< without its rows, which the grid holds
-    /// The unit text and units chosen now (the picker's choice).
-    wxString m_strUnitText = ALL_UNITS_TEXT;
-    std::vector<wxString> m_unitNames;
-    std::vector<wxString> m_unitDNs;
+    /// The units chosen now (the picker's choice).
+    UnitChoice m_units;
 
     /// What the search worker hands over at a progress message; the handler runs while it waits.
     struct Progress
@@ -161,5 +164,6 @@ private:
     wxStaticText* m_pCount = nullptr;
     wxButton* m_pSave = nullptr;
     wxButton* m_pEmail = nullptr;
+    wxButton* m_pSchedule = nullptr;
     CBCGPReportCtrlEx1* m_pGrid = nullptr;
 };

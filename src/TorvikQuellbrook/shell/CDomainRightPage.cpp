@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 
+#include "TorvikQuellbrook/reports/CEnabledDisabledUsersReport.h"
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
@@ -75,6 +76,8 @@ const std::vector<HostedPageEntry>& RightPageTable()
     static const std::vector<HostedPageEntry> table = {
         {PAGE_INACTIVE_ACCOUNTS, "Inactive Accounts",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CInactiveUserReport(pHost, domain); }},
+        {PAGE_ENABLED_DISABLED_USERS, "Enabled/Disabled Users",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CEnabledDisabledUsersReport(pHost, domain); }},
         {PAGE_EMAIL_CONFIGURATION, "Email Configuration",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* {
              return new CDomainEMailSettings(pHost, domain.m_strFolder, domain.m_strName);

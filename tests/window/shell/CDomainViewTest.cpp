@@ -190,7 +190,7 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         {ID_TASK_NEVER_LOGGED_ON, 2, ""},
         {ID_TASK_REAL_LAST_LOGON, 3, ""},
         {ID_TASK_SOFTWARE_ACTIVITY, 4, ""},
-        {ID_TASK_ENABLED_DISABLED_USERS, 5, ""},
+        {ID_TASK_ENABLED_DISABLED_USERS, 5, "Enabled/Disabled Users"},
         {ID_TASK_ALERT_CONFIGURATION, 6, ""},
         {ID_TASK_EMAIL_CONFIGURATION, 7, "Email Configuration"},
         {ID_TASK_SCHEDULE_REPORTS, 8, ""},
