@@ -5,6 +5,7 @@
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "platform/datetime/DaysBeforeToday.h"
 
 namespace
 {
@@ -26,6 +27,24 @@ wxString CheckCustomDays(const wxString& strDaysText, const wxString& strTooMany
     if (wxAtol(strDaysText) > 99999)
         return strTooMany;
     return wxString();
+}
+
+int PeriodDays(const wxString& strPeriodText, const wxString& strDaysText)
+{
+    const struct
+    {
+        const char* m_szText;
+        int m_nDays;
+    } fixed[] = {{"Last 1 Day", 1}, {"Last 7 Days", 7}, {"Last 15 Days", 15}, {"Last 30 Days", 30}};
+    for (const auto& period : fixed)
+        if (strPeriodText == period.m_szText)
+            return period.m_nDays;
+    return static_cast<int>(wxAtol(strDaysText));
+}
+
+wxString PeriodHeaderText(const wxString& strPeriod)
+{
+    return strPeriod.Contains("Day") ? strPeriod : "Last " + strPeriod + " Day(s)";
 }
 
 bool PassesAccountTypeFilter(const CSelDomainUsersInfo& record, int nAccountType)
@@ -52,6 +71,20 @@ wxString CreatedCell(const CSelDomainUsersInfo& record)
     if (!record.whenCreatedTime.IsValid() || record.whenCreatedTime.IsZero())
         return NO_DATE_CELL;
     return record.whenCreatedTime.Format(REPORT_DATE_FORMAT);
+}
+
+void AppendLastLogonCells(const CSelDomainUsersInfo& record, const CDateTime& now, CReportRow& row)
+{
+    if (HasNoLastLogon(record))
+    {
+        row.emplace_back(NEVER_LOGON_CELL);
+        row.emplace_back(NEVER_LOGON_CELL);
+    }
+    else
+    {
+        row.emplace_back(record.lastLogonTime.Format(REPORT_DATE_FORMAT));
+        row.emplace_back(static_cast<int32_t>(DaysBeforeToday(record.lastLogonTime, now)));
+    }
 }
 
 AccountListing ListAccounts(const CSelDomainUsersList& accounts, int nAccountType, const CDateTime& now,
@@ -173,4 +206,19 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
                                                                     : MSG_SEARCH_FAILED + "\n" + context.m_strError;
     }
     return result;
+}
+
+ReportHeader SearchReportHeader(const wxString& strReportName, const AccountSearchResult& search,
+                                const wxString& strDomainName, int nRows)
+{
+    ReportHeader header;
+    header.m_strReportName = strReportName;
+    header.m_strGeneratedOn = search.m_strGeneratedOn;
+    header.m_strDomainName = strDomainName;
+    header.m_strSelectedUnits = search.m_strUnitText;
+    header.m_strAccountType = search.m_strAccountType;
+    header.m_strPeriod = PeriodHeaderText(search.m_strPeriod);
+    header.m_strTotal = wxString::Format("%d", nRows);
+    header.m_strWarning = UnavailableDCsWarning(search.m_unavailableDCs, nRows);
+    return header;
 }

@@ -7,6 +7,7 @@
 
 #include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
 #include "TorvikQuellbrook/reports/CReportTable.h"
+#include "TorvikQuellbrook/reports/ReportFiles.h"
 #include "platform/datetime/DateTime.h"
 
 // What the account report pages share: the search over the directory behind every one of them
@@ -34,6 +35,14 @@ inline const wxString MSG_DAYS_TOO_MANY = "Please enter day less than 100000";
 /// days), or empty when it may run.
 wxString CheckCustomDays(const wxString& strDaysText, const wxString& strTooMany = MSG_DAYS_TOO_MANY);
 
+/// The period's number of days: 1, 7, 15 or 30 for "Last 1 Day", "Last 7 Days", "Last 15 Days"
+/// and "Last 30 Days", otherwise the number at the start of the days text (a custom period).
+int PeriodDays(const wxString& strPeriodText, const wxString& strDaysText);
+
+/// The period as the report files give it: a text with "Day" as it is, a custom number of days
+/// as "Last N Day(s)".
+wxString PeriodHeaderText(const wxString& strPeriod);
+
 /// A grid column: title and width in pixels.
 struct ReportColumn
 {
@@ -54,6 +63,10 @@ bool HasNoLastLogon(const CSelDomainUsersInfo& record);
 wxString MailCell(const CSelDomainUsersInfo& record);
 /// The creation time, or "None" when it is not set or the zero date.
 wxString CreatedCell(const CSelDomainUsersInfo& record);
+
+/// The last logon and the days since it (an integer cell, so that the column sorts by number),
+/// or "Never logon" in both.
+void AppendLastLogonCells(const CSelDomainUsersInfo& record, const CDateTime& now, CReportRow& row);
 
 /// Decides about one account of the walk: false leaves it out, true lists it with the row filled.
 using AccountRowMaker = std::function<bool(const CSelDomainUsersInfo& record, const CDateTime& now, CReportRow& row)>;
@@ -138,3 +151,9 @@ struct AccountSearchHooks
 /// lists those the row maker takes.
 AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const AccountSearchHooks& hooks,
                                    const AccountRowMaker& makeRow);
+
+/// The header block of a report's files for the grid after a search (nRows its count): the
+/// search's time, units, account type and period, and the warning when some controller did not
+/// answer and there are rows. A report changes what its files show differently.
+ReportHeader SearchReportHeader(const wxString& strReportName, const AccountSearchResult& search,
+                                const wxString& strDomainName, int nRows);

@@ -285,8 +285,8 @@ void CAccountReportPage::ShowSearchOutcome(WorkerOutcome<AccountSearchResult>& o
         m_lastSearch = result;
         if (m_pGeneratedOn)
             m_pGeneratedOn->SetLabel(result.m_strGeneratedOn);
-        // Without progress messages the count is shown once, at the end.
-        if (!m_spec.m_nProgressMessage)
+        // Without progress messages the count is shown once, at the end of a walk that ran.
+        if (!m_spec.m_nProgressMessage && (result.m_nRows > 0 || !result.m_bStopped))
             m_pCount->SetLabel(wxString::Format("%d", m_pGrid->GetReportTable().GetTotalRowCount()));
     }
     if (outcome.m_bCompleted && result.m_message != AccountSearchResult::Message::None)

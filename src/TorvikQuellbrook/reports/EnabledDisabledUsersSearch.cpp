@@ -17,16 +17,12 @@ AccountSearchResult SearchEnabledDisabledAccounts(const AccountSearchInputs& inp
 ReportHeader EnabledDisabledReportHeader(const AccountSearchResult& search, const wxString& strDomainName, int nRows,
                                          const CDateTime& writtenAt)
 {
-    ReportHeader header;
-    header.m_strReportName = ENABLED_DISABLED_REPORT_NAME;
+    ReportHeader header = SearchReportHeader(ENABLED_DISABLED_REPORT_NAME, search, strDomainName, nRows);
     header.m_strGeneratedOn = FormatReportTime(writtenAt);
-    header.m_strDomainName = strDomainName;
     header.m_strHtmlDomainLabel = "Domain Name: ";
-    header.m_strSelectedUnits = search.m_strUnitText;
-    header.m_strAccountType = search.m_strAccountType;
     header.m_bHasPeriod = false;
     header.m_strTotalLabel = "Result Found";
-    header.m_strTotal = wxString::Format("%d", nRows);
     header.m_bHasWarning = false;
+    header.m_strWarning.clear();
     return header;
 }

@@ -1,13 +1,9 @@
 #include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
 
-#include <wx/crt.h>
-
 #include "platform/datetime/DaysBeforeToday.h"
 
 namespace
 {
-long DaysValue(const wxString& strDaysText) { return wxAtol(strDaysText); }
-
 AccountRowMaker InactiveRowMaker(int nDays)
 {
     return [nDays](const CSelDomainUsersInfo& record, const CDateTime& now, CReportRow& row) {
@@ -17,20 +13,6 @@ AccountRowMaker InactiveRowMaker(int nDays)
         return true;
     };
 }
-}
-
-int PeriodDays(const wxString& strPeriodText, const wxString& strDaysText)
-{
-    const int fixedDays[] = {1, 7, 15, 30};
-    for (int i = 0; i < kCustomPeriodIndex; ++i)
-        if (strPeriodText == INACTIVE_PERIODS[i])
-            return fixedDays[i];
-    return static_cast<int>(DaysValue(strDaysText));
-}
-
-wxString PeriodHeaderText(const wxString& strPeriod)
-{
-    return strPeriod.Contains("Day") ? strPeriod : "Last " + strPeriod + " Day(s)";
 }
 
 bool IsInactiveAccount(const CSelDomainUsersInfo& record, int nDays, const CDateTime& now)
@@ -50,16 +32,7 @@ CReportRow InactiveAccountRow(const CSelDomainUsersInfo& record, const CDateTime
     row.emplace_back(record.distinguishedName);
     row.emplace_back(record.whenCreatedTime.Format(REPORT_DATE_FORMAT));
     row.emplace_back(MailCell(record));
-    if (HasNoLastLogon(record))
-    {
-        row.emplace_back(NEVER_LOGON_CELL);
-        row.emplace_back(NEVER_LOGON_CELL);
-    }
-    else
-    {
-        row.emplace_back(record.lastLogonTime.Format(REPORT_DATE_FORMAT));
-        row.emplace_back(static_cast<int32_t>(DaysBeforeToday(record.lastLogonTime, now)));
-    }
+    AppendLastLogonCells(record, now, row);
     if (!record.whenCreatedTime.IsValid() || record.whenCreatedTime.IsZero())
         row.emplace_back(NOT_AVAILABLE_CELL);
     else
@@ -82,14 +55,5 @@ InactiveSearchResult SearchInactiveAccounts(const InactiveSearchInputs& inputs, 
 
 ReportHeader InactiveReportHeader(const InactiveSearchResult& search, const wxString& strDomainName, int nRows)
 {
-    ReportHeader header;
-    header.m_strReportName = INACTIVE_REPORT_NAME;
-    header.m_strGeneratedOn = search.m_strGeneratedOn;
-    header.m_strDomainName = strDomainName;
-    header.m_strSelectedUnits = search.m_strUnitText;
-    header.m_strAccountType = search.m_strAccountType;
-    header.m_strPeriod = PeriodHeaderText(search.m_strPeriod);
-    header.m_strTotal = wxString::Format("%d", nRows);
-    header.m_strWarning = UnavailableDCsWarning(search.m_unavailableDCs, nRows);
-    return header;
+    return SearchReportHeader(INACTIVE_REPORT_NAME, search, strDomainName, nRows);
 }

@@ -25,13 +25,6 @@ inline const ReportColumn INACTIVE_COLUMNS[] = {
     {"Inactivity Time(In days)", 240}, {"Account Age(In days)", 240},
 };
 
-/// The period's number of days: 1, 7, 15 or 30 for the fixed periods, the days text for "Custom".
-int PeriodDays(const wxString& strPeriodText, const wxString& strDaysText);
-
-/// The period as the report files give it: a list text as it is, a custom number of days as
-/// "Last N Day(s)".
-wxString PeriodHeaderText(const wxString& strPeriod);
-
 /// Whether an account is listed for a period of nDays, today being now's date: it has not logged
 /// on for nDays days or more (or never did), it is at least nDays old (so an account without a
 /// creation date never is), and with a period of 0 it did not log on today.

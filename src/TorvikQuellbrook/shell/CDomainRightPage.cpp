@@ -6,6 +6,8 @@
 
 #include "TorvikQuellbrook/reports/CEnabledDisabledUsersReport.h"
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
+#include "TorvikQuellbrook/reports/CNeverLoggedOnUsersReport.h"
+#include "TorvikQuellbrook/reports/CRealLastLogonReport.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/shell/CaptionBand.h"
@@ -76,6 +78,10 @@ const std::vector<HostedPageEntry>& RightPageTable()
     static const std::vector<HostedPageEntry> table = {
         {PAGE_INACTIVE_ACCOUNTS, "Inactive Accounts",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CInactiveUserReport(pHost, domain); }},
+        {PAGE_NEVER_LOGGED_ON, "Never Logged On Accounts",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CNeverLoggedOnUsersReport(pHost, domain); }},
+        {PAGE_REAL_LAST_LOGON, "Real Last Logon Accounts",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CRealLastLogonReport(pHost, domain); }},
         {PAGE_ENABLED_DISABLED_USERS, "Enabled/Disabled Users",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CEnabledDisabledUsersReport(pHost, domain); }},
         {PAGE_EMAIL_CONFIGURATION, "Email Configuration",

@@ -4,7 +4,6 @@
 
 #include "TorvikQuellbrook/reports/EnabledDisabledUsersSearch.h"
 
-using reportsearch::Texts;
 
 TEST_F(ReportSearchTest, EnabledDisabledListsEveryAccountWithTheStatusOfItsDisabledBit)
 {

@@ -10,36 +10,14 @@
 
 using namespace DomainFixture;
 using reportsearch::Administrator;
-using reportsearch::Peer;
-using reportsearch::Texts;
-
-namespace
-{
-std::set<std::string> Names(const std::vector<CReportRow>& rows)
-{
-    std::set<std::string> names;
-    for (const CReportRow& row : rows)
-        names.insert(row.at(0).GetDisplayText().utf8_string());
-    return names;
-}
-} // namespace
 
 TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLogonOfBothControllers)
 {
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
     ScopedTimeZone utc("UTC");
-    AccountQueryContext context;
-    std::vector<wxString> unavailable;
-    ASSERT_TRUE(CollectDomainAccounts(context, unavailable, Peer("TQB_DOMAIN_DNS"), Administrator()));
-    ASSERT_TRUE(unavailable.empty());
     CSelDomainUsersList cases;
-    for (const CSelDomainUsersInfo& record : context.m_accounts)
-        if (record.sAMAccountName.Lower().StartsWith("idle"))
-            cases.push_back(record);
-    ASSERT_EQ(cases.size(), 8u);
-
-    const int* d = kInactiveReferenceDay;
-    const CDateTime today(d[0], d[1], d[2], d[3], d[4], d[5]);
+    ASSERT_NO_FATAL_FAILURE(reportsearch::CollectIdleCases(cases));
+    const CDateTime today = reportsearch::ReferenceDay();
     const struct
     {
         int nDays;
@@ -60,7 +38,7 @@ TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLo
         SCOPED_TRACE(testing::Message() << c.nDays << " days, type " << c.nAccountType);
         std::vector<CReportRow> rows;
         const InactiveListing listing = ListInactiveAccounts(cases, c.nDays, c.nAccountType, today, rows, {}, nullptr);
-        EXPECT_EQ(Names(rows), c.listed);
+        EXPECT_EQ(RowNames(rows), c.listed);
         EXPECT_EQ(listing.m_nRows, static_cast<int>(c.listed.size()));
     }
 
@@ -71,14 +49,14 @@ TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLo
         const std::string name = row.at(0).GetDisplayText().utf8_string();
         if (name == "idle.day30")
         {
-            EXPECT_EQ(Texts(row), (std::vector<std::string>{"idle.day30", "user",
+            EXPECT_EQ(RowTexts(row), (std::vector<std::string>{"idle.day30", "user",
                                                             "CN=Idle Day30,CN=Users,DC=quellbrook,DC=test",
                                                             "05/06/2026,12:00:00", "N/A", "05/16/2026,12:00:00",
                                                             "30", "40"}));
         }
         if (name == "IDLE-PC01$")
         {
-            EXPECT_EQ(Texts(row), (std::vector<std::string>{"IDLE-PC01$", "computer",
+            EXPECT_EQ(RowTexts(row), (std::vector<std::string>{"IDLE-PC01$", "computer",
                                                             "CN=IDLE-PC01,CN=Computers,DC=quellbrook,DC=test",
                                                             "05/06/2026,12:00:00", "N/A", "Never logon",
                                                             "Never logon", "40"}));
@@ -122,7 +100,7 @@ TEST_F(InactiveSearch, UnitSearchListsOnlyTheChosenUnitsAccountsOfTheTypeWithThe
     // Days since 2024-05-05 05:05:05 UTC, counted here from the clock.
     const long nToday = static_cast<long>(std::time(nullptr) / 86400);
     const long nLogonDay = 1714885505L / 86400, nCreatedDay = 1699701071L / 86400;
-    EXPECT_EQ(Texts(m_rows[0]),
+    EXPECT_EQ(RowTexts(m_rows[0]),
               (std::vector<std::string>{"SALES-PC05$", "computer", "CN=SALES-PC05,OU=Sales/East,DC=quellbrook,DC=test",
                                         "11/11/2023,11:11:11", "N/A", "05/05/2024,05:05:05",
                                         std::to_string(nToday - nLogonDay), std::to_string(nToday - nCreatedDay)}));

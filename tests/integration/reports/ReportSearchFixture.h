@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "TorvikQuellbrook/reports/AccountReportSearch.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "support/DomainFixture.h"
 #include "support/PeerEnv.h"
+#include "support/ReportRows.h"
 #include "support/ScopedMachineKey.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempFolder.h"
@@ -32,14 +34,26 @@ inline DomainAccount Administrator()
     return {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")};
 }
 
-inline std::vector<std::string> Texts(const CReportRow& row)
+/// The accounts dated for the period cases ("idle..."), with the latest logon of both
+/// controllers; the test is failed when the query fails or some controller did not answer.
+inline void CollectIdleCases(CSelDomainUsersList& cases)
 {
-    std::vector<std::string> texts;
-    for (const CReportCell& cell : row)
-        texts.push_back(cell.GetDisplayText().utf8_string());
-    return texts;
+    AccountQueryContext context;
+    std::vector<wxString> unavailable;
+    ASSERT_TRUE(CollectDomainAccounts(context, unavailable, Peer("TQB_DOMAIN_DNS"), Administrator()));
+    ASSERT_TRUE(unavailable.empty());
+    for (const CSelDomainUsersInfo& record : context.m_accounts)
+        if (record.sAMAccountName.Lower().StartsWith("idle"))
+            cases.push_back(record);
+    ASSERT_EQ(cases.size(), 8u);
 }
 
+/// The day the period cases are dated from, taken as today.
+inline CDateTime ReferenceDay()
+{
+    const int* d = DomainFixture::kInactiveReferenceDay;
+    return CDateTime(d[0], d[1], d[2], d[3], d[4], d[5]);
+}
 } // namespace reportsearch
 
 /// A search as a page runs it: from a domain folder of the test's own, its progress calls and the
@@ -90,7 +104,7 @@ protected:
     {
         std::map<std::string, std::vector<std::string>> byName;
         for (const CReportRow& row : rows)
-            byName[row.at(0).GetDisplayText().utf8_string()] = reportsearch::Texts(row);
+            byName[row.at(0).GetDisplayText().utf8_string()] = RowTexts(row);
         return byName;
     }
 

@@ -5,19 +5,12 @@
 #include "PdfTestTools.h"
 #include "TorvikQuellbrook/reports/EnabledDisabledUsersSearch.h"
 #include "support/LeBytes.h"
+#include "support/ReportRows.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempFolder.h"
 
 namespace
 {
-std::vector<std::string> Texts(const CReportRow& row)
-{
-    std::vector<std::string> texts;
-    for (const CReportCell& cell : row)
-        texts.push_back(cell.GetDisplayText().utf8_string());
-    return texts;
-}
-
 CReportTable ThreeRows()
 {
     CReportTable table;
@@ -52,15 +45,15 @@ TEST(EnabledDisabledRows, StatusMailAndCreationCellsAsTheRecordHasThem)
     record.distinguishedName = "CN=Carol,CN=Users,DC=x";
     record.accountStatus = "Disable";
     record.whenCreatedTime = CDateTime(2020, 11, 20, 9, 30, 0);
-    EXPECT_EQ(Texts(EnabledDisabledRow(record)),
+    EXPECT_EQ(RowTexts(EnabledDisabledRow(record)),
               (std::vector<std::string>{"carol", "user", "CN=Carol,CN=Users,DC=x", "Disable", "N/A",
                                         "11/20/2020,09:30:00"}));
     record.mail = "carol@x.test";
     record.whenCreatedTime = CDateTime(); // the zero date: no value was read
-    EXPECT_EQ(Texts(EnabledDisabledRow(record)).at(4), "carol@x.test");
-    EXPECT_EQ(Texts(EnabledDisabledRow(record)).at(5), "None");
+    EXPECT_EQ(RowTexts(EnabledDisabledRow(record)).at(4), "carol@x.test");
+    EXPECT_EQ(RowTexts(EnabledDisabledRow(record)).at(5), "None");
     record.whenCreatedTime.SetStatus(CDateTime::invalid);
-    EXPECT_EQ(Texts(EnabledDisabledRow(record)).at(5), "None");
+    EXPECT_EQ(RowTexts(EnabledDisabledRow(record)).at(5), "None");
 }
 
 TEST(EnabledDisabledFiles, TheGeneratedOnTimeIsTheTimeOfWriting)
