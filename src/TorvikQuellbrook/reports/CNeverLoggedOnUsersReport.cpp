@@ -1,6 +1,7 @@
 #include "TorvikQuellbrook/reports/CNeverLoggedOnUsersReport.h"
 
 #include "TorvikQuellbrook/reports/NeverLoggedOnSearch.h"
+#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 
 namespace
@@ -13,6 +14,7 @@ AccountReportPageSpec NeverLoggedOnSpec()
     spec.m_nGenerateId = IDC_NEVER_LOGGED_ON_GENERATE;
     spec.m_columns.assign(std::begin(NEVER_LOGGED_ON_COLUMNS), std::end(NEVER_LOGGED_ON_COLUMNS));
     spec.m_nProgressMessage = WM_NEVERLOGON_PROGRESS;
+    spec.m_nScheduleReportIndex = kNeverLoggedOnReportIndex;
     spec.m_search = &SearchNeverLoggedOnAccounts;
     return spec;
 }

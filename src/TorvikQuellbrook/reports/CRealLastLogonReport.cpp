@@ -1,6 +1,7 @@
 #include "TorvikQuellbrook/reports/CRealLastLogonReport.h"
 
 #include "TorvikQuellbrook/reports/RealLastLogonSearch.h"
+#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 
 namespace
@@ -15,6 +16,7 @@ AccountReportPageSpec RealLastLogonSpec()
     spec.m_periods.assign(std::begin(REAL_LAST_LOGON_PERIODS), std::end(REAL_LAST_LOGON_PERIODS));
     spec.m_strDaysTooMany = MSG_REAL_DAYS_TOO_MANY;
     spec.m_nProgressMessage = WM_REALLOGON_PROGRESS;
+    spec.m_nScheduleReportIndex = kRealLastLogonReportIndex;
     spec.m_search = &SearchRealLastLogon;
     return spec;
 }

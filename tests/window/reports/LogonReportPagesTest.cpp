@@ -10,6 +10,7 @@
 
 #include "TorvikQuellbrook/reports/CNeverLoggedOnUsersReport.h"
 #include "TorvikQuellbrook/reports/CRealLastLogonReport.h"
+#include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
 #include "support/WithoutDc2.h"
 
 namespace
@@ -131,4 +132,44 @@ TEST_F(CRealLastLogonReportTest, EmailSendsThePdfOrSaysWhyItsFileCouldNotBeWritt
     EXPECT_NE(m_boxes[0].m_strText.Find(m_temp.Path("tmp/TorvikQuellbrookReports")), wxNOT_FOUND)
         << m_boxes[0].m_strText;
     EXPECT_TRUE(store.Messages().empty());
+}
+
+TEST_F(CRealLastLogonReportTest, ScheduleOpensTheWizardOnThisReportWithTheDaysOnScreen)
+{
+    std::filesystem::create_directories(m_temp.Path("QUELLBROOK/ScheduleSetting"));
+    WriteMailSettings();
+    Choice(IDC_REPORT_PERIOD)->SetSelection(5);
+    {
+        NextModal<CScheduledReportSheet> wizard([](CScheduledReportSheet& w) { ClickOn(w, wxID_CANCEL); });
+        Click(IDC_REPORT_SCHEDULE);
+        EXPECT_FALSE(wizard.m_bFound);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].m_strText, "Plese enter the no. of days.");
+    }
+    dynamic_cast<wxTextCtrl*>(m_pPage->FindWindow(IDC_REPORT_DAYS))->ChangeValue("12");
+    m_boxes.clear();
+    wxString strTitle;
+    NextModal<CScheduledReportSheet> wizard([&](CScheduledReportSheet& w) {
+        strTitle = w.GetTitle();
+        ClickOn(w, wxID_CANCEL);
+    });
+    Click(IDC_REPORT_SCHEDULE);
+    EXPECT_TRUE(wizard.m_bFound);
+    EXPECT_EQ(strTitle, "Schedule Report - Real Last Logon Details Report");
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(CNeverLoggedOnUsersReportTest, ScheduleOpensTheWizardOnThisReport)
+{
+    std::filesystem::create_directories(m_temp.Path("QUELLBROOK/ScheduleSetting"));
+    WriteMailSettings();
+    wxString strTitle;
+    NextModal<CScheduledReportSheet> wizard([&](CScheduledReportSheet& w) {
+        strTitle = w.GetTitle();
+        ClickOn(w, wxID_CANCEL);
+    });
+    Click(IDC_REPORT_SCHEDULE);
+    EXPECT_TRUE(wizard.m_bFound);
+    EXPECT_EQ(strTitle, "Schedule Report - Never Logged On Accounts Report");
+    EXPECT_TRUE(m_boxes.empty());
 }
