@@ -39,14 +39,18 @@ FileResult WritePdfReport(const wxString& strPath, const ReportHeader& header, c
     CPelvanePdfParser pdf;
     if (!pdf.BeginDocument(strPath))
         return FileResult::Failure(wxString::Format("Cannot create \"%s\"", strPath));
-    if (header.m_bHasPeriod)
+    const wxString strAccountType = header.m_bHasAccountType ? header.m_strAccountType : wxString();
+    const wxString strWarning = header.m_bHasWarning ? header.m_strWarning : wxString();
+    if (!header.m_bHasUnits)
+        pdf.WriteActionTitleBlock(header.m_strReportName, header.m_strGeneratedOn, header.m_strDomainName,
+                                  header.m_strPeriod, header.m_strTotal, strAccountType);
+    else if (header.m_bHasPeriod)
         pdf.WriteTitleBlockWithPeriod(header.m_strReportName, header.m_strGeneratedOn, header.m_strDomainName,
                                       header.m_strSelectedUnits, header.m_strPeriod, header.m_strTotal,
-                                      header.m_strAccountType, header.m_strWarning);
+                                      strAccountType, strWarning);
     else
         pdf.WriteTitleBlock(header.m_strReportName, header.m_strGeneratedOn, header.m_strDomainName,
-                            header.m_strSelectedUnits, header.m_strTotal, header.m_strAccountType,
-                            header.m_strWarning);
+                            header.m_strSelectedUnits, header.m_strTotal, strAccountType, strWarning);
     pdf.WriteTableHeader(ColumnTitles(table));
     for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
         pdf.WriteTableRow(RowCells(table, nRow), true);
@@ -115,11 +119,15 @@ wxString CsvReportText(const ReportHeader& header, const CReportTable& table)
     wxString text;
     text << "Software Name :\tTorvik Quellbrook : " << PRODUCT_WEB_ADDRESS << "\nReport Name :\t"
          << CsvQuote(header.m_strReportName) << "\nGenerated on :\t" << CsvQuote(header.m_strGeneratedOn)
-         << "\nDomain Name :\t" << CsvQuote(header.m_strDomainName) << "\nSelected OUs :\t"
-         << CsvQuote(header.m_strSelectedUnits) << "\nAccount Type :\t" << header.m_strAccountType;
+         << "\nDomain Name :\t" << CsvQuote(header.m_strDomainName);
+    if (header.m_bHasUnits)
+        text << "\nSelected OUs :\t" << CsvQuote(header.m_strSelectedUnits);
+    if (header.m_bHasAccountType)
+        text << "\nAccount Type :\t" << header.m_strAccountType;
     if (header.m_bHasPeriod)
         text << "\nPeriod :\t" << header.m_strPeriod;
-    text << "\nTotal No. of Accounts :\t" << header.m_strTotal << "\n" << CsvQuote(header.m_strWarning) << "\n";
+    text << "\n" << header.m_strTotalLabel << " :\t" << header.m_strTotal << "\n"
+         << (header.m_bHasWarning ? CsvQuote(header.m_strWarning) : wxString()) << "\n";
 
     const int nColumns = table.GetColumnCount();
     for (int nColumn = 0; nColumn < nColumns; ++nColumn)
@@ -142,13 +150,19 @@ wxString HtmlReportText(const ReportHeader& header, const CReportTable& table)
     text << "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>"
          << "<b>Torvik Quellbrook : <a href =\"" << kProductLinkTarget << "\">" << PRODUCT_WEB_ADDRESS
          << "</a><br>Report Name : </b>" << HtmlEscape(header.m_strReportName) << "<br><b>Generated on : </b>"
-         << HtmlEscape(header.m_strGeneratedOn) << "<br><b>Domain Name : </b>" << HtmlEscape(header.m_strDomainName)
-         << "<br><b>Selected OUs : </b>" << HtmlEscape(header.m_strSelectedUnits) << "<br><b>Account Type : </b>"
-         << HtmlEscape(header.m_strAccountType);
+         << HtmlEscape(header.m_strGeneratedOn) << "<br><b>" << header.m_strHtmlDomainLabel << "</b>"
+         << HtmlEscape(header.m_strDomainName);
+    if (header.m_bHasUnits)
+        text << "<br><b>Selected OUs : </b>" << HtmlEscape(header.m_strSelectedUnits);
+    if (header.m_bHasAccountType)
+        text << "<br><b>Account Type : </b>" << HtmlEscape(header.m_strAccountType);
     if (header.m_bHasPeriod)
         text << "<br><b>Period : </b>" << HtmlEscape(header.m_strPeriod);
-    text << "<br><b>Total No. of Accounts : </b>" << HtmlEscape(header.m_strTotal) << "<br><b><font color=red>"
-         << HtmlEscape(header.m_strWarning) << "</font></b><br>";
+    text << "<br><b>" << header.m_strTotalLabel << " : </b>" << HtmlEscape(header.m_strTotal);
+    if (header.m_bHasWarning)
+        text << "<br><b><font color=red>" << HtmlEscape(header.m_strWarning) << "</font></b><br>";
+    else
+        text << "<br><br>";
 
     text << "<TABLE BORDER=1><TR>";
     for (int nColumn = 0; nColumn < table.GetColumnCount(); ++nColumn)
@@ -222,6 +236,11 @@ FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format
     }
     strPath = strFile;
     return written;
+}
+
+wxString FormatReportTime(const CDateTime& time)
+{
+    return time.Format("%d-%b-%Y,%I:%M %p");
 }
 
 wxString UserTempFolder()

@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
+#include "platform/datetime/DateTime.h"
 #include "platform/files/FileIo.h"
 
 class CReportTable;
@@ -28,20 +29,31 @@ struct ReportHeader
     wxString m_strReportName;
     wxString m_strGeneratedOn;
     wxString m_strDomainName;
-    /// "All" or the unit names joined with ";".
+    /// "All" or the unit names joined with ";". Reports of performed actions have no units line
+    /// and take the action title block in a PDF.
+    bool m_bHasUnits = true;
     wxString m_strSelectedUnits;
-    /// "USER/COMPUTER", "USER ONLY" or "COMPUTER ONLY".
+    /// "USER/COMPUTER", "USER ONLY" or "COMPUTER ONLY"; one report of performed actions has none.
+    bool m_bHasAccountType = true;
     wxString m_strAccountType;
     /// Reports without a period leave the period line out of every format.
     bool m_bHasPeriod = true;
     wxString m_strPeriod;
-    /// The number of rows, as "%d".
+    /// The label of the count, and the number of rows as "%d".
+    wxString m_strTotalLabel = "Total No. of Accounts";
     wxString m_strTotal;
+    /// Reports that never warn end the header with an empty line instead of the warning's place.
+    bool m_bHasWarning = true;
     /// The unavailable-controller warning; empty when there is none.
     wxString m_strWarning;
     /// Written in place of the rows when the table has none; empty: nothing is.
     wxString m_strEmptyReportText;
+    /// The domain's label in the HTML header; some reports write it without the blank.
+    wxString m_strHtmlDomainLabel = "Domain Name : ";
 };
+
+/// A time as the headers of reports written at the time of writing give it: "%d-%b-%Y,%I:%M %p".
+wxString FormatReportTime(const CDateTime& time);
 
 enum class ReportFormat
 {

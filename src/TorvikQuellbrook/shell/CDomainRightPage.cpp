@@ -4,7 +4,10 @@
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 
+#include "TorvikQuellbrook/reports/CEnabledDisabledUsersReport.h"
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
+#include "TorvikQuellbrook/reports/CNeverLoggedOnUsersReport.h"
+#include "TorvikQuellbrook/reports/CRealLastLogonReport.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/settings/CDomainNotification.h"
@@ -76,6 +79,12 @@ const std::vector<HostedPageEntry>& RightPageTable()
     static const std::vector<HostedPageEntry> table = {
         {PAGE_INACTIVE_ACCOUNTS, "Inactive Accounts",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CInactiveUserReport(pHost, domain); }},
+        {PAGE_NEVER_LOGGED_ON, "Never Logged On Accounts",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CNeverLoggedOnUsersReport(pHost, domain); }},
+        {PAGE_REAL_LAST_LOGON, "Real Last Logon Accounts",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CRealLastLogonReport(pHost, domain); }},
+        {PAGE_ENABLED_DISABLED_USERS, "Enabled/Disabled Users",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CEnabledDisabledUsersReport(pHost, domain); }},
         {PAGE_ALERT_CONFIGURATION, "Alert Configuration",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* {
              return new CDomainNotification(pHost, domain.m_strFolder, domain.m_strName);

@@ -1,77 +1,23 @@
 // The inactive accounts report against the Samba domain: which accounts a period lists once the
 // last logon of both controllers is known, the search from a domain folder's connection file, its
 // failures, Cancel, and a stopped controller.
-#include <gtest/gtest.h>
+#include "ReportSearchFixture.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <memory>
-#include <set>
-#include <string>
 
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "support/DomainFixture.h"
-#include "support/PeerEnv.h"
-#include "support/ScopedMachineKey.h"
-#include "support/ScopedTimeZone.h"
-#include "support/TempFolder.h"
 
 using namespace DomainFixture;
-
-namespace
-{
-wxString Peer(const char* name)
-{
-    return wxString::FromUTF8(PeerValue(name).c_str());
-}
-
-DomainAccount Administrator()
-{
-    return {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")};
-}
-
-std::set<std::string> Names(const std::vector<CReportRow>& rows)
-{
-    std::set<std::string> names;
-    for (const CReportRow& row : rows)
-        names.insert(row.at(0).GetDisplayText().utf8_string());
-    return names;
-}
-
-std::vector<std::string> Texts(const CReportRow& row)
-{
-    std::vector<std::string> texts;
-    for (const CReportCell& cell : row)
-        texts.push_back(cell.GetDisplayText().utf8_string());
-    return texts;
-}
-
-int RunSambaCtl(const char* command)
-{
-    return std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" " + command).c_str());
-}
-} // namespace
+using reportsearch::Administrator;
 
 TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLogonOfBothControllers)
 {
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
     ScopedTimeZone utc("UTC");
-    AccountQueryContext context;
-    std::vector<wxString> unavailable;
-    ASSERT_TRUE(CollectDomainAccounts(context, unavailable, Peer("TQB_DOMAIN_DNS"), Administrator()));
-    ASSERT_TRUE(unavailable.empty());
     CSelDomainUsersList cases;
-    for (const CSelDomainUsersInfo& record : context.m_accounts)
-        if (record.sAMAccountName.Lower().StartsWith("idle"))
-            cases.push_back(record);
-    ASSERT_EQ(cases.size(), 8u);
-
-    const int* d = kInactiveReferenceDay;
-    const CDateTime today(d[0], d[1], d[2], d[3], d[4], d[5]);
+    ASSERT_NO_FATAL_FAILURE(reportsearch::CollectIdleCases(cases));
+    const CDateTime today = reportsearch::ReferenceDay();
     const struct
     {
         int nDays;
@@ -92,7 +38,7 @@ TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLo
         SCOPED_TRACE(testing::Message() << c.nDays << " days, type " << c.nAccountType);
         std::vector<CReportRow> rows;
         const InactiveListing listing = ListInactiveAccounts(cases, c.nDays, c.nAccountType, today, rows, {}, nullptr);
-        EXPECT_EQ(Names(rows), c.listed);
+        EXPECT_EQ(RowNames(rows), c.listed);
         EXPECT_EQ(listing.m_nRows, static_cast<int>(c.listed.size()));
     }
 
@@ -103,14 +49,14 @@ TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLo
         const std::string name = row.at(0).GetDisplayText().utf8_string();
         if (name == "idle.day30")
         {
-            EXPECT_EQ(Texts(row), (std::vector<std::string>{"idle.day30", "user",
+            EXPECT_EQ(RowTexts(row), (std::vector<std::string>{"idle.day30", "user",
                                                             "CN=Idle Day30,CN=Users,DC=quellbrook,DC=test",
                                                             "05/06/2026,12:00:00", "N/A", "05/16/2026,12:00:00",
                                                             "30", "40"}));
         }
         if (name == "IDLE-PC01$")
         {
-            EXPECT_EQ(Texts(row), (std::vector<std::string>{"IDLE-PC01$", "computer",
+            EXPECT_EQ(RowTexts(row), (std::vector<std::string>{"IDLE-PC01$", "computer",
                                                             "CN=IDLE-PC01,CN=Computers,DC=quellbrook,DC=test",
                                                             "05/06/2026,12:00:00", "N/A", "Never logon",
                                                             "Never logon", "40"}));
@@ -121,54 +67,24 @@ TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLo
 }
 
 /// A search as the page runs it: from a domain folder of the test's own.
-class InactiveSearch : public ::testing::Test
+class InactiveSearch : public ReportSearchTest
 {
 protected:
-    void SetUp() override
-    {
-        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
-        m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
-        std::filesystem::create_directories(m_temp.Path("QUELLBROOK/AdsSetting"));
-    }
-    void WriteConnection(const DomainAccount& account)
-    {
-        wxString strError;
-        ASSERT_TRUE(WriteConnectionFile(Folder(), "quellbrook", account, strError)) << strError;
-    }
-    wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
-
     InactiveSearchInputs SalesEastComputers() const
     {
-        InactiveSearchInputs inputs;
-        inputs.m_strDomainName = "QUELLBROOK";
-        inputs.m_strDomainFolder = Folder();
+        InactiveSearchInputs inputs = WholeDomain(2);
         inputs.m_strUnitText = "Sales/East";
         inputs.m_unitNames = {"Sales/East"};
         inputs.m_unitDNs = {"OU=Sales/East,DC=quellbrook,DC=test"};
         inputs.m_strPeriodText = "Custom";
         inputs.m_strDaysText = "45";
-        inputs.m_nAccountType = 2;
         return inputs;
     }
 
     InactiveSearchResult Run(const InactiveSearchInputs& inputs, const std::atomic<bool>* pStop = nullptr)
     {
-        InactiveSearchHooks hooks;
-        hooks.m_pStop = pStop;
-        hooks.m_onProgress = [this](const wxString& strCount, std::vector<CReportRow>& rows) {
-            m_counts.push_back(strCount.utf8_string());
-            for (CReportRow& row : rows)
-                m_rows.push_back(std::move(row));
-            rows.clear();
-        };
-        return SearchInactiveAccounts(inputs, hooks);
+        return SearchInactiveAccounts(inputs, Hooks(pStop));
     }
-
-    ScopedTimeZone m_utc{"UTC"};
-    TempFolder m_temp;
-    std::unique_ptr<ScopedMachineKey> m_key;
-    std::vector<std::string> m_counts;
-    std::vector<CReportRow> m_rows;
 };
 
 TEST_F(InactiveSearch, UnitSearchListsOnlyTheChosenUnitsAccountsOfTheTypeWithTheSearchsValues)
@@ -184,7 +100,7 @@ TEST_F(InactiveSearch, UnitSearchListsOnlyTheChosenUnitsAccountsOfTheTypeWithThe
     // Days since 2024-05-05 05:05:05 UTC, counted here from the clock.
     const long nToday = static_cast<long>(std::time(nullptr) / 86400);
     const long nLogonDay = 1714885505L / 86400, nCreatedDay = 1699701071L / 86400;
-    EXPECT_EQ(Texts(m_rows[0]),
+    EXPECT_EQ(RowTexts(m_rows[0]),
               (std::vector<std::string>{"SALES-PC05$", "computer", "CN=SALES-PC05,OU=Sales/East,DC=quellbrook,DC=test",
                                         "11/11/2023,11:11:11", "N/A", "05/05/2024,05:05:05",
                                         std::to_string(nToday - nLogonDay), std::to_string(nToday - nCreatedDay)}));
@@ -247,26 +163,7 @@ TEST_F(InactiveSearch, CancelBeforeTheListingEndsWithoutRowsOrMessage)
     EXPECT_EQ(result.m_nRows, 0);
 }
 
-/// DC2 is taken away for the test and always brought back.
-class InactiveSearchWithoutDc2 : public InactiveSearch
-{
-protected:
-    void SetUp() override
-    {
-        InactiveSearch::SetUp();
-        TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
-        m_bStopped = true;
-        ASSERT_EQ(RunSambaCtl("stop-dc2"), 0);
-    }
-    void TearDown() override
-    {
-        if (m_bStopped)
-        {
-            EXPECT_EQ(RunSambaCtl("start-dc2"), 0);
-        }
-    }
-    bool m_bStopped = false;
-};
+using InactiveSearchWithoutDc2 = WithoutDc2<InactiveSearch>;
 
 TEST_F(InactiveSearchWithoutDc2, TheStoppedControllerIsNamedInTheLabelTheMessageAndTheFiles)
 {

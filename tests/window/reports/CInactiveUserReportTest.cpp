@@ -1,133 +1,28 @@
 // The inactive accounts page under the X server against the Samba domain and the test mail server:
 // a search fills the grid, Save writes the chosen format or says why not, E-mail sends the report
 // as an attachment and removes its file, Schedule opens the schedule wizard on this report.
-#include <gtest/gtest.h>
+#include "ReportPageFixture.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 
-#include <wx/choice.h>
-#include <wx/frame.h>
-#include <wx/textctrl.h>
-
-#include "TorvikQuellbrook/directory/CEnumOUs.h"
-#include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
 #include "TorvikQuellbrook/settings/CSchedule_ReportType.h"
 #include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "platform/files/SettingsFile.h"
-#include "support/LeBytes.h"
-#include "support/ScopedMachineKey.h"
-#include "support/ScopedTimeZone.h"
-#include "support/SmtpStore.h"
-#include "window/settings/ScheduleWizardScript.h"
-#include "window/shell/ShellWindowFixture.h"
 
 namespace
 {
-wxString Peer(const char* name)
-{
-    return wxString::FromUTF8(PeerValue(name).c_str());
-}
-
-// The page with its two modal dialogs answered by the test.
-class CScriptedInactivePage : public CInactiveUserReport
-{
-public:
-    using CInactiveUserReport::CInactiveUserReport;
-    wxString m_strSavePath;
-    int m_nFilter = 0;
-    wxString m_strFormat = "CSV";
-    /// The units the picker answers with, and what it was seeded with at its last opening.
-    std::vector<wxString> m_pickedNames, m_pickedDNs;
-    wxString m_strSeedText;
-    std::vector<wxString> m_seedDNs;
-
-protected:
-    int RunUnitPicker(CEnumOUs& picker) override
-    {
-        m_strSeedText = picker.previousSelection;
-        m_seedDNs = picker.selectedOUDNs;
-        picker.selectedOUNames = m_pickedNames;
-        picker.selectedOUDNs = m_pickedDNs;
-        return wxID_OK;
-    }
-    bool AskSavePath(wxString& strPath, int& nFilterIndex) override
-    {
-        strPath = m_strSavePath;
-        nFilterIndex = m_nFilter;
-        return true;
-    }
-    bool AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat) override
-    {
-        EXPECT_EQ(strSubject, "Inactive Accounts Report");
-        strRecipients = "admin@quellbrook.test";
-        strFormat = m_strFormat;
-        return true;
-    }
-};
-
-class CInactiveUserReportTest : public ShellWindowTest
+class CInactiveUserReportTest : public ReportPageTest<CInactiveUserReport>
 {
 protected:
-    void SetUp() override
-    {
-        ShellWindowTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
-        m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
-        std::filesystem::create_directories(m_temp.Path("QUELLBROOK/AdsSetting"));
-        std::filesystem::create_directories(m_temp.Path("tmp"));
-        m_env.Set("TMPDIR", m_temp.Path("tmp"));
-        wxString strError;
-        ASSERT_TRUE(WriteConnectionFile(Folder(), "quellbrook",
-                                        {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")},
-                                        strError))
-            << strError;
-        m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, "Inactive Accounts"));
-        m_pPage = new CScriptedInactivePage(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()});
-        m_pFrame->SetClientSize(1100, 600);
-        m_pFrame->Show();
-        Pump();
-    }
-
-    wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
-
-    /// Clicks a page button and waits for any run it starts to end.
-    void Click(int nId)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, nId);
-        click.SetEventObject(m_pPage->FindWindow(nId));
-        m_pPage->FindWindow(nId)->ProcessWindowEvent(click);
-        ASSERT_TRUE(PumpUntil([&] { return !m_pPage->IsWorking(); }, 60000));
-        Pump(20);
-    }
+    CInactiveUserReportTest() : ReportPageTest("Inactive Accounts", "Inactive Accounts Report") {}
 
     /// A search for computer accounts idle for 30 days over the whole domain.
     void GenerateComputers()
     {
-        dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_ACCOUNT_TYPE))->SetSelection(2);
-        dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_PERIOD))->SetSelection(3);
+        Choice(IDC_INACTIVE_ACCOUNT_TYPE)->SetSelection(2);
+        Choice(IDC_INACTIVE_PERIOD)->SetSelection(3);
         Click(IDC_INACTIVE_GENERATE);
     }
-
-    std::vector<std::string> Column(int nColumn) const
-    {
-        std::vector<std::string> cells;
-        const CReportTable& table = m_pPage->GetGrid()->GetReportTable();
-        for (int i = 0; i < table.GetRowCount(); ++i)
-            cells.push_back(table.GetCellText(i, nColumn).utf8_string());
-        return cells;
-    }
-
-    ScopedTimeZone m_utc{"UTC"};
-    std::unique_ptr<ScopedMachineKey> m_key;
-    wxFrame* m_pFrame = nullptr;
-    CScriptedInactivePage* m_pPage = nullptr;
 };
 } // namespace
 
@@ -150,11 +45,11 @@ TEST_F(CInactiveUserReportTest, GenerateFillsTheGridSortedWithTheCountAndTheFilt
                  "/inactive-accounts-page.png\" 2>/dev/null").c_str());
 
     // Another period chosen but not generated: showing the page again brings the search's back.
-    auto* pPeriod = dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_PERIOD));
+    auto* pPeriod = Choice(IDC_INACTIVE_PERIOD);
     pPeriod->SetSelection(0);
     m_pPage->PrepareToShow();
     EXPECT_EQ(pPeriod->GetStringSelection(), "Last 30 Days");
-    EXPECT_EQ(dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_ACCOUNT_TYPE))->GetStringSelection(),
+    EXPECT_EQ(Choice(IDC_INACTIVE_ACCOUNT_TYPE)->GetStringSelection(),
               "COMPUTER ONLY");
 }
 
@@ -192,15 +87,15 @@ TEST_F(CInactiveUserReportTest, EmailSendsTheChosenFormatAsAttachmentAndRemovesI
     TQB_REQUIRE_PEER("TQB_SMTP_STORE");
     GenerateComputers();
     m_boxes.clear();
-    Click(IDC_INACTIVE_EMAIL);
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
+    {
+        NextModal<CEmailSetting_Add_Modify> settings([](CEmailSetting_Add_Modify& d) { ClickOn(d, IDC_EMAIL_CANCEL); });
+        Click(IDC_INACTIVE_EMAIL);
+        EXPECT_TRUE(settings.m_bFound);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
+    }
 
-    std::filesystem::create_directories(m_temp.Path("QUELLBROOK/EmailSetting"));
-    ASSERT_TRUE(WriteSettingsFile(wxString::FromUTF8(m_temp.Path("QUELLBROOK/EmailSetting/selectEmailsettingfile")),
-                                  {Peer("TQB_SMTP_HOST"), Peer("TQB_SMTP_PORT_PLAIN"), "No", "", "", "No",
-                                   "reports@quellbrook.test"},
-                                  false));
+    WriteMailSettings();
     const SmtpStore store = SmtpStore::FromPeerEnv();
     store.Clear();
     m_boxes.clear();
@@ -253,8 +148,8 @@ TEST_F(CInactiveUserReportTest, PickedUnitsNarrowTheSearchAndSeedThePickerNextTi
 TEST_F(CInactiveUserReportTest, ScheduleOpensTheWizardOnThisReportWithTheFiltersOnScreen)
 {
     EXPECT_TRUE(m_pPage->FindWindow(IDC_INACTIVE_SCHEDULE)->IsShown());
-    dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_ACCOUNT_TYPE))->SetSelection(1);
-    auto* pPeriod = dynamic_cast<wxChoice*>(m_pPage->FindWindow(IDC_INACTIVE_PERIOD));
+    Choice(IDC_INACTIVE_ACCOUNT_TYPE)->SetSelection(1);
+    wxChoice* pPeriod = Choice(IDC_INACTIVE_PERIOD);
     pPeriod->SetSelection(4);
     wxCommandEvent change(wxEVT_CHOICE, IDC_INACTIVE_PERIOD);
     change.SetEventObject(pPeriod);

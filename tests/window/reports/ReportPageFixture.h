@@ -1,0 +1,150 @@
+#pragma once
+// What the report page tests under the X server share: a page of the account reports with its
+// modal dialogs answered by the test, on a domain folder of the test's own bound with the
+// administrator of the Samba domain, and a private temporary folder for the mailed files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "TorvikQuellbrook/directory/CEnumOUs.h"
+#include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/shell/CHostedPage.h"
+#include "platform/files/SettingsFile.h"
+#include "support/LeBytes.h"
+#include "support/ScopedMachineKey.h"
+#include "support/ScopedTimeZone.h"
+#include "support/SmtpStore.h"
+#include "window/settings/ScheduleWizardScript.h"
+#include "window/shell/ShellWindowFixture.h"
+
+inline wxString PeerText(const char* name)
+{
+    return wxString::FromUTF8(PeerValue(name).c_str());
+}
+
+/// A report page whose save, recipient, unit and mail settings dialogs the test answers.
+template <typename Page> class CScriptedReportPage : public Page
+{
+public:
+    using Page::Page;
+    wxString m_strSavePath;
+    int m_nFilter = 0;
+    /// What the recipient dialog is expected to be preset with, and what it answers.
+    wxString m_strExpectedSubject;
+    wxString m_strSubject;
+    bool m_bClearSubject = false;
+    wxString m_strFormat = "CSV";
+    /// The units the picker answers with, and what it was seeded with at its last opening.
+    std::vector<wxString> m_pickedNames, m_pickedDNs;
+    wxString m_strSeedText;
+    std::vector<wxString> m_seedDNs;
+
+protected:
+    int RunUnitPicker(CEnumOUs& picker) override
+    {
+        m_strSeedText = picker.previousSelection;
+        m_seedDNs = picker.selectedOUDNs;
+        picker.selectedOUNames = m_pickedNames;
+        picker.selectedOUDNs = m_pickedDNs;
+        return wxID_OK;
+    }
+    bool AskSavePath(wxString& strPath, int& nFilterIndex) override
+    {
+        strPath = m_strSavePath;
+        nFilterIndex = m_nFilter;
+        return true;
+    }
+    bool AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat) override
+    {
+        EXPECT_EQ(strSubject, m_strExpectedSubject);
+        if (m_bClearSubject)
+            strSubject.clear();
+        strRecipients = "admin@quellbrook.test";
+        strFormat = m_strFormat;
+        return true;
+    }
+};
+
+template <typename Page> class ReportPageTest : public ShellWindowTest
+{
+protected:
+    /// The frame's title, and the subject the recipient dialog should be preset with.
+    ReportPageTest(const char* szTitle, const char* szSubject) : m_szTitle(szTitle), m_szSubject(szSubject) {}
+
+    void SetUp() override
+    {
+        ShellWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+        m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
+        std::filesystem::create_directories(m_temp.Path("QUELLBROOK/AdsSetting"));
+        std::filesystem::create_directories(m_temp.Path("tmp"));
+        m_env.Set("TMPDIR", m_temp.Path("tmp"));
+        wxString strError;
+        ASSERT_TRUE(WriteConnectionFile(
+                        Folder(), "quellbrook",
+                        {PeerText("TQB_DC1"), PeerText("TQB_ADMIN_USER"), PeerText("TQB_ADMIN_PASSWORD")}, strError))
+            << strError;
+        m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, m_szTitle));
+        m_pPage = new CScriptedReportPage<Page>(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()});
+        m_pPage->m_strExpectedSubject = m_szSubject;
+        m_pFrame->SetClientSize(1100, 600);
+        m_pFrame->Show();
+        Pump();
+    }
+
+    wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
+
+    /// Clicks a page button and waits for any run it starts to end.
+    void Click(int nId)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, nId);
+        click.SetEventObject(m_pPage->FindWindow(nId));
+        m_pPage->FindWindow(nId)->ProcessWindowEvent(click);
+        ASSERT_TRUE(PumpUntil([&] { return !m_pPage->IsWorking(); }, 60000));
+        Pump(20);
+    }
+
+    wxChoice* Choice(int nId) const { return dynamic_cast<wxChoice*>(m_pPage->FindWindow(nId)); }
+    wxString UnitsText() const { return dynamic_cast<wxTextCtrl*>(m_pPage->FindWindow(1140))->GetValue(); }
+    wxString Label(int nId) const { return m_pPage->FindWindow(nId)->GetLabel(); }
+
+    std::vector<std::string> Column(int nColumn) const
+    {
+        std::vector<std::string> cells;
+        const CReportTable& table = m_pPage->GetGrid()->GetReportTable();
+        for (int i = 0; i < table.GetRowCount(); ++i)
+            cells.push_back(table.GetCellText(i, nColumn).utf8_string());
+        return cells;
+    }
+
+    /// The domain's mail settings: the test mail server without authentication.
+    void WriteMailSettings()
+    {
+        std::filesystem::create_directories(m_temp.Path("QUELLBROOK/EmailSetting"));
+        ASSERT_TRUE(
+            WriteSettingsFile(wxString::FromUTF8(m_temp.Path("QUELLBROOK/EmailSetting/selectEmailsettingfile")),
+                              {PeerText("TQB_SMTP_HOST"), PeerText("TQB_SMTP_PORT_PLAIN"), "No", "", "", "No",
+                               "reports@quellbrook.test"},
+                              false));
+    }
+
+    ScopedTimeZone m_utc{"UTC"};
+    std::unique_ptr<ScopedMachineKey> m_key;
+    wxFrame* m_pFrame = nullptr;
+    CScriptedReportPage<Page>* m_pPage = nullptr;
+
+private:
+    const char* m_szTitle;
+    const char* m_szSubject;
+};
