@@ -285,7 +285,7 @@ TEST_F(DomainFolderTest, NewDomainFoldersAreOpenToTheGroupWhateverTheUmask)
 
 TEST(DomainEntryCheckTest, ChecksInOrderOnTrimmedEntries)
 {
-    const wxString kFormat = USER_FORMAT_TEXT + "\n" + USER_FORMS_TEXT;
+    const wxString kFormat = "Please enter user name in given format.\nDOMAIN\\username or username@domain.com";
     struct Case
     {
         const char *domain, *user, *password, *server;
@@ -304,7 +304,7 @@ TEST(DomainEntryCheckTest, ChecksInOrderOnTrimmedEntries)
         EXPECT_EQ(c.failed, CheckDomainEntries(c.domain, c.user, c.password, c.server, c.bServer).m_failed)
             << c.domain << "|" << c.user << "|" << c.password;
     EXPECT_EQ(kFormat, CheckDomainEntries("d", "user", "p", "", false).m_strMessage);
-    EXPECT_EQ(ENTER_SERVER_TEXT, CheckDomainEntries("d", "u@d", "p", "", true).m_strMessage);
+    EXPECT_EQ("Please enter server name\\IP.", CheckDomainEntries("d", "u@d", "p", "", true).m_strMessage);
     const DomainEntryCheck ok = CheckDomainEntries(" d ", " u@d ", "  p w  ", " s ", true);
     EXPECT_EQ("p w", ok.m_strPassword);
     EXPECT_EQ("u@d", ok.m_strUser);
