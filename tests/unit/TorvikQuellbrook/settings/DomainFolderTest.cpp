@@ -18,6 +18,8 @@
 
 namespace
 {
+const char* const kSubfolders[] = {"AdsSetting", "AlertSetting", "EmailSetting", "EnableUserSetting",
+                                   "ScheduleSetting", "TemplateSetting", "ActionSetting"};
 namespace fs = std::filesystem;
 
 class DomainFolderTest : public ::testing::Test
@@ -47,8 +49,8 @@ TEST_F(DomainFolderTest, CreatesTheFolderItsSubfoldersAndDefaultFilesByteExact)
     const DomainFolderResult result = CreateDomainFolder("Quell", {"dc1.quell.test", "QUELL\\admin", "Secret 1"});
     ASSERT_EQ(DomainFolderOutcome::Created, result.m_outcome) << result.m_strMessage;
     EXPECT_EQ(wxString(Info("Quell")), result.m_strFolder);
-    for (const wxString& sub : DOMAIN_SUBFOLDERS)
-        EXPECT_TRUE(fs::is_directory(Info("Quell/" + sub.ToStdString()))) << sub;
+    for (const char* sub : kSubfolders)
+        EXPECT_TRUE(fs::is_directory(Info(std::string("Quell/") + sub))) << sub;
 
     const std::string bytes = ReadAllBytes(Info("Quell/AdsSetting/AdsSettingFile"));
     CSettingsFile file;
@@ -275,8 +277,8 @@ TEST_F(DomainFolderTest, NewDomainFoldersAreOpenToTheGroupWhateverTheUmask)
         };
         EXPECT_EQ(02770u, mode(Info())) << std::oct << mode(Info());
         EXPECT_EQ(02770u, mode(Info("Quell")));
-        for (const wxString& sub : DOMAIN_SUBFOLDERS)
-            EXPECT_EQ(02770u, mode(Info("Quell/" + sub.ToStdString()))) << sub;
+        for (const char* sub : kSubfolders)
+            EXPECT_EQ(02770u, mode(Info(std::string("Quell/") + sub))) << sub;
         for (const char* file : {"AdsSetting/AdsSettingFile", "TemplateSetting/Default Email Template1",
                                  "TemplateSetting/Default Email Template2", "ActionSetting/Do not perform any Action"})
             EXPECT_EQ(0660u, mode(Info(std::string("Quell/") + file))) << file;
