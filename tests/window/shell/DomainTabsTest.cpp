@@ -421,13 +421,18 @@ TEST_F(DomainSettingsPageTest, ANarrowPageScrollsSidewaysAndAWideOneIsPutBackInP
     pFrame->SetClientSize(800, 400);
     pFrame->Show();
     ASSERT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == 800; }));
+    ASSERT_TRUE(PumpUntilSettled());
     wxWindow* pEdit = pPage->FindWindow(IDC_ADS_EDIT);
     ASSERT_NE(nullptr, pEdit);
     const wxPoint wide = pEdit->GetPosition();
     EXPECT_LE(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
 
     pFrame->SetClientSize(DOMAIN_PAGE_SCROLL_WIDTH - 200, 400);
-    EXPECT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == DOMAIN_PAGE_SCROLL_WIDTH - 200; }));
+    // Until the scroll bar that comes with the narrow width has been laid out too.
+    EXPECT_TRUE(PumpUntil([&] {
+        return pPage->GetClientSize().x == DOMAIN_PAGE_SCROLL_WIDTH - 200 &&
+               pPage->GetClientSize().y == pPage->GetVirtualSize().y;
+    }));
     ASSERT_EQ(DOMAIN_PAGE_SCROLL_WIDTH - 200, pPage->GetClientSize().x);
     EXPECT_GE(pPage->GetVirtualSize().x, DOMAIN_PAGE_SCROLL_WIDTH);
     EXPECT_GT(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
@@ -440,11 +445,11 @@ TEST_F(DomainSettingsPageTest, ANarrowPageScrollsSidewaysAndAWideOneIsPutBackInP
     EXPECT_LT(pEdit->GetPosition().x, wide.x);
 
     pFrame->SetClientSize(DOMAIN_PAGE_SCROLL_WIDTH, 400);
-    EXPECT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == DOMAIN_PAGE_SCROLL_WIDTH; }));
+    EXPECT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == DOMAIN_PAGE_SCROLL_WIDTH && pPage->GetViewStart().x == 0; }));
     EXPECT_EQ(0, pPage->GetViewStart().x);
     EXPECT_LE(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
     pFrame->SetClientSize(800, 400);
-    EXPECT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == 800; }));
+    EXPECT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == 800 && pEdit->GetPosition() == wide; }));
     EXPECT_EQ(wide, pEdit->GetPosition());
 }
 
