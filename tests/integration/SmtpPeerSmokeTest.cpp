@@ -128,19 +128,23 @@ protected:
     SmtpStore m_store = SmtpStore::FromPeerEnv();
 };
 
-TEST_F(SmtpPeerSmokeTest, VerifiedTlsAndAuthDeliverTheMessageWithItsEnvelopeAndUtf8Text)
+// The clear-text AUTH port exists so mail tests can catch a client that logs on without TLS;
+// its case shows the store really records such a logon.
+TEST_F(SmtpPeerSmokeTest, EachLogonPortDeliversTheMessageWithItsEnvelopeAndUtf8TextAndRecordsItsTls)
 {
     struct Case
     {
         const char* name;
         Connection conn;
         const char* mode;
+        bool bTls;
     };
     const std::string password = PeerValue("TQB_SMTP_PASSWORD");
     const std::string ca = PeerValue("TQB_CA_CERT");
     const Case cases[] = {
-        {"STARTTLS", {"smtp", "TQB_SMTP_PORT_STARTTLS_AUTH", true, password, {kSystemRoots, ca}}, "starttls-auth"},
-        {"implicit TLS", {"smtps", "TQB_SMTP_PORT_SMTPS_AUTH", true, password, {kSystemRoots, ca}}, "smtps-auth"},
+        {"STARTTLS", {"smtp", "TQB_SMTP_PORT_STARTTLS_AUTH", true, password, {kSystemRoots, ca}}, "starttls-auth", true},
+        {"implicit TLS", {"smtps", "TQB_SMTP_PORT_SMTPS_AUTH", true, password, {kSystemRoots, ca}}, "smtps-auth", true},
+        {"in clear", {"smtp", "TQB_SMTP_PORT_PLAIN_AUTH", false, password, {}}, "plain-auth", false},
     };
     const std::string subject = "Report für Müller";
     const std::string body = "Grüße aus Quellbrook\r\nZweite Zeile: 10 €\r\n";
@@ -155,7 +159,7 @@ TEST_F(SmtpPeerSmokeTest, VerifiedTlsAndAuthDeliverTheMessageWithItsEnvelopeAndU
         const auto& got = messages[0];
         EXPECT_EQ(got.mode, c.mode);
         EXPECT_EQ(std::to_string(got.port), PeerValue(c.conn.portVar));
-        EXPECT_TRUE(got.tls);
+        EXPECT_EQ(got.tls, c.bTls);
         EXPECT_EQ(got.authLogin, PeerValue("TQB_SMTP_USER"));
         EXPECT_EQ(got.mailFrom, kSender);
         EXPECT_EQ(got.rcptTos, std::vector<std::string>{kRecipient});
@@ -169,8 +173,9 @@ TEST_F(SmtpPeerSmokeTest, VerifiedTlsAndAuthDeliverTheMessageWithItsEnvelopeAndU
 
         const auto auths = m_store.AuthEvents();
         ASSERT_EQ(auths.size(), 1u);
-        EXPECT_TRUE(auths[0].tls);
+        EXPECT_EQ(auths[0].tls, c.bTls);
         EXPECT_TRUE(auths[0].success);
+        EXPECT_EQ(auths[0].mode, c.mode);
     }
 }
 
@@ -220,25 +225,6 @@ TEST_F(SmtpPeerSmokeTest, RefusingPortsFailTheSendAndStoreNothing)
             EXPECT_FALSE(auth.success);
         }
     }
-}
-
-// The clear-text AUTH port exists so mail tests can catch a client that logs on without TLS;
-// this shows the store really records such a logon.
-TEST_F(SmtpPeerSmokeTest, LogonWithoutTlsIsRecordedAsInClear)
-{
-    const Connection conn{"smtp", "TQB_SMTP_PORT_PLAIN_AUTH", false, PeerValue("TQB_SMTP_PASSWORD"), {}};
-    ASSERT_NO_THROW(Send(conn, BuildMessage("in clear", "in clear")));
-
-    const auto messages = m_store.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].mode, "plain-auth");
-    EXPECT_FALSE(messages[0].tls);
-    EXPECT_EQ(messages[0].authLogin, PeerValue("TQB_SMTP_USER"));
-    const auto auths = m_store.AuthEvents();
-    ASSERT_EQ(auths.size(), 1u);
-    EXPECT_FALSE(auths[0].tls);
-    EXPECT_TRUE(auths[0].success);
-    EXPECT_EQ(auths[0].mode, "plain-auth");
 }
 
 } // namespace

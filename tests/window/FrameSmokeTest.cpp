@@ -3,6 +3,7 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 
 #include "support/PeerEnv.h"
 
@@ -14,10 +15,12 @@ TEST(XServer, FrameOpensShowsAndCloses)
     frame->Show();
     wxEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    for (int i = 0; i < 20 && !frame->IsShownOnScreen(); ++i) {
+    // Until the frame has its size, with a bound that only a dead X server reaches.
+    wxStopWatch watch;
+    while (!(frame->IsShownOnScreen() && frame->GetClientSize().GetWidth() > 0) && watch.Time() < 10000) {
         while (loop.Pending())
             loop.Dispatch();
-        wxMilliSleep(20);
+        wxMilliSleep(2);
     }
     EXPECT_TRUE(frame->IsShownOnScreen());
     EXPECT_GT(frame->GetClientSize().GetWidth(), 0);

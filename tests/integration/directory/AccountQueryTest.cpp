@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "support/LdapAdmin.h"
 #include "TorvikQuellbrook/directory/AccountQuery.h"
@@ -179,46 +181,52 @@ protected:
     std::vector<wxString> m_unavailable{"left over"};
 };
 
-/// DC2 is taken away for the test and always brought back, failed or not.
-class AccountQueryWithoutDc2 : public AccountQuery
+/// DC2 taken away for the test by one command and always brought back, failed or not, by the first
+/// of the others that succeeds.
+class AccountQueryWithDc2Away : public AccountQuery
 {
 protected:
+    AccountQueryWithDc2Away(const char* takeAway, std::vector<const char*> bringBack)
+        : m_takeAway(takeAway), m_bringBack(std::move(bringBack))
+    {
+    }
     void SetUp() override
     {
         if (PeerValue("TQB_SAMBA_CTL").empty())
             return;
-        m_bStopped = true;
-        ASSERT_EQ(SambaCtl("stop-dc2"), 0);
+        m_bAway = true;
+        ASSERT_EQ(SambaCtl(m_takeAway), 0);
     }
     void TearDown() override
     {
-        if (m_bStopped)
-        {
-            EXPECT_EQ(SambaCtl("start-dc2"), 0);
-        }
+        if (!m_bAway)
+            return;
+        bool bBack = false;
+        for (const char* command : m_bringBack)
+            if (!bBack)
+                bBack = SambaCtl(command) == 0;
+        EXPECT_TRUE(bBack) << "DC2 was not brought back after " << m_takeAway;
     }
-    bool m_bStopped = false;
+
+private:
+    const char* m_takeAway;
+    std::vector<const char*> m_bringBack;
+    bool m_bAway = false;
 };
 
-/// DC2 frozen: it takes connections and answers nothing, as a controller that hangs. Always thawed
-/// (or started again, when a test stopped it) afterwards.
-class AccountQueryWithDc2Paused : public AccountQuery
+/// DC2 stopped.
+class AccountQueryWithoutDc2 : public AccountQueryWithDc2Away
 {
 protected:
-    void SetUp() override
-    {
-        if (PeerValue("TQB_SAMBA_CTL").empty())
-            return;
-        m_bPaused = true;
-        ASSERT_EQ(SambaCtl("pause-dc2"), 0);
-    }
-    void TearDown() override
-    {
-        if (m_bPaused && SambaCtl("resume-dc2") != 0)
-        {
-            EXPECT_EQ(SambaCtl("start-dc2"), 0);
-        }
-    }
+    AccountQueryWithoutDc2() : AccountQueryWithDc2Away("stop-dc2", {"start-dc2"}) {}
+};
+
+/// DC2 frozen: it takes connections and answers nothing, as a controller that hangs. Thawed, or
+/// started again when a test stopped it.
+class AccountQueryWithDc2Paused : public AccountQueryWithDc2Away
+{
+protected:
+    AccountQueryWithDc2Paused() : AccountQueryWithDc2Away("pause-dc2", {"resume-dc2", "start-dc2"}) {}
 
     /// Runs the domain query on a thread of its own and waits until it is waiting on DC2.
     std::future<bool> StartQueryWaitingOnDc2(AccountQueryContext& context)
@@ -227,8 +235,6 @@ protected:
         EXPECT_TRUE(WaitFor([] { return ConnectedToLdapAt(PeerValue("TQB_DC2_ADDR")); }, std::chrono::seconds(10)));
         return query;
     }
-
-    bool m_bPaused = false;
 };
 
 /// A user of the domain who cannot see the controllers' accounts, so that listing them finds none.

@@ -360,8 +360,7 @@ exec "$here/QBK_MailSender.real" "$@"
 TEST_F(CDovivMailManagerMailTest, DataFileSwappedByAnotherAccountBeforeTheSenderReadsItSendsNothing)
 {
     RequireRealSender();
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "acting as another account needs root";
+    TQB_REQUIRE_CONDITION(::geteuid() == 0, "acting as another account needs root");
     TempFolder prog;
     ASSERT_TRUE(prog.IsMade());
     ASSERT_EQ(::chmod(prog.Path("").c_str(), 0755), 0);

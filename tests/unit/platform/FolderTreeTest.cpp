@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/FolderTree.h"
+#include "support/PeerEnv.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -100,8 +101,7 @@ TEST(DeleteFolderTree, StopsAtAFileThatCannotBeDeleted)
     const std::string stuck = root + "/a/stuck";
     WriteAllBytes(stuck, "z");
     WriteAllBytes(root + "/b", "other");
-    if (!SetImmutable(stuck, true))
-        GTEST_SKIP() << "the file system of " << root << " has no immutable flag";
+    TQB_REQUIRE_CONDITION(SetImmutable(stuck, true), "the file system of " << root << " has no immutable flag");
 
     const bool bDeleted = DeleteFolderTree(wxString::FromUTF8(root));
     SetImmutable(stuck, false);

@@ -1,11 +1,14 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/InstanceLock.h"
+#include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -26,6 +29,33 @@ pid_t EndedProcess()
     ::waitpid(pid, nullptr, 0);
     return pid;
 }
+
+/// A process of the test's own that runs until the end of the scope: an instance that is running.
+class RunningProcess
+{
+public:
+    RunningProcess() : m_pid(::fork())
+    {
+        if (m_pid == 0)
+        {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // not left behind by a test that crashed
+            for (;;)
+                ::pause();
+        }
+    }
+    ~RunningProcess()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid;
+};
 }
 
 TEST(InstanceLock, FirstInstanceTakesTheLockAndGivesItBackAtItsEnd)
@@ -43,7 +73,9 @@ TEST(InstanceLock, FirstInstanceTakesTheLockAndGivesItBackAtItsEnd)
 TEST(InstanceLock, LockOfARunningInstanceIsHeldByAnother)
 {
     TempFolder temp;
-    WriteLockFile(temp.Path(INSTANCE_LOCK_NAME.ToStdString()), ::getppid());
+    RunningProcess running;
+    ASSERT_GT(running.Pid(), 0);
+    WriteLockFile(temp.Path(INSTANCE_LOCK_NAME.ToStdString()), running.Pid());
     CInstanceLock lock(wxString::FromUTF8(temp.Path("")));
     EXPECT_EQ(InstanceLockState::HeldByAnother, lock.State());
 }
@@ -60,11 +92,12 @@ TEST(InstanceLock, LockLeftByAnEndedInstanceIsTakenOver)
 
 TEST(InstanceLock, LockOfAnotherAccountIsHeldByAnother)
 {
-    if (::getuid() != 0)
-        GTEST_SKIP() << "making a file of another account needs root";
+    TQB_REQUIRE_CONDITION(::getuid() == 0, "making a file of another account needs root");
     TempFolder temp;
     const std::string lockFile = temp.Path(INSTANCE_LOCK_NAME.ToStdString());
-    WriteLockFile(lockFile, ::getppid());
+    RunningProcess running;
+    ASSERT_GT(running.Pid(), 0);
+    WriteLockFile(lockFile, running.Pid());
     ASSERT_EQ(0, ::chown(lockFile.c_str(), 65534, 65534));
     CInstanceLock lock(wxString::FromUTF8(temp.Path("")));
     EXPECT_EQ(InstanceLockState::HeldByAnother, lock.State());
@@ -110,15 +143,16 @@ TEST(InstanceLock, LockIsInTheUsersOwnFolder)
 
 TEST(InstanceLock, LockAnotherAccountMadeInTheSharedTemporaryFolderDoesNotStopTheStart)
 {
-    if (::getuid() != 0)
-        GTEST_SKIP() << "acting as another account needs root";
+    TQB_REQUIRE_CONDITION(::getuid() == 0, "acting as another account needs root");
     const std::string shared = "/tmp/" + INSTANCE_LOCK_NAME.ToStdString();
     // A lock someone already holds there serves as well; otherwise the other account makes one,
     // held by a process that keeps running.
     const bool bMade = ::access(shared.c_str(), F_OK) != 0;
+    RunningProcess running;
+    ASSERT_GT(running.Pid(), 0);
     if (bMade)
     {
-        ASSERT_EQ(0, std::system(("runuser -u nobody -- sh -c 'printf %s " + std::to_string(::getppid()) + " > \"" +
+        ASSERT_EQ(0, std::system(("runuser -u nobody -- sh -c 'printf %s " + std::to_string(running.Pid()) + " > \"" +
                                   shared + "\" && chmod 600 \"" + shared + "\"'")
                                      .c_str()));
         struct stat st{};

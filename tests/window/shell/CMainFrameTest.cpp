@@ -28,7 +28,7 @@ protected:
     {
         auto* pFrame = Track(new CMainFrame());
         pFrame->Show();
-        Pump();
+        EXPECT_TRUE(PumpUntilSettled());
         return pFrame;
     }
 
@@ -76,6 +76,12 @@ protected:
         return wxColour(r, g, b);
     }
 
+    // Whether the X server comes to show the colour at the point (a repaint may come late).
+    bool Shows(wxWindow* pWindow, const wxPoint& point, const wxColour& colour)
+    {
+        return PumpUntil([&] { return ShownColour(pWindow, point) == colour; });
+    }
+
     // A point of the status bar's blank label and of the empty end of the toolbar.
     static wxPoint StatusBarPoint(CMainFrame* pFrame)
     {
@@ -98,7 +104,7 @@ TEST_F(MainFrameTest, LookIs215WithoutAStoredOneAndTheChosenOneComesBackAtTheNex
     EXPECT_EQ(std::vector<int>{215}, MarkedLooks(pFrame));
     EXPECT_EQ(215, GetProfileInt(APPLICATION_LOOK_ENTRY, 0)); // written at the first application too
     const wxColour clrBlue = Colour(FindLookScheme(215)->m_clrBarFace);
-    EXPECT_EQ(clrBlue, ShownColour(pFrame->GetStatusBar(), StatusBarPoint(pFrame)));
+    EXPECT_TRUE(Shows(pFrame->GetStatusBar(), StatusBarPoint(pFrame), clrBlue));
     const wxColour clrBlueToolBar = ShownColour(pFrame->GetMainToolBar(), ToolBarPoint(pFrame));
 
     Command(pFrame, 218);
@@ -107,20 +113,20 @@ TEST_F(MainFrameTest, LookIs215WithoutAStoredOneAndTheChosenOneComesBackAtTheNex
     // What the user sees changes: the bars take the new look's colours.
     const wxColour clrAqua = Colour(FindLookScheme(218)->m_clrBarFace);
     ASSERT_NE(clrBlue, clrAqua);
-    EXPECT_EQ(clrAqua, ShownColour(pFrame->GetStatusBar(), StatusBarPoint(pFrame)));
+    EXPECT_TRUE(Shows(pFrame->GetStatusBar(), StatusBarPoint(pFrame), clrAqua));
+    EXPECT_TRUE(PumpUntil([&] { return ShownColour(pFrame->GetMainToolBar(), ToolBarPoint(pFrame)) != clrBlueToolBar; }));
     const wxColour clrAquaToolBar = ShownColour(pFrame->GetMainToolBar(), ToolBarPoint(pFrame));
     EXPECT_TRUE(clrAquaToolBar.IsOk());
     EXPECT_NE(clrBlueToolBar, clrAquaToolBar);
     EXPECT_EQ(clrAqua, CurrentLookColours().m_clrBarFace);
-    pFrame->Destroy();
-    Pump();
+    ASSERT_TRUE(DestroyAndWait(pFrame));
 
     ReopenProfile();
     CMainFrame* pNext = NewFrame();
     EXPECT_EQ(218u, CTorvikQuellbrookApp::Get().m_nAppLook);
     EXPECT_EQ(std::vector<int>{218}, MarkedLooks(pNext));
-    EXPECT_EQ(clrAqua, ShownColour(pNext->GetStatusBar(), StatusBarPoint(pNext)));
-    EXPECT_EQ(clrAquaToolBar, ShownColour(pNext->GetMainToolBar(), ToolBarPoint(pNext)));
+    EXPECT_TRUE(Shows(pNext->GetStatusBar(), StatusBarPoint(pNext), clrAqua));
+    EXPECT_TRUE(Shows(pNext->GetMainToolBar(), ToolBarPoint(pNext), clrAquaToolBar));
 }
 
 TEST_F(MainFrameTest, StoredLookWithoutAMenuItemMarksNoneAndKeepsTheToolkitsColours)
@@ -139,7 +145,7 @@ TEST_F(MainFrameTest, CloseQuestionAnsweredNoKeepsTheFrameAndYesClosesIt)
 
     EXPECT_FALSE(pFrame->Close());
     Command(pFrame, ID_APP_EXIT); // Exit passes through the same question
-    Pump();
+    ASSERT_TRUE(PumpUntilSettled());
     ASSERT_TRUE(pFrame);
     EXPECT_TRUE(pFrame->IsShown());
 
@@ -153,16 +159,14 @@ TEST_F(MainFrameTest, CloseQuestionAnsweredNoKeepsTheFrameAndYesClosesIt)
     }
 
     EXPECT_TRUE(pFrame->Close());
-    Pump();
-    EXPECT_FALSE(pFrame);
+    EXPECT_TRUE(PumpUntil([&] { return !pFrame; }));
 }
 
 TEST_F(MainFrameTest, FirstStartValueIsWrittenOnceAndOnlyItsPresenceCounts)
 {
     wxString strValue;
     ASSERT_FALSE(RegReadString(PROFILE_KEY, CHECK_WINDOW_ENTRY, strValue));
-    NewFrame()->Destroy();
-    Pump();
+    ASSERT_TRUE(DestroyAndWait(NewFrame()));
     ReopenProfile();
     ASSERT_TRUE(RegReadString(PROFILE_KEY, CHECK_WINDOW_ENTRY, strValue));
     EXPECT_EQ("1234", strValue.ToStdString());
@@ -184,7 +188,7 @@ TEST_F(MainFrameTest, FrameCannotBeMadeSmallerThanItsMinimum)
 {
     CMainFrame* pFrame = NewFrame();
     pFrame->SetSize(300, 200);
-    Pump();
+    ASSERT_TRUE(PumpUntilSettled());
     EXPECT_GE(pFrame->GetSize().GetWidth(), 750);
     EXPECT_GE(pFrame->GetSize().GetHeight(), 660);
 }
@@ -227,14 +231,15 @@ TEST_F(MainFrameTest, RemoveDomainIsDisabledWhileTheFrameIsBusy)
 {
     CMainFrame* pFrame = NewFrame();
     pFrame->m_bBusy = true;
-    Pump(); // the bars ask for their commands' state when idle
+    // The bars ask for their commands' state when idle.
+    EXPECT_TRUE(PumpUntil([&] { return !pFrame->GetMainToolBar()->GetToolEnabled(ID_REMOVE_DOMAIN); }));
     pFrame->GetMenuBar()->UpdateMenus();
     EXPECT_FALSE(pFrame->GetMainToolBar()->GetToolEnabled(ID_REMOVE_DOMAIN));
     EXPECT_FALSE(pFrame->GetMenuBar()->IsEnabled(ID_REMOVE_DOMAIN));
     EXPECT_TRUE(pFrame->GetMainToolBar()->GetToolEnabled(ID_ADD_DOMAIN));
 
     pFrame->m_bBusy = false;
-    Pump();
+    EXPECT_TRUE(PumpUntil([&] { return pFrame->GetMainToolBar()->GetToolEnabled(ID_REMOVE_DOMAIN); }));
     pFrame->GetMenuBar()->UpdateMenus();
     EXPECT_TRUE(pFrame->GetMainToolBar()->GetToolEnabled(ID_REMOVE_DOMAIN));
     EXPECT_TRUE(pFrame->GetMenuBar()->IsEnabled(ID_REMOVE_DOMAIN));
@@ -267,7 +272,7 @@ TEST_F(MainFrameTest, AboutBoxOpensTheLicenceOfTheProgramFolder)
     CMainFrame* pFrame = NewFrame();
     auto* pAbout = Track(new CAboutDlg(pFrame));
     pAbout->Show();
-    Pump();
+    ASSERT_TRUE(PumpUntilSettled());
     EXPECT_EQ("About Torvik Quellbrook", pAbout->GetTitle().ToStdString());
     ASSERT_TRUE(pAbout->FindWindow(IDC_ABOUT_VERSION));
     EXPECT_EQ("Version 14.05.01", pAbout->FindWindow(IDC_ABOUT_VERSION)->GetLabel().ToStdString());

@@ -54,7 +54,7 @@ protected:
         Edit(Page(), IDC_INIT_USER)->SetValue(strUser);
         Edit(Page(), IDC_INIT_PASSWORD)->SetValue(strPassword);
         Press(Page(), IDC_INIT_CONFIGURE);
-        Pump(100);
+        EXPECT_TRUE(PumpUntilSettled());
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(DomainTabsTest, WithNoDomainThePageFillsTheViewAndAddingByDnsNameGivesThe
     EXPECT_EQ(m_pView->GetTabs(), m_pFrame->m_pDomainTabCtrl);
     EXPECT_TRUE(Page()->IsShown());
     EXPECT_FALSE(Tabs()->IsShown());
-    EXPECT_EQ(m_pView->GetClientSize(), Page()->GetSize());
+    EXPECT_TRUE(PumpUntil([&] { return m_pView->GetClientSize() == Page()->GetSize(); }));
     Screenshot("add-domain-page.png");
 
     Configure(" " + m_strDns + " ", m_strUser, " " + m_strPassword + " ");
@@ -94,7 +94,7 @@ TEST_F(DomainTabsTest, TheAddDomainPageOpensWithTheCursorInTheDomainField)
 {
     NewFrame();
     ASSERT_TRUE(Page()->IsShown());
-    EXPECT_EQ(IDC_INIT_DOMAIN, FocusId());
+    EXPECT_TRUE(PumpUntil([&] { return FocusId() == IDC_INIT_DOMAIN; })) << FocusId();
 }
 
 TEST_F(DomainTabsTest, EachFormOfTheUserNameAddsAndASecondAddIsRefused)
@@ -108,8 +108,8 @@ TEST_F(DomainTabsTest, EachFormOfTheUserNameAddsAndASecondAddIsRefused)
     m_pView->GetAddDomainPage()->Show();
     Configure(m_strDns, m_strUser, m_strPassword);
     ASSERT_EQ(1u, m_boxes.size());
-    EXPECT_EQ(m_strNetBIOS + DOMAIN_EXISTS_TEXT, m_boxes[0].m_strText);
-    EXPECT_EQ(APP_TITLE, m_boxes[0].m_strCaption);
+    EXPECT_EQ(m_strNetBIOS + "\nDomain already exists in software.", m_boxes[0].m_strText);
+    EXPECT_EQ("Torvik Quellbrook", m_boxes[0].m_strCaption);
     EXPECT_TRUE(m_boxes[0].m_nStyle & wxICON_ERROR);
     EXPECT_EQ(1u, Tabs()->GetPageCount());
     EXPECT_EQ(1u, ListDomainFolders().size());
@@ -124,10 +124,10 @@ TEST_F(DomainTabsTest, EachCheckShowsItsMessageAndPutsTheFocusWhereItBelongs)
         wxString message;
         int focus;
     } cases[] = {
-        {"  ", "u@d", "p", ENTER_DOMAIN_TEXT, IDC_INIT_CONFIGURE},
-        {"d", " ", "p", ENTER_USER_TEXT, IDC_INIT_CONFIGURE},
-        {"d", "user", "p", USER_FORMAT_TEXT + "\n" + USER_FORMS_TEXT, IDC_INIT_USER},
-        {"d", "u@d", "   ", ENTER_PASSWORD_TEXT, IDC_INIT_CONFIGURE},
+        {"  ", "u@d", "p", "Please enter domain name.", IDC_INIT_CONFIGURE},
+        {"d", " ", "p", "Please enter user name.", IDC_INIT_CONFIGURE},
+        {"d", "user", "p", "Please enter user name in given format.\nDOMAIN\\username or username@domain.com", IDC_INIT_USER},
+        {"d", "u@d", "   ", "Please enter password.", IDC_INIT_CONFIGURE},
     };
     for (const Case& c : cases)
     {
@@ -136,7 +136,7 @@ TEST_F(DomainTabsTest, EachCheckShowsItsMessageAndPutsTheFocusWhereItBelongs)
         Configure(c.domain, c.user, c.password);
         ASSERT_EQ(1u, m_boxes.size()) << c.message;
         EXPECT_EQ(c.message, m_boxes[0].m_strText);
-        EXPECT_EQ(APP_TITLE, m_boxes[0].m_strCaption);
+        EXPECT_EQ("Torvik Quellbrook", m_boxes[0].m_strCaption);
         EXPECT_TRUE(m_boxes[0].m_nStyle & wxICON_WARNING) << c.message;
         EXPECT_EQ(c.focus, FocusId()) << c.message;
     }
@@ -162,7 +162,7 @@ TEST_F(DomainTabsTest, EachCheckShowsItsMessageAndPutsTheFocusWhereItBelongs)
     Page()->ProcessWindowEvent(*std::make_unique<CPrivateMessageEvent>(WM_GENLINK_CLICKED, IDC_INIT_HELP_LINK));
     ASSERT_EQ(1u, m_opened.size());
     EXPECT_EQ(ADD_DOMAIN_HELP_CONTEXT, m_opened[0].second);
-    EXPECT_TRUE(m_opened[0].first.EndsWith(HELP_FILE_NAME));
+    EXPECT_TRUE(m_opened[0].first.EndsWith("Help- Torvik Quellbrook.chm"));
 }
 
 TEST_F(DomainTabsTest, TwoFoldersGiveTheirTabsLastFirstWithTheFirstAddedActive)
@@ -200,9 +200,9 @@ TEST_F(DomainTabsTest, TwoFoldersGiveTheirTabsLastFirstWithTheFirstAddedActive)
     fs::create_directory_symlink(m_temp.Path("outside"), Info("beta/AdsSetting/link"));
     m_answers = {wxID_YES};
     m_pFrame->RemoveCurrentDomain();
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&] { return Tabs()->GetPageCount() == 1; }));
     ASSERT_FALSE(m_boxes.empty());
-    EXPECT_EQ(REMOVE_DOMAIN_QUESTION + "BETA", m_boxes.back().m_strText);
+    EXPECT_EQ("Do you want to remove domain: \nBETA", m_boxes.back().m_strText);
     EXPECT_FALSE(fs::exists(Info("beta")));
     EXPECT_TRUE(fs::exists(m_temp.Path("outside/keep")));
     EXPECT_TRUE(fs::exists(Info("ALPHA")));
@@ -211,13 +211,13 @@ TEST_F(DomainTabsTest, TwoFoldersGiveTheirTabsLastFirstWithTheFirstAddedActive)
 
     m_answers = {wxID_NO};
     m_pFrame->RemoveCurrentDomain();
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled());
     EXPECT_TRUE(fs::exists(Info("ALPHA")));
 
     Edit(Page(), IDC_INIT_DOMAIN)->ChangeValue("left over");
     m_answers = {wxID_YES};
     m_pFrame->RemoveCurrentDomain();
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&] { return Tabs()->GetPageCount() == 0; }));
     EXPECT_FALSE(fs::exists(Info("ALPHA")));
     EXPECT_EQ(0u, Tabs()->GetPageCount());
     EXPECT_TRUE(Page()->IsShown());
@@ -236,9 +236,9 @@ TEST_F(DomainTabsTest, RemoveDomainThatCannotDeleteTheFolderSaysSoAndKeepsTheTab
     fs::create_directory_symlink(m_temp.Path("moved"), Info("ALPHA"));
     m_answers = {wxID_YES};
     m_pFrame->RemoveCurrentDomain();
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled());
     ASSERT_EQ(2u, m_boxes.size());
-    EXPECT_EQ(FOLDER_NOT_REMOVED_TEXT + Info("ALPHA"), m_boxes[1].m_strText);
+    EXPECT_EQ(wxString("The domain folder could not be removed completely:\n" + Info("ALPHA")), m_boxes[1].m_strText);
     EXPECT_EQ(1u, Tabs()->GetPageCount());
     EXPECT_TRUE(fs::exists(m_temp.Path("moved/AdsSetting/AdsSettingFile")));
 }
@@ -256,9 +256,9 @@ TEST_F(DomainTabsTest, EmptyConnectionFileGivesABlankTabThatRemovesItsFolderAndA
 
     m_answers = {wxID_YES};
     m_pFrame->RemoveCurrentDomain();
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&] { return Tabs()->GetPageCount() == 1; }));
     ASSERT_EQ(1u, m_boxes.size());
-    EXPECT_EQ(REMOVE_DOMAIN_QUESTION, m_boxes[0].m_strText);
+    EXPECT_EQ("Do you want to remove domain: \n", m_boxes[0].m_strText);
     EXPECT_FALSE(fs::exists(Info("EMPTY")));
     ASSERT_EQ(1u, Tabs()->GetPageCount());
     EXPECT_EQ("BOMDOM", Tabs()->GetActiveDomainName());
@@ -331,10 +331,10 @@ TEST_F(DomainTabsTest, AddDomainFromTheMenuAddsTheActiveTabAndRefusesTheSameDoma
     });
     wxCommandEvent command(wxEVT_MENU, ID_ADD_DOMAIN);
     m_pFrame->ProcessWindowEvent(command);
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled());
     ASSERT_TRUE(driver.m_bFound);
     EXPECT_FALSE(driver.m_bLeftOpen);
-    EXPECT_EQ(DOMAIN_SETTINGS_CAPTION, strCaption);
+    EXPECT_EQ("Active Directory Domain Settings", strCaption);
     EXPECT_FALSE(bServerShown);
     EXPECT_TRUE(bOpenAfterRefusal);
     EXPECT_EQ(IDC_ADS_USER, nFocusAfterRefusal);
@@ -356,7 +356,7 @@ TEST_F(DomainTabsTest, AddDomainFromTheMenuAddsTheActiveTabAndRefusesTheSameDoma
     EXPECT_EQ(m_strPassword, UnscrambleText(file.line(2)));
     wxString strError;
     EXPECT_TRUE(TestDomainBind({file.line(3), file.line(1), UnscrambleText(file.line(2))}, strError)) << strError;
-    EXPECT_TRUE(fs::exists(Info(m_strNetBIOS.ToStdString() + "/TemplateSetting/" + DEFAULT_EMAIL_TEMPLATE1.ToStdString())));
+    EXPECT_TRUE(fs::exists(Info(m_strNetBIOS.ToStdString() + "/TemplateSetting/Default Email Template1")));
 
     // The same domain again, in the other form of the user name: refused, nothing added.
     m_boxes.clear();
@@ -370,8 +370,8 @@ TEST_F(DomainTabsTest, AddDomainFromTheMenuAddsTheActiveTabAndRefusesTheSameDoma
     EXPECT_TRUE(again.m_bFound);
     EXPECT_FALSE(again.m_bLeftOpen);
     ASSERT_EQ(1u, m_boxes.size());
-    EXPECT_EQ(m_strNetBIOS + DOMAIN_EXISTS_TEXT, m_boxes[0].m_strText);
-    EXPECT_EQ(APP_TITLE, m_boxes[0].m_strCaption);
+    EXPECT_EQ(m_strNetBIOS + "\nDomain already exists in software.", m_boxes[0].m_strText);
+    EXPECT_EQ("Torvik Quellbrook", m_boxes[0].m_strCaption);
     EXPECT_TRUE(m_boxes[0].m_nStyle & wxICON_ERROR);
     EXPECT_EQ(2u, Tabs()->GetPageCount());
     EXPECT_EQ(1, Tabs()->GetSelection());
@@ -420,31 +420,36 @@ TEST_F(DomainSettingsPageTest, ANarrowPageScrollsSidewaysAndAWideOneIsPutBackInP
     ASSERT_TRUE(pPage->Create(pFrame));
     pFrame->SetClientSize(800, 400);
     pFrame->Show();
-    Pump(150);
+    ASSERT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == 800; }));
+    ASSERT_TRUE(PumpUntilSettled());
     wxWindow* pEdit = pPage->FindWindow(IDC_ADS_EDIT);
     ASSERT_NE(nullptr, pEdit);
     const wxPoint wide = pEdit->GetPosition();
     EXPECT_LE(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
 
     pFrame->SetClientSize(DOMAIN_PAGE_SCROLL_WIDTH - 200, 400);
-    Pump(150);
+    // Until the scroll bar that comes with the narrow width has been laid out too.
+    EXPECT_TRUE(PumpUntil([&] {
+        return pPage->GetClientSize().x == DOMAIN_PAGE_SCROLL_WIDTH - 200 &&
+               pPage->GetClientSize().y == pPage->GetVirtualSize().y;
+    }));
     ASSERT_EQ(DOMAIN_PAGE_SCROLL_WIDTH - 200, pPage->GetClientSize().x);
     EXPECT_GE(pPage->GetVirtualSize().x, DOMAIN_PAGE_SCROLL_WIDTH);
     EXPECT_GT(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
     EXPECT_EQ(pPage->GetClientSize().y, pPage->GetVirtualSize().y);
     // Scrolled to the far right, the Edit button is in view.
     pPage->Scroll(1000, 0);
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&] { return pPage->GetViewStart().x > 0; }));
     EXPECT_GT(pPage->GetViewStart().x, 0);
     EXPECT_LE(pEdit->GetRect().GetRight(), pPage->GetClientSize().x);
     EXPECT_LT(pEdit->GetPosition().x, wide.x);
 
     pFrame->SetClientSize(DOMAIN_PAGE_SCROLL_WIDTH, 400);
-    Pump(150);
+    EXPECT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == DOMAIN_PAGE_SCROLL_WIDTH && pPage->GetViewStart().x == 0; }));
     EXPECT_EQ(0, pPage->GetViewStart().x);
     EXPECT_LE(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
     pFrame->SetClientSize(800, 400);
-    Pump(150);
+    EXPECT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == 800 && pEdit->GetPosition() == wide; }));
     EXPECT_EQ(wide, pEdit->GetPosition());
 }
 
@@ -505,7 +510,7 @@ protected:
         pForm->Create(m_pDialog);
         m_pDialog->SetReturnCode(0);
         m_pDialog->Show();
-        Pump();
+        EXPECT_TRUE(PumpUntilSettled());
         return pForm;
     }
     wxDialog* m_pDialog = nullptr;

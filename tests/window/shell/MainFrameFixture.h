@@ -48,7 +48,7 @@ protected:
         wxTheApp->SetTopWindow(m_pFrame);
         m_pFrame->SetSize(1200, 800);
         m_pFrame->Show();
-        Pump(150);
+        EXPECT_TRUE(PumpUntilSettled());
         m_pView = dynamic_cast<CTorvikQuellbrookView*>(m_pFrame->m_pMainView);
         return m_pFrame;
     }

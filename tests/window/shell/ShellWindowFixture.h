@@ -108,6 +108,32 @@ protected:
         return done();
     }
 
+    /// Runs the window thread's events until none is waiting, nothing posted is left and no idle
+    /// handler asks for more (or nMaxMs have passed): what the last action set going has run.
+    bool PumpUntilSettled(long nMaxMs = 10000)
+    {
+        wxStopWatch watch;
+        do
+        {
+            while (m_pLoop->Pending())
+                m_pLoop->Dispatch();
+            wxTheApp->ProcessPendingEvents();
+            const bool bMoreIdle = wxTheApp->ProcessIdle();
+            if (!bMoreIdle && !m_pLoop->Pending() && !wxTheApp->HasPendingEvents())
+                return true;
+            wxMilliSleep(2);
+        } while (watch.Time() < nMaxMs);
+        return false;
+    }
+
+    /// Destroys a window and runs events until it is gone.
+    [[nodiscard]] bool DestroyAndWait(wxWindow* pWindow)
+    {
+        wxWeakRef<wxWindow> gone(pWindow);
+        pWindow->Destroy();
+        return PumpUntil([&] { return !gone; });
+    }
+
     /// The profile as the next start reads it: written out and read back from its file.
     void ReopenProfile()
     {

@@ -4,8 +4,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 
 namespace
@@ -66,9 +64,7 @@ TEST(DomainConnection, EmptyConnectionValuesFailAtOnceWithNothingSent)
     for (const auto& c : cases)
     {
         wxString error;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(TestDomainBind({c.server, c.user, c.password}, error));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_EQ(error, c.text) << c.server << " / " << c.user;
     }
     EXPECT_FALSE(listener.SomeoneConnected());

@@ -98,7 +98,7 @@ protected:
             const int argc = std::stoi(ReadAllBytes((dir.path() / "argc").string()));
             for (int i = 1; i <= argc; ++i)
                 run.args.push_back(ReadAllBytes((dir.path() / ("arg" + std::to_string(i))).string()));
-            for (const char* name : {MAIL_DATA_FILE_MAIN, MAIL_DATA_FILE_SCHEDULER})
+            for (const char* name : {"emaildatafileforMain", "emaildatafile"})
             {
                 if (!fs::exists(dir.path() / name))
                     continue;
@@ -172,8 +172,8 @@ TEST_F(CDovivMailManagerTest, ReportMailReachesTheSenderThroughAPrivateDataFileT
 
     const std::vector<SenderRun> runs = Runs();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].args, (std::vector<std::string>{"MAIN", MAIL_REPORT_SENTENCE}));
-    EXPECT_EQ(runs[0].dataFiles, std::vector<std::string>{MAIL_DATA_FILE_MAIN});
+    EXPECT_EQ(runs[0].args, (std::vector<std::string>{"MAIN", "This Mail is from Torvik Quellbrook. Please check the Attachment with this mail."}));
+    EXPECT_EQ(runs[0].dataFiles, std::vector<std::string>{"emaildatafileforMain"});
     const std::string report = ReportPath(); // ASCII: a folder under the test's temporary folder
     const std::u16string path(report.begin(), report.end());
     ExpectProtectedPassword(runs[0].dataBytes, MailDataForm::MainProgram, "Mail-Test-2026!");
@@ -201,18 +201,18 @@ TEST_F(CDovivMailManagerTest, SubjectAndBodyFollowTheMailKindInBothBuilds)
 {
     const MailManagerBuild main = MailManagerBuild::MainProgram;
     const MailManagerBuild sch = MailManagerBuild::Scheduler;
-    const wxString sentence = MAIL_REPORT_SENTENCE;
+    const wxString sentence = "This Mail is from Torvik Quellbrook. Please check the Attachment with this mail.";
     const TextCase cases[] = {
         {"report mail with its subject and a prefix", main, "Weekly", "", "Domain QB: ", "", "Weekly",
          "Domain QB: " + sentence},
-        {"report mail with an empty subject", main, "", "", "", "", MAIL_DEFAULT_SUBJECT, sentence},
-        {"test mail with an empty subject stays without one", main, "", MAIL_TEST_MARKER, "", "", "",
-         MAIL_TEST_BODY},
+        {"report mail with an empty subject", main, "", "", "", "", "Torvik Quellbrook Report", sentence},
+        {"test mail with an empty subject stays without one", main, "", "[BCSYAB_YJBY_NFQX]", "", "", "",
+         "This is a test mail to check the connection with SMTP server."},
         {"the marker in lower case is an ordinary body", main, "", "[bcsyab_yjby_nfqx]", "", "", "",
          "[bcsyab_yjby_nfqx]"},
         {"scheduler report mail: the caller's text, the subject as it is", sch, "", "", "",
          "This Mail is from Torvik Quellbrook.<br>", "", "This Mail is from Torvik Quellbrook.<br>"},
-        {"scheduler test mail", sch, "Test", MAIL_TEST_MARKER, "", "", "Test", MAIL_TEST_BODY},
+        {"scheduler test mail", sch, "Test", "[BCSYAB_YJBY_NFQX]", "", "", "Test", "This is a test mail to check the connection with SMTP server."},
         {"scheduler alert with a body of its own", sch, "Alert", wxString::FromUTF8("<p>Grüße</p>\n<p>2</p>"), "",
          "unused", "Alert", wxString::FromUTF8("<p>Grüße</p>\n<p>2</p>")},
     };
@@ -239,7 +239,7 @@ TEST_F(CDovivMailManagerTest, SubjectAndBodyFollowTheMailKindInBothBuilds)
         if (bScheduler)
         {
             EXPECT_EQ(runs[0].args, (std::vector<std::string>{"SCH", "bodypart"}));
-            EXPECT_EQ(runs[0].dataFiles, std::vector<std::string>{MAIL_DATA_FILE_SCHEDULER});
+            EXPECT_EQ(runs[0].dataFiles, std::vector<std::string>{"emaildatafile"});
             EXPECT_EQ(fields.m_strBody, c.expectedBody);
         }
         else

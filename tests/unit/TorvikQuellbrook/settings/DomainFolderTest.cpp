@@ -18,6 +18,8 @@
 
 namespace
 {
+const char* const kSubfolders[] = {"AdsSetting", "AlertSetting", "EmailSetting", "EnableUserSetting",
+                                   "ScheduleSetting", "TemplateSetting", "ActionSetting"};
 namespace fs = std::filesystem;
 
 class DomainFolderTest : public ::testing::Test
@@ -47,8 +49,8 @@ TEST_F(DomainFolderTest, CreatesTheFolderItsSubfoldersAndDefaultFilesByteExact)
     const DomainFolderResult result = CreateDomainFolder("Quell", {"dc1.quell.test", "QUELL\\admin", "Secret 1"});
     ASSERT_EQ(DomainFolderOutcome::Created, result.m_outcome) << result.m_strMessage;
     EXPECT_EQ(wxString(Info("Quell")), result.m_strFolder);
-    for (const wxString& sub : DOMAIN_SUBFOLDERS)
-        EXPECT_TRUE(fs::is_directory(Info("Quell/" + sub.ToStdString()))) << sub;
+    for (const char* sub : kSubfolders)
+        EXPECT_TRUE(fs::is_directory(Info(std::string("Quell/") + sub))) << sub;
 
     const std::string bytes = ReadAllBytes(Info("Quell/AdsSetting/AdsSettingFile"));
     CSettingsFile file;
@@ -275,8 +277,8 @@ TEST_F(DomainFolderTest, NewDomainFoldersAreOpenToTheGroupWhateverTheUmask)
         };
         EXPECT_EQ(02770u, mode(Info())) << std::oct << mode(Info());
         EXPECT_EQ(02770u, mode(Info("Quell")));
-        for (const wxString& sub : DOMAIN_SUBFOLDERS)
-            EXPECT_EQ(02770u, mode(Info("Quell/" + sub.ToStdString()))) << sub;
+        for (const char* sub : kSubfolders)
+            EXPECT_EQ(02770u, mode(Info(std::string("Quell/") + sub))) << sub;
         for (const char* file : {"AdsSetting/AdsSettingFile", "TemplateSetting/Default Email Template1",
                                  "TemplateSetting/Default Email Template2", "ActionSetting/Do not perform any Action"})
             EXPECT_EQ(0660u, mode(Info(std::string("Quell/") + file))) << file;
@@ -285,7 +287,7 @@ TEST_F(DomainFolderTest, NewDomainFoldersAreOpenToTheGroupWhateverTheUmask)
 
 TEST(DomainEntryCheckTest, ChecksInOrderOnTrimmedEntries)
 {
-    const wxString kFormat = USER_FORMAT_TEXT + "\n" + USER_FORMS_TEXT;
+    const wxString kFormat = "Please enter user name in given format.\nDOMAIN\\username or username@domain.com";
     struct Case
     {
         const char *domain, *user, *password, *server;
@@ -304,7 +306,7 @@ TEST(DomainEntryCheckTest, ChecksInOrderOnTrimmedEntries)
         EXPECT_EQ(c.failed, CheckDomainEntries(c.domain, c.user, c.password, c.server, c.bServer).m_failed)
             << c.domain << "|" << c.user << "|" << c.password;
     EXPECT_EQ(kFormat, CheckDomainEntries("d", "user", "p", "", false).m_strMessage);
-    EXPECT_EQ(ENTER_SERVER_TEXT, CheckDomainEntries("d", "u@d", "p", "", true).m_strMessage);
+    EXPECT_EQ("Please enter server name\\IP.", CheckDomainEntries("d", "u@d", "p", "", true).m_strMessage);
     const DomainEntryCheck ok = CheckDomainEntries(" d ", " u@d ", "  p w  ", " s ", true);
     EXPECT_EQ("p w", ok.m_strPassword);
     EXPECT_EQ("u@d", ok.m_strUser);

@@ -55,12 +55,17 @@ TEST(DaysBeforeToday, DaylightSavingDaysCountAsOneDay)
 
 TEST(DaysBeforeToday, WithoutAGivenNowTodayIsTheCurrentDate)
 {
-    const CDateTime before = CDateTime::Now();
-    const int today = DaysBeforeToday(before);
-    const int threeDaysBack = DaysBeforeToday(before.AddDays(-3).DateOnly());
-    const int tomorrow = DaysBeforeToday(before.AddDays(1));
-    if (CDateTime::Now().GetDayNumber() != before.GetDayNumber())
-        GTEST_SKIP() << "the date changed during the test";
+    // Taken again when the date changed while it was taken, which can happen once only.
+    int today = 0, threeDaysBack = 0, tomorrow = 0;
+    for (int nTry = 0; nTry < 2; ++nTry)
+    {
+        const CDateTime before = CDateTime::Now();
+        today = DaysBeforeToday(before);
+        threeDaysBack = DaysBeforeToday(before.AddDays(-3).DateOnly());
+        tomorrow = DaysBeforeToday(before.AddDays(1));
+        if (CDateTime::Now().GetDayNumber() == before.GetDayNumber())
+            break;
+    }
     EXPECT_EQ(today, 0);
     EXPECT_EQ(threeDaysBack, 3);
     EXPECT_EQ(tomorrow, -1);
