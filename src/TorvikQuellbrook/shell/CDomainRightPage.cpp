@@ -11,6 +11,7 @@
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/settings/CDomainNotification.h"
+#include "TorvikQuellbrook/settings/CDomainSchedule.h"
 #include "TorvikQuellbrook/shell/CaptionBand.h"
 #include "TorvikQuellbrook/shell/WindowThread.h"
 
@@ -93,6 +94,7 @@ const std::vector<HostedPageEntry>& RightPageTable()
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* {
              return new CDomainEMailSettings(pHost, domain.m_strFolder, domain.m_strName);
          }},
+        {PAGE_SCHEDULE_REPORTS, "Schedule Reports", [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CDomainSchedule(pHost, domain); }},
         {PAGE_DOMAIN_CONFIGURATION, "Domain Configuration",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* {
              return new CHostedDomainSettings(pHost, domain);

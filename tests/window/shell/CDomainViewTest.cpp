@@ -195,7 +195,7 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         {ID_TASK_ENABLED_DISABLED_USERS, 5, "Enabled/Disabled Users"},
         {ID_TASK_ALERT_CONFIGURATION, 6, "Alert Configuration"},
         {ID_TASK_EMAIL_CONFIGURATION, 7, "Email Configuration"},
-        {ID_TASK_SCHEDULE_REPORTS, 8, ""},
+        {ID_TASK_SCHEDULE_REPORTS, 8, "Schedule Reports"},
         {ID_TASK_DASHBOARD, 0, ""},
     };
     for (const Case& c : cases)
