@@ -8,6 +8,7 @@
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
 #include "TorvikQuellbrook/reports/CNeverLoggedOnUsersReport.h"
 #include "TorvikQuellbrook/reports/CRealLastLogonReport.h"
+#include "TorvikQuellbrook/reports/CPerformActionReport.h"
 #include "TorvikQuellbrook/settings/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/settings/CDomainNotification.h"
@@ -84,6 +85,8 @@ const std::vector<HostedPageEntry>& RightPageTable()
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CNeverLoggedOnUsersReport(pHost, domain); }},
         {PAGE_REAL_LAST_LOGON, "Real Last Logon Accounts",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CRealLastLogonReport(pHost, domain); }},
+        {PAGE_SOFTWARE_ACTIVITY, "Software Activity Report",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CPerformActionReport(pHost, domain); }},
         {PAGE_ENABLED_DISABLED_USERS, "Enabled/Disabled Users",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CEnabledDisabledUsersReport(pHost, domain); }},
         {PAGE_ALERT_CONFIGURATION, "Alert Configuration",

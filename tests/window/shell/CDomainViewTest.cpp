@@ -191,7 +191,7 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         {ID_TASK_INACTIVE_ACCOUNTS, 1, "Inactive Accounts"},
         {ID_TASK_NEVER_LOGGED_ON, 2, "Never Logged On Accounts"},
         {ID_TASK_REAL_LAST_LOGON, 3, "Real Last Logon Accounts"},
-        {ID_TASK_SOFTWARE_ACTIVITY, 4, ""},
+        {ID_TASK_SOFTWARE_ACTIVITY, 4, "Software Activity Report"},
         {ID_TASK_ENABLED_DISABLED_USERS, 5, "Enabled/Disabled Users"},
         {ID_TASK_ALERT_CONFIGURATION, 6, "Alert Configuration"},
         {ID_TASK_EMAIL_CONFIGURATION, 7, "Email Configuration"},

@@ -1,0 +1,227 @@
+#include "TorvikQuellbrook/reports/CReportPage.h"
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/stattext.h>
+
+#include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/reports/CEmailAddressRecipient.h"
+#include "TorvikQuellbrook/reports/ReportMail.h"
+#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/shell/PrivateMessages.h"
+#include "TorvikQuellbrook/shell/TqbMessageBox.h"
+
+namespace
+{
+constexpr int kGridTop = 200;
+constexpr int kImageButtonTop = 175;
+constexpr int kImageButtonSize = 20;
+
+struct SaveOutcome
+{
+    FileResult m_written;
+};
+}
+
+CReportPage::CReportPage(wxWindow* pHost, const DomainOfTab& domain)
+    : wxPanel(pHost, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL),
+      m_domain(domain), m_worker(this)
+{
+    SetBackgroundColour(*wxWHITE);
+    Bind(wxEVT_SIZE, &CReportPage::OnSize, this);
+    Bind(wxEVT_BUTTON, &CReportPage::OnSaveReport, this, IDC_REPORT_SAVE);
+    Bind(wxEVT_BUTTON, &CReportPage::OnEmailReport, this, IDC_REPORT_EMAIL);
+}
+
+void CReportPage::CreateGrid(const std::vector<ReportColumn>& columns)
+{
+    m_pGrid = new CBCGPReportCtrlEx1(this, wxID_ANY, wxPoint(60, 285), wxSize(715, 265));
+    ResetGrid(columns);
+}
+
+void CReportPage::ResetGrid(const std::vector<ReportColumn>& columns)
+{
+    m_pGrid->DeleteAllColumns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        m_pGrid->InsertColumn(static_cast<int>(i), columns[i].m_szTitle, columns[i].m_nWidth);
+    m_pGrid->EnableSearchBar(true, "Search");
+    m_pGrid->SortByColumn(0, true);
+    m_pGrid->AdjustLayout();
+}
+
+void CReportPage::ClearGrid()
+{
+    m_pGrid->EnableSearchBar(true, "Search");
+    m_pGrid->RemoveSortColumn();
+    m_pGrid->RemoveAll();
+    m_pGrid->AdjustLayout();
+}
+
+void CReportPage::CreateReportButtons()
+{
+    m_pSave = new wxButton(this, IDC_REPORT_SAVE, "Save", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_pSave->SetToolTip("Save report");
+    m_pEmail = new wxButton(this, IDC_REPORT_EMAIL, "E-mail", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_pEmail->SetToolTip("Send report");
+    m_imageButtons = {m_pEmail, m_pSave};
+}
+
+void CReportPage::OnSize(wxSizeEvent& event)
+{
+    const wxSize client = GetClientSize();
+    // Dialog units grow with GTK's larger default font: the grid starts below the count line
+    // when that line would otherwise reach under it.
+    const int nGridTop =
+        m_pProgressCount ? std::max(kGridTop, m_pProgressCount->GetRect().GetBottom() + 6) : kGridTop;
+    const int nButtonTop = nGridTop - (kGridTop - kImageButtonTop);
+    if (m_pGrid)
+        m_pGrid->SetSize(0, nGridTop, client.x, std::max(0, client.y - nGridTop));
+    // Buttons with words rather than the original 20-pixel pictures: as wide as their labels.
+    int nRight = client.x;
+    for (wxButton* pButton : m_imageButtons)
+    {
+        const int nWidth = std::max(kImageButtonSize, pButton->GetBestSize().x);
+        nRight -= 5 + nWidth;
+        pButton->SetSize(nRight, nButtonTop, nWidth, -1);
+    }
+    event.Skip();
+}
+
+CReportPage::ProgressHook CReportPage::HandOverProgress(std::shared_ptr<Progress> pProgress, CWorkerRun& run,
+                                                       int nMessage)
+{
+    return [&run, pProgress, nMessage](const wxString& strCount, std::vector<CReportRow>& rows) {
+        pProgress->m_strCount = strCount;
+        pProgress->m_rows = std::move(rows);
+        rows.clear();
+        run.SendProgress(nMessage);
+        pProgress->m_rows.clear();
+    };
+}
+
+void CReportPage::BindProgress(int nMessage, wxStaticText* pCount)
+{
+    m_pProgressCount = pCount;
+    Bind(
+        EVT_PRIVATE_MESSAGE_TYPE,
+        [this](CPrivateMessageEvent& event) {
+            // The grid is the window thread's: the rows made so far arrive here.
+            m_pGrid->GetReportTable().AddRows(std::move(m_pProgress->m_rows));
+            m_pProgress->m_rows.clear();
+            m_pGrid->AdjustLayout();
+            m_pProgressCount->SetLabel(m_pProgress->m_strCount);
+            event.SetResult(1);
+        },
+        nMessage);
+}
+
+void CReportPage::TakeLastRows(std::vector<CReportRow>& rows)
+{
+    if (!rows.empty())
+        m_pGrid->GetReportTable().AddRows(std::move(rows));
+    rows.clear();
+    m_pGrid->SortByColumn(0, true);
+    m_pGrid->AdjustLayout();
+}
+
+bool CReportPage::AskSavePath(wxString& strPath, int& nFilterIndex)
+{
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), REPORT_SAVE_FILTER,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    strPath = dialog.GetPath();
+    nFilterIndex = dialog.GetFilterIndex();
+    return true;
+}
+
+void CReportPage::OnSaveReport(wxCommandEvent&)
+{
+    if (m_pGrid->GetReportTable().GetRowCount() == 0)
+    {
+        TqbMessageBox(MSG_NOTHING_TO_SAVE, wxOK, this);
+        if (wxWindow* pFocus = GetFocusControl())
+            pFocus->SetFocus();
+        return;
+    }
+    wxString strChosen;
+    int nFilterIndex = 0;
+    if (AskSavePath(strChosen, nFilterIndex))
+    {
+        ReportFormat format = ReportFormat::Csv;
+        const wxString strPath = ChooseSavePath(strChosen, nFilterIndex, format);
+        // The worker writes a copy: the grid stays the window thread's.
+        m_worker.Start<SaveOutcome>(
+            [strPath, format, header = CurrentHeader(false), table = m_pGrid->GetReportTable()](CWorkerRun&) {
+                return SaveOutcome{WriteReport(strPath, format, header, table)};
+            },
+            [this](WorkerOutcome<SaveOutcome>& outcome) {
+                if (!outcome.m_bCompleted)
+                    return;
+                if (outcome.m_result.m_written)
+                    TqbMessageBox(MSG_REPORT_SAVED, wxOK, this);
+                else
+                    TqbMessageBox(MSG_REPORT_NOT_SAVED + outcome.m_result.m_written.m_strError, wxOK | wxICON_ERROR,
+                                  this);
+            },
+            false);
+    }
+    if (wxWindow* pFocus = GetFocusControl())
+        pFocus->SetFocus();
+}
+
+int CReportPage::RunMailSettingsDialog(CEmailSetting_Add_Modify& dialog) { return dialog.ShowModal(); }
+
+bool CReportPage::AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat)
+{
+    CEmailAddressRecipient dialog(this);
+    dialog.m_strSubject = strSubject;
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    strSubject = dialog.m_strSubject;
+    strRecipients = dialog.m_strRecipients;
+    strFormat = dialog.m_strReportFormat;
+    return true;
+}
+
+void CReportPage::OnEmailReport(wxCommandEvent&)
+{
+    if (m_pGrid->GetReportTable().GetRowCount() == 0)
+    {
+        TqbMessageBox(MSG_NOTHING_TO_EMAIL, wxOK, this);
+    }
+    else
+    {
+        wxString strSubject = MailSubject(), strRecipients, strFormat;
+        ReportFormat format = ReportFormat::Csv;
+        if (AskRecipients(strSubject, strRecipients, strFormat) && ParseReportFormat(strFormat, format))
+            EmailReport(strSubject, strRecipients, format);
+    }
+    if (wxWindow* pFocus = GetFocusControl())
+        pFocus->SetFocus();
+}
+
+void CReportPage::EmailReport(const wxString& strSubject, const wxString& strRecipients, ReportFormat format)
+{
+    CDovivMailManager mail;
+    if (!LoadMailServerSettings(m_domain.m_strFolder, mail))
+    {
+        TqbMessageBox(MSG_EMAIL_NOT_CONFIGURED, wxOK, this);
+        CEmailSetting_Add_Modify dialog(this, m_domain.m_strFolder);
+        // The mail goes on with the settings just saved, and only then.
+        if (RunMailSettingsDialog(dialog) != wxID_OK || !LoadMailServerSettings(m_domain.m_strFolder, mail))
+            return;
+    }
+    mail.m_strSubject = strSubject.empty() ? MailFallbackSubject() : strSubject;
+    mail.m_strRecipients = strRecipients;
+    m_worker.Start<ReportMailResult>(
+        [mail, format, header = CurrentHeader(true), table = m_pGrid->GetReportTable()](CWorkerRun&) {
+            return MailReport(mail, format, header, table, UserTempFolder());
+        },
+        [this](WorkerOutcome<ReportMailResult>& outcome) {
+            if (outcome.m_bCompleted)
+                TqbMessageBox(outcome.m_result.m_bSent ? MSG_REPORT_SENT : outcome.m_result.m_strError, wxOK, this);
+        },
+        false);
+}
