@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/reports/AlertMailTable.h"
 
+#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
+
 namespace
 {
 struct KnownColumn
@@ -23,28 +25,16 @@ const KnownColumn kKnownColumns[] = {
 bool ReadTemplateColumns(const wxString& strLine, std::vector<AlertMailColumn>& columns)
 {
     columns.clear();
-    const size_t nClose = strLine.find('>');
-    const wxString strMarker = nClose == wxString::npos ? wxString() : strLine.Left(nClose + 1);
-    if (strMarker.CmpNoCase("<Column Names>") != 0)
+    std::vector<wxString> tokens;
+    if (!SplitTemplateColumnTokens(strLine, tokens))
         return false;
-    wxString strRest = strLine.Mid(nClose + 1);
-    if (strRest.length() < 2 || !strRest.StartsWith("<") || !strRest.EndsWith(">"))
-        return false;
-    strRest = strRest.Mid(1, strRest.length() - 2);
-    if (!strRest.empty() && !strRest.EndsWith(";"))
-        strRest += ";";
-    while (!strRest.empty())
-    {
-        const size_t nSemicolon = strRest.find(';');
-        const wxString strToken = strRest.Left(nSemicolon);
-        strRest = strRest.Mid(nSemicolon + 1);
+    for (const wxString& strToken : tokens)
         for (const KnownColumn& known : kKnownColumns)
             if (strToken.CmpNoCase(known.m_pszToken) == 0)
             {
                 columns.push_back(AlertMailColumn{strToken, known.m_pszTitle});
                 break;
             }
-    }
     return !columns.empty();
 }
 

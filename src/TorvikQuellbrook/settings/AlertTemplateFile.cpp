@@ -13,27 +13,36 @@ const std::array<AlertTemplateColumn, kAlertTemplateColumnCount> ALERT_TEMPLATE_
     {"Account Expires", "Accountexpires"},
 }};
 
-AlertTemplateTicks TemplateColumnTicks(const wxString& strColumnLine)
+bool SplitTemplateColumnTokens(const wxString& strColumnLine, std::vector<wxString>& tokens)
 {
-    AlertTemplateTicks ticks{};
+    tokens.clear();
     const size_t nClose = strColumnLine.find('>');
     if (nClose == wxString::npos || strColumnLine.Left(nClose + 1).CmpNoCase(ALERT_TEMPLATE_COLUMN_MARKER) != 0)
-        return ticks;
+        return false;
     wxString strRest = strColumnLine.Mid(nClose + 1);
     if (strRest.length() < 2 || !strRest.StartsWith("<") || !strRest.EndsWith(">"))
-        return ticks;
+        return false;
     strRest = strRest.Mid(1, strRest.length() - 2);
     if (!strRest.empty() && !strRest.EndsWith(";"))
         strRest += ";";
     while (!strRest.empty())
     {
         const size_t nSemicolon = strRest.find(';');
-        const wxString strToken = strRest.Left(nSemicolon);
+        tokens.push_back(strRest.Left(nSemicolon));
         strRest = strRest.Mid(nSemicolon + 1);
+    }
+    return true;
+}
+
+AlertTemplateTicks TemplateColumnTicks(const wxString& strColumnLine)
+{
+    AlertTemplateTicks ticks{};
+    std::vector<wxString> tokens;
+    (void)SplitTemplateColumnTokens(strColumnLine, tokens);
+    for (const wxString& strToken : tokens)
         for (size_t nRow = 0; nRow < kAlertTemplateColumnCount; ++nRow)
             if (strToken.CmpNoCase(ALERT_TEMPLATE_COLUMNS[nRow].m_pszToken) == 0)
                 ticks[nRow] = true;
-    }
     return ticks;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <array>
 
 #include <wx/string.h>
@@ -25,6 +26,10 @@ extern const std::array<AlertTemplateColumn, kAlertTemplateColumnCount> ALERT_TE
 
 /// Which rows are ticked, in row order.
 using AlertTemplateTicks = std::array<bool, kAlertTemplateColumnCount>;
+
+/// The column tokens of a template's column line "<Column Names><a;b;c>" (marker in any case), in
+/// their order and spelling; false when the line is not of that form.
+bool SplitTemplateColumnTokens(const wxString& strColumnLine, std::vector<wxString>& tokens);
 
 /// The rows a column line ticks. The marker up to the first ">" must be "<Column Names>" and the
 /// rest "<" ... ">", letter case aside; each ";"-ended token that names a column (letter case
