@@ -340,8 +340,9 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
             context.m_accounts.push_back(std::move(record));
         hr = search->GetNextRow();
     }
-    // A stop while the server was still answering is a stop, not a failure.
-    if (hr == S_ADS_NOMORE_ROWS || Stopped(context, hr))
+    // A stop while the server was still answering is a stop, not a failure, whatever error the
+    // cut-short search gave.
+    if (hr == S_ADS_NOMORE_ROWS || Stopped(context, hr) || context.StopRequested())
         return true;
     // A search that breaks off part-way has not listed the domain: that is a failure, not the end.
     context.m_strError = AdsErrorText(hr);
