@@ -1,25 +1,19 @@
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 
 #include <cwchar>
-#include <iostream>
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/reports/CDovivMailManager.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settings/ScheduleEntry.h"
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
-#include "TorvikQuellbrookSch/ScheduledReportFiles.h"
+#include "TorvikQuellbrookSch/SendReportMail.h"
 #include "platform/FolderTree.h"
 
 namespace
 {
 const wxString DEFAULT_SUBJECT = "Torvik Quellbrook";
-const wxString MAIL_SENTENCE = "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail.";
-const wxString BLANK_REPORTS_LABEL = "<br><b>Found Blank Report(s) Name :- </b>";
-const wxString NOT_WRITTEN_LABEL = "<br><b>Report file(s) that could not be written :- </b>";
-const wxString SCHEDULE_COPY_FOLDER = "ScheduleLogData";
 const wxString WEEK_DAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 int Number(const wxString& strText)
@@ -118,6 +112,43 @@ AccountReportsRequest AccountRequest(const ScheduleSettings& schedule, const Con
     request.m_strDontSendBlank = schedule.m_bDontSendBlank ? "Yes" : "No";
     return request;
 }
+
+ActionReportsRequest ActionRequest(const ScheduleSettings& schedule, const ConnectionSettings& connection)
+{
+    ActionReportsRequest request;
+    request.m_strPeriod = schedule.m_strActionPeriod;
+    const struct
+    {
+        const ScheduledReport& m_report;
+        const wxString& m_strTitle;
+        wxString& m_strLine;
+        wxString* m_pType;
+    } slots[] = {
+        {schedule.m_allAction, ALL_ACTION_REPORT_TITLE, request.m_strAllAction, &request.m_strAllActionType},
+        {schedule.m_setPassword, SET_PASSWORD_REPORT_TITLE, request.m_strSetPassword, nullptr},
+        {schedule.m_disabled, DISABLED_REPORT_TITLE, request.m_strDisabled, &request.m_strDisabledType},
+        {schedule.m_moved, MOVED_REPORT_TITLE, request.m_strMoved, &request.m_strMovedType},
+        {schedule.m_deleted, DELETED_REPORT_TITLE, request.m_strDeleted, &request.m_strDeletedType},
+    };
+    for (const auto& slot : slots)
+        if (slot.m_report.m_bChosen)
+        {
+            slot.m_strLine = slot.m_strTitle;
+            if (slot.m_pType)
+                *slot.m_pType = slot.m_report.m_strAccountType;
+        }
+    request.m_strDomain = connection.m_strDomain;
+    request.m_strCSV = schedule.m_bCSV ? "CSV" : "";
+    request.m_strHTML = schedule.m_bHTML ? "HTML" : "";
+    request.m_strPDF = schedule.m_bPDF ? "PDF" : "";
+    request.m_strDontSendBlank = schedule.m_bDontSendBlank ? "Yes" : "No";
+    return request;
+}
+
+wxString YesNo(bool bYes)
+{
+    return bYes ? "Yes" : "No";
+}
 }
 
 bool IsScheduleEntryDue(const wxString& strEntry, const CDateTime& now)
@@ -142,20 +173,6 @@ bool IsScheduleEntryDue(const wxString& strEntry, const CDateTime& now)
     return false;
 }
 
-wxString ScheduleMailText(const ScheduleMail& mail)
-{
-    wxString strText = MAIL_SENTENCE;
-    if (mail.m_bDontSendBlank && !mail.m_strBlankReports.empty())
-    {
-        wxString strList = mail.m_strBlankReports;
-        strList.Replace(",", "<br>");
-        strText << BLANK_REPORTS_LABEL << strList;
-    }
-    if (!mail.m_notWritten.empty())
-        strText << NOT_WRITTEN_LABEL << Joined(mail.m_notWritten, "<br>") << "<br>";
-    return strText;
-}
-
 bool CScheduleWork::TestDomainBind(const DomainAccount& account, wxString& strError)
 {
     return ::TestDomainBind(account, strError);
@@ -167,28 +184,29 @@ ScheduledReportsResult CScheduleWork::BuildAccountReports(CTorvikQuellbrookSchDl
     return ::BuildAccountReports(dlg, request);
 }
 
+ScheduledReportsResult CScheduleWork::BuildActionReports(CTorvikQuellbrookSchDlg& dlg,
+                                                         const ActionReportsRequest& request)
+{
+    return ::BuildActionReports(dlg, request);
+}
+
 void CScheduleWork::SendReportMail(CTorvikQuellbrookSchDlg& dlg, const ScheduleMail& mail)
 {
-    CDovivMailManager manager(MailManagerBuild::Scheduler);
-    manager.m_strServer = mail.m_server.m_strServer;
-    manager.m_nPort = mail.m_server.PortNumber();
-    manager.m_nAuthentication = mail.m_server.m_bAuthentication ? 1 : 0;
-    manager.m_nSSL = mail.m_server.m_bSSL ? 1 : 0;
-    manager.m_strUserName = mail.m_server.m_strUserName;
-    manager.m_strPassword = mail.m_server.m_strPassword;
-    manager.m_strSender = mail.m_server.m_strSender;
-    manager.m_strSubject = mail.m_strSubject;
-    manager.m_strRecipients = mail.m_strRecipients;
-    manager.m_strReportText = ScheduleMailText(mail);
-    manager.m_strExtraCaFile = m_strExtraCaFile;
-    for (const std::vector<wxString>& paths : mail.m_attachments)
-        manager.m_attachments.insert(manager.m_attachments.end(), paths.begin(), paths.end());
-    if (manager.SendMail() != 0)
-        std::cerr << "TorvikQuellbrookSch: the mail of schedule \"" << mail.m_strCopyName.utf8_string()
-                  << "\" was not sent: " << manager.m_strError.utf8_string() << std::endl;
-    manager.m_strPassword.clear();
-    // The reports hold account data; they go whether or not the mail went.
-    (void)DeleteFolderTree(dlg.m_strModuleFolder + SCHEDULED_REPORTS_FOLDER);
+    std::vector<std::vector<wxString>> lists = mail.m_attachments;
+    lists.resize(mail.m_bActionReports ? 5 : 3);
+    const EmailSettings& server = mail.m_server;
+    if (mail.m_bActionReports)
+        ::SendActionReportMail(dlg, lists[0], lists[1], lists[2], lists[3], lists[4], wxString(), mail.m_strSubject,
+                               mail.m_strRecipients, server.m_strServer, server.m_strPort, server.m_strUserName,
+                               server.m_strPassword, server.m_strSender, YesNo(server.m_bSSL),
+                               YesNo(server.m_bAuthentication), mail.m_strCopyName, mail.m_strCopyFolder, true,
+                               YesNo(mail.m_bDontSendBlank), mail.m_strBlankReports, mail.m_notWritten);
+    else
+        ::SendReportMail(dlg, lists[0], lists[1], lists[2], wxString(), mail.m_strSubject, mail.m_strRecipients,
+                         server.m_strServer, server.m_strPort, server.m_strUserName, server.m_strPassword,
+                         server.m_strSender, YesNo(server.m_bSSL), YesNo(server.m_bAuthentication),
+                         mail.m_strCopyName, mail.m_strCopyFolder, true, YesNo(mail.m_bDontSendBlank),
+                         mail.m_strBlankReports, mail.m_notWritten);
 }
 
 void CScheduleRunner::RunSchedules(CTorvikQuellbrookSchDlg& dlg)
@@ -248,12 +266,13 @@ void CScheduleRunner::RunSchedules(CTorvikQuellbrookSchDlg& dlg)
                                          entry.m_strTime};
                 if (!IsScheduleEntryDue(strEntry, dlg.Clock().Now()) || !dlg.m_listScheduleRuns.IsScheduleDue(row))
                     continue;
-                // The action reports are not built yet: such a schedule is left to run once they are.
-                if (schedule.m_family != ScheduleFamily::Account)
-                    continue;
+                const bool bActionReports = schedule.m_family != ScheduleFamily::Account;
                 const ScheduledReportsResult reports =
-                    m_work.BuildAccountReports(dlg, AccountRequest(schedule, connection, bSelected, strUnitNames));
+                    bActionReports
+                        ? m_work.BuildActionReports(dlg, ActionRequest(schedule, connection))
+                        : m_work.BuildAccountReports(dlg, AccountRequest(schedule, connection, bSelected, strUnitNames));
                 ScheduleMail mail;
+                mail.m_bActionReports = bActionReports;
                 mail.m_attachments = reports.m_paths;
                 mail.m_strSubject = strSubject;
                 mail.m_strRecipients = schedule.m_strRecipients;

@@ -6,6 +6,7 @@
 #include "TorvikQuellbrook/directory/DomainAccount.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/ScheduledAccountReports.h"
+#include "TorvikQuellbrookSch/ScheduledActionReports.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "platform/datetime/DateTime.h"
 
@@ -23,6 +24,8 @@ bool IsScheduleEntryDue(const wxString& strEntry, const CDateTime& now);
 /// One mail of a due schedule.
 struct ScheduleMail
 {
+    /// The action reports' five lists of files rather than the account reports' three.
+    bool m_bActionReports = false;
     /// The reports' files, report after report.
     std::vector<std::vector<wxString>> m_attachments;
     wxString m_strSubject;
@@ -35,10 +38,6 @@ struct ScheduleMail
     std::vector<wxString> m_notWritten;  ///< files that could not be written
 };
 
-/// The text of a schedule mail: the fixed sentence, the blank reports when the schedule leaves
-/// them out, and the files that could not be written.
-wxString ScheduleMailText(const ScheduleMail& mail);
-
 /// What the runner hands on, so that a test can run it over a simulated year.
 class IScheduleWork
 {
@@ -47,7 +46,9 @@ public:
     virtual bool TestDomainBind(const DomainAccount& account, wxString& strError) = 0;
     virtual ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg,
                                                        const AccountReportsRequest& request) = 0;
-    /// Sends the mail; whatever happens, the report folder is removed afterwards.
+    virtual ScheduledReportsResult BuildActionReports(CTorvikQuellbrookSchDlg& dlg,
+                                                      const ActionReportsRequest& request) = 0;
+    /// Sends the mail and keeps its copy; whatever happens, the report folder is removed afterwards.
     virtual void SendReportMail(CTorvikQuellbrookSchDlg& dlg, const ScheduleMail& mail) = 0;
 };
 
@@ -58,10 +59,10 @@ public:
     bool TestDomainBind(const DomainAccount& account, wxString& strError) override;
     ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg,
                                                const AccountReportsRequest& request) override;
+    ScheduledReportsResult BuildActionReports(CTorvikQuellbrookSchDlg& dlg,
+                                              const ActionReportsRequest& request) override;
+    /// Through SendReportMail, or SendActionReportMail for the action reports.
     void SendReportMail(CTorvikQuellbrookSchDlg& dlg, const ScheduleMail& mail) override;
-
-    /// A PEM file trusted besides the system's roots for the mail server (tests name their CA).
-    wxString m_strExtraCaFile;
 };
 
 class CScheduleRunner : public IScheduleRunner

@@ -15,6 +15,23 @@ const wxString NEVER_LOGGED_ON_NAME = "Never Logged On Accounts Report";
 const wxString REAL_LAST_LOGON_NAME = "Real Last Logon Details Report";
 const wxString INACTIVE_NAME = "Inactive Accounts Report";
 
+const wxString SET_PASSWORD_NAME = "Set Password Report";
+
+/// The action reports' titles and whether the HTML calls their account type the action type.
+struct ActionReportTitle
+{
+    const char* m_pszName;
+    const char* m_pszTitle;
+    bool m_bActionTypeLabel;
+};
+const ActionReportTitle ACTION_REPORT_TITLES[] = {
+    {"All Action Report", "All actions performed by Torvik Quellbrook", false},
+    {"Set Password Report", "Password was reset by Torvik Quellbrook", false},
+    {"Account Disabled Report", "Inactive account was disabled by Torvik Quellbrook", false},
+    {"Account Moved Report", "Inactive account was moved by Torvik Quellbrook", true},
+    {"Account Deleted Report", "Inactive account was deleted by Torvik Quellbrook", true},
+};
+
 bool FormatOfWord(const wxString& strFormat, ReportFormat& format)
 {
     if (strFormat == "CSV")
@@ -45,6 +62,22 @@ bool WriteScheduledFile(const wxString& strPath, ReportFormat format, const Repo
     }
     return true;
 }
+
+// The report folder tree of a file; false when the domain or format could not be a folder name.
+// Failures to make a folder show when the file cannot be made.
+bool MakeReportFolders(const wxString& strModuleFolder, const wxString& strDomain, const wxString& strFormat)
+{
+    // The domain comes from a settings file; one that is no plain folder name would lead the
+    // file out of the report folder.
+    if (!IsSafeDomainFolderName(strDomain) || strFormat.find_first_of("/") != wxString::npos ||
+        strFormat == "." || strFormat == "..")
+        return false;
+    const wxString strRoot = strModuleFolder + SCHEDULED_REPORTS_FOLDER;
+    (void)MakeDataFolder(strRoot);
+    (void)MakeDataFolder(strRoot + "/" + strFormat);
+    (void)MakeDataFolder(strRoot + "/" + strFormat + "/" + strDomain);
+    return true;
+}
 }
 
 wxString ScheduledReportPath(const wxString& strProgramFolder, const wxString& strReportName,
@@ -61,17 +94,9 @@ wxString WriteAccountReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxStr
                                  bool& bWritten)
 {
     bWritten = false;
-    const wxString strRoot = dlg.m_strModuleFolder + SCHEDULED_REPORTS_FOLDER;
     const wxString strPath = ScheduledReportPath(dlg.m_strModuleFolder, strReportName, strDomain, strFormat);
-    // The domain comes from a settings file; one that is no plain folder name would lead the
-    // file out of the report folder.
-    if (!IsSafeDomainFolderName(strDomain) || strFormat.find_first_of("/") != wxString::npos ||
-        strFormat == "." || strFormat == "..")
+    if (!MakeReportFolders(dlg.m_strModuleFolder, strDomain, strFormat))
         return strPath;
-    // Failures show when the file cannot be made below.
-    (void)MakeDataFolder(strRoot);
-    (void)MakeDataFolder(strRoot + "/" + strFormat);
-    (void)MakeDataFolder(strRoot + "/" + strFormat + "/" + strDomain);
 
     const CReportTable* pTable = nullptr;
     ReportHeader header;
@@ -104,5 +129,43 @@ wxString WriteAccountReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxStr
     header.m_strWarning = strWarning;
     header.m_strEmptyReportText = NO_ACCOUNT_FOUND_TEXT;
     bWritten = WriteScheduledFile(strPath, format, header, *pTable);
+    return strPath;
+}
+
+wxString WriteActionReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxString& strReportName,
+                                const wxString& strDomain, const wxString& strAccountType,
+                                const wxString& strPeriod, const wxString& strFormat, const CDateTime& now,
+                                bool& bWritten)
+{
+    bWritten = false;
+    const wxString strPath = ScheduledReportPath(dlg.m_strModuleFolder, strReportName, strDomain, strFormat);
+    if (!MakeReportFolders(dlg.m_strModuleFolder, strDomain, strFormat))
+        return strPath;
+    const ActionReportTitle* pTitle = nullptr;
+    for (const ActionReportTitle& title : ACTION_REPORT_TITLES)
+        if (strReportName == title.m_pszName)
+            pTitle = &title;
+    ReportFormat format;
+    if (!pTitle || !FormatOfWord(strFormat, format))
+        return strPath;
+
+    const bool bSetPassword = strReportName == SET_PASSWORD_NAME;
+    ReportHeader header;
+    header.m_strReportName = pTitle->m_pszTitle;
+    header.m_strGeneratedOn = FormatReportTime(now);
+    header.m_strDomainName = strDomain;
+    header.m_bHasUnits = false;
+    header.m_bHasAccountType = !bSetPassword;
+    header.m_strAccountType = strAccountType;
+    if (pTitle->m_bActionTypeLabel)
+        header.m_strHtmlAccountTypeLabel = "Action Type : ";
+    header.m_strPeriod = strPeriod;
+    if (bSetPassword)
+        header.m_strHtmlPeriodLabel = "Period :";
+    header.m_strTotal = wxString::Format("%d", dlg.m_gridActionLog.GetRowCount());
+    header.m_bHasWarning = false;
+    header.m_bCsvWarningPlace = false;
+    header.m_strEmptyReportText = NO_ACCOUNT_FOUND_TEXT;
+    bWritten = WriteScheduledFile(strPath, format, header, dlg.m_gridActionLog);
     return strPath;
 }

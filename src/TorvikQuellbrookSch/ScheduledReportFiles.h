@@ -28,3 +28,12 @@ wxString WriteAccountReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxStr
                                  const wxString& strAccountType, const wxString& strPeriod,
                                  const wxString& strFormat, const wxString& strWarning, const CDateTime& now,
                                  bool& bWritten);
+
+/// Writes one file of a scheduled action report ("All Action Report", "Set Password Report",
+/// "Account Disabled Report", "Account Moved Report" or "Account Deleted Report", case counts)
+/// from the dialog's action-log table, as WriteAccountReportFiles does. The header shows the
+/// report's title in place of its name, no units and no warning; the period text as given.
+wxString WriteActionReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxString& strReportName,
+                                const wxString& strDomain, const wxString& strAccountType,
+                                const wxString& strPeriod, const wxString& strFormat, const CDateTime& now,
+                                bool& bWritten);

@@ -76,7 +76,7 @@ void SaveMailCopy(const SchedulerMailArguments& args, bool bSent, std::string& b
 }
 
 void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const std::vector<wxString>*>& lists,
-                       SchedulerMailArguments args)
+                       SchedulerMailArguments args, const std::vector<wxString>& notWritten)
 {
     CDovivMailManager mail(MailManagerBuild::Scheduler);
     mail.m_strServer = args.m_strServer;
@@ -101,6 +101,8 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
     // A report file that was not written would fail the whole mail; the mail goes without it and
     // names it instead.
     wxString strMissing;
+    for (const wxString& strName : notWritten)
+        strMissing += EscapeHtml(strName) + "<br>";
     for (const std::vector<wxString>* list : lists)
         for (const wxString& strPath : *list)
         {
@@ -195,14 +197,15 @@ void SendReportMail(CTorvikQuellbrookSchDlg& dlg, const std::vector<wxString>& n
                     wxString strBody, wxString strSubject, wxString strRecipients, wxString strServer,
                     wxString strPort, wxString strUser, wxString strPassword, wxString strSender, wxString strSSL,
                     wxString strAuthentication, wxString strCopyName, wxString strCopyFolder, bool bScheduleMail,
-                    wxString strNoBlankReports, wxString strBlankReports)
+                    wxString strNoBlankReports, wxString strBlankReports, const std::vector<wxString>& notWritten)
 {
     SendSchedulerMail(dlg.m_strModuleFolder, {&neverLoggedOnFiles, &realLastLogonFiles, &inactiveFiles},
                       Arguments(std::move(strBody), std::move(strSubject), std::move(strRecipients),
                                 std::move(strServer), std::move(strPort), std::move(strUser), std::move(strPassword),
                                 std::move(strSender), std::move(strSSL), std::move(strAuthentication),
                                 std::move(strCopyName), std::move(strCopyFolder), bScheduleMail,
-                                std::move(strNoBlankReports), std::move(strBlankReports)));
+                                std::move(strNoBlankReports), std::move(strBlankReports)),
+                      notWritten);
 }
 
 void SendActionReportMail(CTorvikQuellbrookSchDlg& dlg, const std::vector<wxString>& allActionFiles,
@@ -212,7 +215,7 @@ void SendActionReportMail(CTorvikQuellbrookSchDlg& dlg, const std::vector<wxStri
                           wxString strPort, wxString strUser, wxString strPassword, wxString strSender,
                           wxString strSSL, wxString strAuthentication, wxString strCopyName,
                           wxString strCopyFolder, bool bScheduleMail, wxString strNoBlankReports,
-                          wxString strBlankReports)
+                          wxString strBlankReports, const std::vector<wxString>& notWritten)
 {
     SendSchedulerMail(dlg.m_strModuleFolder,
                       {&allActionFiles, &setPasswordFiles, &disabledFiles, &movedFiles, &deletedFiles},
@@ -220,5 +223,6 @@ void SendActionReportMail(CTorvikQuellbrookSchDlg& dlg, const std::vector<wxStri
                                 std::move(strServer), std::move(strPort), std::move(strUser), std::move(strPassword),
                                 std::move(strSender), std::move(strSSL), std::move(strAuthentication),
                                 std::move(strCopyName), std::move(strCopyFolder), bScheduleMail,
-                                std::move(strNoBlankReports), std::move(strBlankReports)));
+                                std::move(strNoBlankReports), std::move(strBlankReports)),
+                      notWritten);
 }

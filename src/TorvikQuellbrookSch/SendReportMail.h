@@ -44,14 +44,17 @@ wxString MailCopyFileName(const wxString& strCopyName, const wxDateTime& localTi
 /// read as its leading number; strSSL and strAuthentication "Yes" (letter case ignored) turn SSL
 /// and the logon on. strCopyFolder, made by the caller, gets "Success" or "Failed" with the copy;
 /// the set-password notification, which shows the new passwords, goes only over TLS, never through
-/// the external sender, and its copy is sealed with the machine key. bScheduleMail: the report folder is deleted after the send, also after a failed
-/// one. A listed file that is not there is not attached, and the mail names it.
+/// the external sender, and its copy is sealed with the machine key. bScheduleMail: the report
+/// folder is deleted after the send, also after a failed one. A listed file that is not there is
+/// not attached, and the mail names it, after the files of notWritten (names such as "Inactive
+/// Accounts Report.PDF" that the builders could not write).
 void SendReportMail(CTorvikQuellbrookSchDlg& dlg, const std::vector<wxString>& neverLoggedOnFiles,
                     const std::vector<wxString>& realLastLogonFiles, const std::vector<wxString>& inactiveFiles,
                     wxString strBody, wxString strSubject, wxString strRecipients, wxString strServer,
                     wxString strPort, wxString strUser, wxString strPassword, wxString strSender, wxString strSSL,
                     wxString strAuthentication, wxString strCopyName, wxString strCopyFolder, bool bScheduleMail,
-                    wxString strNoBlankReports, wxString strBlankReports);
+                    wxString strNoBlankReports, wxString strBlankReports,
+                    const std::vector<wxString>& notWritten = {});
 
 /// SendReportMail with the five lists of an action-report schedule: All Action, Set Password,
 /// Account Disabled, Account Moved and Account Deleted report files, attached in that order.
@@ -62,4 +65,4 @@ void SendActionReportMail(CTorvikQuellbrookSchDlg& dlg, const std::vector<wxStri
                           wxString strPort, wxString strUser, wxString strPassword, wxString strSender,
                           wxString strSSL, wxString strAuthentication, wxString strCopyName,
                           wxString strCopyFolder, bool bScheduleMail, wxString strNoBlankReports,
-                          wxString strBlankReports);
+                          wxString strBlankReports, const std::vector<wxString>& notWritten = {});

@@ -55,6 +55,11 @@ bool ComposeActionLogLine(const ActionLogRecord& record, wxString& strLine)
 
 bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record)
 {
+    return ParseActionLogLine(strLine, record, false);
+}
+
+bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record, bool bPadShortLine)
+{
     std::vector<wxString> fields;
     size_t nStart = 0;
     for (;;)
@@ -68,6 +73,8 @@ bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record)
         fields.push_back(strLine.substr(nStart, nAt - nStart));
         nStart = nAt + ACTION_LOG_SEPARATOR.length();
     }
+    if (bPadShortLine && !strLine.empty())
+        fields.resize(kFieldCount);
     if (fields.size() != kFieldCount)
         return false;
     record = ActionLogRecord{fields[0], fields[1], fields[2], fields[3],

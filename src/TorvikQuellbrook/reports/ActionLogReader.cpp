@@ -87,7 +87,7 @@ bool PassesActionTypeFilter(const wxString& strAccountType, const ActionLogReadO
     return true;
 }
 
-std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes)
+std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes, bool bPadShortLines)
 {
     std::vector<ActionLogRecord> records;
     const wxString strText = FromUtf16LE(bytes);
@@ -95,7 +95,7 @@ std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes)
     for (size_t nEnd = strText.find('\n'); nEnd != wxString::npos; nEnd = strText.find('\n', nStart))
     {
         ActionLogRecord record;
-        if (ParseActionLogLine(strText.substr(nStart, nEnd - nStart), record))
+        if (ParseActionLogLine(strText.substr(nStart, nEnd - nStart), record, bPadShortLines))
             records.push_back(std::move(record));
         nStart = nEnd + 1;
     }
@@ -136,7 +136,7 @@ ActionLogReading ReadActionLog(const wxString& strFolder, const CDateTime& from,
         std::string bytes;
         if (!ReadFileBytesBelow(strFolder, day.second, bytes, kDayFileLimit))
             continue;
-        for (const ActionLogRecord& record : ParseActionLogDay(bytes))
+        for (const ActionLogRecord& record : ParseActionLogDay(bytes, options.m_bPadShortLines))
         {
             if (!PassesActionTypeFilter(record.m_strAccountType, options))
                 continue;

@@ -22,6 +22,9 @@ struct ActionLogReadOptions
     bool m_bSetPassword = false;
     /// 0 every type, 1 drops "computer" lines, 2 drops "user" lines (letter case ignored).
     int m_nAccountType = 0;
+    /// A line with fewer or more than eight fields gives a row of its first eight, the missing
+    /// ones empty, instead of being left out (the scheduler's action reports).
+    bool m_bPadShortLines = false;
 };
 
 /// The cells of a line's row: 8 for the all-actions layout and for single actions with a detail
@@ -36,10 +39,11 @@ wxString ActionLogActionName(const wxString& strDetail);
 /// Whether the account type choice keeps a line.
 bool PassesActionTypeFilter(const wxString& strAccountType, const ActionLogReadOptions& options);
 
-/// The records of a day file's bytes, in file order. An empty or malformed line is no record and
+/// The records of a day file's bytes, in file order. An empty or (unless bPadShortLines, as
+/// m_bPadShortLines says) malformed line is no record and
 /// the lines after it are still read; a last line without its line feed is one the scheduler has
 /// not finished writing and is left out too.
-std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes);
+std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes, bool bPadShortLines = false);
 
 /// How a reading ended.
 struct ActionLogReading

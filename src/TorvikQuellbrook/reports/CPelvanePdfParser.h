@@ -38,6 +38,8 @@ public:
                                    const wxString& strDomainName, const wxString& strSelectedUnits,
                                    const wxString& strPeriod, const wxString& strTotal,
                                    const wxString& strAccountType, const wxString& strWarning);
+    /// The password-reset report, named by the main program's name or the scheduler's title (letter
+    /// case ignored), has no account-type line.
     void WriteActionTitleBlock(const wxString& strReportName, const wxString& strGeneratedOn,
                                const wxString& strDomainName, const wxString& strPeriod,
                                const wxString& strTotal, const wxString& strAccountType);

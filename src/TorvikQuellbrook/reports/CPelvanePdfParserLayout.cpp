@@ -196,7 +196,8 @@ void CPelvanePdfParser::WriteActionTitleBlock(const wxString& strReportName, con
 {
     std::vector<wxString> labels{"Generated on: ", "Domain Name: "};
     std::vector<wxString> values{strGeneratedOn, strDomainName};
-    if (!strReportName.IsSameAs("Set Password Report", false))
+    if (!strReportName.IsSameAs("Set Password Report", false) &&
+        !strReportName.IsSameAs("Password was reset by Torvik Quellbrook", false))
     {
         labels.push_back("Account Type: ");
         values.push_back(strAccountType);

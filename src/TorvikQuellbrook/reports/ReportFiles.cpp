@@ -126,8 +126,11 @@ wxString CsvReportText(const ReportHeader& header, const CReportTable& table)
         text << "\nAccount Type :\t" << header.m_strAccountType;
     if (header.m_bHasPeriod)
         text << "\nPeriod :\t" << header.m_strPeriod;
-    text << "\n" << header.m_strTotalLabel << " :\t" << header.m_strTotal << "\n"
-         << (header.m_bHasWarning ? CsvQuote(header.m_strWarning) : wxString()) << "\n";
+    text << "\n" << header.m_strTotalLabel << " :\t" << header.m_strTotal << "\n";
+    if (header.m_bHasWarning)
+        text << CsvQuote(header.m_strWarning) << "\n";
+    else if (header.m_bCsvWarningPlace)
+        text << "\n";
 
     const int nColumns = table.GetColumnCount();
     for (int nColumn = 0; nColumn < nColumns; ++nColumn)
@@ -155,9 +158,9 @@ wxString HtmlReportText(const ReportHeader& header, const CReportTable& table)
     if (header.m_bHasUnits)
         text << "<br><b>Selected OUs : </b>" << HtmlEscape(header.m_strSelectedUnits);
     if (header.m_bHasAccountType)
-        text << "<br><b>Account Type : </b>" << HtmlEscape(header.m_strAccountType);
+        text << "<br><b>" << header.m_strHtmlAccountTypeLabel << "</b>" << HtmlEscape(header.m_strAccountType);
     if (header.m_bHasPeriod)
-        text << "<br><b>Period : </b>" << HtmlEscape(header.m_strPeriod);
+        text << "<br><b>" << header.m_strHtmlPeriodLabel << "</b>" << HtmlEscape(header.m_strPeriod);
     text << "<br><b>" << header.m_strTotalLabel << " : </b>" << HtmlEscape(header.m_strTotal);
     if (header.m_bHasWarning)
         text << "<br><b><font color=red>" << HtmlEscape(header.m_strWarning) << "</font></b><br>";

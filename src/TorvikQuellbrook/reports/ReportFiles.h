@@ -44,12 +44,19 @@ struct ReportHeader
     wxString m_strTotal;
     /// Reports that never warn end the header with an empty line instead of the warning's place.
     bool m_bHasWarning = true;
+    /// Reports that never warn: whether the CSV keeps that empty line (the scheduler's action
+    /// reports go straight on with the column titles).
+    bool m_bCsvWarningPlace = true;
     /// The unavailable-controller warning; empty when there is none.
     wxString m_strWarning;
     /// Written in place of the rows when the table has none; empty: nothing is.
     wxString m_strEmptyReportText;
     /// The domain's label in the HTML header; some reports write it without the blank.
     wxString m_strHtmlDomainLabel = "Domain Name : ";
+    /// The account type's label in the HTML header; some action reports call it the action type.
+    wxString m_strHtmlAccountTypeLabel = "Account Type : ";
+    /// The period's label in the HTML header; one action report writes it without the last blank.
+    wxString m_strHtmlPeriodLabel = "Period : ";
 };
 
 /// A time as the headers of reports written at the time of writing give it: "%d-%b-%Y,%I:%M %p".

@@ -184,7 +184,6 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     mail.m_strPort = Peer("TQB_SMTP_PORT_PLAIN");
     mail.m_bAuthentication = false;
     mail.m_strSender = "reports@quellbrook.test";
-    m_work.m_strExtraCaFile = Peer("TQB_CA_CERT");
     MakeScheduleDomain(Prog("info/QUELLBROOK"), "QUELLBROOK", Administrator(), mail);
     DomainAccount broken = Administrator();
     broken.m_strPassword = "no longer valid";
@@ -245,4 +244,90 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] == (ScheduleRunRow{"QUELLBROOK", "Lab weekly", "Daily", "09:00"}));
     m_runner.RunSchedules(*m_dlg);
     EXPECT_EQ(store.Messages().size(), 1u);
+}
+
+TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBlankAndTheMissingOnes)
+{
+    TQB_REQUIRE_PEER("TQB_SMTP_STORE");
+    SmtpStore store = SmtpStore::FromPeerEnv();
+    store.Clear();
+    EmailSettings mail;
+    mail.m_strServer = Peer("TQB_SMTP_HOST");
+    mail.m_strPort = Peer("TQB_SMTP_PORT_PLAIN");
+    mail.m_bAuthentication = false;
+    mail.m_strSender = "reports@quellbrook.test";
+    MakeScheduleDomain(Prog("info/QUELLBROOK"), "QUELLBROOK", Administrator(), mail);
+    const std::string sep = "<<;Torvik;>>";
+    const auto day = [&](const std::string& log, const std::string& file, const std::string& name,
+                         const std::string& detail, const std::string& when) {
+        fs::create_directories(Prog("info/QUELLBROOK/LogData/" + log));
+        WriteAllBytes(Prog("info/QUELLBROOK/LogData/" + log + "/" + file),
+                      LeBytes(name + sep + "user" + sep + "CN=" + name + ",CN=Users,DC=quellbrook,DC=test" + sep + sep +
+                              detail + sep + when + sep + "40" + sep + "400\n"));
+    };
+    day("DeleteAccountLog", "05_31_2026.txt", "Kilo", "Delete", "05/31/2026,09:00:00");
+    day("DeleteAccountLog", "05_15_2026.txt", "Lima", "Delete", "05/15/2026,09:00:00"); // before the period
+    day("DisableAccountLog", "06_15_2026.txt", "juliet", "Disable", "06/15/2026,09:00:00");
+    // Where the deleted report's PDF should go stands a folder: that file cannot be written.
+    fs::create_directories(Prog("ZMRKReports/PDF/QUELLBROOK/Account Deleted Report.PDF"));
+
+    ScheduleSettings schedule = InactiveSchedule("Actions monthly", {"Daily;-;09:00;01/01/2026;-"});
+    schedule.m_family = ScheduleFamily::Action;
+    schedule.m_inactive = {};
+    schedule.m_strActionPeriod = "Last 30 Days";
+    schedule.m_allAction = {true, "", "USER/COMPUTER"};
+    schedule.m_setPassword = {true, "", ""};
+    schedule.m_deleted = {true, "", "USER ONLY"};
+    schedule.m_bDontSendBlank = true;
+    schedule.m_bPDF = true;
+    schedule.m_strOUText = "N/A";
+    WriteSchedule(Prog("info/QUELLBROOK"), schedule);
+
+    m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
+    m_runner.RunSchedules(*m_dlg);
+
+    const std::vector<SmtpStoredMessage> messages = store.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const ReceivedMail received = ReadReceivedMail(messages[0].raw);
+    EXPECT_EQ(received.subject, "Actions monthly");
+    EXPECT_EQ(received.body, "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail."
+                             "<br><b>Found Blank Report(s) Name :- </b>Set Password Report<br>"
+                             "<br><b>Missing Report File(s) :- </b>Account Deleted Report.PDF<br>");
+    ASSERT_EQ(received.attachments.size(), 3u);
+    EXPECT_EQ(received.attachments[0].name, "All Action Report.CSV");
+    EXPECT_EQ(Hex(received.attachments[0].bytes),
+              Hex(std::string("\xff\xfe", 2) +
+                  LeBytes("Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\nReport Name :\t"
+                          "All actions performed by Torvik Quellbrook\nGenerated on :\t\"15-Jun-2026,09:05 AM\"\n"
+                          "Domain Name :\tQUELLBROOK\nAccount Type :\tUSER/COMPUTER\n"
+                          "Period :\t05/16/2026 To 06/15/2026\nTotal No. of Accounts :\t2\n"
+                          "SAM Account Name\tAccount Type\tDistinguished Name\tE-mail\tAction Type\tWhen Performed\t"
+                          "Inactivity Time(In Days)\tAccount Age(In Days)\n"
+                          "juliet\tuser\t\"CN=juliet,CN=Users,DC=quellbrook,DC=test\"\tN/A\tDisable\t"
+                          "\"06/15/2026,09:00:00\"\t40\t400\n"
+                          "Kilo\tuser\t\"CN=Kilo,CN=Users,DC=quellbrook,DC=test\"\tN/A\tDelete\t"
+                          "\"05/31/2026,09:00:00\"\t40\t400\n")));
+    EXPECT_EQ(received.attachments[1].name, "All Action Report.PDF");
+    const std::string pdf = m_root.Path("received.pdf");
+    WriteAllBytes(pdf, received.attachments[1].bytes);
+    EXPECT_TRUE(pdftest::QpdfAccepts(pdf));
+    const std::string text = pdftest::ReadText(pdf, 0, 0, true);
+    for (const char* expected : {"All actions performed by Torvik Quellbrook", "Account Type: USER/COMPUTER",
+                                 "Period: 05/16/2026 To 06/15/2026", "juliet", "Kilo"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(received.attachments[2].name, "Account Deleted Report.CSV");
+    EXPECT_NE(ReportText(received.attachments[2].bytes).find("\nKilo\tuser\t"), std::string::npos);
+
+    // The copy with the same files under Success, the reports gone, the run recorded.
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(Prog("ScheduleLogData/QUELLBROOK/Success")))
+        copies.push_back(entry.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    const ReceivedMail copy = ReadReceivedMail(ReadAllBytes(copies[0]));
+    ASSERT_EQ(copy.attachments.size(), 3u);
+    EXPECT_EQ(copy.attachments[0].bytes, received.attachments[0].bytes);
+    EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+    ASSERT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 1u);
+    EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] ==
+                (ScheduleRunRow{"QUELLBROOK", "Actions monthly", "Daily", "09:00"}));
 }

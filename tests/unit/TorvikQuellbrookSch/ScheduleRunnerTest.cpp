@@ -39,6 +39,15 @@ public:
         result.m_strBlankReports = "Never Logged On Accounts Report,";
         return result;
     }
+    ScheduledReportsResult BuildActionReports(CTorvikQuellbrookSchDlg&, const ActionReportsRequest& request) override
+    {
+        m_actionRequests.push_back(request);
+        ScheduledReportsResult result;
+        result.m_paths = {{"all.CSV"}, {}, {}, {}, {"deleted.CSV"}};
+        result.m_strBlankReports = "Set Password Report,";
+        result.m_notWritten = {"Account Moved Report.CSV"};
+        return result;
+    }
     void SendReportMail(CTorvikQuellbrookSchDlg& dlg, const ScheduleMail& mail) override
     {
         m_runs.push_back(dlg.Clock().Now().Format("%m/%d/%Y %H:%M:%S ") + mail.m_strCopyName);
@@ -48,6 +57,7 @@ public:
     bool m_bBinds = true;
     std::vector<DomainAccount> m_binds;
     std::vector<AccountReportsRequest> m_requests;
+    std::vector<ActionReportsRequest> m_actionRequests;
     std::vector<wxString> m_unitDNs;
     std::vector<ScheduleMail> m_mails;
     std::vector<wxString> m_runs;
@@ -253,9 +263,49 @@ TEST_F(ScheduleRunnerTest, WhatTheBuilderAndTheMailAreGiven)
     EXPECT_EQ(mail.m_server.m_strServer, "smtp.quellbrook.test");
     EXPECT_EQ(mail.m_strCopyFolder, wxString(m_root.Path("prog/ScheduleLogData/CORP")));
     EXPECT_TRUE(std::filesystem::is_directory(m_root.Path("prog/ScheduleLogData/CORP")));
+    EXPECT_FALSE(mail.m_bActionReports);
     EXPECT_EQ(mail.m_attachments, (std::vector<std::vector<wxString>>{{}, {}, {"a.CSV"}}));
-    EXPECT_EQ(ScheduleMailText(mail), "This Mail is from Torvik Quellbrook. Please check the Attachment with this "
-                                      "Mail.<br><b>Found Blank Report(s) Name :- </b>Never Logged On Accounts Report<br>");
+    EXPECT_TRUE(mail.m_bDontSendBlank);
+    EXPECT_EQ(mail.m_strBlankReports, "Never Logged On Accounts Report,");
+}
+
+TEST_F(ScheduleRunnerTest, AnActionScheduleBuildsItsReportsAndMailsThemAsActionReports)
+{
+    ScheduleSettings schedule = InactiveSchedule("Actions", {"Weekly;Tue;09:00;12/01/2024;-"});
+    schedule.m_family = ScheduleFamily::Action;
+    schedule.m_inactive = {};
+    schedule.m_strActionPeriod = "Custom 12";
+    schedule.m_allAction = {true, "", "COMPUTER ONLY"};
+    schedule.m_setPassword = {true, "", ""};
+    schedule.m_moved = {true, "", "USER ONLY"};
+    schedule.m_bHTML = true;
+    schedule.m_strOUText = "N/A";
+    WriteSchedule(Domain(), schedule);
+    Start({2026, 12, 15, 8, 0, 0}); // a Tuesday
+    PassAt({2026, 12, 15, 8, 59, 0});
+    EXPECT_TRUE(m_work.m_actionRequests.empty());
+    PassAt({2026, 12, 15, 9, 0, 0});
+    PassAt({2026, 12, 15, 9, 30, 0});
+
+    EXPECT_TRUE(m_work.m_requests.empty());
+    ASSERT_EQ(m_work.m_actionRequests.size(), 1u);
+    const ActionReportsRequest& r = m_work.m_actionRequests[0];
+    const std::vector<wxString> values = {r.m_strPeriod,   r.m_strAllAction, r.m_strAllActionType, r.m_strSetPassword,
+                                          r.m_strDisabled, r.m_strDisabledType, r.m_strMoved, r.m_strMovedType,
+                                          r.m_strDeleted,  r.m_strDeletedType, r.m_strDomain, r.m_strCSV,
+                                          r.m_strHTML,     r.m_strPDF,          r.m_strDontSendBlank};
+    EXPECT_EQ(values, (std::vector<wxString>{"Custom 12", "All Action Report", "COMPUTER ONLY", "Set Password Report",
+                                             "", "", "Account Moved Report", "USER ONLY", "", "", "CORP", "CSV",
+                                             "HTML", "", "No"}));
+    ASSERT_EQ(m_work.m_mails.size(), 1u);
+    const ScheduleMail& mail = m_work.m_mails[0];
+    EXPECT_TRUE(mail.m_bActionReports);
+    EXPECT_EQ(mail.m_attachments, (std::vector<std::vector<wxString>>{{"all.CSV"}, {}, {}, {}, {"deleted.CSV"}}));
+    EXPECT_EQ(mail.m_strBlankReports, "Set Password Report,");
+    EXPECT_EQ(mail.m_notWritten, std::vector<wxString>{"Account Moved Report.CSV"});
+    EXPECT_EQ(mail.m_strCopyName, "Actions");
+    ASSERT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 1u);
+    EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] == (ScheduleRunRow{"CORP", "Actions", "Weekly", "09:00"}));
 }
 
 TEST_F(ScheduleRunnerTest, ADomainThatDoesNotBindOrHasNoMailSettingsRunsNothing)
@@ -272,17 +322,4 @@ TEST_F(ScheduleRunnerTest, ADomainThatDoesNotBindOrHasNoMailSettingsRunsNothing)
     std::filesystem::remove(Domain() + "/EmailSetting/selectEmailsettingfile");
     PassAt({2026, 12, 15, 9, 1, 0});
     EXPECT_TRUE(m_work.m_runs.empty());
-}
-
-TEST(ScheduleMailText, BlankReportsOnlyWhenLeftOutAndTheFilesNotWritten)
-{
-    ScheduleMail mail;
-    mail.m_strBlankReports = "Never Logged On Accounts Report,Inactive Accounts Report,";
-    EXPECT_EQ(ScheduleMailText(mail), "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail.");
-    mail.m_bDontSendBlank = true;
-    mail.m_notWritten = {"Inactive Accounts Report.PDF"};
-    EXPECT_EQ(ScheduleMailText(mail),
-              "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail.<br><b>Found Blank "
-              "Report(s) Name :- </b>Never Logged On Accounts Report<br>Inactive Accounts Report<br><br><b>Report "
-              "file(s) that could not be written :- </b>Inactive Accounts Report.PDF<br>");
 }

@@ -138,6 +138,8 @@ TEST_F(PdfLayout, TitleBlockHeaderAndPageTextReadBackForEveryTitleBlock)
         {Title::WithPeriod, "Real Last Logon Report", true, 0},
         {Title::Action, "All Action Report", false, 0},
         {Title::Action, "SET PASSWORD report", false, 0},
+        {Title::Action, "Password was reset by TORVIK Quellbrook", false, 0},
+        {Title::Action, "Inactive account was disabled by Torvik Quellbrook", false, 0},
     };
     const std::string product = std::string("Torvik Quellbrook : ") + PRODUCT_WEB_ADDRESS.ToStdString();
     for (const TitleCase& c : cases)
@@ -150,7 +152,8 @@ TEST_F(PdfLayout, TitleBlockHeaderAndPageTextReadBackForEveryTitleBlock)
         const std::string text = ReadText(path);
 
         const bool bAction = c.kind == Title::Action;
-        const bool bSetPassword = std::string(c.reportName) == "SET PASSWORD report";
+        const bool bSetPassword = std::string(c.reportName) == "SET PASSWORD report" ||
+                                  std::string(c.reportName) == "Password was reset by TORVIK Quellbrook";
         std::vector<std::string> lines{product, c.reportName, std::string("Generated on: +") + kGeneratedOn,
                                        std::string("Domain Name: +") + kDomain};
         if (!bAction)

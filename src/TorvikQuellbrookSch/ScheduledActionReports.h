@@ -1,0 +1,52 @@
+#pragma once
+#include <wx/string.h>
+
+#include "TorvikQuellbrookSch/ScheduledAccountReports.h"
+#include "platform/datetime/DateTime.h"
+
+class CTorvikQuellbrookSchDlg;
+
+// The scheduled action reports: the dialog's action-log table filled from the domain's action logs
+// of the schedule's period, report after report, and written in the schedule's formats.
+
+/// Texts the schedule file gives for one run of an action-report schedule, as the runner read them.
+struct ActionReportsRequest
+{
+    wxString m_strPeriod;    ///< "Last 1 Day", "Last 7 Days", "Last 15 Days", "Last 30 Days" or "Custom <n>"
+    wxString m_strAllAction; ///< the report's name, or empty when not wanted
+    wxString m_strAllActionType;
+    wxString m_strSetPassword; ///< this report has no account type
+    wxString m_strDisabled;
+    wxString m_strDisabledType;
+    wxString m_strMoved;
+    wxString m_strMovedType;
+    wxString m_strDeleted;
+    wxString m_strDeletedType;
+    wxString m_strDomain; ///< the connection file's first line: the logs' domain folder and the header's domain
+    wxString m_strCSV;    ///< "CSV" or empty
+    wxString m_strHTML;
+    wxString m_strPDF;
+    wxString m_strDontSendBlank; ///< "Yes" in any letter case: blank reports are named, not written
+};
+
+/// The days an action schedule's period reads and how its files name them.
+struct ScheduledActionPeriod
+{
+    bool m_bReads = false; ///< false for an empty period line: no day file is read
+    CDateTime m_from;      ///< today at 00:00 less the period's days
+    CDateTime m_to;        ///< now
+    wxString m_strText;    ///< "%m/%d/%Y To %m/%d/%Y"; empty for an empty line
+};
+
+/// The period of a line at now: "Last 1 Day", "Last 7 Days", "Last 15 Days" and "Last 30 Days" go
+/// back 1, 7, 15 and 30 days, a line holding "Custom " the leading digits after its last blank (0
+/// when none); any other line reads today only.
+ScheduledActionPeriod ScheduledActionPeriodOf(const wxString& strLine, const CDateTime& now);
+
+/// The builder: each wanted report in the order All Action, Set Password, Account Disabled,
+/// Account Moved, Account Deleted, its rows read in place from the domain's "LogData" (every
+/// folder there for All Action), sorted by account name without regard to case except for Set
+/// Password, which keeps the logs' order, and written in each format whose line is the exact
+/// format word. m_paths gets five lists. A report without rows is named in the blank list instead
+/// of written when the schedule says so.
+ScheduledReportsResult BuildActionReports(CTorvikQuellbrookSchDlg& dlg, const ActionReportsRequest& request);
