@@ -18,6 +18,8 @@
 
 #include "support/LdapAdmin.h"
 #include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "platform/adsi/AdsObject.h"
+#include "platform/adsi/AdsPath.h"
 #include "support/DomainFixture.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedTimeZone.h"
@@ -228,11 +230,15 @@ class AccountQueryWithDc2Paused : public AccountQueryWithDc2Away
 protected:
     AccountQueryWithDc2Paused() : AccountQueryWithDc2Away("pause-dc2", {"resume-dc2", "start-dc2"}) {}
 
-    /// Runs the domain query on a thread of its own and waits until it is waiting on DC2.
+    /// Runs the domain query on a thread of its own and waits until it waits on DC2 alone: DC2
+    /// connected, and no connection to DC1 left open, so DC1's search is over (the controller
+    /// listing closes its DC1 connection before DC2 is asked, the first search right after its rows).
     std::future<bool> StartQueryWaitingOnDc2(AccountQueryContext& context)
     {
         auto query = std::async(std::launch::async, [this, &context] { return CollectDomain(context); });
-        EXPECT_TRUE(WaitFor([] { return ConnectedToLdapAt(PeerValue("TQB_DC2_ADDR")); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(WaitFor(
+            [] { return ConnectedToLdapAt(PeerValue("TQB_DC2_ADDR")) && !ConnectedToLdapAt(PeerValue("TQB_DC1_ADDR")); },
+            std::chrono::seconds(60)));
         return query;
     }
 };
@@ -470,6 +476,25 @@ TEST_F(AccountQueryWithoutDc2, StopSetBeforeTheQueryReturnsAtOnceWithNothingAndA
     ASSERT_TRUE(CollectUnits(units, UnitDNs({"Staff", "Sales/East"})));
     EXPECT_TRUE(units.m_accounts.empty());
     EXPECT_TRUE(m_unavailable.empty());
+}
+
+TEST_F(AccountQuery, SearchSentAfterAStopEndsAsStoppedNotFailed)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    std::atomic<bool> stop{false};
+    std::unique_ptr<AdsObject> domain;
+    ASSERT_EQ(ADsOpenObject(BuildAdsPath(Peer("TQB_DC1"), Peer("TQB_DOMAIN_BASE_DN")), Peer("TQB_ADMIN_USER"),
+                            Peer("TQB_ADMIN_PASSWORD"), ADS_SECURE_AUTHENTICATION, domain,
+                            [&stop] { return stop.load(); }),
+              S_OK);
+    // The stop refuses the request on the connection itself, which reads as a server gone; the
+    // search must still end as a stop.
+    stop = true;
+    AccountQueryContext context;
+    context.m_pStop = &stop;
+    EXPECT_TRUE(SearchAccounts(*domain, context)) << S(context.m_strError);
+    EXPECT_TRUE(context.m_strError.empty()) << S(context.m_strError);
+    EXPECT_TRUE(context.m_accounts.empty());
 }
 
 TEST_F(AccountQuery, UnitThatFailsForAnotherReasonThanNotExistingFailsTheQueryNamingIt)
