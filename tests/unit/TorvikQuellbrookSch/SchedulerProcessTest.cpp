@@ -56,42 +56,74 @@ std::vector<std::pair<std::string, fs::file_time_type>> Snapshot(const std::stri
 }
 }
 
+namespace
+{
+/// What one run of the two schedulers showed.
+struct TwoStarts
+{
+    std::string m_strDay;
+    bool m_bLogs = false;
+    std::string m_strAlertLog;
+    bool m_bUntouched = false;
+    int m_nSecondExit = -1;
+    std::string m_strSecondErr;
+    bool m_bFirstRanOn = false;
+    int m_nFirstExit = -1;
+    std::string m_strFirstErr;
+};
+
+TwoStarts StartTwice(const std::string& folder)
+{
+    TwoStarts run;
+    fs::create_directories(folder + "/program");
+    fs::create_directories(folder + "/lock");
+    const std::string program = folder + "/program/TorvikQuellbrookSch";
+    fs::copy_file(TQB_SCHEDULER_BINARY, program);
+    const std::vector<std::string> env = ServiceEnvironment(folder + "/lock");
+
+    run.m_strDay = Today();
+    const pid_t first = StartProgram(program, env, folder + "/first.err");
+    if (first <= 0)
+        return run;
+    run.m_bLogs = WaitForFile(folder + "/program/TempData/TQBK Backup/ZMRKSchlogfile", LeBytes(run.m_strDay + "\n"));
+    if (run.m_bLogs)
+    {
+        run.m_strAlertLog = ReadAllBytes(folder + "/program/TempData/TQBK Backup/ZMRKAlertlogfile");
+        const auto before = Snapshot(folder + "/program");
+        const pid_t second = StartProgram(program, env, folder + "/second.err");
+        if (second > 0)
+            run.m_nSecondExit = WaitForExit(second);
+        run.m_strSecondErr = ReadAllBytes(folder + "/second.err");
+        run.m_bUntouched = Snapshot(folder + "/program") == before;
+        run.m_bFirstRanOn = waitpid(first, nullptr, WNOHANG) == 0;
+    }
+    kill(first, run.m_bFirstRanOn ? SIGTERM : SIGKILL);
+    run.m_nFirstExit = WaitForExit(first);
+    run.m_strFirstErr = ReadAllBytes(folder + "/first.err");
+    return run;
+}
+}
+
 TEST(SchedulerProcess, SecondStartExitsAtOnceAndTouchesNothingWhileTheFirstRunsWithoutADisplay)
 {
     TempFolder root;
     ASSERT_TRUE(root.IsMade());
-    fs::create_directories(root.Path("program"));
-    fs::create_directories(root.Path("lock"));
-    const std::string program = root.Path("program/TorvikQuellbrookSch");
-    fs::copy_file(TQB_SCHEDULER_BINARY, program);
-    const std::vector<std::string> env = ServiceEnvironment(root.Path("lock"));
+    // The logs carry the day; a day that turned during a run may have changed them, so that run
+    // is taken again (a second one cannot cross midnight too).
+    TwoStarts run = StartTwice(root.Path("first-try"));
+    if (run.m_strDay != Today())
+        run = StartTwice(root.Path("second-try"));
+    ASSERT_EQ(run.m_strDay, Today()) << "the day changed during both runs";
 
-    const std::string day = Today();
-    const pid_t first = StartProgram(program, env, root.Path("first.err"));
-    ASSERT_GT(first, 0);
-    const bool bLogs = WaitForFile(root.Path("program/TempData/TQBK Backup/ZMRKSchlogfile"), LeBytes(day + "\n"));
-    if (!bLogs || day != Today()) // a start at midnight may write yesterday's date
-    {
-        kill(first, SIGKILL);
-        WaitForExit(first);
-        ASSERT_TRUE(bLogs) << "the first scheduler wrote no schedule log of " << day;
-        GTEST_SKIP() << "the day changed during the test";
-    }
-    EXPECT_EQ(Hex(ReadAllBytes(root.Path("program/TempData/TQBK Backup/ZMRKAlertlogfile"))), Hex(LeBytes(day + "\n")));
-
-    const auto before = Snapshot(root.Path("program"));
-    const pid_t second = StartProgram(program, env, root.Path("second.err"));
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitForExit(second), 0);
-    EXPECT_EQ(ReadAllBytes(root.Path("second.err")),
-              "TorvikQuellbrookSch: another scheduler is running; this one exits.\n");
-    EXPECT_EQ(Snapshot(root.Path("program")), before);
-
-    // The first is still running and stops cleanly when asked.
-    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
-    kill(first, SIGTERM);
-    EXPECT_EQ(WaitForExit(first), 0);
-    EXPECT_EQ(ReadAllBytes(root.Path("first.err")), "");
+    ASSERT_TRUE(run.m_bLogs) << "the first scheduler wrote no schedule log of " << run.m_strDay;
+    EXPECT_EQ(Hex(run.m_strAlertLog), Hex(LeBytes(run.m_strDay + "\n")));
+    EXPECT_EQ(run.m_nSecondExit, 0);
+    EXPECT_EQ(run.m_strSecondErr, "TorvikQuellbrookSch: another scheduler is running; this one exits.\n");
+    EXPECT_TRUE(run.m_bUntouched);
+    // The first was still running and stopped cleanly when asked.
+    EXPECT_TRUE(run.m_bFirstRanOn);
+    EXPECT_EQ(run.m_nFirstExit, 0);
+    EXPECT_EQ(run.m_strFirstErr, "");
 }
 
 TEST(ServicePrograms, LinkNoWindowLibrary)

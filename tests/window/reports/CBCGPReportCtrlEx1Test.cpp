@@ -181,7 +181,8 @@ TEST_F(ReportGridTest, RemoveAllThenRefillAsASearchWorkerDoes)
     EXPECT_EQ(m_pGrid->GetGrid()->GetCellValue(0, 0), "account000");
     EXPECT_EQ(m_pGrid->GetGrid()->GetCellValue(999, 2), "0");
     m_pFrame->Refresh();
-    Pump(50); // paints the rows through the model
+    m_pFrame->Update(); // paints the rows through the model
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(countWindows(m_pGrid), nWindowsEmpty); // no window per row or cell
 
     m_pGrid->GetSearchBox(0)->SetValue("account99");

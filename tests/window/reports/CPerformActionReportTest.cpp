@@ -99,7 +99,7 @@ protected:
         m_pPage = new Page(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()});
         m_pFrame->SetClientSize(1100, 600);
         m_pFrame->Show();
-        Pump();
+        ASSERT_TRUE(PumpUntilShown(m_pFrame));
     }
 
     /// Mail settings for the test mail server, without authentication.
@@ -127,7 +127,7 @@ protected:
         click.SetEventObject(m_pPage->FindWindow(nId));
         m_pPage->FindWindow(nId)->ProcessWindowEvent(click);
         ASSERT_TRUE(PumpUntil([&] { return !m_pPage->IsWorking(); }, 60000));
-        Pump(20);
+        EXPECT_TRUE(PumpUntilSettled());
     }
 
     /// The texts of a grid column in the order shown.

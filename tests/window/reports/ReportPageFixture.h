@@ -100,7 +100,7 @@ protected:
         m_pPage->m_strExpectedSubject = m_szSubject;
         m_pFrame->SetClientSize(1100, 600);
         m_pFrame->Show();
-        Pump();
+        ASSERT_TRUE(PumpUntilShown(m_pFrame));
     }
 
     wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
@@ -112,7 +112,7 @@ protected:
         click.SetEventObject(m_pPage->FindWindow(nId));
         m_pPage->FindWindow(nId)->ProcessWindowEvent(click);
         ASSERT_TRUE(PumpUntil([&] { return !m_pPage->IsWorking(); }, 60000));
-        Pump(20);
+        EXPECT_TRUE(PumpUntilSettled());
     }
 
     wxChoice* Choice(int nId) const { return dynamic_cast<wxChoice*>(m_pPage->FindWindow(nId)); }

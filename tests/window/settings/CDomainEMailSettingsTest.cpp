@@ -61,7 +61,7 @@ protected:
         m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, "page", wxDefaultPosition, wxSize(900, 500)));
         m_pPage = new ScriptedPage(m_pFrame, m_strFolder, "QUELLBROOK");
         m_pFrame->Show();
-        Pump();
+        ASSERT_TRUE(PumpUntilShown(m_pFrame));
     }
 
     std::string FilePath() const { return m_strFolder + "/EmailSetting/selectEmailsettingfile"; }

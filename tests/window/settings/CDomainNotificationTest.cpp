@@ -91,7 +91,7 @@ protected:
         m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, "page", wxDefaultPosition, wxSize(900, 700)));
         m_pPage = new ScriptedPage(m_pFrame, m_strFolder, m_strDomain);
         m_pFrame->Show();
-        Pump();
+        ASSERT_TRUE(PumpUntilShown(m_pFrame));
     }
 
     std::string File(const std::string& rest) const { return (m_strFolder + "/").utf8_string() + rest; }
@@ -110,7 +110,7 @@ protected:
     void Refresh()
     {
         m_pPage->RefreshPage();
-        Pump();
+        EXPECT_TRUE(PumpUntilSettled());
     }
     bool ApplyEnabled() const { return m_pPage->FindWindow(IDC_ALERT_APPLY)->IsEnabled(); }
     wxString Texts() const

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -62,7 +63,7 @@ protected:
         m_pHost = new CDomainRightPage(m_pFrame, DomainOfTab{"ALPHA", "/info/ALPHA"}, m_table);
         m_pFrame->SetClientSize(700, 500);
         m_pFrame->Show();
-        Pump();
+        ASSERT_TRUE(PumpUntilShown(m_pFrame));
     }
     CFakePage* Page(int nIndex) const { return dynamic_cast<CFakePage*>(m_pHost->GetPage(nIndex)); }
 
@@ -126,7 +127,10 @@ TEST_F(CDomainRightPageTest, ResizingMovesEveryPageBelowTheBandShownOrHidden)
 {
     m_pHost->ShowPage(1);
     m_pFrame->SetClientSize(640, 420);
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([] {
+        return std::all_of(CFakePage::s_pages.begin(), CFakePage::s_pages.end(),
+                           [](CFakePage* pPage) { return pPage->GetRect() == wxRect(0, 24, 640, 396); });
+    }));
     for (CFakePage* pPage : CFakePage::s_pages)
         EXPECT_EQ(wxRect(0, 24, 640, 396), pPage->GetRect());
 }

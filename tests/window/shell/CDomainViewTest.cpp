@@ -96,7 +96,6 @@ protected:
         up.SetPosition(point);
         up.SetEventObject(pPane);
         pPane->ProcessWindowEvent(up);
-        Pump();
     }
     void RunCommand(CDomainView* pView, int nCommand)
     {
@@ -132,19 +131,21 @@ TEST_F(CDomainViewTest, EachStartSwitchAddAndRemoveActivatesExactlyOnce)
     NewFrame();
     ASSERT_EQ(2u, Tabs()->GetPageCount());
     ASSERT_TRUE(PumpUntil([&] { return counter.m_nTotal >= 1; }));
-    Pump(100);
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(1, counter.m_nTotal);
     EXPECT_EQ(1, counter.m_counts[View(0)]);
 
     // A click on the other tab switches through SetSelection.
     Tabs()->SetSelection(1);
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&] { return counter.m_nTotal >= 2; }));
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(2, counter.m_nTotal);
     EXPECT_EQ(1, counter.m_counts[View(1)]);
 
     m_pView->m_bActivateNewTab = true;
     m_pView->AddDomainTab("GAMMA", m_temp.Path("prog/info/GAMMA"));
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&] { return counter.m_nTotal >= 3; }));
+    EXPECT_TRUE(PumpUntilSettled());
     ASSERT_EQ(3u, Tabs()->GetPageCount());
     EXPECT_EQ(3, counter.m_nTotal);
     EXPECT_EQ(1, counter.m_counts[View(2)]);
@@ -153,14 +154,15 @@ TEST_F(CDomainViewTest, EachStartSwitchAddAndRemoveActivatesExactlyOnce)
     // Removing the active tab activates the one that takes its place, once; removing another, none.
     const std::map<const wxObject*, int> before = counter.m_counts;
     m_pView->OnDomainRemoved(2);
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&] { return counter.m_nTotal >= 4; }));
+    EXPECT_TRUE(PumpUntilSettled());
     ASSERT_EQ(2u, Tabs()->GetPageCount());
     CDomainView* pNext = View(static_cast<size_t>(Tabs()->GetSelection()));
     EXPECT_EQ(4, counter.m_nTotal);
     EXPECT_EQ(before.at(pNext) + 1, counter.m_counts[pNext]);
     const int nOther = Tabs()->GetSelection() == 0 ? 1 : 0;
     m_pView->OnDomainRemoved(nOther);
-    Pump(100);
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(4, counter.m_nTotal);
 }
 
@@ -311,8 +313,11 @@ TEST_F(CDomainViewTest, ActivatingATabTestBindsAndFallsBackToTheDashboardWithout
     CDomainRightPage* pHost = pView->GetRightPage();
 
     pHost->ShowPage(9);
+    // The activation binds in its handler; once it has run, the page stays or falls back.
+    CActivationCounter counter;
     Tabs()->SetActiveTab(0);
-    Pump(300);
+    ASSERT_TRUE(PumpUntil([&] { return counter.m_nTotal >= 1; }));
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(9, pHost->GetCurrentPage());
 
     StorePassword("wrong-" + m_strPassword);

@@ -70,7 +70,7 @@ TEST_F(CGenLinkButtonsTest, AClickOrReturnPostsToTheNotifyWindowOnlyWhenNotifyin
         }
         // Posted: nothing arrives before the events run.
         EXPECT_TRUE(posted.empty());
-        Pump();
+        EXPECT_TRUE(PumpUntilSettled());
         EXPECT_EQ(c.m_bPosts ? std::vector<wxUIntPtr>{1171} : std::vector<wxUIntPtr>{}, posted);
         pLink->Destroy();
     }

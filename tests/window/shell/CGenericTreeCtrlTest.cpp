@@ -83,7 +83,7 @@ protected:
     {
         Mouse(wxEVT_LEFT_DOWN, point);
         Mouse(wxEVT_LEFT_UP, point);
-        Pump(20);
+        EXPECT_TRUE(PumpUntilSettled());
     }
 
     CGenericTreeCtrl* m_pTree = nullptr;
@@ -143,7 +143,7 @@ TEST_F(GenericTreeCtrlTest, DoubleClickNeverCollapsesTheRoot)
     Mouse(wxEVT_LEFT_UP, LabelPoint(m_root));
     Mouse(wxEVT_LEFT_DCLICK, LabelPoint(m_root));
     Mouse(wxEVT_LEFT_UP, LabelPoint(m_root));
-    Pump(20);
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_TRUE(m_pTree->IsExpanded(m_root));
     EXPECT_TRUE(m_pTree->GetSelection() == m_root);
 
@@ -152,6 +152,6 @@ TEST_F(GenericTreeCtrlTest, DoubleClickNeverCollapsesTheRoot)
     Mouse(wxEVT_LEFT_UP, LabelPoint(m_sales));
     Mouse(wxEVT_LEFT_DCLICK, LabelPoint(m_sales));
     Mouse(wxEVT_LEFT_UP, LabelPoint(m_sales));
-    Pump(20);
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_FALSE(m_pTree->IsExpanded(m_sales));
 }

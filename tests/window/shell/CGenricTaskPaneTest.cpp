@@ -29,7 +29,7 @@ protected:
         m_pPane->AddTask(nGroup, wxString(), -1, 0);
         pFrame->SetClientSize(400, 300);
         pFrame->Show();
-        Pump();
+        ASSERT_TRUE(PumpUntilShown(pFrame));
         m_task = m_pPane->GetGroups()[0].m_tasks[1];
     }
     void Mouse(wxEventType type, int x, int y)
@@ -56,7 +56,7 @@ TEST_F(CGenricTaskPaneTest, OnlyTheTextOfALinkIsHotAndAClickThereRunsItsCommand)
     EXPECT_EQ(110, m_pPane->GetHighlighted()->m_nCommand);
     Mouse(wxEVT_LEFT_UP, TextX(), MidY());
     EXPECT_TRUE(m_commands.empty()); // posted, not yet run
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(std::vector<int>{110}, m_commands);
 
     // Right of its text, still on its row: nothing is hot and a click does nothing.
@@ -65,13 +65,13 @@ TEST_F(CGenricTaskPaneTest, OnlyTheTextOfALinkIsHotAndAClickThereRunsItsCommand)
     Mouse(wxEVT_MOTION, nLimit + 5, MidY());
     EXPECT_EQ(nullptr, m_pPane->GetHighlighted());
     Mouse(wxEVT_LEFT_UP, 350, MidY());
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(std::vector<int>{110}, m_commands);
 
     // A spacer row posts nothing.
     const CGenricTaskPane::Task& spacer = m_pPane->GetGroups()[0].m_tasks[0];
     Mouse(wxEVT_LEFT_UP, spacer.m_rect.x + 5, spacer.m_rect.y + 1);
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(std::vector<int>{110}, m_commands);
 }
 

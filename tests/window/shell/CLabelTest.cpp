@@ -25,7 +25,7 @@ protected:
         }
         auto* pLabel = new CLabel(m_pParent, wxID_ANY, strText, wxPoint(0, 0), wxSize(300, 80), nStyle);
         pLabel->SetFont(wxFontInfo(wxSize(0, 14)).Family(wxFONTFAMILY_SWISS));
-        Pump();
+        EXPECT_TRUE(PumpUntilSettled());
         return pLabel;
     }
     /// The label as it paints itself.

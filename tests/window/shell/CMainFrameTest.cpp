@@ -57,7 +57,7 @@ protected:
     {
         pWindow->Refresh();
         pWindow->Update();
-        Pump(100);
+        EXPECT_TRUE(PumpUntilSettled());
         const wxPoint screen = pWindow->ClientToScreen(point);
         const std::string command =
             "import -window root -crop 1x1+" + std::to_string(screen.x) + "+" + std::to_string(screen.y) + " txt:- 2>/dev/null";

@@ -76,7 +76,7 @@ protected:
         m_pPage = new CFakeReportPage(m_pFrame);
         m_pFrame->SetClientSize(600, 400);
         m_pFrame->Show();
-        Pump();
+        ASSERT_TRUE(PumpUntilShown(m_pFrame));
     }
     bool Done() const { return m_nDone > 0; }
 
@@ -256,7 +256,7 @@ TEST_F(CReportWorkerTest, APageClosedMidRunStopsAndJoinsItsWorkerAndDropsTheResu
         EXPECT_TRUE(pLatch->m_bEnded);
         EXPECT_EQ(bWaitingForAnswer ? 0 : 1, pLastAnswer->load());
         ASSERT_TRUE(PumpUntil([&] { return !pDialog; }));
-        Pump();
+        EXPECT_TRUE(PumpUntilSettled());
         EXPECT_FALSE(bDone);
         EXPECT_TRUE(m_pFrame->IsEnabled());
     }
@@ -333,20 +333,20 @@ TEST_F(CReportWorkerTest, TheBusyDialogPlaysItsClipAndNoKeyAndNoCloseRequestEnds
     const wxRect rect = pDialog->GetScreenRect();
     sim.MouseMove(rect.GetLeft() + 10, rect.GetTop() + 10);
     pDialog->FindWindow(IDC_BUSY_CANCEL)->SetFocus();
-    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == pDialog->FindWindow(IDC_BUSY_CANCEL); }));
     sim.Char(WXK_RETURN);
     sim.Char(WXK_ESCAPE);
     sim.Char(WXK_SPACE);
     sim.Char(WXK_F4, wxMOD_ALT);
     ASSERT_TRUE(PumpUntil([&] { return nKeys >= 4; }, 3000));
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_TRUE(pDialog->IsShown());
     EXPECT_FALSE(pDialog->m_bCancelRequested);
     EXPECT_FALSE(m_pPage->m_worker.m_bStop);
 
     // The close box (the window manager's close request) is refused as well.
     EXPECT_FALSE(pDialog->Close());
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_TRUE(pDialog->IsShown());
 }
 }

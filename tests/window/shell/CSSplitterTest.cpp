@@ -25,14 +25,17 @@ protected:
         m_pView = new CDomainView(m_pFrame, wxID_ANY, DomainOfTab{"ALPHA", m_temp.Path("no-such-folder")});
         m_pFrame->SetClientSize(1000, 600);
         m_pFrame->Show();
-        Pump(100);
+        // The view fills the frame once the frame is on screen and sized.
+        EXPECT_TRUE(PumpUntil([this] {
+            return m_pFrame->IsShownOnScreen() && m_pView->GetSize() == m_pFrame->GetClientSize();
+        }));
+        EXPECT_TRUE(PumpUntilSettled());
         m_pSplitter = m_pView->GetSplitter();
         return m_pView;
     }
     void CloseView()
     {
-        m_pFrame->Destroy();
-        Pump();
+        EXPECT_TRUE(DestroyAndWait(m_pFrame));
     }
     void Mouse(wxEventType type, int x)
     {
@@ -48,7 +51,7 @@ protected:
         Mouse(wxEVT_LEFT_DOWN, nGap);
         Mouse(wxEVT_MOTION, x);
         Mouse(wxEVT_LEFT_UP, x);
-        Pump();
+        EXPECT_TRUE(PumpUntilSettled());
     }
     int LeftWidth() const { return m_pView->GetLeftPage()->GetSize().x; }
     int RightLeft() const { return m_pView->GetRightPage()->GetPosition().x; }
@@ -87,7 +90,7 @@ TEST_F(CSSplitterTest, ANewViewStartsAt220AndAReleaseSnapsIntoTheDragRange)
 
     // Resizing keeps the left width and gives the right pane the rest.
     m_pFrame->SetClientSize(800, 500);
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([this] { return m_pView->GetRightPage()->GetSize() == wxSize(800 - 193, 500); }));
     EXPECT_EQ(188, LeftWidth());
     EXPECT_EQ(800 - 193, m_pView->GetRightPage()->GetSize().x);
     EXPECT_EQ(500, m_pView->GetRightPage()->GetSize().y);
@@ -98,7 +101,7 @@ TEST_F(CSSplitterTest, EscapeOrAPressOutsideTheGapLeavesTheLayoutAlone)
     NewView();
     wxWindow* pFocus = m_pView->GetLeftPage()->GetTaskPane();
     pFocus->SetFocus();
-    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == pFocus; }));
     Mouse(wxEVT_LEFT_DOWN, 222);
     EXPECT_TRUE(m_pSplitter->IsTracking());
     Mouse(wxEVT_MOTION, 260);
@@ -108,7 +111,7 @@ TEST_F(CSSplitterTest, EscapeOrAPressOutsideTheGapLeavesTheLayoutAlone)
     m_pSplitter->ProcessWindowEvent(escape);
     EXPECT_FALSE(m_pSplitter->IsTracking());
     Mouse(wxEVT_LEFT_UP, 260);
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(220, LeftWidth());
     EXPECT_EQ(pFocus, wxWindow::FindFocus());
 
@@ -116,7 +119,7 @@ TEST_F(CSSplitterTest, EscapeOrAPressOutsideTheGapLeavesTheLayoutAlone)
     Mouse(wxEVT_LEFT_DOWN, 400);
     EXPECT_FALSE(m_pSplitter->IsTracking());
     Mouse(wxEVT_LEFT_UP, 250);
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(220, LeftWidth());
     EXPECT_TRUE(m_pView->GetRightPage()->IsShown());
 }

@@ -26,7 +26,7 @@ protected:
     {
         m_pFrame->GetSizer()->Add(pControl, 1, wxEXPAND);
         m_pFrame->Layout();
-        Pump(20);
+        EXPECT_TRUE(PumpUntilSettled());
         return pControl;
     }
 

@@ -65,7 +65,7 @@ protected:
         m_pFrame->Raise();
         m_pFrame->Refresh();
         m_pFrame->Update();
-        Pump(300);
+        EXPECT_TRUE(PumpUntilSettled());
         // Kept beside the build's bin/ for a person to look at.
         const std::string folder = GetExeFolder().ToStdString() + "../screenshots";
         std::error_code ec;

@@ -66,7 +66,12 @@ protected:
         for (wxWeakRef<wxTopLevelWindow>& window : m_windows)
             if (window)
                 window->Destroy();
-        Pump();
+        EXPECT_TRUE(PumpUntil([this] {
+            for (const wxWeakRef<wxTopLevelWindow>& window : m_windows)
+                if (window)
+                    return false;
+            return true;
+        }));
         SetMessageBoxHook(MessageBoxHook());
         SetDesktopOpenHook(DesktopOpenHook());
         CloseProfile();
@@ -124,6 +129,12 @@ protected:
             wxMilliSleep(2);
         } while (watch.Time() < nMaxMs);
         return false;
+    }
+
+    /// Runs events until the window is on screen and what showing it set going has run.
+    [[nodiscard]] bool PumpUntilShown(wxWindow* pWindow)
+    {
+        return PumpUntil([pWindow] { return pWindow->IsShownOnScreen(); }) && PumpUntilSettled();
     }
 
     /// Destroys a window and runs events until it is gone.
