@@ -29,7 +29,7 @@ CEnabledDisabledUsersReport::CEnabledDisabledUsersReport(wxWindow* pHost, const 
 {
 }
 
-ReportHeader CEnabledDisabledUsersReport::CurrentHeader() const
+ReportHeader CEnabledDisabledUsersReport::CurrentHeader(bool) const
 {
     return EnabledDisabledReportHeader(GetLastSearch(), GetDomain().m_strName, RowCount(), CDateTime::Now());
 }

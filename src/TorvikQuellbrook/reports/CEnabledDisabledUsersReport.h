@@ -16,5 +16,5 @@ public:
     void PrepareToShow() override {}
 
 protected:
-    ReportHeader CurrentHeader() const override;
+    ReportHeader CurrentHeader(bool bForMail) const override;
 };

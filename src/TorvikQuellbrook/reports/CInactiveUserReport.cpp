@@ -29,7 +29,7 @@ CInactiveUserReport::CInactiveUserReport(wxWindow* pHost, const DomainOfTab& dom
 {
 }
 
-ReportHeader CInactiveUserReport::CurrentHeader() const
+ReportHeader CInactiveUserReport::CurrentHeader(bool) const
 {
     return InactiveReportHeader(GetLastSearch(), GetDomain().m_strName, RowCount());
 }

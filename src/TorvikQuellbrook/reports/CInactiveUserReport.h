@@ -27,5 +27,5 @@ public:
     CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain);
 
 protected:
-    ReportHeader CurrentHeader() const override;
+    ReportHeader CurrentHeader(bool bForMail) const override;
 };

@@ -25,7 +25,7 @@ CNeverLoggedOnUsersReport::CNeverLoggedOnUsersReport(wxWindow* pHost, const Doma
 {
 }
 
-ReportHeader CNeverLoggedOnUsersReport::CurrentHeader() const
+ReportHeader CNeverLoggedOnUsersReport::CurrentHeader(bool) const
 {
     return NeverLoggedOnReportHeader(GetLastSearch(), GetDomain().m_strName, RowCount());
 }

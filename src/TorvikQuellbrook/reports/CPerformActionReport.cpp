@@ -5,14 +5,14 @@
 #include <wx/stattext.h>
 
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/settings/ScheduleReportFromPage.h"
+#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
 #include "TorvikQuellbrook/shell/CGenericBCGPDateTimeCtrl.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
 namespace
 {
-const wxString kAccountTypeItems[] = {"User/Computer", "User Only", "Computer Only"};
-
 CDateTime PickedDate(const CGenericBCGPDateTimeCtrl* pPicker)
 {
     const wxDateTime date = pPicker->GetDate();
@@ -36,7 +36,7 @@ CPerformActionReport::CPerformActionReport(wxWindow* pHost, const DomainOfTab& d
     Bind(wxEVT_BUTTON, &CPerformActionReport::OnGenerate, this, IDC_ACTIONS_GENERATE);
     Bind(wxEVT_CHOICE, &CPerformActionReport::OnPeriodChanged, this, IDC_ACTIONS_PERIOD);
     Bind(wxEVT_CHOICE, &CPerformActionReport::OnReportKindChanged, this, IDC_ACTIONS_REPORT);
-    BindProgress(WM_ACTIONREPORT_PROGRESS, m_pCount);
+    BindProgress(WM_ACTIONREPORT_PROGRESS);
     RefreshPage();
 }
 
@@ -60,7 +60,7 @@ void CPerformActionReport::CreateControls()
 
     m_pTypeLabel = new wxStaticText(this, IDC_ACTIONS_TYPE_LABEL, "Account Type :", At(32, 63), Size(50, 8));
     m_pAccountType = new wxChoice(this, IDC_ACTIONS_ACCOUNT_TYPE, At(120, 60), Size(90, 14));
-    for (const wxString& strType : kAccountTypeItems)
+    for (const wxString& strType : REPORT_ACCOUNT_TYPE_ITEMS)
         m_pAccountType->Append(strType);
 
     new wxStaticText(this, wxID_ANY, "Period : ", At(32, 79), Size(30, 8));
@@ -83,8 +83,10 @@ void CPerformActionReport::CreateControls()
     m_pGeneratedOn = new wxStaticText(this, IDC_ACTIONS_GENERATED_ON, "-", At(60, 101), Size(136, 8));
     new wxStaticText(this, wxID_ANY, "Total No. of Accounts :", At(3, 112), Size(75, 8));
     m_pCount = new wxStaticText(this, IDC_ACTIONS_COUNT, wxString(), At(81, 112), Size(107, 8));
+    SetCountLabel(m_pCount);
 
     CreateReportButtons();
+    CreateScheduleButton(IDC_ACTIONS_SCHEDULE);
     CreateGrid(ActionReportColumns(kAllActionsReport));
 }
 
@@ -178,6 +180,30 @@ void CPerformActionReport::OnGenerate(wxCommandEvent&)
         WM_ACTIONREPORT_PROGRESS,
         [inputs](const ActionSearchHooks& hooks) { return SearchPerformedActions(inputs, CDateTime::Now(), hooks); },
         [this](WorkerOutcome<ActionSearchResult>& outcome) { ShowSearchOutcome(outcome); });
+}
+
+void CPerformActionReport::OnScheduleReport(wxCommandEvent&)
+{
+    ReportSchedulePreset preset;
+    const int nReport = std::max(0, m_pReport->GetSelection());
+    preset.m_nReportIndex = kAllActionReportIndex + nReport;
+    preset.m_nPeriodIndex = m_pPeriod->GetSelection();
+    preset.m_nAccountTypeIndex = m_pAccountType->GetSelection();
+    // The choices on screen, not those of the last run.
+    if (preset.m_nPeriodIndex == kCustomActionPeriod)
+    {
+        CDateTime from, to;
+        ActionPeriodBounds(kCustomActionPeriod, CDateTime::Now(), PickedDate(m_pStart), PickedDate(m_pEnd), from, to);
+        const wxString strRefusal = CheckActionScheduleDays(from, to, CDateTime::Now(), preset.m_strCustomDays);
+        if (!strRefusal.empty())
+        {
+            TqbMessageBox(strRefusal, wxOK, this);
+            return;
+        }
+    }
+    ScheduleReportFromPage(this, m_domain.m_strFolder, m_domain.m_strName, preset);
+    Refresh();
+    m_pGenerate->SetFocus();
 }
 
 void CPerformActionReport::ShowSearchOutcome(WorkerOutcome<ActionSearchResult>& outcome)

@@ -8,23 +8,25 @@ class wxChoice;
 class wxStaticText;
 
 // Control ids of the performed-actions page.
-constexpr int IDC_ACTIONS_HEADER = 1139;
+constexpr int IDC_ACTIONS_HEADER = IDC_REPORT_HEADER;
 constexpr int IDC_ACTIONS_REPORT = 1352;
 constexpr int IDC_ACTIONS_GENERATE = 1161;
 constexpr int IDC_ACTIONS_TYPE_LABEL = 1374;
-constexpr int IDC_ACTIONS_ACCOUNT_TYPE = 1280;
-constexpr int IDC_ACTIONS_PERIOD = 1142;
+constexpr int IDC_ACTIONS_ACCOUNT_TYPE = IDC_REPORT_ACCOUNT_TYPE;
+constexpr int IDC_ACTIONS_PERIOD = IDC_REPORT_PERIOD;
 constexpr int IDC_ACTIONS_START_LABEL = 1221;
 constexpr int IDC_ACTIONS_START = 1413;
 constexpr int IDC_ACTIONS_END_LABEL = 1353;
 constexpr int IDC_ACTIONS_END = 1414;
-constexpr int IDC_ACTIONS_GENERATED_ON = 1385;
-constexpr int IDC_ACTIONS_COUNT = 1232;
+constexpr int IDC_ACTIONS_GENERATED_ON = IDC_REPORT_GENERATED_ON;
+constexpr int IDC_ACTIONS_COUNT = IDC_REPORT_COUNT;
+constexpr int IDC_ACTIONS_SCHEDULE = IDC_REPORT_SCHEDULE;
 
 /// "Software Activity Report": what the scheduler did to inactive accounts of the tab's domain,
 /// read back from its action logs for a report (all actions or one kind), an account type and a
-/// period. Generate reads in a worker with the busy dialog; Save and E-mail write the grid's report.
-/// The choices of the last run stay while the tab lives.
+/// period. Generate reads in a worker with the busy dialog; Save and E-mail write the grid's report;
+/// Schedule opens the schedule wizard on the choices on screen. The choices of the last run stay
+/// while the tab lives.
 class CPerformActionReport : public CReportPage
 {
 public:
@@ -36,6 +38,7 @@ public:
     void OnGenerate(wxCommandEvent& event);
     void OnPeriodChanged(wxCommandEvent& event);
     void OnReportKindChanged(wxCommandEvent& event);
+    void OnScheduleReport(wxCommandEvent& event) override;
 
     const ActionSearchResult& GetLastSearch() const { return m_lastSearch; }
 

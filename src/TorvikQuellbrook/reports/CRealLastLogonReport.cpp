@@ -27,7 +27,7 @@ CRealLastLogonReport::CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& d
 {
 }
 
-ReportHeader CRealLastLogonReport::CurrentHeader() const
+ReportHeader CRealLastLogonReport::CurrentHeader(bool) const
 {
     return RealLastLogonReportHeader(GetLastSearch(), GetDomain().m_strName, RowCount());
 }

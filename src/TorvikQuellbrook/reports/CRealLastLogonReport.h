@@ -11,5 +11,5 @@ public:
     CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain);
 
 protected:
-    ReportHeader CurrentHeader() const override;
+    ReportHeader CurrentHeader(bool bForMail) const override;
 };

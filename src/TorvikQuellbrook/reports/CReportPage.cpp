@@ -8,7 +8,7 @@
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/CEmailAddressRecipient.h"
 #include "TorvikQuellbrook/reports/ReportMail.h"
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
@@ -30,8 +30,14 @@ CReportPage::CReportPage(wxWindow* pHost, const DomainOfTab& domain)
 {
     SetBackgroundColour(*wxWHITE);
     Bind(wxEVT_SIZE, &CReportPage::OnSize, this);
-    Bind(wxEVT_BUTTON, &CReportPage::OnSaveReport, this, IDC_REPORT_SAVE);
-    Bind(wxEVT_BUTTON, &CReportPage::OnEmailReport, this, IDC_REPORT_EMAIL);
+}
+
+int CReportPage::RowCount() const { return m_pGrid->GetReportTable().GetRowCount(); }
+
+void CReportPage::FocusPage()
+{
+    if (wxWindow* pFocus = GetFocusControl())
+        pFocus->SetFocus();
 }
 
 void CReportPage::CreateGrid(const std::vector<ReportColumn>& columns)
@@ -58,13 +64,24 @@ void CReportPage::ClearGrid()
     m_pGrid->AdjustLayout();
 }
 
-void CReportPage::CreateReportButtons()
+void CReportPage::CreateReportButtons(int nSaveId, const wxString& strSaveLabel, int nEmailId,
+                                      const wxString& strEmailLabel)
 {
-    m_pSave = new wxButton(this, IDC_REPORT_SAVE, "Save", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    m_pSave->SetToolTip("Save report");
-    m_pEmail = new wxButton(this, IDC_REPORT_EMAIL, "E-mail", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    m_pEmail->SetToolTip("Send report");
-    m_imageButtons = {m_pEmail, m_pSave};
+    auto* pSave = new wxButton(this, nSaveId, strSaveLabel, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    pSave->SetToolTip("Save report");
+    auto* pEmail = new wxButton(this, nEmailId, strEmailLabel, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    pEmail->SetToolTip("Send report");
+    m_imageButtons = {pEmail, pSave};
+    Bind(wxEVT_BUTTON, &CReportPage::OnSaveReport, this, nSaveId);
+    Bind(wxEVT_BUTTON, &CReportPage::OnEmailReport, this, nEmailId);
+}
+
+void CReportPage::CreateScheduleButton(int nId)
+{
+    auto* pSchedule = new wxButton(this, nId, "Schedule", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    pSchedule->SetToolTip("Schedule report");
+    m_imageButtons.push_back(pSchedule);
+    Bind(wxEVT_BUTTON, &CReportPage::OnScheduleReport, this, nId);
 }
 
 void CReportPage::OnSize(wxSizeEvent& event)
@@ -72,8 +89,7 @@ void CReportPage::OnSize(wxSizeEvent& event)
     const wxSize client = GetClientSize();
     // Dialog units grow with GTK's larger default font: the grid starts below the count line
     // when that line would otherwise reach under it.
-    const int nGridTop =
-        m_pProgressCount ? std::max(kGridTop, m_pProgressCount->GetRect().GetBottom() + 6) : kGridTop;
+    const int nGridTop = m_pCountLabel ? std::max(kGridTop, m_pCountLabel->GetRect().GetBottom() + 6) : kGridTop;
     const int nButtonTop = nGridTop - (kGridTop - kImageButtonTop);
     if (m_pGrid)
         m_pGrid->SetSize(0, nGridTop, client.x, std::max(0, client.y - nGridTop));
@@ -100,9 +116,8 @@ CReportPage::ProgressHook CReportPage::HandOverProgress(std::shared_ptr<Progress
     };
 }
 
-void CReportPage::BindProgress(int nMessage, wxStaticText* pCount)
+void CReportPage::BindProgress(int nMessage)
 {
-    m_pProgressCount = pCount;
     Bind(
         EVT_PRIVATE_MESSAGE_TYPE,
         [this](CPrivateMessageEvent& event) {
@@ -110,7 +125,8 @@ void CReportPage::BindProgress(int nMessage, wxStaticText* pCount)
             m_pGrid->GetReportTable().AddRows(std::move(m_pProgress->m_rows));
             m_pProgress->m_rows.clear();
             m_pGrid->AdjustLayout();
-            m_pProgressCount->SetLabel(m_pProgress->m_strCount);
+            if (m_pCountLabel)
+                m_pCountLabel->SetLabel(m_pProgress->m_strCount);
             event.SetResult(1);
         },
         nMessage);
@@ -138,11 +154,10 @@ bool CReportPage::AskSavePath(wxString& strPath, int& nFilterIndex)
 
 void CReportPage::OnSaveReport(wxCommandEvent&)
 {
-    if (m_pGrid->GetReportTable().GetRowCount() == 0)
+    if (RowCount() == 0)
     {
         TqbMessageBox(MSG_NOTHING_TO_SAVE, wxOK, this);
-        if (wxWindow* pFocus = GetFocusControl())
-            pFocus->SetFocus();
+        FocusPage();
         return;
     }
     wxString strChosen;
@@ -167,11 +182,8 @@ void CReportPage::OnSaveReport(wxCommandEvent&)
             },
             false);
     }
-    if (wxWindow* pFocus = GetFocusControl())
-        pFocus->SetFocus();
+    FocusPage();
 }
-
-int CReportPage::RunMailSettingsDialog(CEmailSetting_Add_Modify& dialog) { return dialog.ShowModal(); }
 
 bool CReportPage::AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat)
 {
@@ -187,7 +199,7 @@ bool CReportPage::AskRecipients(wxString& strSubject, wxString& strRecipients, w
 
 void CReportPage::OnEmailReport(wxCommandEvent&)
 {
-    if (m_pGrid->GetReportTable().GetRowCount() == 0)
+    if (RowCount() == 0)
     {
         TqbMessageBox(MSG_NOTHING_TO_EMAIL, wxOK, this);
     }
@@ -198,20 +210,20 @@ void CReportPage::OnEmailReport(wxCommandEvent&)
         if (AskRecipients(strSubject, strRecipients, strFormat) && ParseReportFormat(strFormat, format))
             EmailReport(strSubject, strRecipients, format);
     }
-    if (wxWindow* pFocus = GetFocusControl())
-        pFocus->SetFocus();
+    FocusPage();
 }
 
 void CReportPage::EmailReport(const wxString& strSubject, const wxString& strRecipients, ReportFormat format)
 {
+    // The mail goes on with the settings just saved, and only then.
+    if (!EnsureEmailSettings(this, m_domain.m_strFolder))
+        return;
     CDovivMailManager mail;
     if (!LoadMailServerSettings(m_domain.m_strFolder, mail))
     {
+        // A file that is there but cannot be read is no settings either.
         TqbMessageBox(MSG_EMAIL_NOT_CONFIGURED, wxOK, this);
-        CEmailSetting_Add_Modify dialog(this, m_domain.m_strFolder);
-        // The mail goes on with the settings just saved, and only then.
-        if (RunMailSettingsDialog(dialog) != wxID_OK || !LoadMailServerSettings(m_domain.m_strFolder, mail))
-            return;
+        return;
     }
     mail.m_strSubject = strSubject.empty() ? MailFallbackSubject() : strSubject;
     mail.m_strRecipients = strRecipients;

@@ -74,6 +74,19 @@ wxString CheckActionPeriod(const CDateTime& from, const CDateTime& to)
     return wxString();
 }
 
+wxString CheckActionScheduleDays(const CDateTime& from, const CDateTime& to, const CDateTime& now, wxString& strDays)
+{
+    if (wxString strRefusal = CheckActionPeriod(from, to); !strRefusal.empty())
+        return strRefusal;
+    const CDateTime endOfToday(now.GetYear(), now.GetMonth(), now.GetDay(), 23, 59, 59);
+    if (to > endOfToday)
+        return "Your selected End Date: " + to.Format(kDateFormat) +
+               " is greater than Current Date. Please select correct format.";
+    // Whole days, rounded toward zero: a single day from 00:00:00 to 23:59:59 gives 0.
+    strDays = wxString::Format("%d", static_cast<int>(to.GetAutomationDate() - from.GetAutomationDate()));
+    return wxString();
+}
+
 ActionSearchResult SearchPerformedActions(const ActionSearchInputs& inputs, const CDateTime& now,
                                           const ActionSearchHooks& hooks)
 {

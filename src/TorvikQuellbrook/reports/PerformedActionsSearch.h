@@ -43,6 +43,11 @@ wxString ActionPeriodText(const CDateTime& from, const CDateTime& to);
 /// The refusal of a custom period whose start lies after its end; empty when it may run.
 wxString CheckActionPeriod(const CDateTime& from, const CDateTime& to);
 
+/// The Schedule button's checks of a custom period's bounds: CheckActionPeriod, then an end after
+/// today (now's date). Empty when accepted, strDays then holding the whole days from the start to
+/// the end ("0" for a single day), the day count a schedule of the period keeps.
+wxString CheckActionScheduleDays(const CDateTime& from, const CDateTime& to, const CDateTime& now, wxString& strDays);
+
 /// What a search reads from the page, taken on the window thread before it starts.
 struct ActionSearchInputs
 {

@@ -1,160 +1,40 @@
 // The performed-actions page under the X server, over day files that the scheduler's writer puts
 // in a domain folder of the test: its choices and their defaults, a search with its count, the
-// custom period and its refusal, the restored choices, and Save and E-mail of the last run.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-
-#include <wx/choice.h>
+// custom period and its refusal, the restored choices, Save and E-mail of the last run, and
+// Schedule with its checks and the schedule file the wizard then writes.
+#include "ReportPageFixture.h"
 
 #include "TorvikQuellbrook/reports/CPerformActionReport.h"
+#include "TorvikQuellbrook/settings/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/shell/CGenericBCGPDateTimeCtrl.h"
-#include "support/LeBytes.h"
-#include <wx/frame.h>
-
-#include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
-#include "platform/files/SettingsFile.h"
-#include "support/SmtpStore.h"
-#include "window/shell/ShellWindowFixture.h"
 
 namespace
 {
-/// A report page whose save and recipient dialogs the test answers: the save path and filter, and
-/// for a mail the recipient "admin@quellbrook.test", the format and the subject as preset (or
-/// cleared with m_bClearSubject).
-template <typename Page> class CScriptedActionReportPage : public Page
-{
-public:
-    using Page::Page;
-    wxString m_strSavePath;
-    int m_nFilter = 0;
-    wxString m_strFormat = "CSV";
-    bool m_bClearSubject = false;
-    /// The subject the recipient dialog was opened with.
-    wxString m_strPresetSubject;
-    /// How often the e-mail settings dialog was opened, and what it does: nothing, cancelled,
-    /// unless m_settingsSaved is set, which it then saves before it answers OK.
-    int m_nSettingsDialogs = 0;
-    std::vector<wxString> m_settingsSaved;
-
-protected:
-    int RunMailSettingsDialog(CEmailSetting_Add_Modify&) override
-    {
-        ++m_nSettingsDialogs;
-        if (m_settingsSaved.empty())
-            return wxID_CANCEL;
-        if (!WriteSettingsFile(this->m_domain.m_strFolder + "/EmailSetting/selectEmailsettingfile", m_settingsSaved,
-                               false))
-            return wxID_CANCEL;
-        return wxID_OK;
-    }
-    bool AskSavePath(wxString& strPath, int& nFilterIndex) override
-    {
-        strPath = m_strSavePath;
-        nFilterIndex = m_nFilter;
-        return true;
-    }
-    bool AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat) override
-    {
-        m_strPresetSubject = strSubject;
-        if (m_bClearSubject)
-            strSubject.clear();
-        strRecipients = "admin@quellbrook.test";
-        strFormat = m_strFormat;
-        return true;
-    }
-};
-
-/// A report page of the domain "QUELLBROOK" in a frame of the test, its mails written below the
-/// test's own temporary folder.
-template <typename Page> class ActionReportPageTest : public ShellWindowTest
-{
-protected:
-    static wxString Peer(const char* name) { return wxString::FromUTF8(PeerValue(name).c_str()); }
-
-    wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
-
-    void SetUp() override
-    {
-        ShellWindowTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PrepareDomain();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        MakePage();
-    }
-
-    /// What the domain folder holds before the page is made.
-    virtual void PrepareDomain() {}
-
-    void MakePage()
-    {
-        std::filesystem::create_directories(m_temp.Path("QUELLBROOK"));
-        std::filesystem::create_directories(m_temp.Path("tmp"));
-        m_env.Set("TMPDIR", m_temp.Path("tmp"));
-        m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, "Report page"));
-        m_pPage = new Page(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()});
-        m_pFrame->SetClientSize(1100, 600);
-        m_pFrame->Show();
-        ASSERT_TRUE(PumpUntilShown(m_pFrame));
-    }
-
-    /// Mail settings for the test mail server, without authentication.
-    static std::vector<wxString> TestMailSettings()
-    {
-        return {Peer("TQB_SMTP_HOST"), Peer("TQB_SMTP_PORT_PLAIN"), "No", "", "", "No", "reports@quellbrook.test"};
-    }
-
-    /// Gives the domain the test mail settings and empties the server's store and the boxes seen
-    /// so far; false when the settings cannot be written.
-    bool PrepareMail(const SmtpStore& store)
-    {
-        std::filesystem::create_directories(m_temp.Path("QUELLBROOK/EmailSetting"));
-        const bool bWritten =
-            static_cast<bool>(WriteSettingsFile(Folder() + "/EmailSetting/selectEmailsettingfile", TestMailSettings(), false));
-        store.Clear();
-        m_boxes.clear();
-        return bWritten;
-    }
-
-    /// Clicks a page button and waits for any run it starts to end.
-    void Click(int nId)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, nId);
-        click.SetEventObject(m_pPage->FindWindow(nId));
-        m_pPage->FindWindow(nId)->ProcessWindowEvent(click);
-        ASSERT_TRUE(PumpUntil([&] { return !m_pPage->IsWorking(); }, 60000));
-        EXPECT_TRUE(PumpUntilSettled());
-    }
-
-    /// The texts of a grid column in the order shown.
-    std::vector<std::string> Column(int nColumn) const
-    {
-        std::vector<std::string> cells;
-        const CReportTable& table = m_pPage->GetGrid()->GetReportTable();
-        for (int i = 0; i < table.GetRowCount(); ++i)
-            cells.push_back(table.GetCellText(i, nColumn).utf8_string());
-        return cells;
-    }
-
-    wxFrame* m_pFrame = nullptr;
-    Page* m_pPage = nullptr;
-};
-
-using CScriptedActionPage = CScriptedActionReportPage<CPerformActionReport>;
-
 ActionLogRecord Record(const wxString& name, const wxString& type, const wxString& detail)
 {
     return {name, type, "CN=" + name + ",OU=Staff,DC=quellbrook,DC=test", "", detail, "03/09/2026,02:00:00", "95",
             "400"};
 }
 
-class CPerformActionReportTest : public ActionReportPageTest<CScriptedActionPage>
+/// A negative count gives a day after today.
+wxDateTime DaysAgo(int nDays)
+{
+    return wxDateTime::Today() - wxDateSpan::Days(nDays);
+}
+
+wxString DateText(const wxDateTime& date)
+{
+    return date.Format("%m/%d/%Y");
+}
+
+class CPerformActionReportTest
+    : public ReportPageTest<CPerformActionReport, CScriptedReportPage<CPerformActionReport>>
 {
 protected:
+    // The page never talks to the directory; the preset subject depends on the run's period.
+    CPerformActionReportTest() : ReportPageTest("Software Activity Report", "", DomainBinding::Unbound) {}
+
     /// Lines of a run some days before today, as the scheduler writes them.
     void Log(int nDaysAgo, ActionLogKind kind, const std::vector<ActionLogRecord>& records)
     {
@@ -164,21 +44,20 @@ protected:
             ASSERT_TRUE(writer.Append(kind, record));
     }
 
-    wxChoice* Choice(int nId) const { return dynamic_cast<wxChoice*>(m_pPage->FindWindow(nId)); }
     CGenericBCGPDateTimeCtrl* Picker(int nId) const
     {
         return dynamic_cast<CGenericBCGPDateTimeCtrl*>(m_pPage->FindWindow(nId));
     }
     bool Shown(int nId) const { return m_pPage->FindWindow(nId)->IsShown(); }
 
-    /// Chooses an item of a list as the user does, with its change event.
-    void Select(int nId, int nIndex)
+    /// Chooses an item of a page list as the user does, with its change event.
+    void Select(int nId, int nIndex) { Choose(*m_pPage, nId, nIndex); }
+
+    void SelectCustomPeriod(const wxDateTime& start, const wxDateTime& end)
     {
-        Choice(nId)->SetSelection(nIndex);
-        wxCommandEvent change(wxEVT_CHOICE, nId);
-        change.SetEventObject(Choice(nId));
-        change.SetInt(nIndex);
-        Choice(nId)->ProcessWindowEvent(change);
+        Select(IDC_ACTIONS_PERIOD, 4);
+        Picker(IDC_ACTIONS_START)->SetDate(start);
+        Picker(IDC_ACTIONS_END)->SetDate(end);
     }
 
     std::vector<std::string> Titles() const
@@ -189,12 +68,12 @@ protected:
             titles.push_back(table.GetColumnTitle(i).utf8_string());
         return titles;
     }
-};
 
-wxDateTime DaysAgo(int nDays)
-{
-    return wxDateTime::Today() - wxDateSpan::Days(nDays);
-}
+    std::vector<wxString> Schedules() const
+    {
+        return ListFolderFiles(Folder() + "/ScheduleSetting");
+    }
+};
 } // namespace
 
 TEST_F(CPerformActionReportTest, ChoicesBeforeAnyRunAndTheAccountTypeHiddenForTheSetPasswordReport)
@@ -224,7 +103,7 @@ TEST_F(CPerformActionReportTest, ChoicesBeforeAnyRunAndTheAccountTypeHiddenForTh
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].m_strText, "There are no accounts to save.");
     EXPECT_EQ(m_boxes[1].m_strText, "There are no accounts to email.");
-    EXPECT_TRUE(m_pPage->m_strPresetSubject.empty());
+    EXPECT_EQ(m_pPage->m_nRecipientDialogs, 0);
 }
 
 TEST_F(CPerformActionReportTest, GenerateListsTheLogsOfThePeriodSortedAndTheChoicesComeBack)
@@ -318,20 +197,26 @@ TEST_F(CPerformActionReportTest, SaveAndEmailDescribeTheLastRun)
     m_boxes.clear();
     m_pPage->m_strFormat = "HTML";
     m_pPage->m_bClearSubject = true;
-    Click(IDC_REPORT_EMAIL);
+    m_pPage->m_strExpectedSubject = "Software Activity From " + strPeriod;
+    {
+        NextModal<CEmailSetting_Add_Modify> settings([](CEmailSetting_Add_Modify& d) { ClickOn(d, IDC_EMAIL_CANCEL); });
+        Click(IDC_REPORT_EMAIL);
+        EXPECT_TRUE(settings.m_bFound);
+    }
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
-    EXPECT_EQ(m_pPage->m_nSettingsDialogs, 1);
     EXPECT_TRUE(store.Messages().empty());
 
     m_boxes.clear();
-    m_pPage->m_settingsSaved = TestMailSettings();
-    Click(IDC_REPORT_EMAIL);
+    {
+        NextModal<CEmailSetting_Add_Modify> settings([](CEmailSetting_Add_Modify& d) { SaveTestMailSettings(d); });
+        Click(IDC_REPORT_EMAIL);
+        EXPECT_TRUE(settings.m_bFound);
+    }
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
     EXPECT_EQ(m_boxes[1].m_strText, "Report send successfully.");
-    EXPECT_EQ(m_pPage->m_nSettingsDialogs, 2);
-    EXPECT_EQ(m_pPage->m_strPresetSubject, "Software Activity From " + strPeriod);
+    EXPECT_EQ(m_pPage->m_nRecipientDialogs, 2);
     const std::vector<SmtpStoredMessage> messages = store.Messages();
     ASSERT_EQ(messages.size(), 1u);
     // The subject cleared in the dialog.
@@ -339,4 +224,108 @@ TEST_F(CPerformActionReportTest, SaveAndEmailDescribeTheLastRun)
               std::string::npos);
     EXPECT_NE(messages[0].raw.find("Set Password Report.html"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("tmp/TorvikQuellbrookReports")));
+}
+
+TEST_F(CPerformActionReportTest, ScheduleRefusesACustomPeriodEndingAfterTodayOrStartingAfterItsEndThenAsksForMail)
+{
+    const struct
+    {
+        wxDateTime start, end;
+        wxString strRefusal;
+    } cases[] = {
+        {DaysAgo(3), DaysAgo(-1),
+         "Your selected End Date: " + DateText(DaysAgo(-1)) +
+             " is greater than Current Date. Please select correct format."},
+        {wxDateTime::Today(), DaysAgo(2),
+         "Your selected Start Date: " + DateText(wxDateTime::Today()) + " is greater than End Date: " +
+             DateText(DaysAgo(2)) + ". Please select correct format."},
+        {DaysAgo(-2), DaysAgo(-3),
+         "Your selected End Date: " + DateText(DaysAgo(-3)) +
+             " is greater than Current Date. Please select correct format."},
+        // Both after today and the start after the end: the start is said first.
+        {DaysAgo(-3), DaysAgo(-2),
+         "Your selected Start Date: " + DateText(DaysAgo(-3)) + " is greater than End Date: " +
+             DateText(DaysAgo(-2)) + ". Please select correct format."},
+    };
+    for (const auto& c : cases)
+    {
+        SelectCustomPeriod(c.start, c.end);
+        m_boxes.clear();
+        // Refused before anything opens: a dialog that did would be cancelled here.
+        NextModal<CEmailSetting_Add_Modify> settings([](CEmailSetting_Add_Modify& d) { ClickOn(d, IDC_EMAIL_CANCEL); });
+        NextModal<CScheduledReportSheet> wizard([](CScheduledReportSheet& w) { ClickOn(w, wxID_CANCEL); });
+        Click(IDC_ACTIONS_SCHEDULE);
+        EXPECT_FALSE(settings.m_bFound) << c.strRefusal;
+        EXPECT_FALSE(wizard.m_bFound) << c.strRefusal;
+        ASSERT_EQ(m_boxes.size(), 1u) << c.strRefusal;
+        EXPECT_EQ(m_boxes[0].m_strText, c.strRefusal);
+    }
+
+    // A period ending today is taken; without mail settings the settings dialog comes next, and
+    // leaving it ends the schedule.
+    SelectCustomPeriod(DaysAgo(1), wxDateTime::Today());
+    m_boxes.clear();
+    {
+        NextModal<CEmailSetting_Add_Modify> settings([](CEmailSetting_Add_Modify& d) { ClickOn(d, IDC_EMAIL_CANCEL); });
+        NextModal<CScheduledReportSheet> wizard([](CScheduledReportSheet& w) { ClickOn(w, wxID_CANCEL); });
+        Click(IDC_ACTIONS_SCHEDULE);
+        EXPECT_TRUE(settings.m_bFound);
+        EXPECT_FALSE(wizard.m_bFound);
+    }
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
+    EXPECT_TRUE(Schedules().empty());
+}
+
+TEST_F(CPerformActionReportTest, ScheduleWritesTheReportAndTheChoicesOnScreenNotThoseOfTheLastRun)
+{
+    Log(0, ActionLogKind::Disable, {Record("zoe", "user", "Disable")});
+    Click(IDC_ACTIONS_GENERATE);
+    ASSERT_EQ(Column(0), std::vector<std::string>{"zoe"});
+
+    // Disabled users of the three days from five days ago: two whole days apart.
+    Select(IDC_ACTIONS_REPORT, 2);
+    Select(IDC_ACTIONS_ACCOUNT_TYPE, 1);
+    SelectCustomPeriod(DaysAgo(5), DaysAgo(3));
+    std::filesystem::create_directories(m_temp.Path("QUELLBROOK/ScheduleSetting"));
+    std::filesystem::create_directories(m_temp.Path("QUELLBROOK/EmailSetting"));
+    m_boxes.clear();
+
+    NextModal<CEmailSetting_Add_Modify> settings([](CEmailSetting_Add_Modify& d) { SaveMailSettings(d); });
+    wxString strTitle, strDays;
+    int nFamily = -1, nPeriod = -1, nType = -1;
+    bool bDisabled = false, bAllAction = true;
+    NextModal<CScheduledReportSheet> wizard([&](CScheduledReportSheet& w) {
+        wxWindow& page1 = *w.m_pPageReportType;
+        strTitle = w.GetTitle();
+        nFamily = Chosen(page1, IDC_SRT_FAMILY);
+        nPeriod = Chosen(page1, IDC_SRT_ACTION_PERIOD);
+        strDays = TypedIn(page1, IDC_SRT_ACTION_DAYS);
+        nType = Chosen(page1, IDC_SRT_DISABLED_TYPE);
+        bDisabled = IsTicked(page1, IDC_SRT_DISABLED);
+        bAllAction = IsTicked(page1, IDC_SRT_ALL_ACTION);
+        FinishWizard(w, "Disabled from the page");
+    });
+    Click(IDC_ACTIONS_SCHEDULE);
+    EXPECT_TRUE(settings.m_bFound);
+    ASSERT_TRUE(wizard.m_bFound);
+    EXPECT_FALSE(wizard.m_bLeftOpen);
+    EXPECT_EQ(strTitle, "Schedule Report - Account Disabled Report");
+    EXPECT_EQ(nFamily, 1);
+    EXPECT_EQ(nPeriod, 4);
+    EXPECT_EQ(strDays, "2");
+    EXPECT_EQ(nType, 1);
+    EXPECT_TRUE(bDisabled);
+    EXPECT_FALSE(bAllAction);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
+    EXPECT_EQ(m_boxes[1].m_strText, "Schedule created successfully.");
+    EXPECT_EQ(Hex(ReadAllBytes(m_temp.Path("QUELLBROOK/ScheduleSetting/Disabled from the page"))),
+              Hex(LeBytes(u"Disabled from the page\n-\n1\nCustom 2\n\n\nAccount Disabled Report\nUSER ONLY\n\n\nNo\n"
+                          u"CSV\n\n\nStale\nadmin@quellbrook.test\n<\nDaily;-;00:00;01/15/2024;-\n>\nN/A")));
+
+    // The last run's choices are still what the page restores.
+    m_pPage->PrepareToShow();
+    EXPECT_EQ(Choice(IDC_ACTIONS_REPORT)->GetStringSelection(), "All Action Report");
+    EXPECT_EQ(Choice(IDC_ACTIONS_PERIOD)->GetStringSelection(), "Last 7 Days");
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What the report page tests under the X server share: a page of the account reports with its
-// modal dialogs answered by the test, on a domain folder of the test's own bound with the
-// administrator of the Samba domain, and a private temporary folder for the mailed files.
+// What the report page tests under the X server share: a report page with its modal dialogs
+// answered by the test, on a domain folder of the test's own (for the account reports bound with
+// the administrator of the Samba domain), and a private temporary folder for the mailed files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,7 +31,7 @@ inline wxString PeerText(const char* name)
     return wxString::FromUTF8(PeerValue(name).c_str());
 }
 
-/// A report page whose save, recipient, unit and mail settings dialogs the test answers.
+/// A report page whose save and recipient dialogs the test answers.
 template <typename Page> class CScriptedReportPage : public Page
 {
 public:
@@ -43,6 +43,33 @@ public:
     wxString m_strSubject;
     bool m_bClearSubject = false;
     wxString m_strFormat = "CSV";
+    /// How often the recipient dialog was opened.
+    int m_nRecipientDialogs = 0;
+
+protected:
+    bool AskSavePath(wxString& strPath, int& nFilterIndex) override
+    {
+        strPath = m_strSavePath;
+        nFilterIndex = m_nFilter;
+        return true;
+    }
+    bool AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat) override
+    {
+        ++m_nRecipientDialogs;
+        EXPECT_EQ(strSubject, m_strExpectedSubject);
+        if (m_bClearSubject)
+            strSubject.clear();
+        strRecipients = "admin@quellbrook.test";
+        strFormat = m_strFormat;
+        return true;
+    }
+};
+
+/// An account report page whose unit picker the test answers too.
+template <typename Page> class CScriptedAccountReportPage : public CScriptedReportPage<Page>
+{
+public:
+    using CScriptedReportPage<Page>::CScriptedReportPage;
     /// The units the picker answers with, and what it was seeded with at its last opening.
     std::vector<wxString> m_pickedNames, m_pickedDNs;
     wxString m_strSeedText;
@@ -57,46 +84,46 @@ protected:
         picker.selectedOUDNs = m_pickedDNs;
         return wxID_OK;
     }
-    bool AskSavePath(wxString& strPath, int& nFilterIndex) override
-    {
-        strPath = m_strSavePath;
-        nFilterIndex = m_nFilter;
-        return true;
-    }
-    bool AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat) override
-    {
-        EXPECT_EQ(strSubject, m_strExpectedSubject);
-        if (m_bClearSubject)
-            strSubject.clear();
-        strRecipients = "admin@quellbrook.test";
-        strFormat = m_strFormat;
-        return true;
-    }
 };
 
-template <typename Page> class ReportPageTest : public ShellWindowTest
+/// Whether the page's domain folder holds a connection file bound to the Samba domain.
+enum class DomainBinding
+{
+    Bound,
+    Unbound ///< a page that never talks to the directory
+};
+
+template <typename Page, typename Scripted = CScriptedAccountReportPage<Page>>
+class ReportPageTest : public ShellWindowTest
 {
 protected:
     /// The frame's title, and the subject the recipient dialog should be preset with.
-    ReportPageTest(const char* szTitle, const char* szSubject) : m_szTitle(szTitle), m_szSubject(szSubject) {}
+    ReportPageTest(const char* szTitle, const char* szSubject, DomainBinding binding = DomainBinding::Bound)
+        : m_szTitle(szTitle), m_szSubject(szSubject), m_binding(binding)
+    {
+    }
 
     void SetUp() override
     {
         ShellWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
         m_key = std::make_unique<ScopedMachineKey>(m_temp.Path("machine.key"));
         std::filesystem::create_directories(m_temp.Path("QUELLBROOK/AdsSetting"));
         std::filesystem::create_directories(m_temp.Path("tmp"));
         m_env.Set("TMPDIR", m_temp.Path("tmp"));
-        wxString strError;
-        ASSERT_TRUE(WriteConnectionFile(
-                        Folder(), "quellbrook",
-                        {PeerText("TQB_DC1"), PeerText("TQB_ADMIN_USER"), PeerText("TQB_ADMIN_PASSWORD")}, strError))
-            << strError;
+        if (m_binding == DomainBinding::Bound)
+        {
+            TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+            wxString strError;
+            ASSERT_TRUE(WriteConnectionFile(
+                            Folder(), "quellbrook",
+                            {PeerText("TQB_DC1"), PeerText("TQB_ADMIN_USER"), PeerText("TQB_ADMIN_PASSWORD")},
+                            strError))
+                << strError;
+        }
         m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, m_szTitle));
-        m_pPage = new CScriptedReportPage<Page>(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()});
+        m_pPage = new Scripted(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()});
         m_pPage->m_strExpectedSubject = m_szSubject;
         m_pFrame->SetClientSize(1100, 600);
         m_pFrame->Show();
@@ -139,12 +166,19 @@ protected:
                               false));
     }
 
+    /// The e-mail settings dialog filled with the test mail server, as WriteMailSettings writes it.
+    static void SaveTestMailSettings(wxDialog& dialog)
+    {
+        SaveMailSettings(dialog, PeerText("TQB_SMTP_HOST"), PeerText("TQB_SMTP_PORT_PLAIN"));
+    }
+
     ScopedTimeZone m_utc{"UTC"};
     std::unique_ptr<ScopedMachineKey> m_key;
     wxFrame* m_pFrame = nullptr;
-    CScriptedReportPage<Page>* m_pPage = nullptr;
+    Scripted* m_pPage = nullptr;
 
 private:
     const char* m_szTitle;
     const char* m_szSubject;
+    DomainBinding m_binding;
 };

@@ -284,18 +284,7 @@ TEST_F(CDomainScheduleTest, AnAddedScheduleIsWrittenAndBecomesTheLastEntrySelect
     m_pPage->RefreshPage();
     NextModal<CScheduledReportSheet> wizard([](CScheduledReportSheet& w) {
         Tick(*w.m_pPageReportType, IDC_SRT_NEVER_LOGGED_ON, true);
-        ClickOn(w, wxID_FORWARD);
-        TypeInto(*w.m_pPageSchedule, IDC_SAM_NAME, "Added");
-        NextModal<CScheduleDaily> daily([](CScheduleDaily& d) {
-            SetStartDate(d, 15, wxDateTime::Jan, 2024);
-            ClickOn(d, wxID_OK);
-        });
-        ClickOn(*w.m_pPageSchedule, IDC_SAM_DAILY);
-        Tick(*w.m_pPageSchedule, IDC_SAM_CSV, true);
-        ClickOn(w, wxID_FORWARD);
-        TypeInto(*w.m_pPageEmail, IDC_SES_SUBJECT, "New");
-        TypeInto(*w.m_pPageEmail, IDC_SES_RECIPIENTS, "admin@quellbrook.test");
-        ClickOn(w, wxID_FORWARD);
+        FinishWizard(w, "Added", "New");
     });
     Press(IDC_SCHEDULE_ADD);
     EXPECT_TRUE(wizard.m_bFound);

@@ -51,31 +51,6 @@ protected:
         return preset;
     }
 
-    static void SaveMailSettings(wxDialog& dialog)
-    {
-        TypeInto(dialog, IDC_EMAIL_SERVER, "mail.quellbrook.test");
-        TypeInto(dialog, IDC_EMAIL_PORT, "25");
-        Tick(dialog, IDC_EMAIL_AUTHENTICATION, false);
-        TypeInto(dialog, IDC_EMAIL_SENDER, "reports@quellbrook.test");
-        ClickOn(dialog, IDC_EMAIL_SAVE);
-    }
-
-    static void FinishWizard(CScheduledReportSheet& w)
-    {
-        ClickOn(w, wxID_FORWARD);
-        TypeInto(*w.m_pPageSchedule, IDC_SAM_NAME, "From the page");
-        NextModal<CScheduleDaily> daily([](CScheduleDaily& d) {
-            SetStartDate(d, 15, wxDateTime::Jan, 2024);
-            ClickOn(d, wxID_OK);
-        });
-        ClickOn(*w.m_pPageSchedule, IDC_SAM_DAILY);
-        Tick(*w.m_pPageSchedule, IDC_SAM_CSV, true);
-        ClickOn(w, wxID_FORWARD);
-        TypeInto(*w.m_pPageEmail, IDC_SES_SUBJECT, "Stale");
-        TypeInto(*w.m_pPageEmail, IDC_SES_RECIPIENTS, "admin@quellbrook.test");
-        ClickOn(w, wxID_FORWARD);
-    }
-
     std::string m_strFolder;
     ScopedMachineKey m_key{m_temp.Path("machine.key")};
 };
@@ -102,7 +77,7 @@ TEST_F(ScheduleReportFromPageTest, TheWizardOpensOnThePagesReportAndFiltersAndTe
         strTitle = w.GetTitle();
         strUnits = TypedIn(*w.m_pPageReportType, IDC_SRT_OU_TEXT);
         bTicked = IsTicked(*w.m_pPageReportType, IDC_SRT_INACTIVE);
-        FinishWizard(w);
+        FinishWizard(w, "From the page");
     });
     EXPECT_TRUE(ScheduleReportFromPage(nullptr, m_strFolder, "QUELLBROOK", InactivePreset()));
     EXPECT_TRUE(settings.m_bFound);

@@ -12,6 +12,11 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settings/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settings/CScheduleDaily.h"
+#include "TorvikQuellbrook/settings/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
 #include "window/settings/SettingsDialogScript.h"
 
 // Driving the schedule wizard and its dialogs, which open one inside the other.
@@ -91,4 +96,33 @@ inline std::vector<wxString> Rows(wxListCtrl& list)
     for (long i = 0; i < list.GetItemCount(); ++i)
         rows.push_back(list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1));
     return rows;
+}
+
+/// Fills the e-mail settings dialog with a server without authentication and saves it.
+inline void SaveMailSettings(wxDialog& dialog, const wxString& strServer = "mail.quellbrook.test",
+                             const wxString& strPort = "25")
+{
+    TypeInto(dialog, IDC_EMAIL_SERVER, strServer);
+    TypeInto(dialog, IDC_EMAIL_PORT, strPort);
+    Tick(dialog, IDC_EMAIL_AUTHENTICATION, false);
+    TypeInto(dialog, IDC_EMAIL_SENDER, "reports@quellbrook.test");
+    ClickOn(dialog, IDC_EMAIL_SAVE);
+}
+
+/// Takes the wizard from its first page to Finish: the schedule named strName, daily from 15
+/// January 2024, as CSV, with the subject strSubject to admin@quellbrook.test.
+inline void FinishWizard(CScheduledReportSheet& w, const wxString& strName, const wxString& strSubject = "Stale")
+{
+    ClickOn(w, wxID_FORWARD);
+    TypeInto(*w.m_pPageSchedule, IDC_SAM_NAME, strName);
+    NextModal<CScheduleDaily> daily([](CScheduleDaily& d) {
+        SetStartDate(d, 15, wxDateTime::Jan, 2024);
+        ClickOn(d, wxID_OK);
+    });
+    ClickOn(*w.m_pPageSchedule, IDC_SAM_DAILY);
+    Tick(*w.m_pPageSchedule, IDC_SAM_CSV, true);
+    ClickOn(w, wxID_FORWARD);
+    TypeInto(*w.m_pPageEmail, IDC_SES_SUBJECT, strSubject);
+    TypeInto(*w.m_pPageEmail, IDC_SES_RECIPIENTS, "admin@quellbrook.test");
+    ClickOn(w, wxID_FORWARD);
 }

@@ -113,6 +113,34 @@ TEST(ActionPeriods, BoundsTextsAndTheRefusalOfAStartAfterTheEnd)
               "Your selected Start Date: 03/07/2026 is greater than End Date: 03/05/2026. Please select correct format.");
 }
 
+TEST(ActionPeriods, ScheduleTakesACustomPeriodEndingByTodayAsItsWholeDays)
+{
+    // kNow is 03/10/2026, 09:30:15.
+    const struct
+    {
+        CDateTime start, end;
+        const char* refusal;
+        const char* days;
+    } cases[] = {
+        {CDateTime(2026, 3, 5, 0, 0, 0), CDateTime(2026, 3, 5, 0, 0, 0), "", "0"},
+        {CDateTime(2026, 3, 5, 18, 0, 0), CDateTime(2026, 3, 7, 6, 0, 0), "", "2"},
+        {CDateTime(2026, 2, 8, 0, 0, 0), CDateTime(2026, 3, 10, 0, 0, 0), "", "30"},
+        {CDateTime(2026, 3, 10, 0, 0, 0), CDateTime(2026, 3, 11, 0, 0, 0),
+         "Your selected End Date: 03/11/2026 is greater than Current Date. Please select correct format.", ""},
+        {CDateTime(2026, 3, 12, 0, 0, 0), CDateTime(2026, 3, 11, 0, 0, 0),
+         "Your selected Start Date: 03/12/2026 is greater than End Date: 03/11/2026. Please select correct format.",
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        CDateTime from, to;
+        ActionPeriodBounds(4, kNow, c.start, c.end, from, to);
+        wxString strDays;
+        EXPECT_EQ(CheckActionScheduleDays(from, to, kNow, strDays), c.refusal) << c.start.Format("%m/%d/%Y");
+        EXPECT_EQ(strDays, c.days) << c.start.Format("%m/%d/%Y");
+    }
+}
+
 TEST_F(PerformedActionsSearchTest, AllActionsReadsEveryLogWithTheCountRunningOnAcrossThem)
 {
     std::vector<ActionLogRecord> disables, moves;
