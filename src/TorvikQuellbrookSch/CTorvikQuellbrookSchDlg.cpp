@@ -26,13 +26,6 @@ void MakeFolder(const wxString& strPath)
     (void)MakeDataFolder(strPath);
 }
 
-// The error file is for the administrator, who reads it with any text tool.
-void AppendErrorLine(const wxString& strDomainFolder, const wxString& strError)
-{
-    const wxScopedCharBuffer utf8 = strError.utf8_str();
-    (void)AppendFileBytes(strDomainFolder + "/error.txt", std::string(utf8.data(), utf8.length()) + "\r\n", true);
-}
-
 ActionTemplate NoActions()
 {
     ActionTemplate none;
@@ -40,6 +33,13 @@ ActionTemplate NoActions()
     none.m_strDisAcc = DIS_ACC_NO;
     return none;
 }
+}
+
+// The error file is for the administrator, who reads it with any text tool.
+void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError)
+{
+    const wxScopedCharBuffer utf8 = strError.utf8_str();
+    (void)AppendFileBytes(strDomainFolder + "/error.txt", std::string(utf8.data(), utf8.length()) + "\r\n", true);
 }
 
 CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : m_seams(seams)
@@ -140,7 +140,7 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
     wxString strError;
     if (!TestDomainBind(connection.m_account, strError))
     {
-        AppendErrorLine(strFolder, strError);
+        AppendDomainErrorLine(strFolder, strError);
         return;
     }
 

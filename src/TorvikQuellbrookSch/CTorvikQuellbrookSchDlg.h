@@ -42,6 +42,9 @@ struct AlertRunRequest
     wxString m_strExcluded;
 };
 
+/// Appends a line and CR LF to a domain folder's "error.txt", which only the administrator reads.
+void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError);
+
 /// The scheduler's whole state and its two timer passes. It has no window: the timers and the
 /// worker come through the seams, and every time it reads comes from the clock.
 class CTorvikQuellbrookSchDlg

@@ -7,7 +7,7 @@
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 
 // The seams as the running scheduler has them: the system clock, two timers on the program's
-// event loop, a thread for the schedule worker, and the work not built yet.
+// event loop and a thread for the schedule worker.
 
 class CSystemClock : public ISchedulerClock
 {
@@ -43,11 +43,4 @@ public:
 
 private:
     std::thread m_thread;
-};
-
-/// Until the alert and action engine exists, an alert run does nothing.
-class CNoAlertEngine : public IAlertEngine
-{
-public:
-    void RunAlertAndActions(CTorvikQuellbrookSchDlg&, const AlertRunRequest&) override {}
 };

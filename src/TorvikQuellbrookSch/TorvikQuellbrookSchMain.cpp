@@ -6,6 +6,7 @@
 #include <wx/app.h>
 
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 #include "TorvikQuellbrookSch/SchedulerLock.h"
@@ -54,7 +55,7 @@ private:
     bool m_bSurplus = false;
     CSystemClock m_clock;
     CThreadStarter m_workers;
-    CNoAlertEngine m_engine;
+    CAlertActionEngine m_engine;
     CScheduleWork m_scheduleWork;
     CScheduleRunner m_runner{m_scheduleWork};
     std::unique_ptr<CEventLoopTimers> m_pTimers;

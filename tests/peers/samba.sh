@@ -8,7 +8,7 @@
 # that it takes connections and answers nothing. hide-controllers-from NAME adds a user (password in
 # TQB_NEW_USER_PASSWORD) who cannot see the controllers' accounts; delete-user NAME removes it. With TQB_SAMBA_DC3=1 a third
 # controller joins the way DC2 does (the query benchmark's many-controller case). add-to-dc1 LDIF adds
-# a test's many entries to DC1 in one transaction.
+# a test's many entries to DC1 in one transaction; modify-on-dc1 LDIF changes them with the relax control.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -388,5 +388,9 @@ case "${1:-}" in
     # Many entries in one transaction of DC1's running database: over LDAP each add is a commit of its own.
     SMB_CONF_PATH=$dc1/etc/smb.conf ldbadd -H "$dc1/private/sam.ldb" "${2:?LDIF file}" >/dev/null
     ;;
-  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF" >&2; exit 2 ;;
+  modify-on-dc1)
+    # Values only the system may write (isCriticalSystemObject), on a test's own entries of DC1.
+    SMB_CONF_PATH=$dc1/etc/smb.conf ldbmodify --controls=relax:0 -H "$dc1/private/sam.ldb" "${2:?LDIF file}" >/dev/null
+    ;;
+  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF|modify-on-dc1 LDIF" >&2; exit 2 ;;
 esac

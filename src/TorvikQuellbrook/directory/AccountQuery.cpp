@@ -303,7 +303,7 @@ const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program
     static const std::vector<wxString> kScheduler = {
         "name",           "objectGUID",      "objectClass",        "sAMAccountType", "distinguishedName",
         "lastLogon",      "sAMAccountName",  "lastKnownParent",    "userAccountControl", "whenCreated",
-        "whenChanged",    "mail",            "accountExpires"};
+        "whenChanged",    "mail",            "accountExpires",     "isCriticalSystemObject", "objectSid"};
     return program == AccountQueryProgram::Scheduler ? kScheduler : kMain;
 }
 

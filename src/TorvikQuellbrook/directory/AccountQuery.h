@@ -16,7 +16,8 @@ class AdsObject;
 // The first search runs on the caller's thread while the controllers are asked on threads of the
 // query's own, one connection each; every connection reads the caller's stop flag.
 
-/// Which program runs the query: the scheduler asks for objectGUID and objectClass as well and
+/// Which program runs the query: the scheduler asks for objectGUID, objectClass and what marks a
+/// protected account (isCriticalSystemObject, objectSid) as well and
 /// binds the controllers without the fast bind.
 enum class AccountQueryProgram
 {

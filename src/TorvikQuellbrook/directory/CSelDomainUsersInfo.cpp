@@ -45,6 +45,17 @@ wxString FormatObjectGuid(const std::vector<unsigned char>& b)
                             b[15]);
 }
 
+std::uint32_t SidRid(const std::vector<unsigned char>& b)
+{
+    // Revision, sub-authority count, six bytes of authority, then the sub-authorities, each four
+    // bytes little-endian; the relative identifier is the last.
+    if (b.size() < 12 || b[0] != 1 || b[1] == 0 || b.size() != 8 + 4u * b[1])
+        return 0;
+    const size_t at = b.size() - 4;
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
 void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record)
 {
     if (column.m_values.empty())
@@ -77,7 +88,15 @@ void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record)
                 record.accountType = "computer";
         }
         else if (strName == "userAccountControl")
+        {
+            record.userAccountControl = first.m_nNumber;
             record.accountStatus = (first.m_nNumber & kAccountDisabledBit) ? "Disable" : "Enable";
+        }
+    }
+    else if (column.m_type == AdsType::Boolean)
+    {
+        if (strName == "isCriticalSystemObject")
+            record.isCriticalSystemObject = first.m_nNumber != 0;
     }
     else if (column.m_type == AdsType::UTCTime)
     {
@@ -114,5 +133,9 @@ void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record)
     else if (column.m_type == AdsType::OctetString && strName.CmpNoCase("objectGUID") == 0)
     {
         record.objectGUID = FormatObjectGuid(first.m_bytes);
+    }
+    else if (column.m_type == AdsType::OctetString && strName.CmpNoCase("objectSid") == 0)
+    {
+        record.objectSidRid = SidRid(first.m_bytes);
     }
 }

@@ -30,6 +30,10 @@ public:
     CDateTime lastLogonTime;   ///< invalid: never logged on; the zero date: no value was read
     CDateTime whenChangedTime;
     CDateTime whenCreatedTime;
+    // The scheduler's query only: what tells an account it must never act on.
+    std::int64_t userAccountControl = 0;
+    bool isCriticalSystemObject = false;
+    std::uint32_t objectSidRid = 0; ///< the last part of objectSid; 0 when not read
 };
 
 /// The records of one query, in the order the directory returned them. A list, so that a record
@@ -49,6 +53,9 @@ constexpr const char* kNoDateText = "None";
 /// of an unexpected type or without a usable value leaves the record as it was. Dates are shifted
 /// by the time-zone bias in force now.
 void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record);
+
+/// The relative identifier of a binary SID (its last sub-authority); 0 when the bytes are no SID.
+std::uint32_t SidRid(const std::vector<unsigned char>& bytes);
 
 /// A 16-byte GUID as the braced registry text; empty for any other length.
 wxString FormatObjectGuid(const std::vector<unsigned char>& bytes);

@@ -29,6 +29,7 @@ const AttributeType kAttributeTypes[] = {
     {"sAMAccountType", AdsType::Integer},
     {"userAccountControl", AdsType::Integer},
     {"isDeleted", AdsType::Boolean},
+    {"isCriticalSystemObject", AdsType::Boolean},
     {"lastLogon", AdsType::LargeInteger},
     {"lastLogonTimestamp", AdsType::LargeInteger},
     {"accountExpires", AdsType::LargeInteger},

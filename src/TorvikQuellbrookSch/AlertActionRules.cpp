@@ -1,0 +1,65 @@
+#include "TorvikQuellbrookSch/AlertActionRules.h"
+
+#include "TorvikQuellbrook/directory/ExclusionList.h"
+#include "platform/datetime/DaysBeforeToday.h"
+
+bool IsProtectedAccount(const CSelDomainUsersInfo& account)
+{
+    if (account.isCriticalSystemObject)
+        return true;
+    if (account.objectSidRid >= kFirstBuiltInRid && account.objectSidRid <= kLastBuiltInRid)
+        return true;
+    if (account.userAccountControl & (kServerTrustAccountBit | kPartialSecretsAccountBit))
+        return true;
+    return account.name.CmpNoCase(PROTECTED_ACCOUNT_NAME) == 0;
+}
+
+AccountTypeChoice ReadAccountTypeChoice(const wxString& strAccountType)
+{
+    if (strAccountType == "USER ONLY")
+        return AccountTypeChoice::UsersOnly;
+    if (strAccountType == "COMPUTER ONLY")
+        return AccountTypeChoice::ComputersOnly;
+    return AccountTypeChoice::Both;
+}
+
+AccountAges AgesOf(const CSelDomainUsersInfo& account, const CDateTime& today)
+{
+    AccountAges ages;
+    ages.m_bNeverLoggedOn = !account.lastLogonTime.IsValid() || account.lastLogonTime.IsZero();
+    if (!ages.m_bNeverLoggedOn)
+        ages.m_nInactiveDays = DaysBeforeToday(account.lastLogonTime, today);
+    if (account.whenCreatedTime.IsValid() && !account.whenCreatedTime.IsZero())
+        ages.m_nAgeDays = DaysBeforeToday(account.whenCreatedTime, today);
+    return ages;
+}
+
+bool IsAlerted(const AccountAges& ages, int nDays)
+{
+    if (ages.m_nAgeDays < 0 || ages.m_nAgeDays < nDays)
+        return false;
+    if (ages.m_bNeverLoggedOn)
+        return true;
+    if (nDays == 0)
+        return ages.m_nInactiveDays != 0;
+    return ages.m_nInactiveDays >= nDays;
+}
+
+bool MeetsThreshold(const AccountAges& ages, int nDays)
+{
+    if (ages.m_nAgeDays < 0 || ages.m_nAgeDays < nDays)
+        return false;
+    return ages.m_bNeverLoggedOn || ages.m_nInactiveDays >= nDays;
+}
+
+std::vector<wxString> ReadExclusions(const wxString& strExcluded)
+{
+    std::vector<wxString> names;
+    for (wxString strName : SplitExclusionText(strExcluded))
+    {
+        strName.Trim(true).Trim(false);
+        if (!strName.empty())
+            names.push_back(strName);
+    }
+    return names;
+}

@@ -1,0 +1,513 @@
+#include "TorvikQuellbrookSch/CAlertActionEngine.h"
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "TorvikQuellbrook/ProductInfo.h"
+#include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "TorvikQuellbrook/directory/AdsErrorText.h"
+#include "TorvikQuellbrook/directory/DirectoryWrites.h"
+#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/directory/ExclusionList.h"
+#include "TorvikQuellbrook/reports/ActionLog.h"
+#include "TorvikQuellbrook/reports/AlertMailTable.h"
+#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
+#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/settings/DayCount.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrookSch/AlertActionRules.h"
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/SendReportMail.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/LeadingNumber.h"
+
+namespace
+{
+const wxString NEVER_LOGON_TEXT = "Never logon";
+const wxString SELECTED_UNITS = "[SELECTED]";
+
+/// What differs between the four actions.
+struct ActionSpec
+{
+    ActionLogKind m_kind;
+    const char* m_pszName;        ///< in the texts about a skipped action
+    const char* m_pszStatusTitle; ///< the last column of its table
+    const char* m_pszTitle;
+    const char* m_pszSubject;
+    const char* m_pszCopyName;
+    const char* m_pszSuccess;
+    CResultTable CTorvikQuellbrookSchDlg::*m_table;
+};
+
+const ActionSpec kSetPassword{ActionLogKind::SetRandomPassword,
+                              "Set Random Password",
+                              "Set Random Password Status",
+                              "Alert : Random password was set by Torvik Quellbrook",
+                              "Random password was set by Torvik Quellbrook",
+                              SET_PASSWORD_MAIL_COPY_NAME,
+                              "",
+                              &CTorvikQuellbrookSchDlg::m_gridSetPassword};
+const ActionSpec kDisable{ActionLogKind::Disable,
+                          "Disable Account",
+                          "Disable Account Status",
+                          "Alert : Inactive account was disabled by Torvik Quellbrook",
+                          "Inactive account was disabled by Torvik Quellbrook",
+                          DISABLE_MAIL_COPY_NAME,
+                          "Successfully Disable",
+                          &CTorvikQuellbrookSchDlg::m_gridDisable};
+const ActionSpec kMove{ActionLogKind::Move,
+                       "Move To OU",
+                       "Move To OU Status",
+                       "Alert : Inactive account was moved by Torvik Quellbrook",
+                       "Inactive account was moved by Torvik Quellbrook",
+                       MOVE_MAIL_COPY_NAME,
+                       "Successfully Moved to:-",
+                       &CTorvikQuellbrookSchDlg::m_gridMove};
+const ActionSpec kDelete{ActionLogKind::Delete,
+                         "Delete Account",
+                         "Delete Account Status",
+                         "Alert : Inactive account was deleted by Torvik Quellbrook",
+                         "Inactive account was deleted by Torvik Quellbrook",
+                         DELETE_MAIL_COPY_NAME,
+                         "Delete Successfully",
+                         &CTorvikQuellbrookSchDlg::m_gridDelete};
+
+/// One action as the template asks for it.
+struct ActionOrder
+{
+    const ActionSpec* m_pSpec;
+    bool m_bOn;
+    wxString m_strDays;
+    wxString m_strNotify;
+    int m_nDays = 0;
+    bool m_bDaysOk = false;
+};
+
+wxString Decimal(long n)
+{
+    return wxString::Format("%ld", n);
+}
+
+wxString JoinWithCommas(const std::vector<wxString>& texts)
+{
+    wxString strJoined;
+    for (const wxString& strText : texts)
+        strJoined += (strJoined.empty() ? "" : ", ") + strText;
+    return strJoined;
+}
+
+wxString MailOrNA(const wxString& strMail)
+{
+    return strMail.empty() ? wxString("N/A") : strMail;
+}
+
+/// The whole state of one run.
+class AlertRun
+{
+public:
+    AlertRun(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request) : m_dlg(dlg), m_request(request) {}
+    ~AlertRun()
+    {
+        m_mail.WipePassword();
+        m_connection.m_account.m_strPassword.clear();
+    }
+    AlertRun(const AlertRun&) = delete;
+    AlertRun& operator=(const AlertRun&) = delete;
+
+    void Run();
+
+private:
+    bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError) const;
+    void ReadMailSettings();
+    void RunAlert(const wxString& strColumnLine, const std::vector<wxString>& notes);
+    void RunAction(const ActionOrder& order, const CSelDomainUsersList& accounts, bool bMissingControllers);
+    wxString Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
+                    size_t nRows) const;
+    void Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName);
+    void NoteError(const wxString& strText) const { AppendDomainErrorLine(m_strFolder, strText); }
+
+    CTorvikQuellbrookSchDlg& m_dlg;
+    const AlertRunRequest& m_request;
+    wxString m_strFolder;
+    ConnectionSettings m_connection;
+    wxString m_strCopyFolder;
+    wxString m_strUnitText;
+    CSelDomainUsersList m_accounts;
+    bool m_bQueryFailed = false;
+    wxString m_strQueryError;
+    wxString m_strWarning;
+    bool m_bMissingControllers = false;
+    CDateTime m_start;
+    wxString m_strGenerated;
+    bool m_bMail = false;
+    EmailSettings m_mail;
+    std::vector<wxString> m_exclusions;
+    wxString m_strExcludedShown;
+    AccountTypeChoice m_type = AccountTypeChoice::Both;
+    std::unique_ptr<ActionLogWriter> m_pLog;
+};
+
+void AlertRun::Run()
+{
+    m_strFolder = ResolveDomainFolder(m_request.m_strDomainFolder);
+    if (m_strFolder.empty() || !ReadConnectionFile(m_strFolder, m_connection))
+        return;
+    wxString strBindError;
+    if (!TestDomainBind(m_connection.m_account, strBindError))
+        return;
+
+    // The copies go under the domain's name; one that cannot be a folder name falls back to the
+    // domain folder's own, so that the name cannot lead the copies elsewhere.
+    const wxString strCopyName =
+        IsSafeDomainFolderName(m_connection.m_strDomain) ? m_connection.m_strDomain : m_request.m_strDomainFolder;
+    m_strCopyFolder = m_dlg.m_strProgramFolder + ALERT_COPY_FOLDER;
+    (void)MakeDataFolder(m_strCopyFolder);
+    m_strCopyFolder += "/" + strCopyName;
+    (void)MakeDataFolder(m_strCopyFolder);
+
+    if (m_request.m_strUnitSelection == SELECTED_UNITS)
+    {
+        for (const wxString& strName : m_dlg.m_arrAlertOUNames)
+            m_strUnitText += strName + "; ";
+        m_strUnitText.RemoveLast(std::min<size_t>(2, m_strUnitText.size()));
+    }
+    else
+        m_strUnitText = "All";
+
+    std::vector<wxString> unavailable;
+    m_bQueryFailed = !Query(m_accounts, unavailable, m_strQueryError);
+    if (m_bQueryFailed)
+    {
+        // What a failed query collected is not the domain; nothing acts on it.
+        m_accounts.clear();
+        NoteError(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
+    }
+    if (!unavailable.empty())
+    {
+        m_strWarning = DC_WARNING_TEXT + JoinWithCommas(unavailable);
+        m_bMissingControllers = true;
+    }
+
+    wxString strTemplateName, strColumnLine;
+    const wxString strTemplatePath = AlertTemplateFilePath(m_strFolder, m_request.m_strEmailTemplate);
+    if (strTemplatePath.empty() ||
+        ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine) != SettingsFileState::Ok)
+        strColumnLine.clear();
+    ReadMailSettings();
+
+    m_start = m_dlg.Clock().Now();
+    m_strGenerated = m_start.Format("%d-%b-%Y,%I:%M %p");
+    m_pLog = std::make_unique<ActionLogWriter>(m_strFolder, m_start);
+
+    std::vector<ActionOrder> orders = {
+        {&kSetPassword, m_request.m_strSetRandPass == SET_RAND_PASS_YES, m_request.m_strSetRandPassDays,
+         m_request.m_strSetRandPassNotify},
+        {&kDisable, m_request.m_strDisAcc == DIS_ACC_YES, m_request.m_strDisAccDays, m_request.m_strDisAccNotify},
+        {&kMove, m_request.m_strMoveOUs == MOVE_OUS_YES, m_request.m_strMoveOUsDays, m_request.m_strMoveOUsNotify},
+        {&kDelete, m_request.m_strDelAcc == DEL_ACC_YES, m_request.m_strDelAccDays, m_request.m_strDelAccNotify},
+    };
+    // A count that is not a positive whole number (a damaged template) would take every account.
+    std::vector<wxString> notes;
+    for (ActionOrder& order : orders)
+    {
+        unsigned long nDays = 0;
+        order.m_bDaysOk = ReadDayCount(order.m_strDays, nDays) && nDays <= static_cast<unsigned long>(INT_MAX);
+        order.m_nDays = static_cast<int>(nDays);
+        if (order.m_bOn && !order.m_bDaysOk)
+        {
+            notes.push_back(BadDayCountText(order.m_pSpec->m_pszName, order.m_strDays));
+            NoteError(notes.back());
+        }
+    }
+
+    RunAlert(strColumnLine, notes);
+
+    m_exclusions = ReadExclusions(m_request.m_strExcluded);
+    m_strExcludedShown = JoinWithCommas(m_exclusions);
+    m_type = ReadAccountTypeChoice(m_request.m_strAccountType);
+    (void)MakeDataFolder(m_strFolder + "/LogData");
+
+    if (m_bQueryFailed)
+        return;
+    for (const ActionOrder& order : orders)
+    {
+        if (!order.m_bOn || !order.m_bDaysOk)
+            continue;
+        if (order.m_pSpec != &kDelete)
+        {
+            RunAction(order, m_accounts, m_bMissingControllers);
+            continue;
+        }
+        // Asked again, so that the accounts the move took are found where they are now.
+        CSelDomainUsersList accounts;
+        std::vector<wxString> unavailableNow;
+        wxString strError;
+        if (!Query(accounts, unavailableNow, strError))
+        {
+            NoteError(ALERT_QUERY_FAILED_TEXT + strError);
+            continue;
+        }
+        RunAction(order, accounts, m_bMissingControllers || !unavailableNow.empty());
+    }
+}
+
+bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError) const
+{
+    AccountQueryContext context(AccountQueryProgram::Scheduler);
+    const bool bOk = m_request.m_strUnitSelection == SELECTED_UNITS
+                         ? CollectOUAccounts(context, unavailable, m_dlg.m_arrAlertOUDNs,
+                                             m_connection.m_strDomain, m_connection.m_account)
+                         : CollectDomainAccounts(context, unavailable, m_connection.m_strDomain,
+                                                 m_connection.m_account);
+    if (!bOk)
+    {
+        strError = context.m_strError;
+        return false;
+    }
+    accounts = std::move(context.m_accounts);
+    return true;
+}
+
+void AlertRun::ReadMailSettings()
+{
+    EmailSettingsRead read = ReadEmailSettings(m_strFolder);
+    m_bMail = read.m_state == EmailSettingsState::Ok;
+    if (m_bMail)
+        m_mail = read.m_settings;
+    read.m_settings.WipePassword();
+}
+
+wxString AlertRun::Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
+                          size_t nRows) const
+{
+    wxString strHeader = "<b>Torvik Quellbrook : <a href=\"" + EscapeHtml(COMPANY_WEBSITE_URL) + "\">" +
+                         EscapeHtml(PRODUCT_WEB_ADDRESS) + "</a><br>";
+    strHeader += EscapeHtml(strTitle) + "<br>Domain Name : </b>" + EscapeHtml(m_request.m_strDomainFolder);
+    strHeader += "<br><b>Selected OUs : </b>" + EscapeHtml(m_strUnitText);
+    strHeader += "<br><b>Period : </b>Last " + EscapeHtml(strPeriod);
+    if (pAction)
+        strHeader += "<br><b>Exclude Accounts : </b>" + EscapeHtml(m_strExcludedShown);
+    if (pAction && pAction != &kSetPassword)
+        strHeader += "<br><b>Account Type : </b>" + EscapeHtml(m_request.m_strAccountType);
+    strHeader += "<br><b>Generated on : </b>" + EscapeHtml(m_strGenerated);
+    strHeader += "<br><b>Total No. of Accounts : </b>" + Decimal(static_cast<long>(nRows));
+    strHeader += "<br><b><font color=red>" + EscapeHtml(m_strWarning) + "</font></b><br>";
+    return strHeader;
+}
+
+wxString TableHtml(const CResultTable& table)
+{
+    std::vector<std::vector<wxString>> rows(table.GetRowCount());
+    for (size_t nRow = 0; nRow < rows.size(); ++nRow)
+        for (size_t nColumn = 0; nColumn < table.GetColumnCount(); ++nColumn)
+            rows[nRow].push_back(table.GetCell(nRow, nColumn));
+    return HtmlTable(table.GetColumns(), rows);
+}
+
+void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxString>& notes)
+{
+    CResultTable& table = m_dlg.m_gridAlert;
+    std::vector<AlertMailColumn> columns;
+    const bool bColumns = ReadTemplateColumns(strColumnLine, columns);
+    std::vector<wxString> titles;
+    for (const AlertMailColumn& column : columns)
+        titles.push_back(column.m_strTitle);
+    table.SetColumns(titles);
+    table.RemoveAll();
+    if (!bColumns)
+        return;
+
+    const int nDays = LeadingNumber(m_request.m_strInactiveDays);
+    for (const CSelDomainUsersInfo& account : m_accounts)
+    {
+        const AccountAges ages = AgesOf(account, m_start);
+        if (!IsAlerted(ages, nDays))
+            continue;
+        const size_t nRow = table.AddRow();
+        for (size_t i = 0; i < columns.size(); ++i)
+        {
+            const wxString& strKey = columns[i].m_strKey;
+            wxString strCell;
+            if (strKey.CmpNoCase("SAMAccountName") == 0)
+                strCell = account.sAMAccountName;
+            else if (strKey.CmpNoCase("AccountType") == 0)
+                strCell = account.accountType;
+            else if (strKey.CmpNoCase("DistinguishedName") == 0)
+                strCell = account.distinguishedName;
+            else if (strKey.CmpNoCase("Mail") == 0)
+                strCell = MailOrNA(account.mail);
+            else if (strKey.CmpNoCase("AccountAge(days)") == 0)
+                strCell = Decimal(ages.m_nAgeDays);
+            else if (strKey.CmpNoCase("InactivityTime(days)") == 0)
+                strCell = ages.m_bNeverLoggedOn ? NEVER_LOGON_TEXT : Decimal(ages.m_nInactiveDays);
+            else if (strKey.CmpNoCase("LastLogon") == 0)
+                strCell = ages.m_bNeverLoggedOn ? NEVER_LOGON_TEXT : ActionLogTime(account.lastLogonTime);
+            else if (strKey.CmpNoCase("AccountExpires") == 0)
+                strCell = account.accountExpiresText;
+            table.SetCell(nRow, i, strCell);
+        }
+    }
+
+    const wxString strPeriod =
+        m_request.m_strInactiveDays + (LeadingNumber(m_request.m_strInactiveDays) == 1 ? " Day" : " Days");
+    wxString strBody = Header(ALERT_MAIL_TITLE, strPeriod, nullptr, table.GetRowCount());
+    for (const wxString& strNote : notes)
+        strBody += "<b><font color=red>" + EscapeHtml(strNote) + "</font></b><br>";
+    strBody += TableHtml(table);
+    if (m_bQueryFailed)
+        strBody += EscapeHtml(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
+    else if (table.GetRowCount() == 0)
+        strBody += NO_ACCOUNT_FOUND_TEXT;
+    if (m_bMail)
+        Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
+    table.RemoveAll();
+}
+
+bool TakesType(AccountTypeChoice type, const ActionSpec& spec, const CSelDomainUsersInfo& account)
+{
+    const bool bComputer = account.accountType.CmpNoCase("computer") == 0;
+    const bool bUser = account.accountType.CmpNoCase("user") == 0;
+    if (&spec == &kSetPassword && bComputer)
+        return false;
+    if (type == AccountTypeChoice::UsersOnly && bComputer)
+        return false;
+    if (type == AccountTypeChoice::ComputersOnly && bUser)
+        return false;
+    return true;
+}
+
+void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& accounts, bool bMissingControllers)
+{
+    const ActionSpec& spec = *order.m_pSpec;
+    CResultTable& table = m_dlg.*spec.m_table;
+    table.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
+                      spec.m_pszStatusTitle});
+    table.RemoveAll();
+    (void)m_pLog->PrepareFolder(spec.m_kind);
+
+    const DomainAccount& logon = m_connection.m_account;
+    const wxString& strTarget = m_request.m_strMoveTargetOU;
+    std::unique_ptr<AdsObject> container;
+    if (&spec == &kMove)
+        container = OpenContainer(logon.m_strServer, logon.m_strUser, logon.m_strPassword, strTarget);
+
+    for (const CSelDomainUsersInfo& account : accounts)
+    {
+        if (!TakesType(m_type, spec, account) || IsExcludedAccount(m_exclusions, account.sAMAccountName))
+            continue;
+        const AccountAges ages = AgesOf(account, m_start);
+        if (!MeetsThreshold(ages, order.m_nDays))
+            continue;
+        if (&spec == &kSetPassword && !CanResetPassword(m_request.m_strDomainFolder, account.objectGUID))
+            continue;
+        if (&spec == &kDisable && account.accountStatus == "Disable")
+            continue;
+        if (&spec == &kMove && IsAccountInOU(account.distinguishedName, strTarget, logon.m_strServer,
+                                             logon.m_strUser, logon.m_strPassword))
+            continue;
+
+        wxString strStatus;
+        if (IsProtectedAccount(account))
+            strStatus = PROTECTED_ACCOUNT_STATUS;
+        else if (bMissingControllers)
+            strStatus = &spec == &kSetPassword ? RESET_DCS_UNAVAILABLE_STATUS : ACTION_DCS_UNAVAILABLE_STATUS;
+        else if (&spec == &kMove && !container)
+            strStatus = TARGET_NOT_OPENED_STATUS;
+        else
+        {
+            HRESULT hr = E_FAIL;
+            wxString strNewPassword, strDetail;
+            switch (spec.m_kind)
+            {
+            case ActionLogKind::SetRandomPassword:
+                hr = SetRandomPassword(account.distinguishedName, logon.m_strServer, logon.m_strUser,
+                                       logon.m_strPassword, strNewPassword);
+                strDetail = account.objectGUID;
+                break;
+            case ActionLogKind::Disable:
+                hr = DisableAccount(account.distinguishedName, logon.m_strServer, logon.m_strUser,
+                                    logon.m_strPassword);
+                strDetail = "Disable";
+                break;
+            case ActionLogKind::Move:
+                hr = MoveAccount(*container, account.distinguishedName, logon.m_strServer);
+                strDetail = strTarget;
+                break;
+            case ActionLogKind::Delete:
+                hr = DeleteAccount(account.distinguishedName, logon.m_strServer, logon.m_strUser,
+                                   logon.m_strPassword,
+                                   account.objectClass.CmpNoCase("inetOrgPerson") == 0 ? account.objectClass
+                                                                                         : account.accountType);
+                strDetail = "Delete";
+                break;
+            }
+            if (SUCCEEDED(hr))
+            {
+                // Logged whatever became of the mail settings: the log is the lasting record.
+                const ActionLogRecord record{account.sAMAccountName,
+                                             account.accountType,
+                                             account.distinguishedName,
+                                             account.mail,
+                                             strDetail,
+                                             ActionLogTime(m_dlg.Clock().Now()),
+                                             ages.m_bNeverLoggedOn ? NEVER_LOGON_TEXT : Decimal(ages.m_nInactiveDays),
+                                             ages.m_nAgeDays < 0 ? wxString("N/A") : Decimal(ages.m_nAgeDays)};
+                (void)m_pLog->Append(spec.m_kind, record);
+                if (&spec == &kSetPassword)
+                {
+                    (void)AppendResetAccount(m_request.m_strDomainFolder, account.objectGUID);
+                    strStatus = strNewPassword;
+                }
+                else
+                    strStatus = spec.m_pszSuccess + (&spec == &kMove ? strTarget : wxString());
+            }
+            else
+            {
+                strStatus = AdsErrorText(hr);
+                if (strStatus.empty())
+                    strStatus = "Error";
+            }
+            strNewPassword.clear();
+        }
+
+        const size_t nRow = table.AddRow();
+        table.SetCell(nRow, 0, account.sAMAccountName);
+        table.SetCell(nRow, 1, account.accountType);
+        table.SetCell(nRow, 2, account.distinguishedName);
+        table.SetCell(nRow, 3, MailOrNA(account.mail));
+        table.SetCell(nRow, 4, ages.m_bNeverLoggedOn ? NEVER_LOGON_TEXT : Decimal(ages.m_nInactiveDays));
+        table.SetCell(nRow, 5, strStatus);
+    }
+    container.reset();
+
+    if (m_bMail && table.GetRowCount() > 0 && order.m_strNotify == "1")
+    {
+        const wxString strBody =
+            Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, table.GetRowCount()) + TableHtml(table);
+        Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + spec.m_pszSubject, spec.m_pszCopyName);
+    }
+    table.RemoveAll();
+}
+
+void AlertRun::Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName)
+{
+    SendReportMail(m_dlg, {}, {}, {}, strBody, strSubject, m_request.m_strRecipients, m_mail.m_strServer,
+                   m_mail.m_strPort, m_mail.m_strUserName, m_mail.m_strPassword, m_mail.m_strSender,
+                   m_mail.m_bSSL ? "Yes" : "No", m_mail.m_bAuthentication ? "Yes" : "No", strCopyName,
+                   m_strCopyFolder, false, "No", wxString());
+}
+}
+
+wxString BadDayCountText(const wxString& strAction, const wxString& strDays)
+{
+    return strAction + " was not performed: its day count \"" + strDays + "\" is not a positive whole number.";
+}
+
+void CAlertActionEngine::RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request)
+{
+    AlertRun run(dlg, request);
+    run.Run();
+}

@@ -1,0 +1,646 @@
+// The alert and action engine against the test domain and the test mail server: what it changes
+// in the directory, the logs and reset list it writes, and the mails it sends, with the clock set
+// days ahead of the accounts it makes.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrookSch/CAlertActionEngine.h"
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "integration/mail/ReceivedMail.h"
+#include "platform/ProgramFolder.h"
+#include "support/DomainFixture.h"
+#include "support/FakeSchedulerSeams.h"
+#include "support/LdapAdmin.h"
+#include "support/LeBytes.h"
+#include "support/PeerEnv.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedMachineKey.h"
+#include "support/SmtpStore.h"
+#include "support/TempFolder.h"
+#include "support/WithoutDc2.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+wxString W(const std::string& text)
+{
+    return wxString::FromUTF8(text.c_str());
+}
+
+wxString Peer(const char* name)
+{
+    return W(PeerValue(name));
+}
+
+const char kSeparator[] = "<<;Torvik;>>";
+const char kUserPassword[] = "Engine-Test-2026!";
+
+/// The password attribute of an account as the directory takes it: the quoted text in UTF-16LE.
+std::string UnicodePwd(const std::string& password)
+{
+    return LeBytes("\"" + password + "\"");
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> parts;
+    size_t at = 0;
+    for (size_t next; (next = text.find(separator, at)) != std::string::npos; at = next + separator.size())
+        parts.push_back(text.substr(at, next - at));
+    parts.push_back(text.substr(at));
+    return parts;
+}
+
+/// The ASCII text of a UTF-16LE file.
+std::string Narrow(const std::string& bytes)
+{
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    return text;
+}
+
+/// The lines of a UTF-16LE file, each split into its fields; none when the file is not there.
+std::vector<std::vector<std::string>> LogLines(const std::string& path)
+{
+    std::vector<std::vector<std::string>> lines;
+    if (!fs::exists(path))
+        return lines;
+    std::string text = Narrow(ReadAllBytes(path));
+    EXPECT_TRUE(!text.empty() && text.back() == '\n') << path;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (const std::string& line : Split(text, "\n"))
+        lines.push_back(Split(line, kSeparator));
+    return lines;
+}
+
+/// The rows of the HTML table of a mail body, cell texts as written.
+std::vector<std::vector<std::string>> TableRows(const std::string& body)
+{
+    std::vector<std::vector<std::string>> rows;
+    const std::regex row("<TR>((?:<TD>[^<]*</TD>)+)</TR>");
+    const std::regex cell("<TD>([^<]*)</TD>");
+    for (auto r = std::sregex_iterator(body.begin(), body.end(), row); r != std::sregex_iterator(); ++r)
+    {
+        std::vector<std::string> cells;
+        const std::string inner = (*r)[1];
+        for (auto c = std::sregex_iterator(inner.begin(), inner.end(), cell); c != std::sregex_iterator(); ++c)
+            cells.push_back((*c)[1]);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+/// The row of an account, or none.
+std::vector<std::string> RowOf(const std::vector<std::vector<std::string>>& rows, const std::string& sam)
+{
+    for (const auto& row : rows)
+        if (!row.empty() && row[0] == sam)
+            return row;
+    return {};
+}
+
+/// The template's days and the mails' period text.
+struct Thresholds
+{
+    std::string setPassword, disable, move, remove;
+};
+
+/// A unit of the suite's own, with one unit per test below it (and a move target in that), a
+/// program folder with the domain QUELLBROOK bound to the test domain, its mail server, the
+/// alert template of every column, and the engine on a scheduler with a clock the test sets.
+class AlertEngineTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (PeerValue("TQB_ADMIN_PASSWORD").empty())
+            return;
+        s_suiteUnit = "OU=TqbEngine" + std::to_string(getpid()) + "," + DomainBaseDN();
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
+        admin.DeleteTree(s_suiteUnit);
+        ASSERT_TRUE(admin.Add(s_suiteUnit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_suiteUnit.empty())
+            return;
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        EXPECT_TRUE(admin.DeleteTree(s_suiteUnit)) << admin.LastError();
+    }
+
+    void SetUp() override
+    {
+        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+        TQB_REQUIRE_PEER("TQB_SMTP_STORE");
+        TQB_REQUIRE_PEER("TQB_CA_CERT");
+        // The set-password mail goes over TLS only, to the test server's certificate.
+        m_env.Set(MAIL_SENDER_EXTRA_CA_VARIABLE, PeerValue("TQB_CA_CERT"));
+        ASSERT_TRUE(m_root.IsMade());
+        m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
+        SetProgramFolder(m_root.Path("prog"));
+        for (const char* sub : {"AdsSetting", "EmailSetting", "TemplateSetting", "AlertSetting"})
+            fs::create_directories(Domain(sub));
+        wxString error;
+        ASSERT_TRUE(WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
+                                        {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}, error))
+            << error;
+        EmailSettings mail;
+        mail.m_strServer = Peer("TQB_SMTP_HOST");
+        mail.m_strPort = Peer("TQB_SMTP_PORT_STARTTLS");
+        mail.m_bAuthentication = false;
+        mail.m_strUserName = "reporter";
+        mail.m_strPassword = "not-used";
+        mail.m_strSender = "scheduler@quellbrook.test";
+        ASSERT_TRUE(WriteEmailSettings(W(m_root.Path("prog/info/QUELLBROOK")), mail));
+        WriteAllBytes(Domain("TemplateSetting/Engine Template"),
+                      LeBytes("Engine Template\n<COLUMN NAMES><SAMAccountName;AccountType;InactivityTime(days);"
+                              "AccountAge(days);Mail;>"));
+
+        static int s_nTest = 0;
+        m_unit = "OU=T" + std::to_string(++s_nTest) + "," + s_suiteUnit;
+        m_target = "OU=Target," + m_unit;
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        ASSERT_TRUE(admin.Add(m_target, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+
+        m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
+        m_dlg->m_arrAlertOUNames = {"T" + std::to_string(s_nTest), "Target"};
+        m_dlg->m_arrAlertOUDNs = {W(m_unit), W(m_target)};
+        m_store.Clear();
+    }
+    void TearDown() override { SetProgramFolder(wxString()); }
+
+    std::string Domain(const std::string& rest) const { return m_root.Path("prog/info/QUELLBROOK/" + rest); }
+
+    /// A new enabled user with a password directly under the test's unit; its sAMAccountName.
+    std::string AddUser(const std::string& tag, const std::string& mail = "")
+    {
+        const std::string sam = "tqbe" + std::to_string(getpid()) + tag;
+        std::map<std::string, std::vector<std::string>> attributes = {
+            {"objectClass", {"user"}},
+            {"sAMAccountName", {sam}},
+            {"userPrincipalName", {sam + "@" + PeerValue("TQB_DOMAIN_DNS")}},
+            {"unicodePwd", {UnicodePwd(kUserPassword)}},
+            {"userAccountControl", {"512"}}};
+        if (!mail.empty())
+            attributes["mail"] = {mail};
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        EXPECT_TRUE(admin.Add(Dn(sam), attributes)) << admin.LastError();
+        return sam;
+    }
+
+    /// A new enabled workstation account under the test's unit; its sAMAccountName.
+    std::string AddComputer(const std::string& tag)
+    {
+        const std::string name = "TQBE" + std::to_string(getpid() % 100000) + tag;
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        EXPECT_TRUE(admin.Add("CN=" + name + "," + m_unit,
+                              {{"objectClass", {"computer"}}, {"sAMAccountName", {name + "$"}},
+                               {"userAccountControl", {"4096"}}}))
+            << admin.LastError();
+        return name + "$";
+    }
+
+    std::string Dn(const std::string& sam) const { return "CN=" + sam + "," + m_unit; }
+    std::string DnInTarget(const std::string& sam) const { return "CN=" + sam + "," + m_target; }
+
+    std::string Attribute(const std::string& dn, const char* attribute)
+    {
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        const std::vector<std::string> values = admin.Read(dn, attribute);
+        return values.empty() ? std::string() : values[0];
+    }
+
+    /// A run whose actions are all off, at the alert's 10 days, over the test's units.
+    AlertRunRequest Request() const
+    {
+        AlertRunRequest r;
+        r.m_strDomainFolder = "QUELLBROOK";
+        r.m_strInactiveDays = "10";
+        r.m_strUnitSelection = "[SELECTED]";
+        r.m_strEmailTemplate = "Engine Template";
+        r.m_strRecipients = "admin@quellbrook.test";
+        r.m_strAccountType = "USER/COMPUTER";
+        r.m_strSetRandPass = "SetRandPass No";
+        r.m_strDisAcc = "DisAcc No";
+        r.m_strMoveOUs = "MoveOUs No";
+        r.m_strDelAcc = "DelAcc No";
+        return r;
+    }
+
+    /// The request of a template with all four actions, each mailing.
+    AlertRunRequest FourActions(const Thresholds& days) const
+    {
+        AlertRunRequest r = Request();
+        r.m_strSetRandPass = "SetRandPass Yes";
+        r.m_strSetRandPassDays = W(days.setPassword);
+        r.m_strSetRandPassNotify = "1";
+        r.m_strDisAcc = "DisAcc Yes";
+        r.m_strDisAccDays = W(days.disable);
+        r.m_strDisAccNotify = "1";
+        r.m_strMoveOUs = "MoveOUs Yes";
+        r.m_strMoveOUsDays = W(days.move);
+        r.m_strMoveTargetOU = W(m_target);
+        r.m_strMoveOUsNotify = "1";
+        r.m_strDelAcc = "DelAcc Yes";
+        r.m_strDelAccDays = W(days.remove);
+        r.m_strDelAccNotify = "1";
+        return r;
+    }
+
+    /// Runs the engine with today nDays after the real today.
+    void RunDaysAhead(int nDays, const AlertRunRequest& request)
+    {
+        m_fakes.m_clock.m_now = CDateTime::Now().AddDays(nDays);
+        m_engine.RunAlertAndActions(*m_dlg, request);
+    }
+
+    /// The run day's log file of an action folder.
+    std::string DayLog(const std::string& folder) const
+    {
+        const CDateTime& d = m_fakes.m_clock.m_now;
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", d.GetMonth(), d.GetDay(), d.GetYear());
+        return Domain("LogData/" + folder + "/" + name);
+    }
+
+    /// The mails received since the last call, by subject.
+    std::map<std::string, ReceivedMail> TakeMails()
+    {
+        std::map<std::string, ReceivedMail> mails;
+        for (const SmtpStoredMessage& message : m_store.Messages())
+        {
+            ReceivedMail mail = ReadReceivedMail(message.raw);
+            EXPECT_EQ(mails.count(mail.subject), 0u) << "two mails titled " << mail.subject;
+            mails[mail.subject] = mail;
+        }
+        m_store.Clear();
+        return mails;
+    }
+
+    std::string ErrorFile() const
+    {
+        return fs::exists(Domain("error.txt")) ? ReadAllBytes(Domain("error.txt")) : std::string();
+    }
+
+    static std::string s_suiteUnit;
+    ScopedEnvironment m_env;
+    std::string m_unit;
+    std::string m_target;
+    TempFolder m_root;
+    std::unique_ptr<ScopedMachineKey> m_key;
+    FakeSchedulerSeams m_fakes;
+    CAlertActionEngine m_engine;
+    std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
+    SmtpStore m_store = SmtpStore::FromPeerEnv();
+};
+
+std::string AlertEngineTest::s_suiteUnit;
+
+const char kAlertSubject[] = "\"QUELLBROOK\" Inactive Account Notification";
+const char kResetSubject[] = "\"QUELLBROOK\"Random password was set by Torvik Quellbrook";
+const char kDisableSubject[] = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
+const char kMoveSubject[] = "\"QUELLBROOK\"Inactive account was moved by Torvik Quellbrook";
+const char kDeleteSubject[] = "\"QUELLBROOK\"Inactive account was deleted by Torvik Quellbrook";
+}
+
+TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndTheResetList)
+{
+    const std::string plain = AddUser("a");
+    const std::string mailed = AddUser("b", "b.owner@quellbrook.test");
+    const std::string kept = AddUser("k");
+    const std::string computer = AddComputer("C");
+    AlertRunRequest request = FourActions({"10", "20", "30", "35"});
+    // Blanks, another letter case and an empty piece: the name still excludes its account.
+    request.m_strExcluded = W("nobody, " + wxString(kept).Upper().ToStdString() + " ,,");
+    const std::string oldPwdLastSet = Attribute(Dn(kept), "pwdLastSet");
+
+    // 15 days on: only the new passwords.
+    RunDaysAhead(15, request);
+    EXPECT_EQ(Attribute(Dn(kept), "pwdLastSet"), oldPwdLastSet);
+    EXPECT_NE(Attribute(Dn(plain), "pwdLastSet"), oldPwdLastSet);
+    const auto resets = LogLines(DayLog("SetRandomPassLog"));
+    ASSERT_EQ(resets.size(), 2u);
+    std::string resetList;
+    for (const auto& line : resets)
+    {
+        ASSERT_EQ(line.size(), 8u);
+        EXPECT_EQ(line[1], "user");
+        EXPECT_TRUE(std::regex_match(line[4], std::regex("\\{[0-9A-F-]{36}\\}"))) << line[4];
+        EXPECT_EQ(line[6], "Never logon");
+        EXPECT_EQ(line[7], "15");
+        resetList += line[4] + "\n";
+    }
+    // In the directory's order, which is not the order the accounts were made in.
+    const auto ResetOf = [&](const std::string& sam) {
+        for (const auto& line : resets)
+            if (line[0] == sam)
+                return line;
+        return std::vector<std::string>();
+    };
+    ASSERT_EQ(ResetOf(plain).size(), 8u);
+    ASSERT_EQ(ResetOf(mailed).size(), 8u);
+    EXPECT_EQ(ResetOf(plain)[2], Dn(plain));
+    EXPECT_EQ(ResetOf(plain)[3], "");
+    EXPECT_EQ(ResetOf(mailed)[3], "b.owner@quellbrook.test");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile")), LeBytes(resetList));
+    EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
+
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.size(), 2u);
+    const std::string alert = mails[kAlertSubject].body;
+    EXPECT_NE(alert.find("Alert : Inactive Account Report<br>Domain Name : </b>QUELLBROOK"), std::string::npos) << alert;
+    EXPECT_NE(alert.find("<br><b>Period : </b>Last 10 Days"), std::string::npos) << alert;
+    EXPECT_EQ(RowOf(TableRows(alert), kept), (std::vector<std::string>{kept, "user", "Never logon", "15", "N/A"}));
+    EXPECT_EQ(RowOf(TableRows(alert), mailed),
+              (std::vector<std::string>{mailed, "user", "Never logon", "15", "b.owner@quellbrook.test"}));
+    const std::string reset = mails[kResetSubject].body;
+    EXPECT_NE(reset.find("<br><b>Exclude Accounts : </b>nobody, " + wxString(kept).Upper().ToStdString() +
+                         "<br><b>Generated on : </b>"),
+              std::string::npos)
+        << reset;
+    const auto resetRows = TableRows(reset);
+    ASSERT_EQ(resetRows.size(), 2u) << reset;
+    // The new password is in the mail only, and the account logs on with it.
+    const std::string newPassword = RowOf(resetRows, plain).at(5);
+    EXPECT_TRUE(std::regex_match(newPassword, std::regex("\\{[0-9A-F-]{36}\\}"))) << newPassword;
+    EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")).find(LeBytes(newPassword)), std::string::npos);
+    wxString bindError;
+    EXPECT_TRUE(TestDomainBind({Peer("TQB_DC1"), W("QUELLBROOK\\" + plain), W(newPassword)}, bindError))
+        << bindError;
+
+    // 25 days on: disabled, the reset accounts not reset again; not yet moved or deleted.
+    RunDaysAhead(25, request);
+    for (const std::string& sam : {plain, mailed})
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
+    EXPECT_EQ(Attribute("CN=" + computer.substr(0, computer.size() - 1) + "," + m_unit, "userAccountControl"),
+              "4098");
+    EXPECT_EQ(Attribute(Dn(kept), "userAccountControl"), "512");
+    EXPECT_TRUE(LogLines(DayLog("SetRandomPassLog")).empty());
+    const auto disables = LogLines(DayLog("DisableAccountLog"));
+    ASSERT_EQ(disables.size(), 3u);
+    for (const auto& line : disables)
+    {
+        ASSERT_EQ(line.size(), 8u);
+        EXPECT_EQ(line[4], "Disable");
+    }
+    const auto computerLine = std::find_if(disables.begin(), disables.end(),
+                                           [&](const auto& line) { return line[0] == computer; });
+    ASSERT_NE(computerLine, disables.end());
+    EXPECT_EQ((*computerLine)[1], "computer");
+    EXPECT_TRUE(LogLines(DayLog("MoveAccountLog")).empty());
+    EXPECT_TRUE(LogLines(DayLog("DeleteAccountLog")).empty());
+
+    mails = TakeMails();
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_EQ(mails.count(kResetSubject), 0u);
+    const auto disableRows = TableRows(mails[kDisableSubject].body);
+    EXPECT_EQ(disableRows.size(), 3u);
+    EXPECT_EQ(RowOf(disableRows, mailed),
+              (std::vector<std::string>{mailed, "user", Dn(mailed), "b.owner@quellbrook.test", "Never logon",
+                                        "Successfully Disable"}));
+    EXPECT_TRUE(RowOf(disableRows, kept).empty());
+
+    // 40 days on: the reset and disabled accounts are passed over; they are moved, and the delete
+    // finds them in the target unit.
+    RunDaysAhead(40, request);
+    for (const std::string& sam : {plain, mailed})
+    {
+        EXPECT_FALSE(LdapAdmin(PeerValue("TQB_DC1")).Exists(Dn(sam))) << sam;
+        EXPECT_FALSE(LdapAdmin(PeerValue("TQB_DC1")).Exists(DnInTarget(sam))) << sam;
+    }
+    EXPECT_EQ(Attribute(Dn(kept), "userAccountControl"), "512");
+    EXPECT_TRUE(LogLines(DayLog("SetRandomPassLog")).empty());
+    const auto moves = LogLines(DayLog("MoveAccountLog"));
+    ASSERT_EQ(moves.size(), 3u);
+    const auto plainMove =
+        std::find_if(moves.begin(), moves.end(), [&](const auto& line) { return line[0] == plain; });
+    ASSERT_NE(plainMove, moves.end());
+    EXPECT_EQ(*plainMove, (std::vector<std::string>{plain, "user", Dn(plain), "", m_target, (*plainMove)[5],
+                                                    "Never logon", "40"}));
+    const auto deletes = LogLines(DayLog("DeleteAccountLog"));
+    ASSERT_EQ(deletes.size(), 3u);
+    for (const auto& line : deletes)
+    {
+        ASSERT_EQ(line.size(), 8u);
+        EXPECT_EQ(line[4], "Delete");
+        EXPECT_NE(line[2].find("," + m_target), std::string::npos) << line[2];
+    }
+
+    mails = TakeMails();
+    EXPECT_EQ(mails.size(), 3u);
+    EXPECT_EQ(mails.count(kResetSubject), 0u);
+    EXPECT_EQ(mails.count(kDisableSubject), 0u);
+    EXPECT_EQ(RowOf(TableRows(mails[kMoveSubject].body), plain),
+              (std::vector<std::string>{plain, "user", Dn(plain), "N/A", "Never logon",
+                                        "Successfully Moved to:-" + m_target}));
+    EXPECT_EQ(RowOf(TableRows(mails[kDeleteSubject].body), mailed),
+              (std::vector<std::string>{mailed, "user", DnInTarget(mailed), "b.owner@quellbrook.test", "Never logon",
+                                        "Delete Successfully"}));
+    EXPECT_EQ(ErrorFile(), "");
+}
+
+TEST_F(AlertEngineTest, DayCountsThatAreNotPositiveWholeNumbersActOnNothingAndSaySo)
+{
+    const std::string sam = AddUser("d");
+    const struct
+    {
+        const char* days;
+        const char* shown;
+    } cases[] = {{"0", "0"}, {"-5", "-5"}, {"abc", "abc"}, {"", ""}, {" 30", " 30"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("days \"") + c.days + "\"");
+        fs::remove(Domain("error.txt"));
+        AlertRunRequest request = Request();
+        request.m_strDisAcc = "DisAcc Yes";
+        request.m_strDisAccDays = c.days;
+        request.m_strDisAccNotify = "1";
+        RunDaysAhead(60, request);
+
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
+        EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
+        const std::string text =
+            std::string("Disable Account was not performed: its day count \"") + c.shown +
+            "\" is not a positive whole number.";
+        EXPECT_EQ(ErrorFile(), text + "\r\n");
+        auto mails = TakeMails();
+        ASSERT_EQ(mails.size(), 1u);
+        std::string shownText = text;
+        shownText = std::regex_replace(shownText, std::regex("\""), "&quot;");
+        EXPECT_NE(mails[kAlertSubject].body.find("<font color=red>" + shownText + "</font>"), std::string::npos)
+            << mails[kAlertSubject].body;
+    }
+}
+
+TEST_F(AlertEngineTest, AQueryThatFailsMailsItsReasonAndActsOnNoAccountItFound)
+{
+    const std::string sam = AddUser("q");
+    // The test's unit is read before the malformed one fails the query.
+    m_dlg->m_arrAlertOUNames = {"T", "Bad"};
+    m_dlg->m_arrAlertOUDNs = {W(m_unit), "OU=Bad,,DC=quellbrook,DC=test"};
+    AlertRunRequest request = FourActions({"1", "1", "1", "1"});
+    RunDaysAhead(60, request);
+
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
+    EXPECT_FALSE(fs::exists(Domain("LogData/DisableAccountLog")));
+    EXPECT_FALSE(fs::exists(m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile")));
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string body = mails[kAlertSubject].body;
+    EXPECT_NE(body.find("The account query failed, so no action was performed: OU=Bad,,DC=quellbrook,DC=test: "
+                        "An invalid dn syntax has been specified."),
+              std::string::npos)
+        << body;
+    EXPECT_EQ(body.find("No Account found in given criteria."), std::string::npos) << body;
+    EXPECT_TRUE(TableRows(body).empty()) << body;
+    EXPECT_NE(ErrorFile().find("The account query failed"), std::string::npos);
+}
+
+TEST_F(AlertEngineTest, ChangesAreLoggedWhenTheMailSettingsCannotBeRead)
+{
+    const std::string sam = AddUser("m");
+    fs::remove(Domain("EmailSetting/selectEmailsettingfile"));
+    AlertRunRequest request = Request();
+    request.m_strDisAcc = "DisAcc Yes";
+    request.m_strDisAccDays = "5";
+    request.m_strDisAccNotify = "1";
+    RunDaysAhead(6, request);
+
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
+    const auto lines = LogLines(DayLog("DisableAccountLog"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{sam, "user", Dn(sam), "", "Disable", lines[0][5], "Never logon", "6"}));
+    EXPECT_TRUE(m_store.Messages().empty());
+}
+
+/// Accounts the engine must never change, in the directory's own places: the test reads them first
+/// and stops unless they are exactly the accounts it means, so a fault cannot reach another account.
+TEST_F(AlertEngineTest, ProtectedAccountsAreListedAsNotAttemptedAndLeftAsTheyWere)
+{
+    const std::string base = DomainBaseDN();
+    // An account of the test's own that the directory marks as critical.
+    const std::string critical = AddUser("crit");
+    {
+        const std::string ldif = m_root.Path("critical.ldif");
+        WriteAllBytes(ldif, "dn: " + Dn(critical) +
+                                "\nchangetype: modify\nreplace: isCriticalSystemObject\nisCriticalSystemObject: TRUE\n");
+        ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" modify-on-dc1 \"" + ldif + "\"").c_str()), 0);
+    }
+    ASSERT_EQ(Attribute(Dn(critical), "isCriticalSystemObject"), "TRUE");
+
+    // Everything of CN=Users but the built-in accounts is excluded.
+    std::string excluded;
+    for (const auto& account : DomainFixture::kAccounts)
+        if (std::string(account.distinguishedName).find(",CN=Users,") != std::string::npos)
+            excluded += std::string(account.samAccountName) + ",";
+    m_dlg->m_arrAlertOUNames = {"T", "Users", "Domain Controllers"};
+    m_dlg->m_arrAlertOUDNs = {W(m_unit), W("CN=Users," + base), W("OU=Domain Controllers," + base)};
+    {
+        AccountQueryContext context(AccountQueryProgram::Scheduler);
+        std::vector<wxString> unavailable;
+        ASSERT_TRUE(CollectOUAccounts(context, unavailable, m_dlg->m_arrAlertOUDNs, "QUELLBROOK",
+                                      {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}));
+        std::vector<std::string> left;
+        for (const CSelDomainUsersInfo& account : context.m_accounts)
+            if (excluded.find(account.sAMAccountName.utf8_string() + ",") == std::string::npos)
+                left.push_back(account.sAMAccountName.utf8_string());
+        std::sort(left.begin(), left.end());
+        ASSERT_EQ(left, (std::vector<std::string>{"Administrator", "DC1$", "DC2$", "Guest", "krbtgt", critical}));
+    }
+
+    const char* watched[] = {"CN=Administrator,CN=Users,", "CN=Guest,CN=Users,", "CN=krbtgt,CN=Users,",
+                             "CN=DC1,OU=Domain Controllers,", "CN=DC2,OU=Domain Controllers,"};
+    // Not uSNChanged: the controller writes the administrator's lastLogon at every bind.
+    const auto State = [&](const std::string& dn) {
+        return Attribute(dn, "userAccountControl") + "/" + Attribute(dn, "pwdLastSet") + "/" +
+               Attribute(dn, "distinguishedName");
+    };
+    std::map<std::string, std::string> before;
+    for (const char* rdn : watched)
+        before[rdn] = State(rdn + base);
+    const std::string criticalBefore = State(Dn(critical));
+
+    AlertRunRequest request = FourActions({"1", "1", "1", "1"});
+    request.m_strExcluded = W(excluded);
+    request.m_strMoveTargetOU = W(m_target);
+    // The set-password pass sees the users; the others the controllers (enabled computers).
+    request.m_strSetRandPassNotify = "1";
+    RunDaysAhead(400, request);
+
+    for (const char* rdn : watched)
+        EXPECT_EQ(State(rdn + base), before[rdn]) << rdn;
+    EXPECT_EQ(State(Dn(critical)), criticalBefore);
+    for (const char* folder : {"SetRandomPassLog", "DisableAccountLog", "MoveAccountLog", "DeleteAccountLog"})
+        EXPECT_TRUE(LogLines(DayLog(folder)).empty()) << folder;
+
+    auto mails = TakeMails();
+    const auto resetRows = TableRows(mails[kResetSubject].body);
+    for (const std::string& sam : {std::string("Administrator"), std::string("Guest"), std::string("krbtgt"), critical})
+    {
+        const auto row = RowOf(resetRows, sam);
+        ASSERT_EQ(row.size(), 6u) << sam;
+        EXPECT_EQ(row[5], "Not attempted (protected account)") << sam;
+    }
+    for (const char* subject : {kDisableSubject, kMoveSubject, kDeleteSubject})
+    {
+        const auto rows = TableRows(mails[subject].body);
+        for (const char* sam : {"DC1$", "DC2$"})
+        {
+            const auto row = RowOf(rows, sam);
+            ASSERT_EQ(row.size(), 6u) << subject << " " << sam;
+            EXPECT_EQ(row[5], "Not attempted (protected account)") << subject << " " << sam;
+        }
+        for (const auto& row : rows)
+            EXPECT_EQ(row.at(5), "Not attempted (protected account)") << subject << " " << row.at(0);
+    }
+    // The administrator still logs on with the password it had.
+    wxString bindError;
+    EXPECT_TRUE(TestDomainBind({Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}, bindError))
+        << bindError;
+}
+
+using AlertEngineWithoutDc2 = WithoutDc2<AlertEngineTest>;
+
+TEST_F(AlertEngineWithoutDc2, AControllerThatDoesNotAnswerLeavesEveryAccountAsItWasWithItsStatus)
+{
+    const std::string sam = AddUser("u");
+    const std::string usn = Attribute(Dn(sam), "uSNChanged");
+    RunDaysAhead(60, FourActions({"1", "1", "1", "1"}));
+
+    EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usn);
+    EXPECT_TRUE(LdapAdmin(PeerValue("TQB_DC1")).Exists(Dn(sam)));
+    for (const char* folder : {"SetRandomPassLog", "DisableAccountLog", "MoveAccountLog", "DeleteAccountLog"})
+        EXPECT_TRUE(LogLines(DayLog(folder)).empty()) << folder;
+
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.size(), 5u);
+    EXPECT_NE(mails[kAlertSubject].body.find(
+                  "<font color=red>* Report may be Inaccurate because some following DCs were unavailable : DC2</font>"),
+              std::string::npos)
+        << mails[kAlertSubject].body;
+    EXPECT_EQ(RowOf(TableRows(mails[kResetSubject].body), sam).at(5),
+              "No action perform because some DCs are unavailable.so inactivity time may be wrong.");
+    for (const char* subject : {kDisableSubject, kMoveSubject, kDeleteSubject})
+        EXPECT_EQ(RowOf(TableRows(mails[subject].body), sam).at(5),
+                  "No action perform because some DCs are unavailable so inactivity time may be wrong.")
+            << subject;
+}
