@@ -115,7 +115,8 @@ ActionLogReading ReadActionLog(const wxString& strFolder, const CDateTime& from,
     std::vector<std::pair<CDateTime, wxString>> days;
     for (const wxString& strName : ListNames(strFolder, wxDIR_FILES))
     {
-        if (strName.Contains(kStaleCopyMark))
+        if (strName.Contains(kStaleCopyMark) ||
+            (!options.m_strSkipNameMark.empty() && strName.Contains(options.m_strSkipNameMark)))
             continue;
         const CDateTime date = ActionLogDayFileDate(strName);
         if (date.IsValid() && from <= date && date <= to)

@@ -25,6 +25,8 @@ struct ActionLogReadOptions
     /// A line with fewer or more than eight fields gives a row of its first eight, the missing
     /// ones empty, instead of being left out (the scheduler's action reports).
     bool m_bPadShortLines = false;
+    /// Names that hold this text are not read either (empty: no further names left out).
+    wxString m_strSkipNameMark;
 };
 
 /// The cells of a line's row: 8 for the all-actions layout and for single actions with a detail

@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 
+#include "TorvikQuellbrook/reports/CDomainDashboard.h"
 #include "TorvikQuellbrook/reports/CEnabledDisabledUsersReport.h"
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
 #include "TorvikQuellbrook/reports/CNeverLoggedOnUsersReport.h"
@@ -77,8 +78,10 @@ PagePicture PictureOf(int nIndex)
 
 const std::vector<HostedPageEntry>& RightPageTable()
 {
-    // One line per page; the pages not listed yet show an empty page.
+    // One line per page.
     static const std::vector<HostedPageEntry> table = {
+        {PAGE_DASHBOARD, "Dashboard",
+         [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CDomainDashboard(pHost, domain); }},
         {PAGE_INACTIVE_ACCOUNTS, "Inactive Accounts",
          [](wxWindow* pHost, const DomainOfTab& domain) -> CHostedPage* { return new CInactiveUserReport(pHost, domain); }},
         {PAGE_NEVER_LOGGED_ON, "Never Logged On Accounts",

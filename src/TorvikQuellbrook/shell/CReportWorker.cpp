@@ -83,7 +83,7 @@ long CWorkerRun::SendProgress(int nMessage)
     return pAnswer->m_bDone ? pAnswer->m_nResult : 0;
 }
 
-CReportWorker::CReportWorker(wxWindow* pPage) : m_pPage(pPage)
+CReportWorker::CReportWorker(wxWindow* pPage, bool bBusyDialog) : m_pPage(pPage), m_bBusyDialog(bBusyDialog)
 {
     CheckWindowThread("CReportWorker::CReportWorker");
     if (m_pPage)
@@ -125,15 +125,18 @@ bool CReportWorker::StartErased(ErasedWork work, ErasedDone onDone, bool bCancel
     pRun->m_pShared->m_pPage = m_pPage;
     pRun->m_onDone = std::move(onDone);
 
-    auto* pDialog = new CAnimation;
-    pDialog->m_bCancellable = bCancellable;
-    pDialog->m_bCancelRequested = false;
-    pDialog->m_pOwnerPage = m_pPage;
-    pDialog->Create(wxGetTopLevelParent(m_pPage));
-    pRun->m_pDialog = pDialog;
-    pDialog->Show();
-    // Modal for the user: every other window refuses input until the run ends.
-    pRun->m_pDisabler = std::make_unique<wxWindowDisabler>(pDialog);
+    if (m_bBusyDialog)
+    {
+        auto* pDialog = new CAnimation;
+        pDialog->m_bCancellable = bCancellable;
+        pDialog->m_bCancelRequested = false;
+        pDialog->m_pOwnerPage = m_pPage;
+        pDialog->Create(wxGetTopLevelParent(m_pPage));
+        pRun->m_pDialog = pDialog;
+        pDialog->Show();
+        // Modal for the user: every other window refuses input until the run ends.
+        pRun->m_pDisabler = std::make_unique<wxWindowDisabler>(pDialog);
+    }
 
     std::shared_ptr<CWorkerRun::Shared> pShared = pRun->m_pShared;
     const std::atomic<bool>* pStop = &m_bStop;

@@ -74,7 +74,9 @@ class CReportWorker
 {
 public:
     /// pPage is the page that owns this worker; it gets the progress messages and WM_REPORT_CANCEL.
-    explicit CReportWorker(wxWindow* pPage);
+    /// Without bBusyDialog a run shows no busy dialog and leaves the other windows usable: the
+    /// page shows the work going on itself (the dashboard's panels).
+    explicit CReportWorker(wxWindow* pPage, bool bBusyDialog = true);
     /// Stops a run still going and waits for its thread; its result is dropped.
     ~CReportWorker();
     CReportWorker(const CReportWorker&) = delete;
@@ -103,6 +105,7 @@ private:
     void OnReportCancel(CPrivateMessageEvent& event);
 
     wxWindow* m_pPage;
+    bool m_bBusyDialog;
     std::unique_ptr<Run> m_pRun;
 };
 

@@ -198,7 +198,7 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
         {ID_TASK_ALERT_CONFIGURATION, 6, "Alert Configuration"},
         {ID_TASK_EMAIL_CONFIGURATION, 7, "Email Configuration"},
         {ID_TASK_SCHEDULE_REPORTS, 8, "Schedule Reports"},
-        {ID_TASK_DASHBOARD, 0, ""},
+        {ID_TASK_DASHBOARD, 0, "Dashboard"},
     };
     for (const Case& c : cases)
     {
