@@ -23,6 +23,7 @@
 #include "TorvikQuellbrook/shell/CLabel.h"
 #include "platform/files/SettingsFile.h"
 #include "support/DomainFixture.h"
+#include "support/ActionLogLines.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
 #include "support/ScopedTimeZone.h"
@@ -37,16 +38,8 @@ wxString Peer(const char* name)
     return wxString::FromUTF8(PeerValue(name).c_str());
 }
 
-const std::string kSep = "<<;Torvik;>>";
 
-std::string Lines(int nCount)
-{
-    std::string lines;
-    for (int i = 0; i < nCount; ++i)
-        lines += "acct" + std::to_string(i) + kSep + "user" + kSep + "CN=a,DC=quellbrook,DC=test" + kSep + kSep +
-                 "Disable" + kSep + "06/01/2026,02:00:00" + kSep + "95" + kSep + "400\n";
-    return lines;
-}
+std::string Lines(int nCount) { return ActionLogLines(nCount); }
 
 class CDomainDashboardTest : public ShellWindowTest
 {

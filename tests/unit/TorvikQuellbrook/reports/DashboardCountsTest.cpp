@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "TorvikQuellbrook/reports/DashboardCounts.h"
+#include "support/ActionLogLines.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
@@ -81,14 +82,7 @@ namespace
 {
 const std::string kSep = "<<;Torvik;>>";
 
-std::string Lines(int nCount)
-{
-    std::string lines;
-    for (int i = 0; i < nCount; ++i)
-        lines += "acct" + std::to_string(i) + kSep + "user" + kSep + "CN=a,DC=quellbrook,DC=test" + kSep + kSep +
-                 "Disable" + kSep + "06/01/2026,02:00:00" + kSep + "95" + kSep + "400\n";
-    return lines;
-}
+std::string Lines(int nCount) { return ActionLogLines(nCount); }
 
 class DashboardActionCounts : public ::testing::Test
 {

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+/// nCount action-log lines of disabled users, each ended by its line feed, written out here so
+/// that the day files of a test never come from the writer under test.
+inline std::string ActionLogLines(int nCount)
+{
+    const std::string sep = "<<;Torvik;>>";
+    std::string lines;
+    for (int i = 0; i < nCount; ++i)
+        lines += "acct" + std::to_string(i) + sep + "user" + sep + "CN=a,DC=quellbrook,DC=test" + sep + sep +
+                 "Disable" + sep + "06/01/2026,02:00:00" + sep + "95" + sep + "400\n";
+    return lines;
+}
