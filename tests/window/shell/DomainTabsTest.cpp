@@ -36,6 +36,41 @@ namespace fs = std::filesystem;
 class DomainTabsTest : public MainFrameWindowTest
 {
 protected:
+    /// The dashboard of a tab whose domain cannot be reached says so in a box of its own when the
+    /// tab is shown; these tests are about the tabs, so such boxes are kept apart from m_boxes and
+    /// take none of the answers.
+    void SetUp() override
+    {
+        MainFrameWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetMessageBoxHook([this](const MessageBoxCall& call) {
+            if (IsDashboardBindBox(call))
+            {
+                m_dashboardBoxes.push_back(call);
+                return static_cast<int>(wxID_OK);
+            }
+            m_boxes.push_back(call);
+            if (m_answers.empty())
+                return SafeAnswer(call.m_nStyle);
+            const int nAnswer = m_answers.front();
+            m_answers.pop_front();
+            return nAnswer;
+        });
+    }
+
+    static bool IsDashboardBindBox(const MessageBoxCall& call)
+    {
+        if (call.m_nStyle != (wxOK | wxICON_NONE) || !call.m_strText.StartsWith("\""))
+            return false;
+        for (const char* pEnd : {"\" Domain either does not exist or could not be contacted !", "\" Invalid credential !"})
+            if (call.m_strText.EndsWith(pEnd))
+                return true;
+        return false;
+    }
+
+    std::vector<MessageBoxCall> m_dashboardBoxes;
+
     CInitialADSSettingDlg* Page() const { return m_pView->GetAddDomainPage(); }
     wxTextCtrl* Edit(wxWindow* pParent, int nId) const { return dynamic_cast<wxTextCtrl*>(pParent->FindWindow(nId)); }
 
