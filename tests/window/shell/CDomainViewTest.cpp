@@ -313,16 +313,31 @@ TEST_F(CDomainViewTest, ActivatingATabTestBindsAndFallsBackToTheDashboardWithout
     CDomainRightPage* pHost = pView->GetRightPage();
 
     pHost->ShowPage(9);
-    // The activation binds in its handler; once it has run, the page stays or falls back.
+    // The activation binds in its handler; once it has run, the page stays or falls back. While
+    // the dashboard counts the domain the tabs only switch, so the tab is activated once it is idle.
     CActivationCounter counter;
-    Tabs()->SetActiveTab(0);
-    ASSERT_TRUE(PumpUntil([&] { return counter.m_nTotal >= 1; }));
+    const auto ActivateWhenIdle = [&] {
+        if (!Tabs()->m_bBusy)
+            Tabs()->SetActiveTab(0);
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (counter.m_nTotal == 0)
+                ActivateWhenIdle();
+            return counter.m_nTotal >= 1;
+        },
+        60000));
     EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(9, pHost->GetCurrentPage());
 
     StorePassword("wrong-" + m_strPassword);
-    Tabs()->SetActiveTab(0);
-    ASSERT_TRUE(PumpUntil([&] { return pHost->GetCurrentPage() == 0; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (pHost->GetCurrentPage() != 0)
+                ActivateWhenIdle();
+            return pHost->GetCurrentPage() == 0;
+        },
+        60000));
     EXPECT_TRUE(m_boxes.empty());
 }
 }

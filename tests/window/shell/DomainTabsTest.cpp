@@ -38,7 +38,7 @@ class DomainTabsTest : public MainFrameWindowTest
 protected:
     /// The dashboard of a tab whose domain cannot be reached says so in a box of its own when the
     /// tab is shown; these tests are about the tabs, so such boxes are kept apart from m_boxes and
-    /// take none of the answers.
+    /// take none of the answers. A refused password is a box the tests check, so it stays.
     void SetUp() override
     {
         MainFrameWindowTest::SetUp();
@@ -63,10 +63,7 @@ protected:
     {
         if (call.m_nStyle != (wxOK | wxICON_NONE) || !call.m_strText.StartsWith("\""))
             return false;
-        for (const char* pEnd : {"\" Domain either does not exist or could not be contacted !", "\" Invalid credential !"})
-            if (call.m_strText.EndsWith(pEnd))
-                return true;
-        return false;
+        return call.m_strText.EndsWith("\" Domain either does not exist or could not be contacted !");
     }
 
     std::vector<MessageBoxCall> m_dashboardBoxes;
