@@ -38,6 +38,17 @@ DomainAccount Administrator()
     return {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")};
 }
 
+/// The test mail server's plain port, no logon.
+EmailSettings PlainPeerMail()
+{
+    EmailSettings mail;
+    mail.m_strServer = Peer("TQB_SMTP_HOST");
+    mail.m_strPort = Peer("TQB_SMTP_PORT_PLAIN");
+    mail.m_bAuthentication = false;
+    mail.m_strSender = "reports@quellbrook.test";
+    return mail;
+}
+
 /// The text of a report file after its byte-order mark.
 std::string ReportText(const std::string& bytes)
 {
@@ -179,11 +190,7 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     TQB_REQUIRE_PEER("TQB_SMTP_STORE");
     SmtpStore store = SmtpStore::FromPeerEnv();
     store.Clear();
-    EmailSettings mail;
-    mail.m_strServer = Peer("TQB_SMTP_HOST");
-    mail.m_strPort = Peer("TQB_SMTP_PORT_PLAIN");
-    mail.m_bAuthentication = false;
-    mail.m_strSender = "reports@quellbrook.test";
+    const EmailSettings mail = PlainPeerMail();
     MakeScheduleDomain(Prog("info/QUELLBROOK"), "QUELLBROOK", Administrator(), mail);
     DomainAccount broken = Administrator();
     broken.m_strPassword = "no longer valid";
@@ -251,11 +258,7 @@ TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBla
     TQB_REQUIRE_PEER("TQB_SMTP_STORE");
     SmtpStore store = SmtpStore::FromPeerEnv();
     store.Clear();
-    EmailSettings mail;
-    mail.m_strServer = Peer("TQB_SMTP_HOST");
-    mail.m_strPort = Peer("TQB_SMTP_PORT_PLAIN");
-    mail.m_bAuthentication = false;
-    mail.m_strSender = "reports@quellbrook.test";
+    const EmailSettings mail = PlainPeerMail();
     MakeScheduleDomain(Prog("info/QUELLBROOK"), "QUELLBROOK", Administrator(), mail);
     const std::string sep = "<<;Torvik;>>";
     const auto day = [&](const std::string& log, const std::string& file, const std::string& name,

@@ -50,12 +50,7 @@ protected:
                 m_dashboardBoxes.push_back(call);
                 return static_cast<int>(wxID_OK);
             }
-            m_boxes.push_back(call);
-            if (m_answers.empty())
-                return SafeAnswer(call.m_nStyle);
-            const int nAnswer = m_answers.front();
-            m_answers.pop_front();
-            return nAnswer;
+            return RecordBox(call);
         });
     }
 

@@ -44,14 +44,7 @@ protected:
         m_systemctl.SetUnit("loaded", "active");
         OpenProfile();
 
-        SetMessageBoxHook([this](const MessageBoxCall& call) {
-            m_boxes.push_back(call);
-            if (m_answers.empty())
-                return SafeAnswer(call.m_nStyle);
-            const int nAnswer = m_answers.front();
-            m_answers.pop_front();
-            return nAnswer;
-        });
+        SetMessageBoxHook([this](const MessageBoxCall& call) { return RecordBox(call); });
         SetDesktopOpenHook([this](const wxString& strTarget, int nContext) {
             m_opened.emplace_back(strTarget, nContext);
             return true;
@@ -150,6 +143,17 @@ protected:
     {
         CloseProfile();
         OpenProfile();
+    }
+
+    /// Keeps the box in m_boxes and answers it with the next of m_answers, or the safe answer.
+    int RecordBox(const MessageBoxCall& call)
+    {
+        m_boxes.push_back(call);
+        if (m_answers.empty())
+            return SafeAnswer(call.m_nStyle);
+        const int nAnswer = m_answers.front();
+        m_answers.pop_front();
+        return nAnswer;
     }
 
     TempFolder m_temp;
