@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# account-query-bench.sh BUILD_DIR [N]: a test domain of its own holding N more users (default 5000),
-# loaded into DC1 before DC2 joins so that both controllers hold them, then tqb_query_bench inside
-# its namespace, then the domain is stopped. Loading takes about 37 ms an account.
-# TQB_BENCH_NETNS names the namespace (default tqbqbench, apart from the tests' own);
-# TQB_SAMBA_DC3=1 joins a third controller; TQB_BENCH_ROUNDS repeats each measurement.
+# account-query-bench.sh BUILD_DIR [N [PROGRAM]]: a test domain of its own holding N more users
+# (default 5000), loaded into DC1 before DC2 joins so that both controllers hold them, then PROGRAM
+# from BUILD_DIR/bin (default tqb_query_bench) inside its namespace, then the domain is stopped.
+# Loading takes about 37 ms an account. TQB_BENCH_NETNS names the namespace (default tqbqbench,
+# apart from the tests' own); TQB_SAMBA_DC3=1 joins a third controller; TQB_BENCH_SMTP=1 starts
+# the test mail server as well; TQB_BENCH_ROUNDS repeats each measurement.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 count=${2:-5000}
+program=${3:-tqb_query_bench}
 peers=$here/../peers
 source "$peers/domain.conf"
 
@@ -32,13 +34,15 @@ export TQB_SAMBA_EXTRA_LDIF=$TQB_PEER_DIR/bulk.ldif
 } > "$TQB_SAMBA_EXTRA_LDIF"
 
 cleanup() {
+  [ -n "${TQB_BENCH_SMTP:-}" ] && { "$peers/smtp.sh" stop || true; }
   "$peers/samba.sh" stop || true
   "$peers/netns.sh" down || true
 }
 trap cleanup EXIT
 "$peers/netns.sh" up
 "$peers/samba.sh" start
+[ -n "${TQB_BENCH_SMTP:-}" ] && "$peers/smtp.sh" start
 set -a
 source "$TQB_PEER_DIR/peers.env"
 set +a
-ip netns exec "$TQB_NETNS" "$build/bin/tqb_query_bench"
+ip netns exec "$TQB_NETNS" "$build/bin/$program"

@@ -1,0 +1,187 @@
+// Times one pass of the alert and action engine over the bulk units of the benchmark domain
+// against the account query the pass makes: (a) the query alone, (b) a pass whose template
+// selects no account, (c) a pass that disables every bulk account. Prints (b)/(a), the cost of
+// (c) over (a) per account acted on, and the mail the pass sent per account when the mail server
+// is running. Run by alert-engine-bench.sh inside the peers' namespace, peers.env in the
+// environment. (c) changes the directory, so it runs once, last; (a) and (b) run
+// TQB_BENCH_ROUNDS times (default 3) and the best is printed.
+// Usage: tqb_engine_bench
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrookSch/CAlertActionEngine.h"
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "platform/ProgramFolder.h"
+#include "support/FakeSchedulerSeams.h"
+#include "support/LeBytes.h"
+#include "support/ScopedMachineKey.h"
+#include "support/SmtpStore.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+wxString W(const std::string& text)
+{
+    return wxString::FromUTF8(text.c_str());
+}
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+/// Lines of a UTF-16LE log file; 0 when it is not there.
+size_t LineCount(const std::string& path)
+{
+    const std::string bytes = fs::exists(path) ? ReadAllBytes(path) : std::string();
+    size_t n = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        n += bytes[i] == '\n' && bytes[i + 1] == 0;
+    return n;
+}
+}
+
+int main()
+{
+    if (Env("TQB_ADMIN_PASSWORD").empty())
+    {
+        std::fprintf(stderr, "peers.env is not in the environment\n");
+        return 2;
+    }
+    const bool bMailServer = !Env("TQB_SMTP_STORE").empty();
+    const int nRounds = std::max(1, std::atoi(Env("TQB_BENCH_ROUNDS").empty() ? "3" : Env("TQB_BENCH_ROUNDS").c_str()));
+    const std::string base = Env("TQB_DOMAIN_BASE_DN");
+    // The query takes the accounts directly under each unit, so both bulk units are named.
+    const std::vector<wxString> unitDNs = {W("OU=Bulk," + base), W("OU=More,OU=Bulk," + base)};
+    const DomainAccount account{W(Env("TQB_DC1")), W(Env("TQB_ADMIN_USER")), W(Env("TQB_ADMIN_PASSWORD"))};
+
+    TempFolder root;
+    if (!root.IsMade())
+        return 2;
+    ScopedMachineKey key(root.Path("machine.key"));
+    if (bMailServer)
+        setenv(MAIL_SENDER_EXTRA_CA_VARIABLE, Env("TQB_CA_CERT").c_str(), 1);
+    SetProgramFolder(W(root.Path("prog")));
+    const std::string domainFolder = root.Path("prog/info/QUELLBROOK");
+    for (const char* sub : {"AdsSetting", "EmailSetting", "TemplateSetting", "AlertSetting"})
+        fs::create_directories(domainFolder + "/" + sub);
+    wxString error;
+    if (!WriteConnectionFile(W(domainFolder), "QUELLBROOK", account, error))
+    {
+        std::fprintf(stderr, "connection file: %s\n", error.utf8_string().c_str());
+        return 2;
+    }
+    if (bMailServer)
+    {
+        EmailSettings mail;
+        mail.m_strServer = W(Env("TQB_SMTP_HOST"));
+        mail.m_strPort = W(Env("TQB_SMTP_PORT_STARTTLS"));
+        mail.m_bAuthentication = false;
+        mail.m_strSender = "scheduler@quellbrook.test";
+        if (!WriteEmailSettings(W(domainFolder), mail))
+            return 2;
+    }
+    WriteAllBytes(domainFolder + "/TemplateSetting/Bench Template",
+                  LeBytes("Bench Template\n<COLUMN NAMES><SAMAccountName;AccountType;InactivityTime(days);"
+                          "AccountAge(days);Mail;>"));
+
+    FakeSchedulerSeams fakes;
+    CTorvikQuellbrookSchDlg dlg(fakes.Seams());
+    dlg.m_arrAlertOUNames = {"Bulk", "More"};
+    dlg.m_arrAlertOUDNs = unitDNs;
+    CAlertActionEngine engine;
+
+    AlertRunRequest request;
+    request.m_strDomainFolder = "QUELLBROOK";
+    request.m_strUnitSelection = "[SELECTED]";
+    request.m_strEmailTemplate = "Bench Template";
+    request.m_strRecipients = "admin@quellbrook.test";
+    request.m_strAccountType = "USER/COMPUTER";
+    request.m_strSetRandPass = "SetRandPass No";
+    request.m_strMoveOUs = "MoveOUs No";
+    request.m_strDelAcc = "DelAcc No";
+    request.m_strDisAcc = "DisAcc Yes";
+    request.m_strDisAccNotify = "1";
+
+    std::vector<double> query, idle;
+    size_t nAccounts = 0;
+    for (int round = 0; round < nRounds; ++round)
+    {
+        std::vector<wxString> unavailable;
+        AccountQueryContext context(AccountQueryProgram::Scheduler);
+        auto started = Clock::now();
+        const bool bOk = CollectOUAccounts(context, unavailable, unitDNs, W(Env("TQB_DOMAIN_DNS")), account);
+        query.push_back(Seconds(started));
+        nAccounts = context.m_accounts.size();
+        if (!bOk || !unavailable.empty())
+            std::fprintf(stderr, "query failed (%d: %s) or controllers unavailable (%zu)\n", bOk,
+                         context.m_strError.utf8_string().c_str(), unavailable.size());
+
+        // Nothing is this old: the alert and the disable both select no account.
+        fakes.m_clock.m_now = CDateTime::Now();
+        request.m_strInactiveDays = "100000";
+        request.m_strDisAccDays = "100000";
+        started = Clock::now();
+        engine.RunAlertAndActions(dlg, request);
+        idle.push_back(Seconds(started));
+        std::printf("round %d: query %.3f s, pass selecting none %.3f s\n", round + 1, query.back(), idle.back());
+    }
+    std::unique_ptr<SmtpStore> store;
+    if (bMailServer)
+    {
+        store = std::make_unique<SmtpStore>(SmtpStore::FromPeerEnv());
+        store->Clear();
+    }
+
+    // A month on every bulk account is past 10 days, whether it never logged on or did so before.
+    fakes.m_clock.m_now = CDateTime::Now().AddDays(30);
+    request.m_strInactiveDays = "10";
+    request.m_strDisAccDays = "10";
+    const auto started = Clock::now();
+    engine.RunAlertAndActions(dlg, request);
+    const double acting = Seconds(started);
+    const CDateTime& d = fakes.m_clock.m_now;
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", d.GetMonth(), d.GetDay(), d.GetYear());
+    const size_t nActed = LineCount(domainFolder + "/LogData/DisableAccountLog/" + name);
+
+    const double bestQuery = *std::min_element(query.begin(), query.end());
+    const double bestIdle = *std::min_element(idle.begin(), idle.end());
+    std::printf("accounts in the bulk units %zu, rounds %d (best)\n"
+                "(a) query %.3f s\n(b) pass selecting none %.3f s, b/a %.2f\n"
+                "(c) pass disabling %zu accounts %.3f s, (c - a) per acted account %.2f ms\n",
+                nAccounts, nRounds, bestQuery, bestIdle, bestIdle / bestQuery, nActed, acting,
+                nActed ? (acting - bestQuery) * 1000.0 / nActed : 0.0);
+    if (store)
+    {
+        size_t nBytes = 0;
+        const std::vector<SmtpStoredMessage> messages = store->Messages();
+        for (const SmtpStoredMessage& message : messages)
+            nBytes += message.raw.size();
+        std::printf("mail of (c): %zu messages, %zu bytes, %.0f bytes per acted account\n", messages.size(),
+                    nBytes, nActed ? double(nBytes) / nActed : 0.0);
+    }
+    else
+        std::printf("no mail server: no mail was sent\n");
+    SetProgramFolder(wxString());
+    return nActed == nAccounts ? 0 : 1;
+}
