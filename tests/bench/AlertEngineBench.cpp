@@ -67,11 +67,12 @@ int main()
         std::fprintf(stderr, "peers.env is not in the environment\n");
         return 2;
     }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const bool bMailServer = !Env("TQB_SMTP_STORE").empty();
     const int nRounds = std::max(1, std::atoi(Env("TQB_BENCH_ROUNDS").empty() ? "3" : Env("TQB_BENCH_ROUNDS").c_str()));
     const std::string base = Env("TQB_DOMAIN_BASE_DN");
-    // The query takes the accounts directly under each unit, so both bulk units are named.
-    const std::vector<wxString> unitDNs = {W("OU=Bulk," + base), W("OU=More,OU=Bulk," + base)};
+    // The pass searches below each unit it is given, so the outer bulk unit holds them all.
+    const std::vector<wxString> unitDNs = {W("OU=Bulk," + base)};
     const DomainAccount account{W(Env("TQB_DC1")), W(Env("TQB_ADMIN_USER")), W(Env("TQB_ADMIN_PASSWORD"))};
 
     TempFolder root;
@@ -106,7 +107,7 @@ int main()
 
     FakeSchedulerSeams fakes;
     CTorvikQuellbrookSchDlg dlg(fakes.Seams());
-    dlg.m_arrAlertOUNames = {"Bulk", "More"};
+    dlg.m_arrAlertOUNames = {"Bulk"};
     dlg.m_arrAlertOUDNs = unitDNs;
     CAlertActionEngine engine;
 
