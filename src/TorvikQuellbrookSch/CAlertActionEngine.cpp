@@ -257,7 +257,11 @@ void AlertRun::Run()
 bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError) const
 {
     AccountQueryContext context(AccountQueryProgram::Scheduler);
-    const bool bOk = m_request.m_strUnitSelection == SELECTED_UNITS
+    const bool bUnits = m_request.m_strUnitSelection == SELECTED_UNITS;
+    // The chosen units arrive with every unit below them, each its own entry: one level under
+    // each takes every account once.
+    context.m_bSubtree = bUnits ? 0 : 1;
+    const bool bOk = bUnits
                          ? CollectOUAccounts(context, unavailable, m_dlg.m_arrAlertOUDNs,
                                              m_connection.m_strDomain, m_connection.m_account)
                          : CollectDomainAccounts(context, unavailable, m_connection.m_strDomain,

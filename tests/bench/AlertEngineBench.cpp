@@ -71,8 +71,8 @@ int main()
     const bool bMailServer = !Env("TQB_SMTP_STORE").empty();
     const int nRounds = std::max(1, std::atoi(Env("TQB_BENCH_ROUNDS").empty() ? "3" : Env("TQB_BENCH_ROUNDS").c_str()));
     const std::string base = Env("TQB_DOMAIN_BASE_DN");
-    // The pass searches below each unit it is given, so the outer bulk unit holds them all.
-    const std::vector<wxString> unitDNs = {W("OU=Bulk," + base)};
+    // Both bulk units, as the unit picker hands over a unit with the units below it.
+    const std::vector<wxString> unitDNs = {W("OU=Bulk," + base), W("OU=More,OU=Bulk," + base)};
     const DomainAccount account{W(Env("TQB_DC1")), W(Env("TQB_ADMIN_USER")), W(Env("TQB_ADMIN_PASSWORD"))};
 
     TempFolder root;
@@ -107,7 +107,7 @@ int main()
 
     FakeSchedulerSeams fakes;
     CTorvikQuellbrookSchDlg dlg(fakes.Seams());
-    dlg.m_arrAlertOUNames = {"Bulk"};
+    dlg.m_arrAlertOUNames = {"Bulk", "More"};
     dlg.m_arrAlertOUDNs = unitDNs;
     CAlertActionEngine engine;
 
@@ -129,6 +129,7 @@ int main()
     {
         std::vector<wxString> unavailable;
         AccountQueryContext context(AccountQueryProgram::Scheduler);
+        context.m_bSubtree = 0;
         auto started = Clock::now();
         const bool bOk = CollectOUAccounts(context, unavailable, unitDNs, W(Env("TQB_DOMAIN_DNS")), account);
         query.push_back(Seconds(started));

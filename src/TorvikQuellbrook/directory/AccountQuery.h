@@ -78,7 +78,8 @@ const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program
 bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                            const wxString& strDomain, const DomainAccount& account);
 
-/// The accounts directly under each unit, in the order given, with the same last-logon pass. A
+/// The accounts directly under each unit (the caller clears the subtree flag; set, each unit's
+/// whole subtree is searched), in the order given, with the same last-logon pass. A
 /// unit that no longer exists is passed over; any other failure of a unit fails the query.
 bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                        const std::vector<wxString>& ouDNs, const wxString& strDomain, const DomainAccount& account);

@@ -369,6 +369,7 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
     const std::string alert = mails[kAlertSubject].body;
     EXPECT_NE(alert.find("Alert : Inactive Account Report<br>Domain Name : </b>QUELLBROOK"), std::string::npos) << alert;
     EXPECT_NE(alert.find("<br><b>Period : </b>Last 10 Days"), std::string::npos) << alert;
+    EXPECT_EQ(TableRows(alert).size(), 4u) << alert;
     EXPECT_EQ(RowOf(TableRows(alert), kept), (std::vector<std::string>{kept, "user", "Never logon", "15", "N/A"}));
     EXPECT_EQ(RowOf(TableRows(alert), mailed),
               (std::vector<std::string>{mailed, "user", "Never logon", "15", "b.owner@quellbrook.test"}));
@@ -447,6 +448,9 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
 
     mails = TakeMails();
     EXPECT_EQ(mails.size(), 3u);
+    // The target unit is one of the chosen units and lies below another: each account is taken once.
+    EXPECT_EQ(TableRows(mails[kMoveSubject].body).size(), 3u) << mails[kMoveSubject].body;
+    EXPECT_EQ(TableRows(mails[kDeleteSubject].body).size(), 3u) << mails[kDeleteSubject].body;
     EXPECT_EQ(mails.count(kResetSubject), 0u);
     EXPECT_EQ(mails.count(kDisableSubject), 0u);
     EXPECT_EQ(RowOf(TableRows(mails[kMoveSubject].body), plain),
