@@ -1,18 +1,23 @@
 // Times one pass of the alert and action engine over the bulk units of the benchmark domain
 // against the account query the pass makes: (a) the query alone, (b) a pass whose template
 // selects no account, (c) a pass that disables every bulk account. Prints (b)/(a), the cost of
-// (c) over (a) per account acted on, and the mail the pass sent per account when the mail server
-// is running. Run by alert-engine-bench.sh inside the peers' namespace, peers.env in the
-// environment. (c) changes the directory, so it runs once, last; (a) and (b) run
-// TQB_BENCH_ROUNDS times (default 3) and the best is printed.
+// (c) over (a) per account acted on, the time per account of each thousand acted on, and the
+// mail the pass sent per account when the mail server is running. Run by alert-engine-bench.sh
+// inside the peers' namespace, peers.env in the environment. (c) changes the directory, so it
+// runs once, last; (a) and (b) run TQB_BENCH_ROUNDS times (default 3) and the best is printed.
 // Usage: tqb_engine_bench
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "TorvikQuellbrook/directory/AccountQuery.h"
@@ -158,13 +163,37 @@ int main()
     fakes.m_clock.m_now = CDateTime::Now().AddDays(30);
     request.m_strInactiveDays = "10";
     request.m_strDisAccDays = "10";
-    const auto started = Clock::now();
-    engine.RunAlertAndActions(dlg, request);
-    const double acting = Seconds(started);
     const CDateTime& d = fakes.m_clock.m_now;
     char name[32];
     std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", d.GetMonth(), d.GetDay(), d.GetYear());
-    const size_t nActed = LineCount(domainFolder + "/LogData/DisableAccountLog/" + name);
+    const std::string disableLog = domainFolder + "/LogData/DisableAccountLog/" + name;
+    // The log's growth during the pass shows whether an account costs more as the pass goes on.
+    std::vector<std::pair<double, size_t>> progress;
+    std::atomic<bool> bActing{true};
+    const auto started = Clock::now();
+    std::thread watcher([&] {
+        // Reads only what was appended since its last look, so that watching costs little.
+        size_t nRead = 0, nLines = 0;
+        while (bActing)
+        {
+            std::ifstream log(disableLog, std::ios::binary);
+            if (log && log.seekg(static_cast<std::streamoff>(nRead)))
+            {
+                std::string bytes((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+                bytes.resize(bytes.size() & ~size_t(1));
+                for (size_t i = 0; i < bytes.size(); i += 2)
+                    nLines += bytes[i] == '\n' && bytes[i + 1] == 0;
+                nRead += bytes.size();
+            }
+            progress.emplace_back(Seconds(started), nLines);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    });
+    engine.RunAlertAndActions(dlg, request);
+    const double acting = Seconds(started);
+    bActing = false;
+    watcher.join();
+    const size_t nActed = LineCount(disableLog);
 
     const double bestQuery = *std::min_element(query.begin(), query.end());
     const double bestIdle = *std::min_element(idle.begin(), idle.end());
@@ -173,6 +202,25 @@ int main()
                 "(c) pass disabling %zu accounts %.3f s, (c - a) per acted account %.2f ms\n",
                 nAccounts, nRounds, bestQuery, bestIdle, bestIdle / bestQuery, nActed, acting,
                 nActed ? (acting - bestQuery) * 1000.0 / nActed : 0.0);
+    // The log is written while the pass acts; each thousand's time is from its first line seen
+    // to the next thousand's (within the watcher's quarter second).
+    const size_t kStep = 1000;
+    double fromSeconds = -1;
+    size_t fromCount = 0;
+    for (const auto& [seconds, count] : progress)
+    {
+        if (fromSeconds < 0 && count > 0)
+            fromSeconds = seconds, fromCount = count;
+        if (fromSeconds >= 0 && count >= (fromCount / kStep + 1) * kStep)
+        {
+            std::printf("  disabled %zu to %zu: %.1f ms per account\n", fromCount, count,
+                        (seconds - fromSeconds) * 1000.0 / double(count - fromCount));
+            fromSeconds = seconds, fromCount = count;
+        }
+    }
+    if (fromSeconds >= 0 && nActed > fromCount)
+        std::printf("  disabled %zu to %zu: %.1f ms per account\n", fromCount, nActed,
+                    (acting - fromSeconds) * 1000.0 / double(nActed - fromCount));
     if (store)
     {
         size_t nBytes = 0;

@@ -28,7 +28,9 @@ protected:
     void TearDown() override
     {
         if (m_bStopped)
+        {
             EXPECT_EQ(RunSambaCtl("start-dc2"), 0);
+        }
         Base::TearDown();
     }
     bool m_bStopped = false;

@@ -560,6 +560,7 @@ TEST_F(AlertEngineTest, ProtectedAccountsAreListedAsNotAttemptedAndLeftAsTheyWer
     m_dlg->m_arrAlertOUDNs = {W(m_unit), W("CN=Users," + base), W("OU=Domain Controllers," + base)};
     {
         AccountQueryContext context(AccountQueryProgram::Scheduler);
+        context.m_bSubtree = 0;
         std::vector<wxString> unavailable;
         ASSERT_TRUE(CollectOUAccounts(context, unavailable, m_dlg->m_arrAlertOUDNs, "QUELLBROOK",
                                       {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}));
