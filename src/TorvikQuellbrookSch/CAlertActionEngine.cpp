@@ -397,6 +397,9 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     std::unique_ptr<AdsObject> container;
     if (&spec == &kMove)
         container = OpenContainer(logon.m_strServer, logon.m_strUser, logon.m_strPassword, strTarget);
+    ResetAccountList resets;
+    if (&spec == &kSetPassword)
+        resets = ResetAccountList::Read(m_request.m_strDomainFolder);
 
     for (const CSelDomainUsersInfo& account : accounts)
     {
@@ -405,7 +408,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         const AccountAges ages = AgesOf(account, m_start);
         if (!MeetsThreshold(ages, order.m_nDays))
             continue;
-        if (&spec == &kSetPassword && !CanResetPassword(m_request.m_strDomainFolder, account.objectGUID))
+        if (&spec == &kSetPassword && !resets.CanReset(account.objectGUID))
             continue;
         if (&spec == &kDisable && account.accountStatus == "Disable")
             continue;
@@ -462,7 +465,9 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
                 (void)m_pLog->Append(spec.m_kind, record);
                 if (&spec == &kSetPassword)
                 {
-                    (void)AppendResetAccount(m_request.m_strDomainFolder, account.objectGUID);
+                    // Noted only once written: one not written stays open to a later reset.
+                    if (AppendResetAccount(m_request.m_strDomainFolder, account.objectGUID))
+                        resets.Add(account.objectGUID);
                     strStatus = strNewPassword;
                 }
                 else

@@ -159,18 +159,33 @@ wxString SetRandomPwdFilePath(const wxString& strDomainFolder)
 
 bool CanResetPassword(const wxString& strDomainFolder, const wxString& strObjectGuid)
 {
+    return ResetAccountList::Read(strDomainFolder).CanReset(strObjectGuid);
+}
+
+ResetAccountList ResetAccountList::Read(const wxString& strDomainFolder)
+{
+    ResetAccountList list;
     const wxString strPath = SetRandomPwdFilePath(strDomainFolder);
     CSettingsFile file;
     if (strPath.empty() || !file.Read(strPath))
-        return true;
+        return list;
     for (const wxString& strLine : file.GetLines())
     {
         if (strLine.empty())
             break;
-        if (strLine.CmpNoCase(strObjectGuid) == 0)
-            return false;
+        list.Add(strLine);
     }
-    return true;
+    return list;
+}
+
+bool ResetAccountList::CanReset(const wxString& strObjectGuid) const
+{
+    return m_guids.count(strObjectGuid.Upper().utf8_string()) == 0;
+}
+
+void ResetAccountList::Add(const wxString& strObjectGuid)
+{
+    m_guids.insert(strObjectGuid.Upper().utf8_string());
 }
 
 FileResult AppendResetAccount(const wxString& strDomainFolder, const wxString& strObjectGuid)

@@ -46,6 +46,41 @@ TEST(SetRandomPwdFile, ListsResetAccountsUntilTheFirstEmptyLine)
     EXPECT_FALSE(AppendResetAccount("../x", "{AAAAAAAA-0000-4000-8000-000000000003}"));
 }
 
+TEST(SetRandomPwdFile, ReadOnceItAnswersAsTheFileDoesAndTakesTheAccountsAddedSince)
+{
+    TempFolder temp;
+    ASSERT_TRUE(temp.IsMade());
+    std::filesystem::create_directory(temp.Path("prog"));
+    ProgramFolderHere here(temp.Path("prog"));
+    const char kListed[] = "{AAAAAAAA-0000-4000-8000-000000000001}";
+    const char kHidden[] = "{AAAAAAAA-0000-4000-8000-000000000002}";
+    const char kAdded[] = "{AAAAAAAA-0000-4000-8000-000000000003}";
+
+    EXPECT_TRUE(ResetAccountList::Read("SALES").CanReset(kListed));
+    ASSERT_TRUE(AppendResetAccount("SALES", "{aaaaaaaa-0000-4000-8000-000000000001}"));
+    std::ofstream(temp.Path("prog/TempData/TQBKmaildata/SALESSetRandomPwdFile"), std::ios::binary | std::ios::app)
+        << std::string("\n\0", 2);
+    ASSERT_TRUE(AppendResetAccount("SALES", kHidden));
+
+    ResetAccountList list = ResetAccountList::Read("SALES");
+    const struct
+    {
+        const char* guid;
+        bool bCanReset;
+    } cases[] = {{kListed, false}, {"{aaaaaaaa-0000-4000-8000-000000000001}", false}, {kHidden, true}, {kAdded, true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(list.CanReset(c.guid), c.bCanReset) << c.guid;
+        EXPECT_EQ(CanResetPassword("SALES", c.guid), c.bCanReset) << c.guid;
+    }
+    list.Add("{aaaaaaaa-0000-4000-8000-000000000003}");
+    EXPECT_FALSE(list.CanReset(kAdded));
+    // Added to the list only, not to the file.
+    EXPECT_TRUE(CanResetPassword("SALES", kAdded));
+    EXPECT_TRUE(ResetAccountList::Read("HR").CanReset(kListed));
+    EXPECT_TRUE(ResetAccountList::Read("../x").CanReset(kListed));
+}
+
 TEST(NewGuidString, IsAVersionFourGuidEachTime)
 {
     const wxString first = NewGuidString();
