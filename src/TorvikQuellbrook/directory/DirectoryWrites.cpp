@@ -119,7 +119,8 @@ std::unique_ptr<AdsObject> OpenContainer(const wxString& strServer, const wxStri
                                          const wxString& strPassword, const wxString& strUnitDN)
 {
     std::unique_ptr<AdsObject> container;
-    if (Bind(strServer, strUnitDN, strUser, strPassword, container) != S_OK)
+    // An empty name would bind the domain's root: accounts moved there are in no unit anyone chose.
+    if (strUnitDN.empty() || Bind(strServer, strUnitDN, strUser, strPassword, container) != S_OK)
         container.reset();
     return container;
 }

@@ -190,12 +190,13 @@ protected:
 
     std::string Domain(const std::string& rest) const { return m_root.Path("prog/info/QUELLBROOK/" + rest); }
 
-    /// A new enabled user with a password directly under the test's unit; its sAMAccountName.
-    std::string AddUser(const std::string& tag, const std::string& mail = "")
+    /// A new enabled user (of the class given, "user" or a class derived from it) with a password
+    /// directly under the test's unit; its sAMAccountName.
+    std::string AddUser(const std::string& tag, const std::string& mail = "", const std::string& objectClass = "user")
     {
         const std::string sam = "tqbe" + std::to_string(getpid()) + tag;
         std::map<std::string, std::vector<std::string>> attributes = {
-            {"objectClass", {"user"}},
+            {"objectClass", {objectClass}},
             {"sAMAccountName", {sam}},
             {"userPrincipalName", {sam + "@" + PeerValue("TQB_DOMAIN_DNS")}},
             {"unicodePwd", {UnicodePwd(kUserPassword)}},
@@ -534,6 +535,87 @@ TEST_F(AlertEngineTest, ChangesAreLoggedWhenTheMailSettingsCannotBeRead)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], (std::vector<std::string>{sam, "user", Dn(sam), "", "Disable", lines[0][5], "Never logon", "6"}));
     EXPECT_TRUE(m_store.Messages().empty());
+}
+
+TEST_F(AlertEngineTest, AnInetOrgPersonAccountIsDeletedLoggedAndListedLikeAPlainUser)
+{
+    const std::string person = AddUser("p", "p.owner@quellbrook.test", "inetOrgPerson");
+    const std::string plain = AddUser("r");
+    // The directory makes the person a user by derivation, with its own class as the last value.
+    const std::vector<std::string> classes = LdapAdmin(PeerValue("TQB_DC1")).Read(Dn(person), "objectClass");
+    ASSERT_FALSE(classes.empty());
+    ASSERT_EQ(classes.back(), "inetOrgPerson");
+    ASSERT_NE(std::find(classes.begin(), classes.end(), "user"), classes.end());
+
+    AlertRunRequest request = Request();
+    request.m_strDelAcc = "DelAcc Yes";
+    request.m_strDelAccDays = "35";
+    request.m_strDelAccNotify = "1";
+    RunDaysAhead(40, request);
+
+    for (const std::string& sam : {person, plain})
+        EXPECT_FALSE(LdapAdmin(PeerValue("TQB_DC1")).Exists(Dn(sam))) << sam;
+    const auto deletes = LogLines(DayLog("DeleteAccountLog"));
+    ASSERT_EQ(deletes.size(), 2u);
+    const auto personLine =
+        std::find_if(deletes.begin(), deletes.end(), [&](const auto& line) { return line.at(0) == person; });
+    ASSERT_NE(personLine, deletes.end());
+    EXPECT_EQ(*personLine, (std::vector<std::string>{person, "user", Dn(person), "p.owner@quellbrook.test", "Delete",
+                                                     (*personLine).at(5), "Never logon", "40"}));
+
+    auto mails = TakeMails();
+    const auto rows = TableRows(mails[kDeleteSubject].body);
+    ASSERT_EQ(rows.size(), 2u) << mails[kDeleteSubject].body;
+    EXPECT_EQ(RowOf(rows, person), (std::vector<std::string>{person, "user", Dn(person), "p.owner@quellbrook.test",
+                                                             "Never logon", "Delete Successfully"}));
+    EXPECT_EQ(RowOf(rows, plain),
+              (std::vector<std::string>{plain, "user", Dn(plain), "N/A", "Never logon", "Delete Successfully"}));
+    EXPECT_EQ(ErrorFile(), "");
+}
+
+TEST_F(AlertEngineTest, AMoveWhoseTargetUnitCannotBeOpenedTouchesNoAccountAndSaysSoForEach)
+{
+    const std::string plain = AddUser("n");
+    const std::string mailed = AddUser("o", "o.owner@quellbrook.test");
+    const std::map<std::string, std::string> usnBefore = {{plain, Attribute(Dn(plain), "uSNChanged")},
+                                                          {mailed, Attribute(Dn(mailed), "uSNChanged")}};
+    const std::string missing = "OU=Missing," + m_unit;
+    ASSERT_FALSE(LdapAdmin(PeerValue("TQB_DC1")).Exists(missing));
+    const struct
+    {
+        const char* name;
+        std::string target;
+    } cases[] = {{"a unit that does not exist", missing}, {"a malformed name", "OU=Bad,," + m_unit}, {"no name", ""},
+                   {"blanks", "  "}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AlertRunRequest request = Request();
+        request.m_strMoveOUs = "MoveOUs Yes";
+        request.m_strMoveOUsDays = "5";
+        request.m_strMoveTargetOU = W(c.target);
+        request.m_strMoveOUsNotify = "1";
+        RunDaysAhead(10, request);
+
+        for (const std::string& sam : {plain, mailed})
+        {
+            EXPECT_TRUE(LdapAdmin(PeerValue("TQB_DC1")).Exists(Dn(sam))) << sam;
+            EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usnBefore.at(sam)) << sam;
+        }
+        EXPECT_TRUE(LogLines(DayLog("MoveAccountLog")).empty());
+
+        auto mails = TakeMails();
+        const std::string body = mails[kMoveSubject].body;
+        const auto rows = TableRows(body);
+        ASSERT_EQ(rows.size(), 2u) << body;
+        EXPECT_EQ(RowOf(rows, plain), (std::vector<std::string>{plain, "user", Dn(plain), "N/A", "Never logon",
+                                                                "Not attempted (target unit could not be opened)"}));
+        EXPECT_EQ(RowOf(rows, mailed),
+                  (std::vector<std::string>{mailed, "user", Dn(mailed), "o.owner@quellbrook.test", "Never logon",
+                                            "Not attempted (target unit could not be opened)"}));
+        EXPECT_NE(body.find("<br><b>Total No. of Accounts : </b>2<br>"), std::string::npos) << body;
+    }
 }
 
 /// Accounts the engine must never change, in the directory's own places: the test reads them first

@@ -167,6 +167,8 @@ TEST_F(DirectoryWrites, MoveKeepsTheRelativeNameAndTheTestIgnoresLetterCase)
     EXPECT_FALSE(IsAccountInOU(W(m_dn), W(target), Server(), Admin(), AdminPassword()));
 
     EXPECT_FALSE(OpenContainer(Server(), Admin(), AdminPassword(), "OU=Missing," + W(s_unit)));
+    // An empty name is no unit, though the directory would bind it as the domain's root.
+    EXPECT_FALSE(OpenContainer(Server(), Admin(), AdminPassword(), ""));
     EXPECT_FALSE(OpenContainer(Server(), Admin(), "wrong password", W(target)));
 }
 
