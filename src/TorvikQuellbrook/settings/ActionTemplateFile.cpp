@@ -78,7 +78,10 @@ SettingsFileState ReadActionTemplateFile(const wxString& strPath, ActionTemplate
         file.ReadLine(read.*action.m_days);
         if (action.m_target)
             file.ReadLine(read.*action.m_target);
-        file.ReadLine(read.*action.m_notify);
+        // A file that ends before the action's last line was cut short, perhaps inside the count
+        // ("3" left of "30"), which would take accounts the template never meant.
+        if (!file.ReadLine(read.*action.m_notify))
+            (read.*action.m_days).clear();
     }
     actionTemplate = read;
     return SettingsFileState::Ok;

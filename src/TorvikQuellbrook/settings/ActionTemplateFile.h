@@ -45,7 +45,9 @@ wxString ActionTemplateFilePath(const wxString& strDomainFolder, const wxString&
 
 /// Reads a template file: the account type, then each flag line and, only after its exact "Yes"
 /// form, that action's lines; a line past the end of the file reads as empty (the built-in empty
-/// template reads as all empty). On anything but Ok the template is left as it was.
+/// template reads as all empty), and a chosen action whose lines the file does not hold to its
+/// notify line has no day count, since the count may be cut short too. On anything but Ok the
+/// template is left as it was.
 SettingsFileState ReadActionTemplateFile(const wxString& strPath, ActionTemplate& actionTemplate);
 
 /// The bytes of the file for a template: the account type, then for each action in the order set

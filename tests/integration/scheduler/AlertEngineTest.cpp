@@ -16,6 +16,7 @@
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
@@ -615,6 +616,64 @@ TEST_F(AlertEngineTest, AMoveWhoseTargetUnitCannotBeOpenedTouchesNoAccountAndSay
                   (std::vector<std::string>{mailed, "user", Dn(mailed), "o.owner@quellbrook.test", "Never logon",
                                             "Not attempted (target unit could not be opened)"}));
         EXPECT_NE(body.find("<br><b>Total No. of Accounts : </b>2<br>"), std::string::npos) << body;
+    }
+}
+
+/// The alert pass with the real engine on its seam, reading an action template that was cut short
+/// in its disable block; a whole one would disable at 30 days, and the pass runs 10 days on, so a
+/// count cut from "30" to "3" would take the account.
+TEST_F(AlertEngineTest, AnActionTemplateCutShortInItsDayCountActsOnNothingThroughTheAlertPass)
+{
+    const std::string sam = AddUser("t");
+    const std::string usn = Attribute(Dn(sam), "uSNChanged");
+    AlertSettings alert;
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "10";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strEmailTemplate = "Engine Template";
+    alert.m_strActionTemplate = "Cut";
+    alert.m_strSelection = "[SELECTED]";
+    alert.m_units = {{"T", W(m_unit)}};
+    ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), alert));
+    fs::create_directories(Domain("ActionSetting"));
+
+    const std::string whole = LeBytes("USER/COMPUTER\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n");
+    const size_t countAt = LeBytes("USER/COMPUTER\nSetRandPass No\nDisAcc Yes\n").size();
+    const struct
+    {
+        const char* name;
+        size_t size;
+    } cases[] = {{"before its day count", countAt},
+                 {"after the first digit of its day count", countAt + 2},
+                 {"inside the second digit of its day count", countAt + 3},
+                 {"after its day count, before the line feed", countAt + 4}};
+    SchedulerSeams seams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_engine, m_fakes.m_runner};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteAllBytes(Domain("ActionSetting/Cut"), whole.substr(0, c.size));
+        fs::remove(Domain("error.txt"));
+        fs::remove(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"));
+        m_fakes.m_clock.m_now = CDateTime::Now().AddDays(10);
+        CTorvikQuellbrookSchDlg dlg(seams);
+        dlg.OnInitDialog();
+        dlg.OnTimer(kAlertTimerId);
+        ASSERT_EQ(dlg.m_listAlertRuns.Rows().size(), 1u);
+
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
+        EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usn);
+        EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
+        EXPECT_EQ(ErrorFile(),
+                  "Disable Account was not performed: its day count \"\" is not a positive whole number.\r\n");
+        auto mails = TakeMails();
+        ASSERT_EQ(mails.size(), 1u);
+        const std::string body = mails[kAlertSubject].body;
+        EXPECT_NE(body.find("<font color=red>Disable Account was not performed: its day count &quot;&quot; is not a "
+                            "positive whole number.</font>"),
+                  std::string::npos)
+            << body;
+        EXPECT_NE(RowOf(TableRows(body), sam).size(), 0u) << body;
     }
 }
 

@@ -55,6 +55,25 @@ TEST(ActionTemplateFile, ReadingTakesAnActionsLinesOnlyAfterItsExactYesForm)
     cut.m_strSetRandPass = "SetRandPass No";
     cut.m_strDisAcc = "DisAcc No";
     cut.m_strMoveOUs = "MoveOUs Yes";
+    // A count cut from "30" to "3" must not be taken for a count; what else was read stays.
+    ActionTemplate cutCount;
+    cutCount.m_strAccountType = "USER ONLY";
+    cutCount.m_strSetRandPass = "SetRandPass No";
+    cutCount.m_strDisAcc = "DisAcc Yes";
+    ActionTemplate cutTarget;
+    cutTarget.m_strAccountType = "USER ONLY";
+    cutTarget.m_strSetRandPass = "SetRandPass No";
+    cutTarget.m_strDisAcc = "DisAcc No";
+    cutTarget.m_strMoveOUs = "MoveOUs Yes";
+    cutTarget.m_strMoveTargetOU = "OU=La";
+    ActionTemplate noLastLineFeed;
+    noLastLineFeed.m_strAccountType = "USER ONLY";
+    noLastLineFeed.m_strSetRandPass = "SetRandPass No";
+    noLastLineFeed.m_strDisAcc = "DisAcc No";
+    noLastLineFeed.m_strMoveOUs = "MoveOUs No";
+    noLastLineFeed.m_strDelAcc = "DelAcc Yes";
+    noLastLineFeed.m_strDelAccDays = "120";
+    noLastLineFeed.m_strDelAccNotify = "1";
     ActionTemplate wrongCase;
     wrongCase.m_strAccountType = "USER ONLY";
     wrongCase.m_strSetRandPass = "setrandpass yes";
@@ -65,6 +84,10 @@ TEST(ActionTemplateFile, ReadingTakesAnActionsLinesOnlyAfterItsExactYesForm)
         {"every line", "USER/COMPUTER\nSetRandPass No\nDisAcc Yes\n60\n0\nMoveOUs Yes\n75\nOU=Lab,DC=q\n1\nDelAcc Yes\n120\n1\n",
          all},
         {"cut short after a Yes flag", "COMPUTER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs Yes\n", cut},
+        {"cut inside a day count", "USER ONLY\nSetRandPass No\nDisAcc Yes\n3", cutCount},
+        {"cut inside the move's target", "USER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs Yes\n75\nOU=La", cutTarget},
+        {"whole but for the last line feed", "USER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs No\nDelAcc Yes\n120\n1",
+         noLastLineFeed},
         {"a flag in another letter case takes no lines", "USER ONLY\nsetrandpass yes\n30\n1\nDisAcc No\n", wrongCase},
         {"the built-in empty template", "", ActionTemplate()},
     };
@@ -79,6 +102,9 @@ TEST(ActionTemplateFile, ReadingTakesAnActionsLinesOnlyAfterItsExactYesForm)
         EXPECT_EQ(read.m_strMoveOUs, c.expected.m_strMoveOUs) << c.name;
         EXPECT_EQ(read.m_strDelAcc, c.expected.m_strDelAcc) << c.name;
         EXPECT_EQ(read.m_strMoveTargetOU, c.expected.m_strMoveTargetOU) << c.name;
+        EXPECT_EQ(read.m_strDisAccDays, c.expected.m_strDisAccDays) << c.name;
+        EXPECT_EQ(read.m_strMoveOUsDays, c.expected.m_strMoveOUsDays) << c.name;
+        EXPECT_EQ(read.m_strDelAccDays, c.expected.m_strDelAccDays) << c.name;
         EXPECT_EQ(read.m_strDelAccNotify, c.expected.m_strDelAccNotify) << c.name;
     }
 }
