@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "support/DirectoryWriteFixture.h"
 #include "support/LdapAdmin.h"
 #include "TorvikQuellbrook/directory/AdsErrorText.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
@@ -44,44 +45,14 @@ AdsValue Text(const wxString& text)
 constexpr const char* kNewPassword = "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
 }
 
-/// A unit of its own with a target unit in it, and a fresh disabled user account for each test.
-class AdsWrite : public ::testing::Test
+/// The suite's own unit with a target unit in it, and a fresh disabled user account for each test.
+class AdsWrite : public DirectoryWriteFixture<AdsWrite>
 {
+public:
+    static constexpr const char* kUnitPrefix = "TqbWrite";
+    static constexpr const char* kUserPrefix = "tqbw";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (PeerValue("TQB_ADMIN_PASSWORD").empty())
-            return;
-        s_unit = "OU=TqbWrite" + std::to_string(getpid()) + "," + DomainBaseDN();
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
-        admin.DeleteTree(s_unit);
-        ASSERT_TRUE(admin.Add(s_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-        ASSERT_TRUE(admin.Add("OU=Target," + s_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_unit.empty())
-            return;
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        EXPECT_TRUE(admin.DeleteTree(s_unit)) << admin.LastError();
-    }
-
-    void SetUp() override
-    {
-        if (PeerValue("TQB_ADMIN_PASSWORD").empty())
-            return;
-        static int s_nUser = 0;
-        m_sam = "tqbw" + std::to_string(getpid()) + "x" + std::to_string(++s_nUser);
-        m_dn = "CN=" + m_sam + "," + s_unit;
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        ASSERT_TRUE(admin.Add(m_dn, {{"objectClass", {"user"}},
-                                     {"sAMAccountName", {m_sam}},
-                                     {"userPrincipalName", {m_sam + "@" + PeerValue("TQB_DOMAIN_DNS")}},
-                                     {"userAccountControl", {"514"}}}))
-            << admin.LastError();
-    }
-
     static wxString PathOf(const std::string& dn) { return "LDAP://" + Peer("TQB_DC1") + "/" + W(dn); }
 
     std::unique_ptr<AdsObject> Open(const std::string& dn)
@@ -99,13 +70,7 @@ protected:
         wxString error;
         return TestDomainBind({Peer("TQB_DC1"), user, password}, error);
     }
-
-    static std::string s_unit;
-    std::string m_sam;
-    std::string m_dn;
 };
-
-std::string AdsWrite::s_unit;
 
 TEST_F(AdsWrite, NewPasswordLetsTheAccountBindInBothForms)
 {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <regex>
 
+#include "support/DirectoryWriteFixture.h"
 #include "support/LdapAdmin.h"
 #include "TorvikQuellbrook/directory/AdsErrorText.h"
 #include "TorvikQuellbrook/directory/DirectoryWrites.h"
@@ -28,52 +29,14 @@ wxString Peer(const char* name)
 }
 }
 
-/// A unit of its own with a target unit in it, and a fresh enabled user account with a known
-/// password for each test; everything is removed after the suite.
-class DirectoryWrites : public ::testing::Test
+/// The suite's own unit with a target unit in it, and a fresh user account for each test.
+class DirectoryWrites : public DirectoryWriteFixture<DirectoryWrites>
 {
+public:
+    static constexpr const char* kUnitPrefix = "TqbSchWrite";
+    static constexpr const char* kUserPrefix = "tqbs";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (PeerValue("TQB_ADMIN_PASSWORD").empty())
-            return;
-        s_unit = "OU=TqbSchWrite" + std::to_string(getpid()) + "," + DomainBaseDN();
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
-        admin.DeleteTree(s_unit);
-        ASSERT_TRUE(admin.Add(s_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-        ASSERT_TRUE(admin.Add("OU=Target," + s_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_unit.empty())
-            return;
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        EXPECT_TRUE(admin.DeleteTree(s_unit)) << admin.LastError();
-    }
-
-    void SetUp() override
-    {
-        if (PeerValue("TQB_ADMIN_PASSWORD").empty())
-            return;
-        m_dn = AddUser(m_sam);
-    }
-
-    /// A new disabled user account directly under the test unit; its DN.
-    std::string AddUser(std::string& sam)
-    {
-        static int s_nUser = 0;
-        sam = "tqbs" + std::to_string(getpid()) + "x" + std::to_string(++s_nUser);
-        const std::string dn = "CN=" + sam + "," + s_unit;
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        EXPECT_TRUE(admin.Add(dn, {{"objectClass", {"user"}},
-                                   {"sAMAccountName", {sam}},
-                                   {"userPrincipalName", {sam + "@" + PeerValue("TQB_DOMAIN_DNS")}},
-                                   {"userAccountControl", {"514"}}}))
-            << admin.LastError();
-        return dn;
-    }
-
     /// Resets the account's password and enables it; the new password.
     wxString Enable(const std::string& dn)
     {
@@ -100,13 +63,7 @@ protected:
         wxString error;
         return TestDomainBind({Server(), "QUELLBROOK\\" + W(sam), password}, error);
     }
-
-    static std::string s_unit;
-    std::string m_sam;
-    std::string m_dn;
 };
-
-std::string DirectoryWrites::s_unit;
 
 TEST_F(DirectoryWrites, ResetGivesAFreshGuidPasswordTheAccountBindsWith)
 {
