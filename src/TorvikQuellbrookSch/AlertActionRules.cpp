@@ -63,3 +63,8 @@ std::vector<wxString> ReadExclusions(const wxString& strExcluded)
     }
     return names;
 }
+
+wxString DeleteClassOf(const CSelDomainUsersInfo& account)
+{
+    return account.objectClass.CmpNoCase("inetOrgPerson") == 0 ? account.objectClass : account.accountType;
+}

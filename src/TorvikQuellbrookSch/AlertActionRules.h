@@ -59,3 +59,7 @@ bool MeetsThreshold(const AccountAges& ages, int nDays);
 
 /// The excluded names of the alert settings' text: each name trimmed, empty names dropped.
 std::vector<wxString> ReadExclusions(const wxString& strExcluded);
+
+/// The class name a delete gives the directory: "inetOrgPerson" (as the account spells it) for
+/// such an account, else its account type ("user" or "computer").
+wxString DeleteClassOf(const CSelDomainUsersInfo& account);

@@ -445,9 +445,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
                 break;
             case ActionLogKind::Delete:
                 hr = DeleteAccount(account.distinguishedName, logon.m_strServer, logon.m_strUser,
-                                   logon.m_strPassword,
-                                   account.objectClass.CmpNoCase("inetOrgPerson") == 0 ? account.objectClass
-                                                                                         : account.accountType);
+                                   logon.m_strPassword, DeleteClassOf(account));
                 strDetail = "Delete";
                 break;
             }

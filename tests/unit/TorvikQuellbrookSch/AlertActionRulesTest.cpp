@@ -86,3 +86,27 @@ TEST(AlertActionRules, ExclusionsAreTrimmedAndEmptyNamesDropped)
     EXPECT_EQ(ReadExclusions(" bob ,,Alice,  ,"), (std::vector<wxString>{"bob", "Alice"}));
     EXPECT_TRUE(ReadExclusions("").empty());
 }
+
+TEST(AlertActionRules, ADeleteNamesInetOrgPersonForSuchAnAccountAndElseItsType)
+{
+    const struct
+    {
+        const char* objectClass;
+        const char* accountType;
+        const char* deleteClass;
+    } cases[] = {
+        {"inetOrgPerson", "user", "inetOrgPerson"},
+        {"INETORGPERSON", "user", "INETORGPERSON"},
+        {"user", "user", "user"},
+        {"computer", "computer", "computer"},
+        {"", "user", "user"},
+        {"inetOrgPersonal", "user", "user"},
+    };
+    for (const auto& c : cases)
+    {
+        CSelDomainUsersInfo account;
+        account.objectClass = c.objectClass;
+        account.accountType = c.accountType;
+        EXPECT_EQ(DeleteClassOf(account), c.deleteClass) << c.objectClass;
+    }
+}
