@@ -1,6 +1,7 @@
 #include "TorvikQuellbrookSch/AlertActionRules.h"
 
 #include "TorvikQuellbrook/directory/ExclusionList.h"
+#include "TorvikQuellbrook/reports/AccountReportSearch.h"
 #include "platform/datetime/DaysBeforeToday.h"
 
 bool IsProtectedAccount(const CSelDomainUsersInfo& account)
@@ -26,7 +27,7 @@ AccountTypeChoice ReadAccountTypeChoice(const wxString& strAccountType)
 AccountAges AgesOf(const CSelDomainUsersInfo& account, const CDateTime& today)
 {
     AccountAges ages;
-    ages.m_bNeverLoggedOn = !account.lastLogonTime.IsValid() || account.lastLogonTime.IsZero();
+    ages.m_bNeverLoggedOn = HasNoLastLogon(account);
     if (!ages.m_bNeverLoggedOn)
         ages.m_nInactiveDays = DaysBeforeToday(account.lastLogonTime, today);
     if (account.whenCreatedTime.IsValid() && !account.whenCreatedTime.IsZero())

@@ -10,8 +10,10 @@
 #include "TorvikQuellbrook/directory/DirectoryWrites.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/directory/ExclusionList.h"
+#include "TorvikQuellbrook/reports/AccountReportSearch.h"
 #include "TorvikQuellbrook/reports/ActionLog.h"
 #include "TorvikQuellbrook/reports/AlertMailTable.h"
+#include "TorvikQuellbrook/reports/ReportFiles.h"
 #include "TorvikQuellbrook/settings/ActionTemplateFile.h"
 #include "TorvikQuellbrook/settings/AlertTemplateFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
@@ -20,14 +22,25 @@
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/LeadingNumber.h"
 
 namespace
 {
-const wxString NEVER_LOGON_TEXT = "Never logon";
 const wxString SELECTED_UNITS = "[SELECTED]";
+const wxString ALERT_MAIL_TITLE = "Alert : Inactive Account Report";
+const wxString ALERT_MAIL_SUBJECT = " Inactive Account Notification";
+const wxString ALERT_QUERY_FAILED_TEXT = "The account query failed, so no action was performed: ";
+const wxString DC_WARNING_TEXT = "* " + UNAVAILABLE_DCS_TEXT + " ";
+
+/// The text the alert mail and the error file give for an action left out because its day count
+/// is not a positive whole number.
+wxString BadDayCountText(const wxString& strAction, const wxString& strDays)
+{
+    return strAction + " was not performed: its day count \"" + strDays + "\" is not a positive whole number.";
+}
 
 /// What differs between the four actions.
 struct ActionSpec
@@ -91,17 +104,18 @@ wxString Decimal(long n)
     return wxString::Format("%ld", n);
 }
 
+/// The inactivity cell of the mails and the logs.
+wxString InactivityText(const AccountAges& ages)
+{
+    return ages.m_bNeverLoggedOn ? NEVER_LOGON_CELL : Decimal(ages.m_nInactiveDays);
+}
+
 wxString JoinWithCommas(const std::vector<wxString>& texts)
 {
     wxString strJoined;
     for (const wxString& strText : texts)
         strJoined += (strJoined.empty() ? "" : ", ") + strText;
     return strJoined;
-}
-
-wxString MailOrNA(const wxString& strMail)
-{
-    return strMail.empty() ? wxString("N/A") : strMail;
 }
 
 /// The whole state of one run.
@@ -199,7 +213,7 @@ void AlertRun::Run()
     ReadMailSettings();
 
     m_start = m_dlg.Clock().Now();
-    m_strGenerated = m_start.Format("%d-%b-%Y,%I:%M %p");
+    m_strGenerated = FormatReportTime(m_start);
     m_pLog = std::make_unique<ActionLogWriter>(m_strFolder, m_start);
 
     std::vector<ActionOrder> orders = {
@@ -342,13 +356,13 @@ void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxStrin
             else if (strKey.CmpNoCase("DistinguishedName") == 0)
                 strCell = account.distinguishedName;
             else if (strKey.CmpNoCase("Mail") == 0)
-                strCell = MailOrNA(account.mail);
+                strCell = MailCell(account);
             else if (strKey.CmpNoCase("AccountAge(days)") == 0)
                 strCell = Decimal(ages.m_nAgeDays);
             else if (strKey.CmpNoCase("InactivityTime(days)") == 0)
-                strCell = ages.m_bNeverLoggedOn ? NEVER_LOGON_TEXT : Decimal(ages.m_nInactiveDays);
+                strCell = InactivityText(ages);
             else if (strKey.CmpNoCase("LastLogon") == 0)
-                strCell = ages.m_bNeverLoggedOn ? NEVER_LOGON_TEXT : ActionLogTime(account.lastLogonTime);
+                strCell = ages.m_bNeverLoggedOn ? NEVER_LOGON_CELL : ActionLogTime(account.lastLogonTime);
             else if (strKey.CmpNoCase("AccountExpires") == 0)
                 strCell = account.accountExpiresText;
             table.SetCell(nRow, i, strCell);
@@ -458,8 +472,8 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
                                              account.mail,
                                              strDetail,
                                              ActionLogTime(m_dlg.Clock().Now()),
-                                             ages.m_bNeverLoggedOn ? NEVER_LOGON_TEXT : Decimal(ages.m_nInactiveDays),
-                                             ages.m_nAgeDays < 0 ? wxString("N/A") : Decimal(ages.m_nAgeDays)};
+                                             InactivityText(ages),
+                                             ages.m_nAgeDays < 0 ? NOT_AVAILABLE_CELL : Decimal(ages.m_nAgeDays)};
                 (void)m_pLog->Append(spec.m_kind, record);
                 if (&spec == &kSetPassword)
                 {
@@ -484,8 +498,8 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         table.SetCell(nRow, 0, account.sAMAccountName);
         table.SetCell(nRow, 1, account.accountType);
         table.SetCell(nRow, 2, account.distinguishedName);
-        table.SetCell(nRow, 3, MailOrNA(account.mail));
-        table.SetCell(nRow, 4, ages.m_bNeverLoggedOn ? NEVER_LOGON_TEXT : Decimal(ages.m_nInactiveDays));
+        table.SetCell(nRow, 3, MailCell(account));
+        table.SetCell(nRow, 4, InactivityText(ages));
         table.SetCell(nRow, 5, strStatus);
     }
     container.reset();
@@ -506,11 +520,6 @@ void AlertRun::Send(const wxString& strBody, const wxString& strSubject, const w
                    m_mail.m_bSSL ? "Yes" : "No", m_mail.m_bAuthentication ? "Yes" : "No", strCopyName,
                    m_strCopyFolder, false, "No", wxString());
 }
-}
-
-wxString BadDayCountText(const wxString& strAction, const wxString& strDays)
-{
-    return strAction + " was not performed: its day count \"" + strDays + "\" is not a positive whole number.";
 }
 
 void CAlertActionEngine::RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request)

@@ -9,7 +9,6 @@
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
-#include "platform/FolderTree.h"
 
 namespace
 {

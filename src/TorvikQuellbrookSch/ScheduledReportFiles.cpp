@@ -6,6 +6,7 @@
 
 #include "TorvikQuellbrook/reports/ReportFiles.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "TorvikQuellbrook/settings/ScheduleFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "platform/NativePath.h"
 
@@ -14,8 +15,6 @@ namespace
 const wxString NEVER_LOGGED_ON_NAME = "Never Logged On Accounts Report";
 const wxString REAL_LAST_LOGON_NAME = "Real Last Logon Details Report";
 const wxString INACTIVE_NAME = "Inactive Accounts Report";
-
-const wxString SET_PASSWORD_NAME = "Set Password Report";
 
 /// The action reports' titles and whether the HTML calls their account type the action type.
 struct ActionReportTitle
@@ -149,7 +148,7 @@ wxString WriteActionReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxStri
     if (!pTitle || !FormatOfWord(strFormat, format))
         return strPath;
 
-    const bool bSetPassword = strReportName == SET_PASSWORD_NAME;
+    const bool bSetPassword = strReportName == SET_PASSWORD_REPORT_TITLE;
     ReportHeader header;
     header.m_strReportName = pTitle->m_pszTitle;
     header.m_strGeneratedOn = FormatReportTime(now);

@@ -10,8 +10,8 @@
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/settings/ScheduleReportFromPage.h"
+#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
 #include "TorvikQuellbrook/shell/CLabel.h"
-#include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
 CAccountReportPage::CAccountReportPage(wxWindow* pHost, const DomainOfTab& domain, AccountReportPageSpec spec)
@@ -104,11 +104,7 @@ void CAccountReportPage::RefreshPage()
     }
     else
     {
-        int nType = 0;
-        for (int i = 0; i < 3; ++i)
-            if (m_lastSearch.m_strAccountType == ACCOUNT_TYPE_TEXTS[i])
-                nType = i;
-        m_pAccountType->SetSelection(nType);
+        m_pAccountType->SetSelection(AccountTypeIndex(m_lastSearch.m_strAccountType));
         int nPeriod = CustomPeriodIndex();
         for (int i = 0; i < CustomPeriodIndex(); ++i)
             if (m_lastSearch.m_strPeriod == m_spec.m_periods[i])

@@ -64,7 +64,6 @@ public:
     void OnPeriodChanged(wxCommandEvent& event);
 
     const AccountSearchResult& GetLastSearch() const { return m_lastSearch; }
-    const AccountReportPageSpec& GetSpec() const { return m_spec; }
 
 protected:
     wxString MailSubject() const override { return m_spec.m_strReportName; }

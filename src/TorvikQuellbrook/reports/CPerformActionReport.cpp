@@ -117,11 +117,7 @@ void CPerformActionReport::RefreshPage()
     else
     {
         m_pReport->SetSelection(m_lastSearch.m_nReport);
-        int nType = 0;
-        for (int i = 0; i < 3; ++i)
-            if (m_lastSearch.m_strAccountType == ACCOUNT_TYPE_TEXTS[i])
-                nType = i;
-        m_pAccountType->SetSelection(nType);
+        m_pAccountType->SetSelection(AccountTypeIndex(m_lastSearch.m_strAccountType));
         m_pPeriod->SetSelection(m_lastSearch.m_nPeriod);
         const bool bCustom = m_lastSearch.m_nPeriod == kCustomActionPeriod;
         if (bCustom)
@@ -225,7 +221,7 @@ void CPerformActionReport::ShowSearchOutcome(WorkerOutcome<ActionSearchResult>& 
 
 ReportHeader CPerformActionReport::CurrentHeader(bool bForMail) const
 {
-    return ActionReportHeader(m_lastSearch, m_domain.m_strName, m_pGrid->GetReportTable().GetRowCount(), bForMail);
+    return ActionReportHeader(m_lastSearch, m_domain.m_strName, RowCount(), bForMail);
 }
 
 wxString CPerformActionReport::MailSubject() const

@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/stattext.h>
 
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"

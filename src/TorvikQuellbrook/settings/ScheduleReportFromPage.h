@@ -28,7 +28,7 @@ struct ReportSchedulePreset
 bool RunScheduleWizard(wxWindow* pPage, const wxString& strDomainFolder, const wxString& strDomainName,
                        const ReportSchedulePreset& preset);
 
-/// A report page's Schedule button for pages with no checks of their own: EnsureEmailSettings
+/// A report page's Schedule button once the page's own checks have passed: EnsureEmailSettings
 /// (EmailSettingsGuard.h), then RunScheduleWizard.
 bool ScheduleReportFromPage(wxWindow* pPage, const wxString& strDomainFolder, const wxString& strDomainName,
                             const ReportSchedulePreset& preset);
