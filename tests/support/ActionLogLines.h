@@ -1,5 +1,9 @@
 #pragma once
+#include <filesystem>
 #include <string>
+
+#include "support/LeBytes.h"
+#include "support/TempFolder.h"
 
 /// nCount action-log lines of disabled users, each ended by its line feed, written out here so
 /// that the day files of a test never come from the writer under test.
@@ -11,4 +15,14 @@ inline std::string ActionLogLines(int nCount)
         lines += "acct" + std::to_string(i) + sep + "user" + sep + "CN=a,DC=quellbrook,DC=test" + sep + sep +
                  "Disable" + sep + "06/01/2026,02:00:00" + sep + "95" + sep + "400\n";
     return lines;
+}
+
+/// Writes the ASCII text as a day file, UTF-16LE as the scheduler writes them, named name in the
+/// log folder logFolder (say "DisableAccountLog") under domainFolder's "LogData".
+inline void WriteActionLogDay(const std::string& domainFolder, const std::string& logFolder, const std::string& name,
+                              const std::string& ascii)
+{
+    const std::string folder = domainFolder + "/LogData/" + logFolder;
+    std::filesystem::create_directories(folder);
+    WriteAllBytes(folder + "/" + name, LeBytes(ascii));
 }

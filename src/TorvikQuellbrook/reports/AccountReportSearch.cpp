@@ -10,6 +10,7 @@
 namespace
 {
 constexpr int kProgressEvery = 50;
+}
 
 wxString JoinTexts(const std::vector<wxString>& texts, const wxString& strSeparator)
 {
@@ -17,7 +18,6 @@ wxString JoinTexts(const std::vector<wxString>& texts, const wxString& strSepara
     for (size_t i = 0; i < texts.size(); ++i)
         joined << (i ? strSeparator : wxString()) << texts[i];
     return joined;
-}
 }
 
 wxString CheckCustomDays(const wxString& strDaysText, const wxString& strTooMany)

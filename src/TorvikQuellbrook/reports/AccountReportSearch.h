@@ -87,6 +87,9 @@ AccountListing ListAccounts(const CSelDomainUsersList& accounts, int nAccountTyp
                             const std::function<void(int, std::vector<CReportRow>&)>& onProgress,
                             const std::atomic<bool>* pStop);
 
+/// The texts in order with strSeparator between each two; empty for none.
+wxString JoinTexts(const std::vector<wxString>& texts, const wxString& strSeparator);
+
 /// The warning label after a search: the prefix with "* " and the names joined with ",".
 wxString UnavailableDCsLabel(const std::vector<wxString>& dcs);
 /// The message box after a search: the prefix, a line break and one name per line.

@@ -53,11 +53,6 @@ bool ComposeActionLogLine(const ActionLogRecord& record, wxString& strLine)
     return true;
 }
 
-bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record)
-{
-    return ParseActionLogLine(strLine, record, false);
-}
-
 bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record, bool bPadShortLine)
 {
     std::vector<wxString> fields;

@@ -48,11 +48,9 @@ ActionLogKind ActionFromDetail(const wxString& strDetail);
 bool ComposeActionLogLine(const ActionLogRecord& record, wxString& strLine);
 
 /// The record of a line (its line feed already taken off). False when the line does not have
-/// exactly eight fields.
-bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record);
-/// The same; with bPadShortLine a damaged line that is not empty gives its first eight fields,
-/// those it lacks empty.
-bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record, bool bPadShortLine);
+/// exactly eight fields; with bPadShortLine a damaged line that is not empty gives its first eight
+/// fields instead, those it lacks empty.
+bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record, bool bPadShortLine = false);
 
 /// A time as field 6 of a line: "%m/%d/%Y,%H:%M:%S".
 wxString ActionLogTime(const CDateTime& time);

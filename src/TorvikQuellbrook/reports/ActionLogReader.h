@@ -41,10 +41,9 @@ wxString ActionLogActionName(const wxString& strDetail);
 /// Whether the account type choice keeps a line.
 bool PassesActionTypeFilter(const wxString& strAccountType, const ActionLogReadOptions& options);
 
-/// The records of a day file's bytes, in file order. An empty or (unless bPadShortLines, as
-/// m_bPadShortLines says) malformed line is no record and
-/// the lines after it are still read; a last line without its line feed is one the scheduler has
-/// not finished writing and is left out too.
+/// The records of a day file's bytes, in file order. An empty line is no record; nor is a
+/// malformed one unless bPadShortLines. The lines after either are still read; a last line without
+/// its line feed is one the scheduler has not finished writing and is left out too.
 std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes, bool bPadShortLines = false);
 
 /// How a reading ended.

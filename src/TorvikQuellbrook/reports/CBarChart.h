@@ -28,7 +28,6 @@ public:
 
     int GetValue(size_t nSeries, size_t nCategory) const;
     size_t GetSeriesCount() const { return m_series.size(); }
-    size_t GetCategoryCount() const { return m_categories.size(); }
     /// The fill colour a series' bars and legend mark are drawn in.
     static wxColour SeriesColour(size_t nSeries);
 

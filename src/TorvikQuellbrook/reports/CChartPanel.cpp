@@ -4,11 +4,9 @@
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dcbuffer.h>
-#include <wx/filename.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
-#include <wx/stdpaths.h>
 
 #include "TorvikQuellbrook/reports/CBarChart.h"
 #include "TorvikQuellbrook/shell/CAnimation.h"
@@ -36,10 +34,8 @@ CChartPanel::CChartPanel(wxWindow* pParent, int nRefreshId, const wxString& strT
     m_pNoData->Hide();
     m_pAnimation = new wxAnimationCtrl(this, IDC_CHART_ANIMATION, wxNullAnimation);
     m_pAnimation->SetBackgroundColour(*wxWHITE);
-    const wxString strClip =
-        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/" + BUSY_CLIP_FILE_NAME;
-    wxAnimation clip;
-    if (wxFileName::FileExists(strClip) && clip.LoadFile(strClip, wxANIMATION_TYPE_GIF) && clip.IsOk())
+    const wxAnimation clip = LoadBusyClip();
+    if (clip.IsOk())
         m_pAnimation->SetAnimation(clip);
     m_pAnimation->Hide();
     m_pRefresh = new wxBitmapButton(this, nRefreshId, wxArtProvider::GetBitmap(wxART_REDO, wxART_BUTTON, wxSize(16, 16)),
@@ -66,14 +62,6 @@ void CChartPanel::ShowNoData(bool bNoData)
     m_pChart->Show(!bNoData);
     if (bNoData)
         m_pNoData->Refresh();
-}
-
-void CChartPanel::HideAll()
-{
-    m_pAnimation->Stop();
-    m_pAnimation->Hide();
-    m_pChart->Hide();
-    m_pNoData->Hide();
 }
 
 bool CChartPanel::IsBusyShown() const { return m_pAnimation->IsShown(); }

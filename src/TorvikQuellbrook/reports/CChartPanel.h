@@ -33,8 +33,6 @@ public:
     void ShowBusy();
     /// True: "Data not available" instead of the chart; false: the chart. The clip is hidden.
     void ShowNoData(bool bNoData);
-    /// The chart, the clip and the text all hidden.
-    void HideAll();
 
     bool IsBusyShown() const;
     bool IsNoDataShown() const;
@@ -42,16 +40,14 @@ public:
 
     CBarChart* GetChart() const { return m_pChart; }
     wxBitmapButton* GetRefreshButton() const { return m_pRefresh; }
-    const wxString& GetTitle() const { return m_strTitle; }
-
-    /// Paints the background and title as the window shows them.
-    void Paint(wxDC& dc);
 
 protected:
     /// Places the shared controls for the client size; nRefreshWidth is the Refresh button's width.
     void PlaceShared(const wxSize& client, int nRefreshWidth);
 
 private:
+    /// Paints the background and title as the window shows them.
+    void Paint(wxDC& dc);
     void OnPaint(wxPaintEvent& event);
 
     wxString m_strTitle;

@@ -63,10 +63,9 @@ CReportWorker& CDashBoardReport::WorkerOf(DashboardKind kind)
     return m_allWorker;
 }
 
-void CDashBoardReport::SetDomain(const wxString& strDomain)
+// Everything is read from the folder the dashboard was made for; the name adds nothing.
+void CDashBoardReport::SetDomain(const wxString&)
 {
-    m_strDomain = wxString(strDomain).Trim(true).Trim(false);
-    m_pActions->SetDomainFolder(m_domain.m_strFolder);
     m_pActions->ScheduleRefresh(kActionsDelay);
     const DashboardConnection connection = ConnectDashboardDomain(m_domain.m_strFolder);
     if (!AllZero(m_users) || !AllZero(m_computers))

@@ -29,7 +29,6 @@ public:
 
     bool IsCounting() const;
     const InactiveCounts& GetUserCounts() const { return m_users; }
-    const InactiveCounts& GetComputerCounts() const { return m_computers; }
 
     CGraph2DBar* GetUsersPanel() const { return m_pUsers; }
     CGraph2DBar* GetComputersPanel() const { return m_pComputers; }
@@ -52,7 +51,6 @@ private:
     CReportWorker& WorkerOf(DashboardKind kind);
 
     DomainOfTab m_domain;
-    wxString m_strDomain;
     InactiveCounts m_users{};
     InactiveCounts m_computers{};
     std::vector<wxString> m_unavailableDCs;

@@ -4,6 +4,7 @@
 
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/reports/AccountReportSearch.h"
 #include "TorvikQuellbrook/reports/ActionLog.h"
 #include "TorvikQuellbrook/reports/ActionLogReader.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
@@ -11,7 +12,7 @@
 
 namespace
 {
-// Copies an earlier chart once made beside the day files; they are no day's actions.
+// A day file whose name holds this is skipped: it is no day's actions.
 const wxString kChartCopyMark = "copy_ ";
 
 constexpr ActionLogKind kChartActions[] = {ActionLogKind::SetRandomPassword, ActionLogKind::Disable,
@@ -25,7 +26,7 @@ InactiveCounts CountKind(const DashboardCountInputs& inputs, const ConnectionSet
     context.m_pStop = pStop;
     std::vector<wxString> notAnswered;
     // A unit list the user named "all" in any case still means the whole domain.
-    if (units.m_strText.CmpNoCase("All") == 0)
+    if (units.m_strText.CmpNoCase(ALL_UNITS_TEXT) == 0)
     {
         context.m_bSubtree = 1;
         (void)CollectDomainAccounts(context, notAnswered, connection.m_strDomain, connection.m_account);
@@ -74,8 +75,6 @@ DashboardConnection Connect(const wxString& strDomainFolder, ConnectionSettings&
         connection.m_strBindError = kDomainNotContactedText;
     else
         connection.m_bConnected = TestDomainBind(settings.m_account, connection.m_strBindError);
-    if (connection.m_bConnected)
-        connection.m_strBindError.clear();
     return connection;
 }
 }
@@ -89,7 +88,6 @@ DashboardConnection ConnectDashboardDomain(const wxString& strDomainFolder)
 DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const std::atomic<bool>* pStop)
 {
     DashboardCountResult result;
-    result.m_kind = inputs.m_kind;
     // Read anew for every count: a count never binds with what an earlier one read.
     ConnectionSettings settings;
     result.m_connection = Connect(inputs.m_strDomainFolder, settings);
@@ -108,10 +106,7 @@ wxString DashboardWarningText(const std::vector<wxString>& unavailableDCs)
 {
     if (unavailableDCs.empty())
         return wxString();
-    wxString strNames;
-    for (const wxString& strName : unavailableDCs)
-        strNames += (strNames.empty() ? "" : ",") + strName;
-    return DASHBOARD_UNAVAILABLE_DCS_TEXT + strNames;
+    return DASHBOARD_UNAVAILABLE_DCS_TEXT + JoinTexts(unavailableDCs, ",");
 }
 
 ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& now, const std::atomic<bool>* pStop)

@@ -65,7 +65,6 @@ DashboardConnection ConnectDashboardDomain(const wxString& strDomainFolder);
 /// What one count found.
 struct DashboardCountResult
 {
-    DashboardKind m_kind = DashboardKind::Both;
     DashboardConnection m_connection;
     InactiveCounts m_users{};
     InactiveCounts m_computers{};

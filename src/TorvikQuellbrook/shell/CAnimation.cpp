@@ -9,6 +9,15 @@
 #include "TorvikQuellbrook/shell/WindowThread.h"
 #include "platform/ProgramFolder.h"
 
+wxAnimation LoadBusyClip()
+{
+    const wxString strClip = GetProgramFolder() + BUSY_CLIP_FILE_NAME;
+    wxAnimation clip;
+    if (wxFileName::FileExists(strClip) && clip.LoadFile(strClip, wxANIMATION_TYPE_GIF) && clip.IsOk())
+        return clip;
+    return wxAnimation();
+}
+
 bool CAnimation::Create(wxWindow* pParent)
 {
     if (!CheckWindowThread("CAnimation::Create"))
@@ -30,9 +39,8 @@ bool CAnimation::Create(wxWindow* pParent)
     place(m_pCancel, 117, 37, 50, 14);
     m_pCancel->Show(m_bCancellable && m_pOwnerPage);
 
-    const wxString strClip = GetProgramFolder() + BUSY_CLIP_FILE_NAME;
-    wxAnimation clip;
-    if (wxFileName::FileExists(strClip) && clip.LoadFile(strClip, wxANIMATION_TYPE_GIF) && clip.IsOk())
+    const wxAnimation clip = LoadBusyClip();
+    if (clip.IsOk())
     {
         m_pAnimation->SetAnimation(clip);
         m_pAnimation->Play();

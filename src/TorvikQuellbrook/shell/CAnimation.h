@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/dialog.h>
 
+class wxAnimation;
 class wxAnimationCtrl;
 class wxButton;
 
@@ -11,6 +12,9 @@ constexpr int IDC_BUSY_CANCEL = 1301;
 inline const wxString BUSY_TEXT = "Please wait....";
 /// The busy clip, in the program folder.
 inline const wxString BUSY_CLIP_FILE_NAME = "EvtCol.gif";
+
+/// The busy clip read from the program folder; not IsOk() when the file is missing or unreadable.
+wxAnimation LoadBusyClip();
 
 /// The small "Please wait...." window shown while a report page's worker runs: it plays the busy
 /// clip and, when the work can be cancelled, offers Cancel, which sends WM_REPORT_CANCEL to the

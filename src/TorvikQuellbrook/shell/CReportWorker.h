@@ -20,12 +20,12 @@ class CPrivateMessageEvent;
 //         [this](WorkerOutcome<SearchResult>& outcome) { ShowRows(outcome); },  // window thread
 //         true);                                            // the busy dialog offers Cancel
 //
-// The page holds one CReportWorker as a member. While the work runs the busy dialog is up and every
-// other window of the program refuses input. run.SendProgress(WM_INACTIVE_PROGRESS) delivers the
+// The page holds one CReportWorker as a member. While the work runs the busy dialog, when the worker
+// has one, is up and every other window of the program refuses input. run.SendProgress(WM_INACTIVE_PROGRESS) delivers the
 // message to the page's handler on the window thread and waits for it, so the handler may read
 // whatever the worker shares with it. Cancel sends WM_REPORT_CANCEL to the page, which this class
 // answers by setting m_bStop; the work tests run.StopRequested() (or hands run.StopFlag() to the
-// account query). When the work returns, or throws, the dialog closes and onDone runs on the window
+// account query). When the work returns, or throws, any dialog closes and onDone runs on the window
 // thread with the result; a throw is shown as an error first and gives an outcome without result.
 // A page destroyed mid-run stops the worker and waits for it; its result is dropped.
 
@@ -82,8 +82,9 @@ public:
     CReportWorker(const CReportWorker&) = delete;
     CReportWorker& operator=(const CReportWorker&) = delete;
 
-    /// Clears the stop flag, starts the work on a thread of its own and shows the busy dialog,
-    /// with Cancel when bCancellable. Returns at once; false, starting nothing, while a run is going.
+    /// Clears the stop flag, starts the work on a thread of its own and, when the worker has a busy
+    /// dialog, shows it with Cancel when bCancellable. Returns at once; false, starting nothing,
+    /// while a run is going.
     template <typename Result, typename Work, typename Done>
     bool Start(Work work, Done onDone, bool bCancellable);
 

@@ -24,7 +24,6 @@
 #include "platform/files/SettingsFile.h"
 #include "support/DomainFixture.h"
 #include "support/ActionLogLines.h"
-#include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
 #include "support/ScopedTimeZone.h"
 #include "support/WithoutDc2.h"
@@ -37,9 +36,6 @@ wxString Peer(const char* name)
 {
     return wxString::FromUTF8(PeerValue(name).c_str());
 }
-
-
-std::string Lines(int nCount) { return ActionLogLines(nCount); }
 
 class CDomainDashboardTest : public ShellWindowTest
 {
@@ -60,7 +56,7 @@ protected:
         Report()->m_clock = [today] { return today; };
         m_pFrame->SetClientSize(1000, 640);
         m_pFrame->Show();
-        Pump();
+        ASSERT_TRUE(PumpUntilShown(m_pFrame));
     }
 
     void WriteConnection(const wxString& strPassword)
@@ -70,10 +66,9 @@ protected:
                                         {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), strPassword}, strError))
             << strError;
     }
-    void Day(const std::string& folder, const std::string& name, const std::string& ascii)
+    void Day(const std::string& logFolder, const std::string& name, const std::string& ascii)
     {
-        std::filesystem::create_directories(m_temp.Path("QUELLBROOK/LogData/" + folder));
-        WriteAllBytes(m_temp.Path("QUELLBROOK/LogData/" + folder + "/" + name), LeBytes(ascii));
+        WriteActionLogDay(m_temp.Path("QUELLBROOK"), logFolder, name, ascii);
     }
     wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
     CDashBoardReport* Report() const { return m_pPage->GetReport(); }
@@ -120,12 +115,12 @@ protected:
 TEST_F(CDomainDashboardTest, FirstShowingCountsBothKindsAndChartsTheActionsOfTheDayFiles)
 {
     // The reference day is 06/15/2026.
-    Day("SetRandomPassLog", "06_15_2026.txt", Lines(3));
-    Day("SetRandomPassLog", "06_07_2026.txt", Lines(1));
-    Day("DisableAccountLog", "05_31_2026.txt", Lines(4));
-    Day("MoveAccountLog", "05_16_2026.txt", Lines(2));
-    Day("DeleteAccountLog", "06_16_2026.txt", Lines(5));
-    Day("DeleteAccountLog", "06_12_copy_ 2026.txt", Lines(5));
+    Day("SetRandomPassLog", "06_15_2026.txt", ActionLogLines(3));
+    Day("SetRandomPassLog", "06_07_2026.txt", ActionLogLines(1));
+    Day("DisableAccountLog", "05_31_2026.txt", ActionLogLines(4));
+    Day("MoveAccountLog", "05_16_2026.txt", ActionLogLines(2));
+    Day("DeleteAccountLog", "06_16_2026.txt", ActionLogLines(5));
+    Day("DeleteAccountLog", "06_12_copy_ 2026.txt", ActionLogLines(5));
 
     m_pPage->SetDomain("  QUELLBROOK ");
     ASSERT_TRUE(PumpUntil([&] { return Report()->GetUserCounts()[0] > 0 && CountsShown(); }, 60000));
@@ -150,11 +145,11 @@ TEST_F(CDomainDashboardTest, FirstShowingCountsBothKindsAndChartsTheActionsOfThe
     EXPECT_TRUE(Actions()->IsChartShown());
     EXPECT_TRUE(Actions()->FindWindow(IDC_AUDIT_REFRESH)->IsEnabled());
 
-    // The screenshot the closing note describes.
+    // A picture of the counted page, to look at by eye: dashboard-page.png in TQB_SCREENSHOT_DIR (or /tmp).
     m_pFrame->Raise();
     m_pFrame->Refresh();
     m_pFrame->Update();
-    Pump(200);
+    ASSERT_TRUE(PumpUntilSettled());
     const char* szShots = std::getenv("TQB_SCREENSHOT_DIR");
     (void)std::system(("import -window root \"" + std::string(szShots ? szShots : "/tmp") +
                        "/dashboard-page.png\" 2>/dev/null").c_str());
@@ -171,7 +166,7 @@ TEST_F(CDomainDashboardTest, FirstShowingCountsBothKindsAndChartsTheActionsOfThe
     EXPECT_TRUE(ButtonsEnabled(*Users()));
 
     // New day files: the actions chart's Refresh reads them again.
-    Day("DeleteAccountLog", "06_14_2026.txt", Lines(6));
+    Day("DeleteAccountLog", "06_14_2026.txt", ActionLogLines(6));
     wxCommandEvent click(wxEVT_BUTTON, IDC_AUDIT_REFRESH);
     Actions()->ProcessWindowEvent(click);
     ASSERT_TRUE(PumpUntil([&] { return ActionsShown() && Actions()->GetCounts()[3][0] == 6; }, 20000));

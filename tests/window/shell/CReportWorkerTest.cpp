@@ -142,6 +142,40 @@ TEST_F(CReportWorkerTest, ProgressReachesThePageInOrderOnTheWindowThreadAndTheRe
     EXPECT_TRUE(m_boxes.empty());
 }
 
+TEST_F(CReportWorkerTest, WithoutTheBusyDialogARunShowsNoWindowAndTheFrameStaysUsable)
+{
+    CReportWorker worker(m_pPage, false);
+    std::shared_ptr<Latch> pLatch = m_pLatch;
+    ASSERT_TRUE(worker.Start<int>(
+        [pLatch](CWorkerRun& run) {
+            run.SendProgress(WM_INACTIVE_PROGRESS);
+            pLatch->Wait(run);
+            return 5;
+        },
+        [this](WorkerOutcome<int>& o) {
+            ++m_nDone;
+            m_outcome = o;
+        },
+        true));
+    // The work is under way: its progress has reached the page and it waits for the latch.
+    ASSERT_TRUE(PumpUntil([&] { return !m_pPage->m_progress.empty(); }));
+    EXPECT_TRUE(worker.IsRunning());
+    EXPECT_EQ(nullptr, worker.GetBusyDialog());
+    for (wxWindow* pTop : wxTopLevelWindows)
+        EXPECT_EQ(nullptr, dynamic_cast<CAnimation*>(pTop));
+    EXPECT_TRUE(m_pFrame->IsEnabled());
+    EXPECT_TRUE(m_pPage->IsEnabled());
+
+    m_pLatch->m_bRelease = true;
+    ASSERT_TRUE(PumpUntil([&] { return Done(); }));
+    EXPECT_TRUE(m_outcome.m_bCompleted);
+    EXPECT_FALSE(m_outcome.m_bStopped);
+    EXPECT_EQ(5, m_outcome.m_result);
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_TRUE(m_pFrame->IsEnabled());
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 TEST_F(CReportWorkerTest, CancelSetsTheStopFlagKeepsTheDialogUpUntilTheWorkEndsAndTheNextRunClearsIt)
 {
     std::shared_ptr<Latch> pLatch = m_pLatch;

@@ -37,8 +37,8 @@ class DomainTabsTest : public MainFrameWindowTest
 {
 protected:
     /// The dashboard of a tab whose domain cannot be reached says so in a box of its own when the
-    /// tab is shown; these tests are about the tabs, so such boxes are kept apart from m_boxes and
-    /// take none of the answers. A refused password is a box the tests check, so it stays.
+    /// tab is shown; these tests are about the tabs, so such boxes are answered OK, left out of
+    /// m_boxes and take none of the answers. A refused password is a box the tests check, so it stays.
     void SetUp() override
     {
         MainFrameWindowTest::SetUp();
@@ -46,10 +46,7 @@ protected:
             return;
         SetMessageBoxHook([this](const MessageBoxCall& call) {
             if (IsDashboardBindBox(call))
-            {
-                m_dashboardBoxes.push_back(call);
                 return static_cast<int>(wxID_OK);
-            }
             return RecordBox(call);
         });
     }
@@ -60,8 +57,6 @@ protected:
             return false;
         return call.m_strText.EndsWith("\" Domain either does not exist or could not be contacted !");
     }
-
-    std::vector<MessageBoxCall> m_dashboardBoxes;
 
     CInitialADSSettingDlg* Page() const { return m_pView->GetAddDomainPage(); }
     wxTextCtrl* Edit(wxWindow* pParent, int nId) const { return dynamic_cast<wxTextCtrl*>(pParent->FindWindow(nId)); }

@@ -2,11 +2,8 @@
 // actions of the last 7, 15 and 30 days by the day files' names, and the warning line.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "TorvikQuellbrook/reports/DashboardCounts.h"
 #include "support/ActionLogLines.h"
-#include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -82,16 +79,14 @@ namespace
 {
 const std::string kSep = "<<;Torvik;>>";
 
-std::string Lines(int nCount) { return ActionLogLines(nCount); }
 
 class DashboardActionCounts : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_temp.IsMade()); }
-    void Day(const std::string& folder, const std::string& name, const std::string& ascii)
+    void Day(const std::string& logFolder, const std::string& name, const std::string& ascii)
     {
-        std::filesystem::create_directories(m_temp.Path("QUELLBROOK/LogData/" + folder));
-        WriteAllBytes(m_temp.Path("QUELLBROOK/LogData/" + folder + "/" + name), LeBytes(ascii));
+        WriteActionLogDay(m_temp.Path("QUELLBROOK"), logFolder, name, ascii);
     }
     wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
     TempFolder m_temp;
@@ -101,21 +96,22 @@ protected:
 TEST_F(DashboardActionCounts, EachSeriesCountsTheLinesOfTheDayFilesInEachPeriod)
 {
     // Today is 06/15/2026: 7 days back is 06/08, 15 days 05/31, 30 days 05/16.
-    Day("SetRandomPassLog", "06_15_2026.txt", Lines(3)); // today: every period
-    Day("SetRandomPassLog", "06_08_2026.txt", Lines(2)); // 7 days ago: every period
-    Day("SetRandomPassLog", "06_07_2026.txt", Lines(1)); // 8 days ago: 15 and 30
-    Day("SetRandomPassLog", "06_16_2026.txt", Lines(9)); // tomorrow: none
-    Day("DisableAccountLog", "05_31_2026.txt", Lines(4)); // 15 days ago: 15 and 30
-    Day("DisableAccountLog", "05_30_2026.txt", Lines(5)); // 16 days ago: 30
-    Day("MoveAccountLog", "05_16_2026.txt", Lines(6));    // 30 days ago: 30
-    Day("MoveAccountLog", "05_15_2026.txt", Lines(7));    // 31 days ago: none
+    Day("SetRandomPassLog", "06_15_2026.txt", ActionLogLines(3)); // today: every period
+    Day("SetRandomPassLog", "06_08_2026.txt", ActionLogLines(2)); // 7 days ago: every period
+    Day("SetRandomPassLog", "06_07_2026.txt", ActionLogLines(1)); // 8 days ago: 15 and 30
+    Day("SetRandomPassLog", "06_16_2026.txt", ActionLogLines(9)); // tomorrow: none
+    Day("DisableAccountLog", "05_31_2026.txt", ActionLogLines(4)); // 15 days ago: 15 and 30
+    Day("DisableAccountLog", "05_30_2026.txt", ActionLogLines(5)); // 16 days ago: 30
+    Day("MoveAccountLog", "05_16_2026.txt", ActionLogLines(6));    // 30 days ago: 30
+    Day("MoveAccountLog", "05_15_2026.txt", ActionLogLines(7));    // 31 days ago: none
     // Not day files of the chart: a copy, a month 13, another name.
-    Day("DeleteAccountLog", "06_14_copy_ 2026.txt", Lines(8));
-    Day("DeleteAccountLog", "13_14_2026.txt", Lines(8));
-    Day("DeleteAccountLog", "notes.txt", Lines(8));
+    Day("DeleteAccountLog", "06_14_copy_ 2026.txt", ActionLogLines(8));
+    Day("DeleteAccountLog", "13_14_2026.txt", ActionLogLines(8));
+    Day("DeleteAccountLog", "notes.txt", ActionLogLines(8));
     // Lines the performed-actions report does not list are not counted either: an empty one, one
     // without its eight fields, and a last one the scheduler is still writing.
-    Day("DeleteAccountLog", "06_10_2026.txt", Lines(2) + "\n" + "only" + kSep + "two\n" + "half" + kSep + "written");
+    Day("DeleteAccountLog", "06_10_2026.txt",
+        ActionLogLines(2) + "\n" + "only" + kSep + "two\n" + "half" + kSep + "written");
 
     const ActionCounts counts = CountActionLogs(Folder(), kNow, nullptr);
     EXPECT_EQ(counts[0], (std::array<int, 3>{5, 6, 6}));
@@ -128,7 +124,7 @@ TEST_F(DashboardActionCounts, EachSeriesCountsTheLinesOfTheDayFilesInEachPeriod)
 TEST_F(DashboardActionCounts, NoLogsOrNothingInThirtyDaysCountsNothing)
 {
     EXPECT_TRUE(AllZero(CountActionLogs(Folder(), kNow, nullptr)));
-    Day("MoveAccountLog", "05_15_2026.txt", Lines(7));
+    Day("MoveAccountLog", "05_15_2026.txt", ActionLogLines(7));
     Day("DeleteAccountLog", "06_15_2026.txt", "");
     EXPECT_TRUE(AllZero(CountActionLogs(Folder(), kNow, nullptr)));
 }
