@@ -110,14 +110,6 @@ wxString InactivityText(const AccountAges& ages)
     return ages.m_bNeverLoggedOn ? NEVER_LOGON_CELL : Decimal(ages.m_nInactiveDays);
 }
 
-wxString JoinWithCommas(const std::vector<wxString>& texts)
-{
-    wxString strJoined;
-    for (const wxString& strText : texts)
-        strJoined += (strJoined.empty() ? "" : ", ") + strText;
-    return strJoined;
-}
-
 /// The whole state of one run.
 class AlertRun
 {
@@ -201,7 +193,7 @@ void AlertRun::Run()
     }
     if (!unavailable.empty())
     {
-        m_strWarning = DC_WARNING_TEXT + JoinWithCommas(unavailable);
+        m_strWarning = DC_WARNING_TEXT + JoinTexts(unavailable, ", ");
         m_bMissingControllers = true;
     }
 
@@ -240,7 +232,7 @@ void AlertRun::Run()
     RunAlert(strColumnLine, notes);
 
     m_exclusions = ReadExclusions(m_request.m_strExcluded);
-    m_strExcludedShown = JoinWithCommas(m_exclusions);
+    m_strExcludedShown = JoinTexts(m_exclusions, ", ");
     m_type = ReadAccountTypeChoice(m_request.m_strAccountType);
     (void)MakeDataFolder(m_strFolder + "/LogData");
 
