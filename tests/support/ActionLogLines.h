@@ -17,6 +17,15 @@ inline std::string ActionLogLines(int nCount)
     return lines;
 }
 
+/// One action-log line with its line feed, for an account of OU=Staff.
+inline std::string ActionLogLine(const std::string& name, const std::string& type, const std::string& mail,
+                                 const std::string& detail, const std::string& when = "03/10/2026,02:00:00")
+{
+    const std::string sep = "<<;Torvik;>>";
+    return name + sep + type + sep + "CN=" + name + ",OU=Staff,DC=quellbrook,DC=test" + sep + mail + sep + detail +
+           sep + when + sep + "95" + sep + "400\n";
+}
+
 /// Writes the ASCII text as a day file, UTF-16LE as the scheduler writes them, named name in the
 /// log folder logFolder (say "DisableAccountLog") under domainFolder's "LogData".
 inline void WriteActionLogDay(const std::string& domainFolder, const std::string& logFolder, const std::string& name,

@@ -12,6 +12,7 @@
 #include "TorvikQuellbrookSch/ScheduledActionReports.h"
 #include "platform/ProgramFolder.h"
 #include "platform/text/Utf16.h"
+#include "support/ActionLogLines.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LeBytes.h"
 #include "support/ScopedEnvironment.h"
@@ -28,15 +29,6 @@ const char kProductHtml[] =
     "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head><b>Torvik Quellbrook : "
     "<a href =\"https://www.torvikquellbrook.example/\">www.torvikquellbrook.example</a><br>Report Name : </b>";
 const char kPassword[] = "{0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9}";
-
-/// One action-log line with its line feed.
-std::string Line(const std::string& name, const std::string& type, const std::string& mail, const std::string& detail,
-                 const std::string& when)
-{
-    const std::string sep = "<<;Torvik;>>";
-    return name + sep + type + sep + "CN=" + name + ",OU=Staff,DC=quellbrook,DC=test" + sep + mail + sep + detail +
-           sep + when + sep + "95" + sep + "400\n";
-}
 
 class ScheduledActionReportsTest : public ::testing::Test
 {
@@ -68,23 +60,23 @@ protected:
     /// The logs of CORP: every action and an extra folder between 12/20/2026 and 01/05/2027.
     void CorpLogs()
     {
-        Day("CORP", "SetRandomPassLog", "12_31_2026.txt", Line("zeta", "user", "", kPassword, "12/31/2026,03:00:00"));
+        Day("CORP", "SetRandomPassLog", "12_31_2026.txt", ActionLogLine("zeta", "user", "", kPassword, "12/31/2026,03:00:00"));
         Day("CORP", "SetRandomPassLog", "01_01_2027.txt",
-            Line("PC9$", "Computer", "", "{11111111-2222-3333-4444-555555555555}", "01/01/2027,03:00:00"));
+            ActionLogLine("PC9$", "Computer", "", "{11111111-2222-3333-4444-555555555555}", "01/01/2027,03:00:00"));
         Day("CORP", "DisableAccountLog", "01_04_2027.txt",
-            Line("Bravo", "user", "", "Disable", "01/04/2027,03:00:00") +
-                Line("WS01$", "Computer", "", "Disable", "01/04/2027,03:00:01") +
-                Line("bravo", "user", "", "Disable", "01/04/2027,03:00:02"));
-        Day("CORP", "DisableAccountLog", "copyforSch 01_04_2027.txt", Line("ghost", "user", "", "Disable", "x"));
+            ActionLogLine("Bravo", "user", "", "Disable", "01/04/2027,03:00:00") +
+                ActionLogLine("WS01$", "Computer", "", "Disable", "01/04/2027,03:00:01") +
+                ActionLogLine("bravo", "user", "", "Disable", "01/04/2027,03:00:02"));
+        Day("CORP", "DisableAccountLog", "copyforSch 01_04_2027.txt", ActionLogLine("ghost", "user", "", "Disable", "x"));
         Day("CORP", "MoveAccountLog", "12_30_2026.txt",
-            Line("charlie", "user", "", "OU=Archive,DC=quellbrook,DC=test", "12/30/2026,03:00:00"));
+            ActionLogLine("charlie", "user", "", "OU=Archive,DC=quellbrook,DC=test", "12/30/2026,03:00:00"));
         Day("CORP", "DeleteAccountLog", "01_05_2027.txt",
-            Line("alpha", "user", "alpha@quellbrook.test", "Delete", "01/05/2027,03:00:00"));
-        Day("CORP", "DeleteAccountLog", "12_20_2026.txt", Line("old", "user", "", "Delete", "12/20/2026,03:00:00"));
-        Day("CORP", "DeleteAccountLog", "notes.txt", Line("notes", "user", "", "Delete", "01/05/2027,03:00:00"));
+            ActionLogLine("alpha", "user", "alpha@quellbrook.test", "Delete", "01/05/2027,03:00:00"));
+        Day("CORP", "DeleteAccountLog", "12_20_2026.txt", ActionLogLine("old", "user", "", "Delete", "12/20/2026,03:00:00"));
+        Day("CORP", "DeleteAccountLog", "notes.txt", ActionLogLine("notes", "user", "", "Delete", "01/05/2027,03:00:00"));
         // A folder of no known action, and a damaged line of two fields.
         Day("CORP", "ExtraLog", "01_02_2027.txt",
-            Line("delta", "user", "", "Something", "01/02/2027,03:00:00") + "echo<<;Torvik;>>user\n");
+            ActionLogLine("delta", "user", "", "Something", "01/02/2027,03:00:00") + "echo<<;Torvik;>>user\n");
     }
 
     ActionReportsRequest Request(const std::string& domain, const std::string& period)
@@ -150,7 +142,7 @@ TEST_F(ScheduledActionReportsTest, EachPeriodReadsTheDayFilesOfItsDaysAcrossTheT
                             "12_31_2026", "01_04_2027", "01_05_2027", "01_06_2027"})
     {
         const std::string name = std::string("d") + day;
-        Day("SPAN", "DeleteAccountLog", std::string(day) + ".txt", Line(name, "user", "", "Delete", "x"));
+        Day("SPAN", "DeleteAccountLog", std::string(day) + ".txt", ActionLogLine(name, "user", "", "Delete", "x"));
     }
     const struct
     {

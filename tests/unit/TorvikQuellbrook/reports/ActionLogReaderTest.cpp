@@ -6,19 +6,13 @@
 #include <filesystem>
 
 #include "TorvikQuellbrook/reports/ActionLogReader.h"
+#include "support/ActionLogLines.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
 namespace
 {
 const std::string kSep = "<<;Torvik;>>";
-
-std::string Line(const std::string& name, const std::string& type, const std::string& mail, const std::string& detail,
-                 const std::string& when = "03/10/2026,02:00:00")
-{
-    return name + kSep + type + kSep + "CN=" + name + ",OU=Staff,DC=quellbrook,DC=test" + kSep + mail + kSep + detail +
-           kSep + when + kSep + "95" + kSep + "400\n";
-}
 
 std::vector<std::string> Texts(const CReportRow& row)
 {
@@ -63,15 +57,15 @@ protected:
 
 TEST_F(ActionLogReaderTest, ThePeriodTakesTheDayFilesByTheDateInTheirNames)
 {
-    Day("03_10_2026.txt", Line("today", "user", "", "Disable"));
-    Day("03_03_2026.txt", Line("seven", "user", "", "Disable", "01/01/2020,00:00:00"));
-    Day("03_02_2026.txt", Line("eight", "user", "", "Disable"));
-    Day("03_11_2026.txt", Line("tomorrow", "user", "", "Disable"));
-    Day("13_05_2026.txt", Line("month13", "user", "", "Disable"));
-    Day("03_32_2026.txt", Line("day32", "user", "", "Disable"));
-    Day("03_05_copyof_ 2026.txt", Line("copy", "user", "", "Disable"));
-    Day("notes.txt", Line("notes", "user", "", "Disable"));
-    Day("03_05_2026.txt", Line("fifth", "user", "", "Disable"));
+    Day("03_10_2026.txt", ActionLogLine("today", "user", "", "Disable"));
+    Day("03_03_2026.txt", ActionLogLine("seven", "user", "", "Disable", "01/01/2020,00:00:00"));
+    Day("03_02_2026.txt", ActionLogLine("eight", "user", "", "Disable"));
+    Day("03_11_2026.txt", ActionLogLine("tomorrow", "user", "", "Disable"));
+    Day("13_05_2026.txt", ActionLogLine("month13", "user", "", "Disable"));
+    Day("03_32_2026.txt", ActionLogLine("day32", "user", "", "Disable"));
+    Day("03_05_copyof_ 2026.txt", ActionLogLine("copy", "user", "", "Disable"));
+    Day("notes.txt", ActionLogLine("notes", "user", "", "Disable"));
+    Day("03_05_2026.txt", ActionLogLine("fifth", "user", "", "Disable"));
     std::filesystem::create_directories(m_temp.Path("Log/03_04_2026.txt"));
 
     // From seven days before today's midnight to a moment of today: both ends are taken.
@@ -94,18 +88,18 @@ TEST_F(ActionLogReaderTest, ThePeriodTakesTheDayFilesByTheDateInTheirNames)
 
 TEST_F(ActionLogReaderTest, EmptyMalformedAndUnfinishedLinesAreNoRowsAndTheRestIsRead)
 {
-    std::string nine = Line("nine", "user", "", "Disable");
+    std::string nine = ActionLogLine("nine", "user", "", "Disable");
     nine.insert(nine.size() - 1, kSep + "extra");
     const std::string seven = "seven" + kSep + "user" + kSep + "CN=seven" + kSep + kSep + "Disable" + kSep +
                               "03/10/2026,02:00:00" + kSep + "95\n";
-    Day("03_10_2026.txt", Line("first", "user", "", "Disable") + "\n" + seven + nine +
-                              Line("second", "user", "", "Disable") + Line("cut", "user", "", "Disable").substr(0, 40));
+    Day("03_10_2026.txt", ActionLogLine("first", "user", "", "Disable") + "\n" + seven + nine +
+                              ActionLogLine("second", "user", "", "Disable") + ActionLogLine("cut", "user", "", "Disable").substr(0, 40));
     Read(CDateTime(2026, 3, 10, 0, 0, 0), CDateTime(2026, 3, 10, 23, 59, 59));
     EXPECT_EQ(Names(), (std::vector<std::string>{"first", "second"}));
 
     // A last line with all its fields but no line feed is still being written.
     m_rows.clear();
-    const std::string whole = Line("whole", "user", "", "Delete");
+    const std::string whole = ActionLogLine("whole", "user", "", "Delete");
     Day("03_10_2026.txt", whole + whole.substr(0, whole.size() - 1));
     Read(CDateTime(2026, 3, 10, 0, 0, 0), CDateTime(2026, 3, 10, 23, 59, 59));
     EXPECT_EQ(m_rows.size(), 1u);
@@ -151,8 +145,8 @@ TEST(ActionLogRows, TheFourLayouts)
 
 TEST_F(ActionLogReaderTest, TheTypeChoiceDropsTheOtherKindInAnyCaseButNotForTheSetPasswordReport)
 {
-    Day("03_10_2026.txt", Line("u1", "user", "", "Disable") + Line("c1", "COMPUTER", "", "Disable") +
-                              Line("u2", "User", "", "Disable") + Line("x1", "contact", "", "Disable"));
+    Day("03_10_2026.txt", ActionLogLine("u1", "user", "", "Disable") + ActionLogLine("c1", "COMPUTER", "", "Disable") +
+                              ActionLogLine("u2", "User", "", "Disable") + ActionLogLine("x1", "contact", "", "Disable"));
     const CDateTime from(2026, 3, 10, 0, 0, 0), to(2026, 3, 10, 23, 59, 59);
     const struct
     {
@@ -181,7 +175,7 @@ TEST_F(ActionLogReaderTest, TheCountRunsOnFromTheStartAndProgressFollowsRow101)
 {
     std::string lines;
     for (int i = 0; i < 120; ++i)
-        lines += Line("a" + std::to_string(i), "user", "", "Delete");
+        lines += ActionLogLine("a" + std::to_string(i), "user", "", "Delete");
     Day("03_10_2026.txt", lines);
     const CDateTime from(2026, 3, 10, 0, 0, 0), to(2026, 3, 10, 23, 59, 59);
     const ActionLogReading reading = Read(from, to);
@@ -207,9 +201,9 @@ TEST_F(ActionLogReaderTest, AStopEndsTheFileAfterItsRowAndNoLaterFileIsRead)
 {
     std::string lines;
     for (int i = 0; i < 120; ++i)
-        lines += Line("a" + std::to_string(i), "user", "", "Delete");
+        lines += ActionLogLine("a" + std::to_string(i), "user", "", "Delete");
     Day("03_09_2026.txt", lines);
-    Day("03_10_2026.txt", Line("later", "user", "", "Delete"));
+    Day("03_10_2026.txt", ActionLogLine("later", "user", "", "Delete"));
     const CDateTime from(2026, 3, 9, 0, 0, 0), to(2026, 3, 10, 23, 59, 59);
 
     // Cancel pressed while the progress after row 101 is shown.
