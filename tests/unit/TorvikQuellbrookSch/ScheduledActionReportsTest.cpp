@@ -190,8 +190,10 @@ TEST_F(ScheduledActionReportsTest, EachPeriodReadsTheDayFilesOfItsDaysAcrossTheT
             names.push_back(text.substr(at, text.find('\t', at) - at));
         EXPECT_EQ(names, c.names);
         if (c.names.empty())
+        {
             EXPECT_TRUE(text.size() > 35 && text.substr(text.size() - 35) == "No Account found in given criteria.")
                 << text;
+        }
     }
 }
 
