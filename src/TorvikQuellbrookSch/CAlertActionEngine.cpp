@@ -21,15 +21,15 @@
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/LeadingNumber.h"
+#include "platform/text/SecretText.h"
 
 namespace
 {
-const wxString SELECTED_UNITS = "[SELECTED]";
 const wxString ALERT_MAIL_TITLE = "Alert : Inactive Account Report";
 const wxString ALERT_MAIL_SUBJECT = " Inactive Account Notification";
 const wxString ALERT_QUERY_FAILED_TEXT = "The account query failed, so no action was performed: ";
@@ -52,7 +52,7 @@ struct ActionSpec
     const char* m_pszSubject;
     const char* m_pszCopyName;
     const char* m_pszSuccess;
-    CResultTable CTorvikQuellbrookSchDlg::*m_table;
+    CResultTable AlertRunResult::*m_table;
 };
 
 const ActionSpec kSetPassword{ActionLogKind::SetRandomPassword,
@@ -62,7 +62,7 @@ const ActionSpec kSetPassword{ActionLogKind::SetRandomPassword,
                               "Random password was set by Torvik Quellbrook",
                               SET_PASSWORD_MAIL_COPY_NAME,
                               "",
-                              &CTorvikQuellbrookSchDlg::m_gridSetPassword};
+                              &AlertRunResult::m_setPassword};
 const ActionSpec kDisable{ActionLogKind::Disable,
                           "Disable Account",
                           "Disable Account Status",
@@ -70,7 +70,7 @@ const ActionSpec kDisable{ActionLogKind::Disable,
                           "Inactive account was disabled by Torvik Quellbrook",
                           DISABLE_MAIL_COPY_NAME,
                           "Successfully Disable",
-                          &CTorvikQuellbrookSchDlg::m_gridDisable};
+                          &AlertRunResult::m_disable};
 const ActionSpec kMove{ActionLogKind::Move,
                        "Move To OU",
                        "Move To OU Status",
@@ -78,7 +78,7 @@ const ActionSpec kMove{ActionLogKind::Move,
                        "Inactive account was moved by Torvik Quellbrook",
                        MOVE_MAIL_COPY_NAME,
                        "Successfully Moved to:-",
-                       &CTorvikQuellbrookSchDlg::m_gridMove};
+                       &AlertRunResult::m_move};
 const ActionSpec kDelete{ActionLogKind::Delete,
                          "Delete Account",
                          "Delete Account Status",
@@ -86,7 +86,7 @@ const ActionSpec kDelete{ActionLogKind::Delete,
                          "Inactive account was deleted by Torvik Quellbrook",
                          DELETE_MAIL_COPY_NAME,
                          "Delete Successfully",
-                         &CTorvikQuellbrookSchDlg::m_gridDelete};
+                         &AlertRunResult::m_delete};
 
 /// One action as the template asks for it.
 struct ActionOrder
@@ -94,7 +94,7 @@ struct ActionOrder
     const ActionSpec* m_pSpec;
     bool m_bOn;
     wxString m_strDays;
-    wxString m_strNotify;
+    bool m_bNotify;
     int m_nDays = 0;
     bool m_bDaysOk = false;
 };
@@ -114,7 +114,7 @@ wxString InactivityText(const AccountAges& ages)
 class AlertRun
 {
 public:
-    AlertRun(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request) : m_dlg(dlg), m_request(request) {}
+    AlertRun(const ISchedulerClock& clock, const AlertRunRequest& request) : m_clock(clock), m_request(request) {}
     ~AlertRun()
     {
         m_mail.WipePassword();
@@ -124,6 +124,7 @@ public:
     AlertRun& operator=(const AlertRun&) = delete;
 
     void Run();
+    AlertRunResult& Result() { return m_result; }
 
 private:
     bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError) const;
@@ -135,8 +136,9 @@ private:
     void Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName);
     void NoteError(const wxString& strText) const { AppendDomainErrorLine(m_strFolder, strText); }
 
-    CTorvikQuellbrookSchDlg& m_dlg;
+    const ISchedulerClock& m_clock;
     const AlertRunRequest& m_request;
+    AlertRunResult m_result;
     wxString m_strFolder;
     ConnectionSettings m_connection;
     wxString m_strCopyFolder;
@@ -169,15 +171,15 @@ void AlertRun::Run()
     // domain folder's own, so that the name cannot lead the copies elsewhere.
     const wxString strCopyName =
         IsSafeDomainFolderName(m_connection.m_strDomain) ? m_connection.m_strDomain : m_request.m_strDomainFolder;
-    m_strCopyFolder = m_dlg.m_strProgramFolder + ALERT_COPY_FOLDER;
+    m_strCopyFolder = m_request.m_strProgramFolder + ALERT_COPY_FOLDER;
     (void)MakeDataFolder(m_strCopyFolder);
     m_strCopyFolder += "/" + strCopyName;
     (void)MakeDataFolder(m_strCopyFolder);
 
-    if (m_request.m_strUnitSelection == SELECTED_UNITS)
+    if (m_request.m_bSelectedUnits)
     {
-        for (const wxString& strName : m_dlg.m_arrAlertOUNames)
-            m_strUnitText += strName + "; ";
+        for (const AlertUnit& unit : m_request.m_units)
+            m_strUnitText += unit.m_strName + "; ";
         m_strUnitText.RemoveLast(std::min<size_t>(2, m_strUnitText.size()));
     }
     else
@@ -204,17 +206,15 @@ void AlertRun::Run()
         strColumnLine.clear();
     ReadMailSettings();
 
-    m_start = m_dlg.Clock().Now();
+    m_start = m_clock.Now();
     m_strGenerated = FormatReportTime(m_start);
     m_pLog = std::make_unique<ActionLogWriter>(m_strFolder, m_start);
 
-    std::vector<ActionOrder> orders = {
-        {&kSetPassword, m_request.m_strSetRandPass == SET_RAND_PASS_YES, m_request.m_strSetRandPassDays,
-         m_request.m_strSetRandPassNotify},
-        {&kDisable, m_request.m_strDisAcc == DIS_ACC_YES, m_request.m_strDisAccDays, m_request.m_strDisAccNotify},
-        {&kMove, m_request.m_strMoveOUs == MOVE_OUS_YES, m_request.m_strMoveOUsDays, m_request.m_strMoveOUsNotify},
-        {&kDelete, m_request.m_strDelAcc == DEL_ACC_YES, m_request.m_strDelAccDays, m_request.m_strDelAccNotify},
-    };
+    std::vector<ActionOrder> orders;
+    for (const auto& [pSpec, choice] : {std::pair{&kSetPassword, &m_request.m_setPassword},
+                                        std::pair{&kDisable, &m_request.m_disable},
+                                        std::pair{&kMove, &m_request.m_move}, std::pair{&kDelete, &m_request.m_delete}})
+        orders.push_back({pSpec, choice->m_bOn, choice->m_strDays, choice->m_bNotify});
     // A count that is not a positive whole number (a damaged template) would take every account.
     std::vector<wxString> notes;
     for (ActionOrder& order : orders)
@@ -263,12 +263,15 @@ void AlertRun::Run()
 bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError) const
 {
     AccountQueryContext context(AccountQueryProgram::Scheduler);
-    const bool bUnits = m_request.m_strUnitSelection == SELECTED_UNITS;
+    const bool bUnits = m_request.m_bSelectedUnits;
+    std::vector<wxString> unitDNs;
+    for (const AlertUnit& unit : m_request.m_units)
+        unitDNs.push_back(unit.m_strDistinguishedName);
     // The chosen units arrive with every unit below them, each its own entry: one level under
     // each takes every account once.
     context.m_bSubtree = bUnits ? 0 : 1;
     const bool bOk = bUnits
-                         ? CollectOUAccounts(context, unavailable, m_dlg.m_arrAlertOUDNs,
+                         ? CollectOUAccounts(context, unavailable, unitDNs,
                                              m_connection.m_strDomain, m_connection.m_account)
                          : CollectDomainAccounts(context, unavailable, m_connection.m_strDomain,
                                                  m_connection.m_account);
@@ -319,7 +322,7 @@ wxString TableHtml(const CResultTable& table)
 
 void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxString>& notes)
 {
-    CResultTable& table = m_dlg.m_gridAlert;
+    CResultTable& table = m_result.m_alert;
     std::vector<AlertMailColumn> columns;
     const bool bColumns = ReadTemplateColumns(strColumnLine, columns);
     std::vector<wxString> titles;
@@ -373,7 +376,6 @@ void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxStrin
         strBody += NO_ACCOUNT_FOUND_TEXT;
     if (m_bMail)
         Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
-    table.RemoveAll();
 }
 
 bool TakesType(AccountTypeChoice type, const ActionSpec& spec, const CSelDomainUsersInfo& account)
@@ -392,7 +394,7 @@ bool TakesType(AccountTypeChoice type, const ActionSpec& spec, const CSelDomainU
 void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& accounts, bool bMissingControllers)
 {
     const ActionSpec& spec = *order.m_pSpec;
-    CResultTable& table = m_dlg.*spec.m_table;
+    CResultTable& table = m_result.*spec.m_table;
     table.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
                       spec.m_pszStatusTitle});
     table.RemoveAll();
@@ -463,7 +465,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
                                              account.distinguishedName,
                                              account.mail,
                                              strDetail,
-                                             ActionLogTime(m_dlg.Clock().Now()),
+                                             ActionLogTime(m_clock.Now()),
                                              InactivityText(ages),
                                              ages.m_nAgeDays < 0 ? NOT_AVAILABLE_CELL : Decimal(ages.m_nAgeDays)};
                 (void)m_pLog->Append(spec.m_kind, record);
@@ -496,26 +498,37 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     }
     container.reset();
 
-    if (m_bMail && table.GetRowCount() > 0 && order.m_strNotify == "1")
+    if (m_bMail && table.GetRowCount() > 0 && order.m_bNotify)
     {
         const wxString strBody =
             Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, table.GetRowCount()) + TableHtml(table);
         Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + spec.m_pszSubject, spec.m_pszCopyName);
     }
-    table.RemoveAll();
+    // Its status column holds the new passwords, which outlive the mail nowhere.
+    if (&spec == &kSetPassword)
+        table.RemoveAll();
 }
 
 void AlertRun::Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName)
 {
-    SendReportMail(m_dlg, {}, {}, {}, strBody, strSubject, m_request.m_strRecipients, m_mail.m_strServer,
-                   m_mail.m_strPort, m_mail.m_strUserName, m_mail.m_strPassword, m_mail.m_strSender,
-                   m_mail.m_bSSL ? "Yes" : "No", m_mail.m_bAuthentication ? "Yes" : "No", strCopyName,
-                   m_strCopyFolder, false, "No", wxString());
+    SchedulerMail mail;
+    mail.m_strProgramFolder = m_request.m_strProgramFolder;
+    mail.m_strBody = strBody;
+    mail.m_strSubject = strSubject;
+    mail.m_strRecipients = m_request.m_strRecipients;
+    mail.m_server = m_mail;
+    mail.m_strCopyName = strCopyName;
+    mail.m_strCopyFolder = m_strCopyFolder;
+    SendReportMail(mail);
+    mail.m_server.WipePassword();
+    if (strCopyName == SET_PASSWORD_MAIL_COPY_NAME)
+        WipeSecret(mail.m_strBody);
 }
 }
 
-void CAlertActionEngine::RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request)
+AlertRunResult CAlertActionEngine::RunAlertAndActions(const AlertRunRequest& request)
 {
-    AlertRun run(dlg, request);
+    AlertRun run(m_clock, request);
     run.Run();
+    return std::move(run.Result());
 }

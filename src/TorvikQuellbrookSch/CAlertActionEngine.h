@@ -12,6 +12,10 @@
 class CAlertActionEngine : public IAlertEngine
 {
 public:
-    void RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request) override;
+    explicit CAlertActionEngine(const ISchedulerClock& clock) : m_clock(clock) {}
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override;
+
+private:
+    const ISchedulerClock& m_clock;
 };
 

@@ -4,8 +4,6 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrookSch/CReportResultTable.h"
-#include "TorvikQuellbrookSch/CResultTable.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "platform/datetime/DateTime.h"
@@ -16,37 +14,9 @@ constexpr int kScheduleTimerId = 2;
 constexpr int kFirstPassDelayMs = 10000;
 constexpr int kTimerGapMs = 30000;
 
-/// What the alert pass hands the engine for one domain, in the engine's order. The chosen units
-/// travel in the dialog's m_arrAlertOUNames and m_arrAlertOUDNs.
-struct AlertRunRequest
-{
-    wxString m_strDomainFolder;
-    wxString m_strInactiveDays;
-    wxString m_strUnitSelection; ///< "[SELECTED]" or "All"
-    wxString m_strEmailTemplate;
-    wxString m_strRecipients;
-    wxString m_strAccountType;
-    wxString m_strSetRandPass;
-    wxString m_strSetRandPassDays;
-    wxString m_strSetRandPassNotify;
-    wxString m_strDisAcc;
-    wxString m_strDisAccDays;
-    wxString m_strDisAccNotify;
-    wxString m_strMoveOUs;
-    wxString m_strMoveOUsDays;
-    wxString m_strMoveTargetOU;
-    wxString m_strMoveOUsNotify;
-    wxString m_strDelAcc;
-    wxString m_strDelAccDays;
-    wxString m_strDelAccNotify;
-    wxString m_strExcluded;
-};
-
-/// Appends a line and CR LF to a domain folder's "error.txt", which only the administrator reads.
-void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError);
-
-/// The scheduler's whole state and its two timer passes. It has no window: the timers and the
-/// worker come through the seams, and every time it reads comes from the clock.
+/// The scheduler's timers, run lists and run logs. It has no window: the timers and the worker
+/// come through the seams, and every time it reads comes from the clock. Each pass gets what it
+/// needs in a request of its own.
 class CTorvikQuellbrookSchDlg
 {
 public:
@@ -65,24 +35,9 @@ public:
     const ISchedulerClock& Clock() const { return m_seams.m_clock; }
     bool IsScheduleRunning() const { return m_bScheduleRunning; }
 
-    wxString m_strInfoFolder;    ///< program folder + "info/"
-    std::vector<wxString> m_arrAlertOUNames;
-    std::vector<wxString> m_arrAlertOUDNs;
     wxString m_strProgramFolder; ///< with a trailing "/"
-    CResultTable m_gridAlert{1234577};
-    CReportResultTable m_gridNeverLoggedOn{12345};
-    CReportResultTable m_gridRealLastLogon{123456};
-    CReportResultTable m_gridInactive{1234567};
-    CResultTable m_gridSetPassword{123480};
-    CResultTable m_gridDisable{123481};
-    CResultTable m_gridMove{123482};
-    CResultTable m_gridDelete{123483};
-    CReportResultTable m_gridActionLog{145567};
     CDateTime m_timeScheduleListReset;
     CDateTime m_timeAlertListReset;
-    wxString m_strModuleFolder; ///< the program folder again, for the report writers and mailers
-    std::vector<wxString> m_arrScheduleOUNames;
-    std::vector<wxString> m_arrScheduleOUDNs;
     CScheduleRunList m_listScheduleRuns;
     CAlertRunList m_listAlertRuns;
     wxString m_strAlertRunLogPath;

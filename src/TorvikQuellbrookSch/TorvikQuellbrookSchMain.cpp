@@ -55,7 +55,7 @@ private:
     bool m_bSurplus = false;
     CSystemClock m_clock;
     CThreadStarter m_workers;
-    CAlertActionEngine m_engine;
+    CAlertActionEngine m_engine{m_clock};
     CScheduleWork m_scheduleWork;
     CScheduleRunner m_runner{m_scheduleWork};
     std::unique_ptr<CEventLoopTimers> m_pTimers;

@@ -241,6 +241,23 @@ FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format
     return written;
 }
 
+ReportHeader FillReportHeader(const wxString& strReportName, const wxString& strGeneratedOn,
+                              const wxString& strDomainName, const wxString& strSelectedUnits,
+                              const wxString& strAccountType, const wxString& strPeriod, int nRows,
+                              const wxString& strWarning)
+{
+    ReportHeader header;
+    header.m_strReportName = strReportName;
+    header.m_strGeneratedOn = strGeneratedOn;
+    header.m_strDomainName = strDomainName;
+    header.m_strSelectedUnits = strSelectedUnits;
+    header.m_strAccountType = strAccountType;
+    header.m_strPeriod = strPeriod;
+    header.m_strTotal = wxString::Format("%d", nRows);
+    header.m_strWarning = strWarning;
+    return header;
+}
+
 wxString FormatReportTime(const CDateTime& time)
 {
     return time.Format("%d-%b-%Y,%I:%M %p");

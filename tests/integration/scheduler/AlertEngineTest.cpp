@@ -21,6 +21,7 @@
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
 #include "support/DomainFixture.h"
@@ -182,9 +183,7 @@ protected:
         ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
         ASSERT_TRUE(admin.Add(m_target, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
 
-        m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
-        m_dlg->m_arrAlertOUNames = {"T" + std::to_string(s_nTest), "Target"};
-        m_dlg->m_arrAlertOUDNs = {W(m_unit), W(m_target)};
+        m_units = {{"T" + std::to_string(s_nTest), W(m_unit)}, {"Target", W(m_target)}};
         m_store.Clear();
     }
     void TearDown() override { SetProgramFolder(wxString()); }
@@ -237,14 +236,11 @@ protected:
         AlertRunRequest r;
         r.m_strDomainFolder = "QUELLBROOK";
         r.m_strInactiveDays = "10";
-        r.m_strUnitSelection = "[SELECTED]";
+        r.m_strProgramFolder = W(m_root.Path("prog/"));
+        r.m_bSelectedUnits = true;
         r.m_strEmailTemplate = "Engine Template";
         r.m_strRecipients = "admin@quellbrook.test";
         r.m_strAccountType = "USER/COMPUTER";
-        r.m_strSetRandPass = "SetRandPass No";
-        r.m_strDisAcc = "DisAcc No";
-        r.m_strMoveOUs = "MoveOUs No";
-        r.m_strDelAcc = "DelAcc No";
         return r;
     }
 
@@ -252,19 +248,19 @@ protected:
     AlertRunRequest FourActions(const Thresholds& days) const
     {
         AlertRunRequest r = Request();
-        r.m_strSetRandPass = "SetRandPass Yes";
-        r.m_strSetRandPassDays = W(days.setPassword);
-        r.m_strSetRandPassNotify = "1";
-        r.m_strDisAcc = "DisAcc Yes";
-        r.m_strDisAccDays = W(days.disable);
-        r.m_strDisAccNotify = "1";
-        r.m_strMoveOUs = "MoveOUs Yes";
-        r.m_strMoveOUsDays = W(days.move);
+        r.m_setPassword.m_bOn = true;
+        r.m_setPassword.m_strDays = W(days.setPassword);
+        r.m_setPassword.m_bNotify = true;
+        r.m_disable.m_bOn = true;
+        r.m_disable.m_strDays = W(days.disable);
+        r.m_disable.m_bNotify = true;
+        r.m_move.m_bOn = true;
+        r.m_move.m_strDays = W(days.move);
         r.m_strMoveTargetOU = W(m_target);
-        r.m_strMoveOUsNotify = "1";
-        r.m_strDelAcc = "DelAcc Yes";
-        r.m_strDelAccDays = W(days.remove);
-        r.m_strDelAccNotify = "1";
+        r.m_move.m_bNotify = true;
+        r.m_delete.m_bOn = true;
+        r.m_delete.m_strDays = W(days.remove);
+        r.m_delete.m_bNotify = true;
         return r;
     }
 
@@ -272,7 +268,9 @@ protected:
     void RunDaysAhead(int nDays, const AlertRunRequest& request)
     {
         m_fakes.m_clock.m_now = CDateTime::Now().AddDays(nDays);
-        m_engine.RunAlertAndActions(*m_dlg, request);
+        AlertRunRequest withUnits = request;
+        withUnits.m_units = m_units;
+        m_lastResult = m_engine.RunAlertAndActions(withUnits);
     }
 
     /// The run day's log file of an action folder.
@@ -310,8 +308,9 @@ protected:
     TempFolder m_root;
     std::unique_ptr<ScopedMachineKey> m_key;
     FakeSchedulerSeams m_fakes;
-    CAlertActionEngine m_engine;
-    std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
+    CAlertActionEngine m_engine{m_fakes.m_clock};
+    std::vector<AlertUnit> m_units;
+    AlertRunResult m_lastResult;
     SmtpStore m_store = SmtpStore::FromPeerEnv();
 };
 
@@ -477,9 +476,9 @@ TEST_F(AlertEngineTest, DayCountsThatAreNotPositiveWholeNumbersActOnNothingAndSa
         SCOPED_TRACE(std::string("days \"") + c.days + "\"");
         fs::remove(Domain("error.txt"));
         AlertRunRequest request = Request();
-        request.m_strDisAcc = "DisAcc Yes";
-        request.m_strDisAccDays = c.days;
-        request.m_strDisAccNotify = "1";
+        request.m_disable.m_bOn = true;
+        request.m_disable.m_strDays = c.days;
+        request.m_disable.m_bNotify = true;
         RunDaysAhead(60, request);
 
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
@@ -501,8 +500,7 @@ TEST_F(AlertEngineTest, AQueryThatFailsMailsItsReasonAndActsOnNoAccountItFound)
 {
     const std::string sam = AddUser("q");
     // The test's unit is read before the malformed one fails the query.
-    m_dlg->m_arrAlertOUNames = {"T", "Bad"};
-    m_dlg->m_arrAlertOUDNs = {W(m_unit), "OU=Bad,,DC=quellbrook,DC=test"};
+    m_units = {{"T", W(m_unit)}, {"Bad", "OU=Bad,,DC=quellbrook,DC=test"}};
     AlertRunRequest request = FourActions({"1", "1", "1", "1"});
     RunDaysAhead(60, request);
 
@@ -526,9 +524,9 @@ TEST_F(AlertEngineTest, ChangesAreLoggedWhenTheMailSettingsCannotBeRead)
     const std::string sam = AddUser("m");
     fs::remove(Domain("EmailSetting/selectEmailsettingfile"));
     AlertRunRequest request = Request();
-    request.m_strDisAcc = "DisAcc Yes";
-    request.m_strDisAccDays = "5";
-    request.m_strDisAccNotify = "1";
+    request.m_disable.m_bOn = true;
+    request.m_disable.m_strDays = "5";
+    request.m_disable.m_bNotify = true;
     RunDaysAhead(6, request);
 
     EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
@@ -549,9 +547,9 @@ TEST_F(AlertEngineTest, AnInetOrgPersonAccountIsDeletedLoggedAndListedLikeAPlain
     ASSERT_NE(std::find(classes.begin(), classes.end(), "user"), classes.end());
 
     AlertRunRequest request = Request();
-    request.m_strDelAcc = "DelAcc Yes";
-    request.m_strDelAccDays = "35";
-    request.m_strDelAccNotify = "1";
+    request.m_delete.m_bOn = true;
+    request.m_delete.m_strDays = "35";
+    request.m_delete.m_bNotify = true;
     RunDaysAhead(40, request);
 
     for (const std::string& sam : {person, plain})
@@ -593,10 +591,10 @@ TEST_F(AlertEngineTest, AMoveWhoseTargetUnitCannotBeOpenedTouchesNoAccountAndSay
     {
         SCOPED_TRACE(c.name);
         AlertRunRequest request = Request();
-        request.m_strMoveOUs = "MoveOUs Yes";
-        request.m_strMoveOUsDays = "5";
+        request.m_move.m_bOn = true;
+        request.m_move.m_strDays = "5";
         request.m_strMoveTargetOU = W(c.target);
-        request.m_strMoveOUsNotify = "1";
+        request.m_move.m_bNotify = true;
         RunDaysAhead(10, request);
 
         for (const std::string& sam : {plain, mailed})
@@ -697,13 +695,15 @@ TEST_F(AlertEngineTest, ProtectedAccountsAreListedAsNotAttemptedAndLeftAsTheyWer
     for (const auto& account : DomainFixture::kAccounts)
         if (std::string(account.distinguishedName).find(",CN=Users,") != std::string::npos)
             excluded += std::string(account.samAccountName) + ",";
-    m_dlg->m_arrAlertOUNames = {"T", "Users", "Domain Controllers"};
-    m_dlg->m_arrAlertOUDNs = {W(m_unit), W("CN=Users," + base), W("OU=Domain Controllers," + base)};
+    m_units = {{"T", W(m_unit)}, {"Users", W("CN=Users," + base)}, {"Domain Controllers", W("OU=Domain Controllers," + base)}};
     {
         AccountQueryContext context(AccountQueryProgram::Scheduler);
         context.m_bSubtree = 0;
         std::vector<wxString> unavailable;
-        ASSERT_TRUE(CollectOUAccounts(context, unavailable, m_dlg->m_arrAlertOUDNs, "QUELLBROOK",
+        std::vector<wxString> unitDNs;
+        for (const AlertUnit& unit : m_units)
+            unitDNs.push_back(unit.m_strDistinguishedName);
+        ASSERT_TRUE(CollectOUAccounts(context, unavailable, unitDNs, "QUELLBROOK",
                                       {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}));
         std::vector<std::string> left;
         for (const CSelDomainUsersInfo& account : context.m_accounts)
@@ -729,7 +729,7 @@ TEST_F(AlertEngineTest, ProtectedAccountsAreListedAsNotAttemptedAndLeftAsTheyWer
     request.m_strExcluded = W(excluded);
     request.m_strMoveTargetOU = W(m_target);
     // The set-password pass sees the users; the others the controllers (enabled computers).
-    request.m_strSetRandPassNotify = "1";
+    request.m_setPassword.m_bNotify = true;
     RunDaysAhead(400, request);
 
     for (const char* rdn : watched)
