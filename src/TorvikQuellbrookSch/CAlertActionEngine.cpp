@@ -178,9 +178,10 @@ void AlertRun::Run()
 
     if (m_request.m_bSelectedUnits)
     {
+        std::vector<wxString> names;
         for (const AlertUnit& unit : m_request.m_units)
-            m_strUnitText += unit.m_strName + "; ";
-        m_strUnitText.RemoveLast(std::min<size_t>(2, m_strUnitText.size()));
+            names.push_back(unit.m_strName);
+        m_strUnitText = JoinTexts(names, "; ");
     }
     else
         m_strUnitText = "All";
@@ -296,18 +297,18 @@ void AlertRun::ReadMailSettings()
 wxString AlertRun::Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
                           size_t nRows) const
 {
-    wxString strHeader = "<b>Torvik Quellbrook : <a href=\"" + EscapeHtml(COMPANY_WEBSITE_URL) + "\">" +
-                         EscapeHtml(PRODUCT_WEB_ADDRESS) + "</a><br>";
-    strHeader += EscapeHtml(strTitle) + "<br>Domain Name : </b>" + EscapeHtml(m_request.m_strDomainFolder);
-    strHeader += "<br><b>Selected OUs : </b>" + EscapeHtml(m_strUnitText);
-    strHeader += "<br><b>Period : </b>Last " + EscapeHtml(strPeriod);
+    wxString strHeader = "<b>Torvik Quellbrook : <a href=\"" + HtmlEscape(COMPANY_WEBSITE_URL) + "\">" +
+                         HtmlEscape(PRODUCT_WEB_ADDRESS) + "</a><br>";
+    strHeader += HtmlEscape(strTitle) + "<br>Domain Name : </b>" + HtmlEscape(m_request.m_strDomainFolder);
+    strHeader += "<br><b>Selected OUs : </b>" + HtmlEscape(m_strUnitText);
+    strHeader += "<br><b>Period : </b>Last " + HtmlEscape(strPeriod);
     if (pAction)
-        strHeader += "<br><b>Exclude Accounts : </b>" + EscapeHtml(m_strExcludedShown);
+        strHeader += "<br><b>Exclude Accounts : </b>" + HtmlEscape(m_strExcludedShown);
     if (pAction && pAction != &kSetPassword)
-        strHeader += "<br><b>Account Type : </b>" + EscapeHtml(m_request.m_strAccountType);
-    strHeader += "<br><b>Generated on : </b>" + EscapeHtml(m_strGenerated);
+        strHeader += "<br><b>Account Type : </b>" + HtmlEscape(m_request.m_strAccountType);
+    strHeader += "<br><b>Generated on : </b>" + HtmlEscape(m_strGenerated);
     strHeader += "<br><b>Total No. of Accounts : </b>" + Decimal(static_cast<long>(nRows));
-    strHeader += "<br><b><font color=red>" + EscapeHtml(m_strWarning) + "</font></b><br>";
+    strHeader += "<br><b><font color=red>" + HtmlEscape(m_strWarning) + "</font></b><br>";
     return strHeader;
 }
 
@@ -368,10 +369,10 @@ void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxStrin
         m_request.m_strInactiveDays + (LeadingNumber(m_request.m_strInactiveDays) == 1 ? " Day" : " Days");
     wxString strBody = Header(ALERT_MAIL_TITLE, strPeriod, nullptr, table.GetRowCount());
     for (const wxString& strNote : notes)
-        strBody += "<b><font color=red>" + EscapeHtml(strNote) + "</font></b><br>";
+        strBody += "<b><font color=red>" + HtmlEscape(strNote) + "</font></b><br>";
     strBody += TableHtml(table);
     if (m_bQueryFailed)
-        strBody += EscapeHtml(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
+        strBody += HtmlEscape(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
     else if (table.GetRowCount() == 0)
         strBody += NO_ACCOUNT_FOUND_TEXT;
     if (m_bMail)

@@ -77,6 +77,18 @@ std::vector<ReportFormat> FormatsOf(const ScheduleSettings& schedule)
     return formats;
 }
 
+// What both kinds of request take from the schedule, its domain and the run.
+template <class Request>
+void FillCommon(Request& request, const ScheduleSettings& schedule, const ConnectionSettings& connection,
+                const ScheduleRunContext& context)
+{
+    request.m_strDomain = connection.m_strDomain;
+    request.m_formats = FormatsOf(schedule);
+    request.m_bDontSendBlank = schedule.m_bDontSendBlank;
+    request.m_strProgramFolder = context.m_strProgramFolder;
+    request.m_now = context.m_clock.Now();
+}
+
 AccountReportsRequest AccountRequest(const ScheduleSettings& schedule, const ConnectionSettings& connection,
                                      bool bSelected, const ScheduleRunContext& context)
 {
@@ -84,7 +96,7 @@ AccountReportsRequest AccountRequest(const ScheduleSettings& schedule, const Con
     request.m_neverLoggedOn = schedule.m_neverLoggedOn;
     request.m_realLastLogon = schedule.m_realLastLogon;
     request.m_inactive = schedule.m_inactive;
-    request.m_strDomain = connection.m_strDomain;
+    FillCommon(request, schedule, connection, context);
     request.m_account = connection.m_account;
     request.m_bSelectedUnits = bSelected;
     request.m_strUnitNames = schedule.m_strOUText;
@@ -98,10 +110,6 @@ AccountReportsRequest AccountRequest(const ScheduleSettings& schedule, const Con
         }
         request.m_strUnitNames = JoinTexts(names, "; ");
     }
-    request.m_formats = FormatsOf(schedule);
-    request.m_bDontSendBlank = schedule.m_bDontSendBlank;
-    request.m_strProgramFolder = context.m_strProgramFolder;
-    request.m_now = context.m_clock.Now();
     return request;
 }
 
@@ -115,11 +123,7 @@ ActionReportsRequest ActionRequest(const ScheduleSettings& schedule, const Conne
     request.m_disabled = schedule.m_disabled;
     request.m_moved = schedule.m_moved;
     request.m_deleted = schedule.m_deleted;
-    request.m_strDomain = connection.m_strDomain;
-    request.m_formats = FormatsOf(schedule);
-    request.m_bDontSendBlank = schedule.m_bDontSendBlank;
-    request.m_strProgramFolder = context.m_strProgramFolder;
-    request.m_now = context.m_clock.Now();
+    FillCommon(request, schedule, connection, context);
     return request;
 }
 }

@@ -77,7 +77,7 @@ void SendSchedulerMail(const SchedulerMail& args)
     // names it instead.
     wxString strMissing;
     for (const wxString& strName : args.m_notWritten)
-        strMissing += EscapeHtml(strName) + "<br>";
+        strMissing += HtmlEscape(strName) + "<br>";
     for (const std::vector<wxString>& list : args.m_attachments)
         for (const wxString& strPath : list)
         {
@@ -85,7 +85,7 @@ void SendSchedulerMail(const SchedulerMail& args)
                 continue;
             if (!IsRegularFile(strPath))
             {
-                strMissing += EscapeHtml(strPath.AfterLast('/')) + "<br>";
+                strMissing += HtmlEscape(strPath.AfterLast('/')) + "<br>";
                 continue;
             }
             mail.m_attachments.push_back(strPath);

@@ -12,14 +12,6 @@ namespace
 constexpr int kProgressEvery = 50;
 }
 
-wxString JoinTexts(const std::vector<wxString>& texts, const wxString& strSeparator)
-{
-    wxString joined;
-    for (size_t i = 0; i < texts.size(); ++i)
-        joined << (i ? strSeparator : wxString()) << texts[i];
-    return joined;
-}
-
 wxString CheckCustomDays(const wxString& strDaysText, const wxString& strTooMany)
 {
     if (strDaysText.empty())

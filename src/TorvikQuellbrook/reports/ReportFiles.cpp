@@ -79,14 +79,31 @@ wxString CsvQuote(const wxString& strValue)
     return value;
 }
 
-wxString HtmlEscape(const wxString& strValue)
+wxString HtmlEscape(const wxString& strText)
 {
-    wxString value = strValue;
-    value.Replace("&", "&amp;");
-    value.Replace("<", "&lt;");
-    value.Replace(">", "&gt;");
-    value.Replace("\"", "&quot;");
-    return value;
+    wxString strEscaped;
+    strEscaped.reserve(strText.length());
+    for (const wxUniChar c : strText)
+    {
+        switch (c.GetValue())
+        {
+        case '&':
+            strEscaped += "&amp;";
+            break;
+        case '<':
+            strEscaped += "&lt;";
+            break;
+        case '>':
+            strEscaped += "&gt;";
+            break;
+        case '"':
+            strEscaped += "&quot;";
+            break;
+        default:
+            strEscaped += c;
+        }
+    }
+    return strEscaped;
 }
 
 bool ParseReportFormat(const wxString& strText, ReportFormat& format)

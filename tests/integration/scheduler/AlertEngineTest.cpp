@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
+#include "TorvikQuellbrookSch/SendReportMail.h"
 #include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
+#include "platform/protect/DataProtection.h"
 #include "support/DomainFixture.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
@@ -221,6 +224,21 @@ protected:
     }
 
     std::string Dn(const std::string& sam) const { return "CN=" + sam + "," + m_unit; }
+
+    /// The exclusion list that leaves out every account of the test's unit but these.
+    std::string ExcludeAllBut(const std::set<std::string>& kept)
+    {
+        AccountQueryContext context(AccountQueryProgram::Scheduler);
+        context.m_bSubtree = 0;
+        std::vector<wxString> unavailable;
+        EXPECT_TRUE(CollectOUAccounts(context, unavailable, {W(m_unit)}, "QUELLBROOK",
+                                      {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}));
+        std::string excluded;
+        for (const CSelDomainUsersInfo& account : context.m_accounts)
+            if (kept.count(account.sAMAccountName.utf8_string()) == 0)
+                excluded += account.sAMAccountName.utf8_string() + ",";
+        return excluded;
+    }
     std::string DnInTarget(const std::string& sam) const { return "CN=" + sam + "," + m_target; }
 
     std::string Attribute(const std::string& dn, const char* attribute)
@@ -332,12 +350,14 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
     AlertRunRequest request = FourActions({"10", "20", "30", "35"});
     // Blanks, another letter case and an empty piece: the name still excludes its account.
     request.m_strExcluded = W("nobody, " + wxString(kept).Upper().ToStdString() + " ,,");
-    const std::string oldPwdLastSet = Attribute(Dn(kept), "pwdLastSet");
+    const std::string keptPwdLastSet = Attribute(Dn(kept), "pwdLastSet");
+    const std::string plainPwdLastSet = Attribute(Dn(plain), "pwdLastSet");
+    ASSERT_FALSE(plainPwdLastSet.empty());
 
     // 15 days on: only the new passwords.
     RunDaysAhead(15, request);
-    EXPECT_EQ(Attribute(Dn(kept), "pwdLastSet"), oldPwdLastSet);
-    EXPECT_NE(Attribute(Dn(plain), "pwdLastSet"), oldPwdLastSet);
+    EXPECT_EQ(Attribute(Dn(kept), "pwdLastSet"), keptPwdLastSet);
+    EXPECT_NE(Attribute(Dn(plain), "pwdLastSet"), plainPwdLastSet);
     const auto resets = LogLines(DayLog("SetRandomPassLog"));
     ASSERT_EQ(resets.size(), 2u);
     std::string resetList;
@@ -436,7 +456,9 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
     const auto plainMove =
         std::find_if(moves.begin(), moves.end(), [&](const auto& line) { return line[0] == plain; });
     ASSERT_NE(plainMove, moves.end());
-    EXPECT_EQ(*plainMove, (std::vector<std::string>{plain, "user", Dn(plain), "", m_target, (*plainMove)[5],
+    // Logged at the run's time, as the scheduler's clock gives it.
+    EXPECT_EQ(*plainMove, (std::vector<std::string>{plain, "user", Dn(plain), "", m_target,
+                                                    m_fakes.m_clock.m_now.Format("%m/%d/%Y,%H:%M:%S").utf8_string(),
                                                     "Never logon", "40"}));
     const auto deletes = LogLines(DayLog("DeleteAccountLog"));
     ASSERT_EQ(deletes.size(), 3u);
@@ -789,4 +811,188 @@ TEST_F(AlertEngineWithoutDc2, AControllerThatDoesNotAnswerLeavesEveryAccountAsIt
         EXPECT_EQ(RowOf(TableRows(mails[subject].body), sam).at(5),
                   "No action perform because some DCs are unavailable so inactivity time may be wrong.")
             << subject;
+}
+
+TEST_F(AlertEngineTest, EachActionTakesOnlyTheAccountTypeItsTemplateChooses)
+{
+    const struct
+    {
+        const char* type;
+        AlertActionChoice AlertRunRequest::*action;
+        const char* log;
+        bool user;
+        bool computer;
+    } cases[] = {
+        {"USER ONLY", &AlertRunRequest::m_setPassword, "SetRandomPassLog", true, false},
+        {"COMPUTER ONLY", &AlertRunRequest::m_setPassword, "SetRandomPassLog", false, false},
+        {"USER ONLY", &AlertRunRequest::m_disable, "DisableAccountLog", true, false},
+        {"COMPUTER ONLY", &AlertRunRequest::m_disable, "DisableAccountLog", false, true},
+        {"USER ONLY", &AlertRunRequest::m_move, "MoveAccountLog", true, false},
+        {"COMPUTER ONLY", &AlertRunRequest::m_move, "MoveAccountLog", false, true},
+        {"USER ONLY", &AlertRunRequest::m_delete, "DeleteAccountLog", true, false},
+        {"COMPUTER ONLY", &AlertRunRequest::m_delete, "DeleteAccountLog", false, true},
+    };
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + c.log);
+        const std::string tag = "t" + std::to_string(++nCase);
+        const std::string user = AddUser(tag + "u");
+        const std::string computer = AddComputer(tag + "c");
+        const std::string computerDn = "CN=" + computer.substr(0, computer.size() - 1) + "," + m_unit;
+        const std::string userBefore = Attribute(Dn(user), "userAccountControl") + Attribute(Dn(user), "pwdLastSet");
+        const std::string computerBefore = Attribute(computerDn, "userAccountControl");
+        // Only this case's two accounts are in its unit's reach.
+        m_units = {{"T", W(m_unit)}};
+        AlertRunRequest request = Request();
+        request.m_strAccountType = c.type;
+        (request.*c.action).m_bOn = true;
+        (request.*c.action).m_strDays = "5";
+        request.m_strMoveTargetOU = W(m_target);
+        request.m_strExcluded = W(ExcludeAllBut({user, computer}));
+        RunDaysAhead(30 + nCase, request);
+
+        std::set<std::string> logged;
+        for (const auto& line : LogLines(DayLog(c.log)))
+            logged.insert(line.at(0));
+        std::set<std::string> expected;
+        if (c.user)
+            expected.insert(user);
+        if (c.computer)
+            expected.insert(computer);
+        EXPECT_EQ(logged, expected);
+        // The kind left out is as it was, where it was.
+        if (!c.user)
+            EXPECT_EQ(Attribute(Dn(user), "userAccountControl") + Attribute(Dn(user), "pwdLastSet"), userBefore);
+        if (!c.computer)
+            EXPECT_EQ(Attribute(computerDn, "userAccountControl"), computerBefore);
+        TakeMails();
+    }
+}
+
+TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemplateSendsNoAlert)
+{
+    const std::string sam = AddUser("q");
+    AlertRunRequest request = Request();
+    request.m_strInactiveDays = "100000";
+    request.m_disable.m_bOn = true;
+    request.m_disable.m_strDays = "5";
+    request.m_disable.m_bNotify = false;
+    RunDaysAhead(20, request);
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string alert = mails[kAlertSubject].body;
+    EXPECT_TRUE(TableRows(alert).empty()) << alert;
+    EXPECT_NE(alert.find("</TABLE>\nNo Account found in given criteria."), std::string::npos) << alert;
+    EXPECT_NE(alert.find("Total No. of Accounts : </b>0<br>"), std::string::npos) << alert;
+
+    // A template that is not there: no alert, and the actions still run and mail.
+    const std::string other = AddUser("r");
+    request.m_strEmailTemplate = "No Such Template";
+    request.m_strInactiveDays = "10";
+    request.m_disable.m_bNotify = true;
+    RunDaysAhead(21, request);
+    EXPECT_EQ(Attribute(Dn(other), "userAccountControl"), "514");
+    mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 0u);
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    EXPECT_EQ(RowOf(TableRows(mails[kDisableSubject].body), other).at(5), "Successfully Disable");
+}
+
+TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndNoClearPasswordIsLeftOnDisk)
+{
+    const std::string sam = AddUser("p");
+    AlertRunRequest request = Request();
+    request.m_setPassword = {true, "5", true};
+    RunDaysAhead(20, request);
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kResetSubject), 1u);
+    const std::string password = RowOf(TableRows(mails[kResetSubject].body), sam).at(5);
+    ASSERT_TRUE(std::regex_match(password, std::regex("\\{[0-9A-F-]{36}\\}"))) << password;
+
+    // Its copy is sealed: only the machine key opens it, and then it holds the password.
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData")))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(SET_PASSWORD_MAIL_COPY_NAME, 0) == 0)
+            copies.push_back(entry.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0].find("/Success/"), std::string::npos) << copies[0];
+    std::string opened;
+    wxString error;
+    ASSERT_TRUE(UnprotectData(ReadAllBytes(copies[0]), opened, error)) << error;
+    EXPECT_NE(opened.find(password), std::string::npos);
+    // No file the run left holds the password in clear, in either encoding.
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("")))
+        if (entry.is_regular_file())
+        {
+            const std::string bytes = ReadAllBytes(entry.path().string());
+            EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
+            EXPECT_EQ(bytes.find(LeBytes(password)), std::string::npos) << entry.path();
+        }
+
+    // A server that offers no TLS gets no set-password mail; its copy is kept as failed.
+    EmailSettings plain;
+    plain.m_strServer = Peer("TQB_SMTP_HOST");
+    plain.m_strPort = Peer("TQB_SMTP_PORT_PLAIN");
+    plain.m_bAuthentication = false;
+    plain.m_strSender = "scheduler@quellbrook.test";
+    ASSERT_TRUE(WriteEmailSettings(W(m_root.Path("prog/info/QUELLBROOK")), plain));
+    const std::string second = AddUser("s");
+    RunDaysAhead(21, request);
+    mails = TakeMails();
+    EXPECT_EQ(mails.count(kResetSubject), 0u);
+    EXPECT_EQ(mails.count(kAlertSubject), 1u);
+    size_t nFailed = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData")))
+        if (entry.is_regular_file() && entry.path().string().find(std::string("/Failed/") + SET_PASSWORD_MAIL_COPY_NAME) !=
+                                                std::string::npos)
+            ++nFailed;
+    EXPECT_EQ(nFailed, 1u);
+}
+
+/// Every account of the domain outside the units other suites make while this one runs.
+std::map<std::string, std::string> DomainAccounts(const std::string& suiteUnit)
+{
+    const std::regex otherSuite(".*OU=Tqb[A-Za-z]*[0-9]+,DC=.*");
+    std::map<std::string, std::string> accounts;
+    for (const auto& [dn, values] : LdapAdmin(PeerValue("TQB_DC1"))
+                                        .Snapshot(DomainBaseDN(), "(objectClass=user)",
+                                                  {"userAccountControl", "pwdLastSet", "objectGUID"}))
+        if (dn.find(suiteUnit) != std::string::npos || !std::regex_match(dn, otherSuite))
+            accounts[dn] = values;
+    return accounts;
+}
+
+TEST_F(AlertEngineTest, ARunChangesOnlyTheAccountsItSelectsAndNoneOfAChildUnitNotChosen)
+{
+    const std::string child = "OU=Child," + m_unit;
+    ASSERT_TRUE(LdapAdmin(PeerValue("TQB_DC1")).Add(child, {{"objectClass", {"organizationalUnit"}}}));
+    const std::string inChild = "tqbe" + std::to_string(getpid()) + "kid";
+    ASSERT_TRUE(LdapAdmin(PeerValue("TQB_DC1"))
+                    .Add("CN=" + inChild + "," + child,
+                         {{"objectClass", {"user"}}, {"sAMAccountName", {inChild}}, {"userAccountControl", {"544"}}}));
+    const std::string a = AddUser("sa");
+    const std::string b = AddUser("sb");
+    const std::map<std::string, std::string> before = DomainAccounts(s_suiteUnit);
+    ASSERT_EQ(before.count("CN=" + inChild + "," + child), 1u);
+
+    m_units = {{"T", W(m_unit)}};
+    AlertRunRequest request = Request();
+    request.m_disable = {true, "5", true};
+    request.m_strExcluded = W(ExcludeAllBut({a, b}));
+    RunDaysAhead(20, request);
+
+    std::map<std::string, std::string> after = DomainAccounts(s_suiteUnit);
+    std::vector<std::string> changed;
+    for (const auto& [dn, values] : before)
+        if (after.count(dn) == 0 || after[dn] != values)
+            changed.push_back(dn);
+    for (const auto& [dn, values] : after)
+        if (before.count(dn) == 0)
+            changed.push_back(dn);
+    std::sort(changed.begin(), changed.end());
+    std::vector<std::string> expected = {Dn(a), Dn(b)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(changed, expected);
 }

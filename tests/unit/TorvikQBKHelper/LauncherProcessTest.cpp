@@ -107,31 +107,33 @@ protected:
 };
 }
 
-TEST_F(LauncherProcessTest, StartsTheSchedulerRestartsItWithinTenSecondsAndLeavesNoZombie)
+TEST_F(LauncherProcessTest, StartsTheSchedulerRestartsItAtTheNextTickAndLeavesNoZombie)
 {
-    const auto start = Clock::now();
     const pid_t launcher = StartLauncher("launcher.err");
     ASSERT_GT(launcher, 0);
+    // Every tick with a scheduler running starts one more that says so and ends: the lines count
+    // the ticks, with no clock of the test's own.
+    const auto Ticks = [&] { return Lines(ReadAllBytes(m_root.Path("launcher.err"))).size(); };
 
     pid_t first = 0;
     ASSERT_TRUE(WaitUntil([&] { return (first = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(40)))
         << "no scheduler was started";
-    // The first start comes one interval after the launcher's own.
-    EXPECT_GE(Clock::now() - start, std::chrono::seconds(9));
+    // The first tick started it: none before had one running to refuse.
+    EXPECT_EQ(Ticks(), 0u);
 
+    ASSERT_TRUE(WaitUntil([&] { return Ticks() >= 1; }, std::chrono::seconds(40))) << "no second tick";
     ASSERT_EQ(0, kill(first, SIGKILL));
-    const auto killed = Clock::now();
+    const size_t nTicksAtKill = Ticks();
     pid_t second = 0;
     ASSERT_TRUE(WaitUntil([&] { return (second = SchedulerOf(launcher)) != 0 && second != first; },
                           std::chrono::seconds(40)))
         << "the killed scheduler was not started again";
-    EXPECT_LT(Clock::now() - killed, std::chrono::seconds(13));
+    // Started again by the first tick after the kill, which so had none to refuse.
+    EXPECT_EQ(Ticks(), nTicksAtKill);
 
-    // Each tick from now on starts a scheduler that ends at once; after a minute of them none is left.
-    ASSERT_TRUE(WaitUntil([&] { return Lines(ReadAllBytes(m_root.Path("launcher.err"))).size() >= 4; },
-                          std::chrono::seconds(90)))
+    // The ticks from now on start schedulers that end at once; after several of them none is left.
+    ASSERT_TRUE(WaitUntil([&] { return Ticks() >= nTicksAtKill + 3; }, std::chrono::seconds(90)))
         << ReadAllBytes(m_root.Path("launcher.err"));
-    ASSERT_GE(Clock::now() - start, std::chrono::seconds(55));
     EXPECT_TRUE(WaitUntil(
         [&] {
             const std::vector<ProcessEntry> children = ChildrenOf(launcher);

@@ -1,5 +1,6 @@
 // The schedule runner over a simulated year with the clock seam: which entries run on which days
 // and times, once a day, across restarts; what it hands the builders and the mail.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include "support/LeBytes.h"
 #include "support/ScheduleFixture.h"
 #include "support/ScopedMachineKey.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -330,4 +332,36 @@ TEST_F(ScheduleRunnerTest, ADomainThatDoesNotBindOrHasNoMailSettingsRunsNothing)
     std::filesystem::remove(Domain() + "/EmailSetting/selectEmailsettingfile");
     PassAt({2026, 12, 15, 9, 1, 0});
     EXPECT_TRUE(m_work.m_runs.empty());
+}
+
+// The clock steps 30 seconds at a time through the real time zone's rules, so the wall time jumps
+// from 01:59:30 to 03:00:00 in March and goes through 02:00 to 02:59 twice in October.
+TEST_F(ScheduleRunnerTest, EachEntryRunsOnceADayAcrossBothDaylightSavingSwitches)
+{
+    ScopedTimeZone berlin("Europe/Berlin");
+    WriteSchedule(Domain(), InactiveSchedule("Two", {"Daily;-;02:00;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Half", {"Daily;-;02:30;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Three", {"Daily;-;03:00;12/01/2024;-"}));
+    // 29 March and 25 October 2026 at 00:00 local time.
+    const struct
+    {
+        time_t midnight;
+        std::vector<wxString> runs;
+    } days[] = {
+        {1774738800, {"03/29/2026 03:00:00 Half", "03/29/2026 03:00:00 Three", "03/29/2026 03:00:00 Two"}},
+        {1792879200, {"10/25/2026 02:00:00 Two", "10/25/2026 02:30:00 Half", "10/25/2026 03:00:00 Three"}},
+    };
+    for (const auto& day : days)
+    {
+        m_work.m_runs.clear();
+        Start(CDateTime(day.midnight));
+        // Five hours of wall time, and one more in October.
+        for (time_t t = day.midnight; t < day.midnight + 6 * 3600; t += 30)
+            PassAt(CDateTime(t));
+        std::vector<wxString> runs = m_work.m_runs;
+        std::sort(runs.begin(), runs.end(), [](const wxString& a, const wxString& b) {
+            return a.Mid(11, 8) + a.AfterLast(' ') < b.Mid(11, 8) + b.AfterLast(' ');
+        });
+        EXPECT_EQ(runs, day.runs);
+    }
 }
