@@ -996,3 +996,39 @@ TEST_F(AlertEngineTest, ARunChangesOnlyTheAccountsItSelectsAndNoneOfAChildUnitNo
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(changed, expected);
 }
+
+/// A move the directory refuses (the target unit already holds an entry of the account's name) is
+/// named with the directory's reason and not logged; the other account moves, and the delete that
+/// follows still runs on both.
+TEST_F(AlertEngineTest, AChangeTheDirectoryRefusesIsNamedAndNotLoggedAndThePassGoesOn)
+{
+    const std::string refused = AddUser("fa");
+    const std::string moved = AddUser("fb");
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_TRUE(admin.Add("CN=" + refused + "," + m_target, {{"objectClass", {"contact"}}})) << admin.LastError();
+    AlertRunRequest request = Request();
+    request.m_move = {true, "5", true};
+    request.m_strMoveTargetOU = W(m_target);
+    request.m_delete = {true, "5", true};
+    RunDaysAhead(20, request);
+
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kMoveSubject), 1u);
+    const auto moveRows = TableRows(mails[kMoveSubject].body);
+    EXPECT_EQ(RowOf(moveRows, refused).at(5), "  -- Extended Error --- LDAP Provider : Entry CN=" + refused + "," +
+                                                  m_target + " already exists");
+    EXPECT_EQ(RowOf(moveRows, moved).at(5), "Successfully Moved to:-" + m_target);
+    std::vector<std::string> movedNames;
+    for (const auto& line : LogLines(DayLog("MoveAccountLog")))
+        movedNames.push_back(line.at(0));
+    EXPECT_EQ(movedNames, std::vector<std::string>{moved});
+
+    ASSERT_EQ(mails.count(kDeleteSubject), 1u);
+    const auto deleteRows = TableRows(mails[kDeleteSubject].body);
+    EXPECT_EQ(RowOf(deleteRows, refused).at(2), Dn(refused));
+    EXPECT_EQ(RowOf(deleteRows, moved).at(2), DnInTarget(moved));
+    EXPECT_EQ(LogLines(DayLog("DeleteAccountLog")).size(), 2u);
+    EXPECT_FALSE(admin.Exists(Dn(refused)));
+    EXPECT_FALSE(admin.Exists(DnInTarget(moved)));
+    EXPECT_TRUE(admin.Exists("CN=" + refused + "," + m_target));
+}
