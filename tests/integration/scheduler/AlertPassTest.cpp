@@ -179,6 +179,33 @@ TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)
     }
 }
 
+TEST_F(AlertPassTest, OnlyANotifyLineOfExactlyOneAsksForTheActionsMail)
+{
+    const struct
+    {
+        const char* line;
+        bool notify;
+    } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"01", false}, {" 1", false}, {"1 ", false}, {"", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("notify \"") + c.line + "\"");
+        WriteAllBytes(Domain("ActionSetting/Quarterly"),
+                      LeBytes(std::string("USER ONLY\nSetRandPass Yes\n5\n") + c.line + "\nDisAcc No\nMoveOUs No\n"
+                              "DelAcc Yes\n90\n" + c.line + "\n"));
+        fs::remove(AlertLog());
+        m_fakes.m_engine.m_runs.clear();
+        auto dlg = StartAt(14, 0, 0);
+        PassAt(*dlg, 14, 30, 0);
+        ASSERT_EQ(Runs(), 1u);
+        const AlertRunRequest& run = m_fakes.m_engine.m_runs[0];
+        EXPECT_TRUE(run.m_setPassword.m_bOn);
+        EXPECT_EQ(run.m_setPassword.m_bNotify, c.notify);
+        EXPECT_TRUE(run.m_delete.m_bOn);
+        EXPECT_EQ(run.m_delete.m_strDays, "90");
+        EXPECT_EQ(run.m_delete.m_bNotify, c.notify);
+    }
+}
+
 TEST_F(AlertPassTest, WrongStoredPasswordAddsOneErrorLinePerPassAndRunsNoAlert)
 {
     WriteConnection("wrong-password");
