@@ -43,10 +43,11 @@ bool IsYes(const wxString& strWord)
     return strWord.IsSameAs("Yes", false);
 }
 
+// A link or a file other than the one the report writer made is not attached.
 bool IsRegularFile(const wxString& strPath)
 {
-    struct stat st{};
-    return ::stat(NativePath(strPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    PathInfo info;
+    return StatPath(strPath, info) && info.m_kind == PathKind::RegularFile;
 }
 
 // The copy is kept in clear unless it is the set-password notification, which would show the new
