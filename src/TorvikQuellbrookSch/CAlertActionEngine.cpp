@@ -35,6 +35,7 @@ const wxString ALERT_MAIL_SUBJECT = " Inactive Account Notification";
 const wxString ALERT_QUERY_FAILED_TEXT = "The account query failed, so no action was performed: ";
 const wxString DC_WARNING_TEXT = "* " + UNAVAILABLE_DCS_TEXT + " ";
 const wxString LOG_NOT_OPENED_STATUS = "Not performed: the action log cannot be written";
+const wxString RESET_LIST_UNREAD_STATUS = "Not performed: the reset list cannot be read";
 
 /// What the error file and the mail say of a change made whose log line could not be written.
 wxString UnloggedText(const wxString& strAccount, const wxString& strReason)
@@ -124,6 +125,7 @@ struct ActionLogState
     FileResult m_result;
     bool m_bOpen = false;
     bool m_bNoted = false; ///< the failure is in the error file
+    const wxString* m_pRefusal = &LOG_NOT_OPENED_STATUS; ///< the status of an account not acted on
 };
 
 /// The whole state of one run.
@@ -435,7 +437,21 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         container = OpenContainer(logon.m_strServer, logon.m_strUser, logon.m_strPassword, strTarget);
     ResetAccountList resets;
     if (&spec == &kSetPassword)
+    {
+        // A reset list that is there but cannot be read would reset every account again.
+        const wxString strResetList = SetRandomPwdFilePath(m_request.m_strDomainFolder);
+        CSettingsFile listFile;
+        wxString strWhy;
+        if (!strResetList.empty() &&
+            ReadSettingsFileState(strResetList, listFile, &strWhy) == SettingsFileState::Damaged)
+        {
+            NoteError(wxString(spec.m_pszName) + " was not performed: " + strWhy);
+            log.m_result = FileResult::Failure(strWhy);
+            log.m_bNoted = true;
+            log.m_pRefusal = &RESET_LIST_UNREAD_STATUS;
+        }
         resets = ResetAccountList::Read(m_request.m_strDomainFolder);
+    }
 
     for (const CSelDomainUsersInfo& account : accounts)
     {
@@ -462,7 +478,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         else if (&spec == &kMove && !container)
             strStatus = TARGET_NOT_OPENED_STATUS;
         else if (!OpenLogBeforeChange(spec, log))
-            strStatus = LOG_NOT_OPENED_STATUS;
+            strStatus = *log.m_pRefusal;
         else
         {
             HRESULT hr = E_FAIL;

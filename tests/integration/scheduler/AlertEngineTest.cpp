@@ -925,3 +925,27 @@ TEST_F(AlertEngineTest, OddFieldsAreLoggedWithABlankAndAnExclusionEndingInANoBre
                                                   "Never logon", "6"}));
     EXPECT_EQ(ErrorFile(), "");
 }
+
+TEST_F(AlertEngineTest, AResetListThatIsThereButCannotBeReadResetsNoPassword)
+{
+    const std::string sam = AddUser("r");
+    const std::string oldPwdLastSet = Attribute(Dn(sam), "pwdLastSet");
+    const std::string list = m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile");
+    fs::create_directories(m_root.Path("prog/TempData/TQBKmaildata"));
+    fs::create_directories(m_root.Path("outside"));
+    fs::create_symlink(m_root.Path("outside/list"), list);
+    AlertRunRequest request = Request();
+    request.m_strSetRandPass = "SetRandPass Yes";
+    request.m_strSetRandPassDays = "5";
+    request.m_strSetRandPassNotify = "1";
+    RunDaysAhead(6, request);
+
+    EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), oldPwdLastSet);
+    EXPECT_EQ(ErrorFile(), "Set Random Password was not performed: \"" + list +
+                               "\" is refused: it is a symbolic link.\r\n");
+    const auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kResetSubject), 1u);
+    EXPECT_EQ(RowOf(TableRows(mails.at(kResetSubject).body), sam).back(), "Not performed: the reset list cannot be read");
+    EXPECT_FALSE(fs::exists(m_root.Path("outside/list")));
+    EXPECT_FALSE(fs::exists(DayLog("SetRandomPassLog")));
+}
