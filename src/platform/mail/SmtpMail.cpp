@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <string>
 
-#include <vmime/platforms/posix/posixHandler.hpp>
 #include <vmime/contentTypeField.hpp>
+#include <vmime/platforms/posix/posixHandler.hpp>
 #include <vmime/utility/encoder/qpEncoder.hpp>
 #include <vmime/vmime.hpp>
 
