@@ -280,6 +280,12 @@ TEST(SmtpMailTest, MailThatCannotGoOutIsRefusedBeforeAnyConnection)
     missingFile.m_attachmentPaths = {"/nonexistent/Report.pdf"};
     MailContent noRecipient = Mail();
     noRecipient.m_to.clear();
+    // vmime writes a file name as it is: its LF would end the header and start one of the name's.
+    TempFolder folder;
+    const std::string injecting = folder.Path("Report\nBcc: someone@elsewhere.test\n.csv");
+    WriteAllBytes(injecting, "a,b\r\n");
+    MailContent lineEndInName = Mail();
+    lineEndInName.m_attachmentPaths = {wxString::FromUTF8(injecting)};
     SmtpServer privateInClear = Server(port.Port(), SmtpSecurity::None, false);
     privateInClear.m_bPrivateContent = true;
     const struct
@@ -295,6 +301,8 @@ TEST(SmtpMailTest, MailThatCannotGoOutIsRefusedBeforeAnyConnection)
         {"an attachment that cannot be read", Server(port.Port(), SmtpSecurity::None, false), missingFile,
          "/nonexistent/Report.pdf"},
         {"no recipient", Server(port.Port(), SmtpSecurity::None, false), noRecipient, "no recipient"},
+        {"a file name holding a line end", Server(port.Port(), SmtpSecurity::None, false), lineEndInName,
+         "holds a line end other than CRLF"},
         {"no server", Server(port.Port(), SmtpSecurity::None, false), Mail(), nullptr},
     };
     for (const auto& c : cases)
