@@ -5,6 +5,7 @@
 
 #include "TorvikQuellbrook/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrookSch/CResultTable.h"
+#include "TorvikQuellbrookSch/SchedulerNotes.h"
 
 /// One action of the template as the engine takes it. The day count stays text: the engine
 /// checks it and names the text when it is no count.
@@ -33,6 +34,8 @@ struct AlertRunRequest
     AlertActionChoice m_delete;
     wxString m_strMoveTargetOU;
     wxString m_strExcluded;
+    /// The scheduler's notes said once per start; none: the engine keeps its own.
+    CSchedulerNotes* m_pNotes = nullptr;
 };
 
 /// The tables a run made, as its mails showed them; an action that did not run leaves its table

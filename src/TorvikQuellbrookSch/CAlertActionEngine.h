@@ -17,5 +17,7 @@ public:
 
 private:
     const ISchedulerClock& m_clock;
+    /// The notes of runs whose request brings none.
+    CSchedulerNotes m_notes;
 };
 

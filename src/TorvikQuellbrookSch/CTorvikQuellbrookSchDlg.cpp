@@ -66,12 +66,12 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
 
     const CDateTime start = m_seams.m_clock.Now();
     const wxString strToday = RunLogDateText(start);
-    struct stat st{};
-    if (::stat(NativePath(m_strAlertRunLogPath).c_str(), &st) == 0)
+    PathInfo info;
+    if (StatPath(m_strAlertRunLogPath, info) && info.m_kind != PathKind::Missing)
         LoadAlertRunLog(m_strAlertRunLogPath, strToday, m_listAlertRuns);
     else
         (void)RewriteRunLog(m_strAlertRunLogPath, strToday);
-    if (::stat(NativePath(m_strScheduleRunLogPath).c_str(), &st) == 0)
+    if (StatPath(m_strScheduleRunLogPath, info) && info.m_kind != PathKind::Missing)
         LoadScheduleRunLog(m_strScheduleRunLogPath, strToday, m_listScheduleRuns);
     else
         (void)RewriteRunLog(m_strScheduleRunLogPath, strToday);
@@ -103,7 +103,7 @@ void CTorvikQuellbrookSchDlg::OnTimer(int nTimerId)
 
 void CTorvikQuellbrookSchDlg::RunAlertPass()
 {
-    for (const wxString& strFolderName : ListDomainFolders())
+    for (const wxString& strFolderName : DomainFoldersOfPass(m_notes))
         RunAlertForDomain(strFolderName);
 }
 
@@ -114,8 +114,14 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
     if (strFolder.empty() || !ReadConnectionFile(strFolder, connection))
         return;
     AlertSettings alert;
-    if (ReadAlertSettingsFile(AlertSettingsFilePath(strFolder), alert) != SettingsFileState::Ok)
+    if (const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(strFolder), alert);
+        state != SettingsFileState::Ok)
+    {
+        if (state == SettingsFileState::Damaged)
+            NoteUnusableFile(m_notes, strFolder, AlertSettingsFilePath(strFolder), wxString(),
+                             "The alert and its actions do not run.");
         return;
+    }
 
     const CDateTime now = m_seams.m_clock.Now();
     const int64_t nCurrentSpan = TimeOfDaySpan(now.GetHour(), now.GetMinute());
@@ -142,7 +148,11 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
     if (alert.m_strActionTemplate.CmpNoCase(NO_ACTION_TEMPLATE) != 0)
     {
         const wxString strTemplatePath = ActionTemplateFilePath(strFolder, alert.m_strActionTemplate);
-        if (strTemplatePath.empty() || ReadActionTemplateFile(strTemplatePath, actions) != SettingsFileState::Ok)
+        const SettingsFileState state =
+            strTemplatePath.empty() ? SettingsFileState::Missing : ReadActionTemplateFile(strTemplatePath, actions);
+        if (state == SettingsFileState::Damaged)
+            NoteUnusableFile(m_notes, strFolder, strTemplatePath, wxString(), "No action runs.");
+        if (state != SettingsFileState::Ok)
             actions = NoActions();
     }
 
@@ -165,7 +175,21 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
         ChoiceOf(actions.m_strDelAcc, DEL_ACC_YES, actions.m_strDelAccDays, actions.m_strDelAccNotify);
     request.m_strMoveTargetOU = actions.m_strMoveTargetOU;
     request.m_strExcluded = alert.m_strExcluded;
-    (void)m_seams.m_engine.RunAlertAndActions(request);
+    request.m_pNotes = &m_notes;
+    // A run that fails is still this day's run, or it would start again every minute; the domains
+    // after it still run.
+    try
+    {
+        (void)m_seams.m_engine.RunAlertAndActions(request);
+    }
+    catch (const std::exception& e)
+    {
+        AppendDomainErrorLine(strFolder, "The alert and actions run failed: " + wxString::FromUTF8(e.what()));
+    }
+    catch (...)
+    {
+        AppendDomainErrorLine(strFolder, "The alert and actions run failed.");
+    }
     m_listAlertRuns.Add({strFolderName, FormatHourMinute(nCurrentSpan)});
     AppendAlertRunLog(m_strAlertRunLogPath, strFolderName);
 }
@@ -189,7 +213,8 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
 {
     try
     {
-        m_seams.m_runner.RunSchedules({m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns, m_strScheduleRunLogPath});
+        m_seams.m_runner.RunSchedules(
+            {m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns, m_strScheduleRunLogPath, m_notes});
     }
     catch (const std::exception& e)
     {

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "TorvikQuellbrookSch/RunLists.h"
+#include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "platform/datetime/DateTime.h"
 
@@ -53,4 +54,6 @@ private:
     /// Set by timer 2 before the worker starts and cleared by the worker at its end, so timer 2
     /// never starts a second worker.
     std::atomic<bool> m_bScheduleRunning{false};
+    /// What this scheduler said once in the error files, which no pass repeats.
+    CSchedulerNotes m_notes;
 };

@@ -175,7 +175,7 @@ void CScheduleWork::SendReportMail(const SchedulerMail& mail, bool bActionReport
 
 void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
 {
-    for (const wxString& strFolderName : ListDomainFolders())
+    for (const wxString& strFolderName : DomainFoldersOfPass(context.m_notes))
     {
         const wxString strFolder = ResolveDomainFolder(strFolderName);
         if (strFolder.empty())
@@ -186,6 +186,9 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
         EmailSettingsRead server = ReadEmailSettings(strFolder);
         if (server.m_state != EmailSettingsState::Ok)
         {
+            if (server.m_state == EmailSettingsState::Damaged)
+                NoteUnusableFile(context.m_notes, strFolder, EmailSettingsFilePath(strFolder), server.m_strError,
+                                 "No schedule of the domain runs.");
             server.m_settings.WipePassword();
             continue;
         }
@@ -204,7 +207,11 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
             ScheduleSettings schedule;
             wxString strReadError;
             if (!ReadScheduleFile(strFolder, strFileName, schedule, strReadError))
+            {
+                NoteUnusableFile(context.m_notes, strFolder, ScheduleFilePath(strFolder, strFileName), strReadError,
+                                 "The schedule does not run.");
                 continue;
+            }
             const bool bSelected = !(schedule.m_strOUText == SCHEDULE_ALL_UNITS_TEXT && schedule.m_units.empty()) &&
                                    schedule.m_family == ScheduleFamily::Account;
             wxString strSubject = schedule.m_strSubject;

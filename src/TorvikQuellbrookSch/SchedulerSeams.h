@@ -5,6 +5,7 @@
 
 #include "TorvikQuellbrookSch/AlertRunRequest.h"
 #include "TorvikQuellbrookSch/RunLists.h"
+#include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "platform/datetime/DateTime.h"
 
 // What the scheduler takes from outside, so that tests set the time, fire the timers and watch the
@@ -46,14 +47,16 @@ public:
     virtual AlertRunResult RunAlertAndActions(const AlertRunRequest& request) = 0;
 };
 
-/// What the schedule worker is handed: the time, the program folder, and the run list and log it
-/// records each run in. The list is the dialog's, which clears it on a new day.
+/// What the schedule worker is handed: the time, the program folder, the run list and log it
+/// records each run in, and the notes it says once. They are the dialog's, which clears the list
+/// on a new day.
 struct ScheduleRunContext
 {
     const ISchedulerClock& m_clock;
     wxString m_strProgramFolder; ///< with a trailing "/"
     CScheduleRunList& m_runs;
     wxString m_strRunLogPath;
+    CSchedulerNotes& m_notes;
 };
 
 /// The schedule runner, run on the schedule worker.

@@ -11,7 +11,6 @@
 #include "platform/FolderTree.h"
 #include "platform/NativePath.h"
 #include "platform/files/FileIo.h"
-#include "platform/mail/SmtpMail.h"
 #include "platform/protect/DataProtection.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/SecretText.h"
@@ -20,8 +19,8 @@ namespace
 {
 bool IsRegularFile(const wxString& strPath)
 {
-    struct stat st{};
-    return ::stat(NativePath(strPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    PathInfo info;
+    return StatPath(strPath, info) && info.m_kind == PathKind::RegularFile;
 }
 
 // The copy is kept in clear unless it is the set-password notification, which would show the new
@@ -68,11 +67,6 @@ void SendSchedulerMail(const SchedulerMail& args)
     if (const char* pszExtraCa = std::getenv(MAIL_SENDER_EXTRA_CA_VARIABLE); pszExtraCa && *pszExtraCa)
         mail.m_strExtraCaFile = wxString::FromUTF8(pszExtraCa);
 
-    MailContent copy;
-    copy.m_strSubject = args.m_strSubject;
-    copy.m_strFrom = server.m_strSender;
-    copy.m_to = SplitAddressList(args.m_strRecipients);
-
     // A report file that was not written would fail the whole mail; the mail goes without it and
     // names it instead.
     wxString strMissing;
@@ -89,7 +83,6 @@ void SendSchedulerMail(const SchedulerMail& args)
                 continue;
             }
             mail.m_attachments.push_back(strPath);
-            copy.m_attachmentPaths.push_back(strPath);
         }
     if (!strMissing.empty())
         strMissing = SCHEDULE_MAIL_MISSING_LABEL + strMissing;
@@ -99,37 +92,19 @@ void SendSchedulerMail(const SchedulerMail& args)
     mail.m_strReportText = strReportText;
     mail.m_strBody = args.m_strBody.empty() ? args.m_strBody : args.m_strBody + strMissing;
 
-    if (!args.m_bScheduleMail)
-    {
-        copy.m_bHtmlBody = true;
-        copy.m_strBody = mail.m_strBody;
-    }
-    else if (args.m_bNoBlankReports || !strMissing.empty())
-    {
-        copy.m_bHtmlBody = true;
-        copy.m_strBody = strReportText;
-    }
-    else
-        copy.m_strBody = SCHEDULE_MAIL_SENTENCE;
-
-    // The copy takes the files' bytes now: the report folder is gone before it is saved.
-    std::string bytes;
-    wxString strCopyError;
-    const bool bCopyMade = FormatMailMessage(copy, bytes, strCopyError);
-
     const bool bSent = mail.SendMail() == 0;
     if (args.m_bScheduleMail)
         (void)DeleteFolderTree(args.m_strProgramFolder + SCHEDULED_REPORTS_FOLDER);
-    if (bCopyMade)
+    // The copy is the message as it went out, the files' bytes in it: the report folder is gone.
+    std::string bytes;
+    bytes.swap(mail.m_strMessage);
+    if (!bytes.empty())
         SaveMailCopy(args, bSent, bytes);
 
     WipeSecret(bytes);
     WipeSecret(mail.m_strPassword);
     if (mail.m_bPrivateBody)
-    {
         WipeSecret(mail.m_strBody);
-        WipeSecret(copy.m_strBody);
-    }
 }
 }
 

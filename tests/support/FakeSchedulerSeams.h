@@ -1,4 +1,5 @@
 #pragma once
+#include <stdexcept>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,9 +47,12 @@ public:
     AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
     {
         m_runs.push_back(request);
+        if (request.m_strDomainFolder == m_strThrowFor)
+            throw std::runtime_error("the directory went away");
         return {};
     }
     std::vector<AlertRunRequest> m_runs;
+    wxString m_strThrowFor; ///< the domain folder whose run throws
 };
 
 /// Counts the runs, and whether the dialog said it was running during each.
