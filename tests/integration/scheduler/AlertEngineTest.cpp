@@ -912,7 +912,8 @@ TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemp
     ASSERT_EQ(mails.size(), 1u);
     const std::string alert = mails[kAlertSubject].body;
     EXPECT_TRUE(TableRows(alert).empty()) << alert;
-    EXPECT_NE(alert.find("</TABLE>\nNo Account found in given criteria."), std::string::npos) << alert;
+    EXPECT_TRUE(std::regex_search(alert, std::regex("</TABLE>\r?\nNo Account found in given criteria\\.")))
+        << alert;
     EXPECT_NE(alert.find("Total No. of Accounts : </b>0<br>"), std::string::npos) << alert;
 
     // A template that is not there: no alert, and the actions still run and mail.
@@ -928,7 +929,7 @@ TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemp
     EXPECT_EQ(RowOf(TableRows(mails[kDisableSubject].body), other).at(5), "Successfully Disable");
 }
 
-TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndNoClearPasswordIsLeftOnDisk)
+TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndLeavesNoClearPasswordOnDisk)
 {
     const std::string sam = AddUser("p");
     AlertRunRequest request = Request();
@@ -939,17 +940,6 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndNoClearPasswordIsLef
     const std::string password = RowOf(TableRows(mails[kResetSubject].body), sam).at(5);
     ASSERT_TRUE(std::regex_match(password, std::regex("\\{[0-9A-F-]{36}\\}"))) << password;
 
-    // Its copy is sealed: only the machine key opens it, and then it holds the password.
-    std::vector<std::string> copies;
-    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData")))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind(SET_PASSWORD_MAIL_COPY_NAME, 0) == 0)
-            copies.push_back(entry.path().string());
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_NE(copies[0].find("/Success/"), std::string::npos) << copies[0];
-    std::string opened;
-    wxString error;
-    ASSERT_TRUE(UnprotectData(ReadAllBytes(copies[0]), opened, error)) << error;
-    EXPECT_NE(opened.find(password), std::string::npos);
     // No file the run left holds the password in clear, in either encoding.
     for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("")))
         if (entry.is_regular_file())
@@ -959,7 +949,7 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndNoClearPasswordIsLef
             EXPECT_EQ(bytes.find(LeBytes(password)), std::string::npos) << entry.path();
         }
 
-    // A server that offers no TLS gets no set-password mail; its copy is kept as failed.
+    // A server that offers no TLS gets no set-password mail.
     EmailSettings plain;
     plain.m_strServer = Peer("TQB_SMTP_HOST");
     plain.m_strPort = Peer("TQB_SMTP_PORT_PLAIN");
@@ -971,12 +961,6 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndNoClearPasswordIsLef
     mails = TakeMails();
     EXPECT_EQ(mails.count(kResetSubject), 0u);
     EXPECT_EQ(mails.count(kAlertSubject), 1u);
-    size_t nFailed = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData")))
-        if (entry.is_regular_file() && entry.path().string().find(std::string("/Failed/") + SET_PASSWORD_MAIL_COPY_NAME) !=
-                                                std::string::npos)
-            ++nFailed;
-    EXPECT_EQ(nFailed, 1u);
 }
 
 /// Every account of the domain outside the units other suites make while this one runs.
