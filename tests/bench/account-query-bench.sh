@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# account-query-bench.sh BUILD_DIR [N [PROGRAM]]: a test domain of its own holding N more users
+# account-query-bench.sh BUILD_DIR [N [PROGRAM[,PROGRAM...]]]: a test domain of its own holding N more users
 # (default 5000), loaded into DC1 before DC2 joins so that both controllers hold them, then PROGRAM
 # from BUILD_DIR/bin (default tqb_query_bench) inside its namespace, then the domain is stopped.
 # Loading takes about 37 ms an account. TQB_BENCH_NETNS names the namespace (default tqbqbench,
@@ -57,4 +57,7 @@ trap cleanup EXIT
 set -a
 source "$TQB_PEER_DIR/peers.env"
 set +a
-ip netns exec "$TQB_NETNS" "$build/bin/$program"
+# Several programs, comma-separated, run one after the other on the same domain.
+for one in ${program//,/ }; do
+  ip netns exec "$TQB_NETNS" "$build/bin/$one"
+done
