@@ -277,8 +277,14 @@ int main()
     const int nAnchor = std::atoi(Env("TQB_BENCH_ANCHOR").empty() ? "0" : Env("TQB_BENCH_ANCHOR").c_str());
     const std::string size = Env("TQB_BENCH_ACCOUNTS").empty() ? std::to_string(nAccounts) : Env("TQB_BENCH_ACCOUNTS");
     bool bAllActed = true;
+    // TQB_BENCH_ACTIONS names the actions to run ("set_password,disable,move,delete" by default);
+    // the delete acts on what the move moved.
+    const std::string chosen = "," + (Env("TQB_BENCH_ACTIONS").empty() ? "set_password,disable,move,delete"
+                                                                        : Env("TQB_BENCH_ACTIONS")) + ",";
     for (const ActionRun& run : runs)
     {
+        if (chosen.find("," + std::string(run.m_pszName) + ",") == std::string::npos)
+            continue;
         const wxString strOff = *run.m_pSwitch;
         *run.m_pSwitch = run.m_strOn;
         *run.m_pDays = "10";
