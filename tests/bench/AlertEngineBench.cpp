@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "TorvikQuellbrook/reports/ActionLog.h"
 #include "TorvikQuellbrook/reports/DashboardCounts.h"
@@ -274,6 +276,7 @@ int main()
     };
     const std::string passwordFile = root.Path("admin.password");
     WriteAllBytes(passwordFile, Env("TQB_ADMIN_PASSWORD"));
+    chmod(passwordFile.c_str(), 0600);
     const int nAnchor = std::atoi(Env("TQB_BENCH_ANCHOR").empty() ? "0" : Env("TQB_BENCH_ANCHOR").c_str());
     const std::string size = Env("TQB_BENCH_ACCOUNTS").empty() ? std::to_string(nAccounts) : Env("TQB_BENCH_ACCOUNTS");
     bool bAllActed = true;
