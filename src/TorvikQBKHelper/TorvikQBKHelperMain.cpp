@@ -44,7 +44,13 @@ public:
 
 private:
     static void OnStopSignal(int) { wxTheApp->ExitMainLoop(); }
-    static void OnChildEnded(int) { ReapEndedChildren(); }
+    static void OnChildEnded(int)
+    {
+        const std::vector<EndedChild> ended = ReapEndedChildren();
+        auto* pApp = static_cast<CTorvikQBKHelperApp*>(wxTheApp);
+        if (pApp && pApp->m_pDlg)
+            pApp->m_pDlg->OnChildrenEnded(ended);
+    }
 
     std::unique_ptr<CInstanceLock> m_pLock;
     bool m_bSurplus = false;

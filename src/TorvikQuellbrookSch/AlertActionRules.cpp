@@ -56,9 +56,9 @@ bool MeetsThreshold(const AccountAges& ages, int nDays)
 std::vector<wxString> ReadExclusions(const wxString& strExcluded)
 {
     std::vector<wxString> names;
-    for (wxString strName : SplitExclusionText(strExcluded))
+    for (const wxString& strRead : SplitExclusionText(strExcluded))
     {
-        strName.Trim(true).Trim(false);
+        const wxString strName = TrimWhiteSpace(strRead);
         if (!strName.empty())
             names.push_back(strName);
     }

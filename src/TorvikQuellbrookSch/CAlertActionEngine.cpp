@@ -34,6 +34,15 @@ const wxString ALERT_MAIL_TITLE = "Alert : Inactive Account Report";
 const wxString ALERT_MAIL_SUBJECT = " Inactive Account Notification";
 const wxString ALERT_QUERY_FAILED_TEXT = "The account query failed, so no action was performed: ";
 const wxString DC_WARNING_TEXT = "* " + UNAVAILABLE_DCS_TEXT + " ";
+const wxString LOG_NOT_OPENED_STATUS = "Not performed: the action log cannot be written";
+const wxString RESET_LIST_UNREAD_STATUS = "Not performed: the reset list cannot be read";
+
+/// What the error file and the mail say of a change made whose log line could not be written.
+wxString UnloggedText(const wxString& strAccount, const wxString& strReason)
+{
+    return "The change to the account \"" + strAccount + "\" was made but could not be logged (" + strReason +
+           "), so the pass stopped.";
+}
 
 /// The text the alert mail and the error file give for an action left out because its day count
 /// is not a positive whole number.
@@ -110,6 +119,15 @@ wxString InactivityText(const AccountAges& ages)
     return ages.m_bNeverLoggedOn ? NEVER_LOGON_CELL : Decimal(ages.m_nInactiveDays);
 }
 
+/// An action's day file: whether its folder could be made, then whether it is open.
+struct ActionLogState
+{
+    FileResult m_result;
+    bool m_bOpen = false;
+    bool m_bNoted = false; ///< the failure is in the error file
+    const wxString* m_pRefusal = &LOG_NOT_OPENED_STATUS; ///< the status of an account not acted on
+};
+
 /// The whole state of one run.
 class AlertRun
 {
@@ -133,6 +151,7 @@ private:
     wxString Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
                     size_t nRows) const;
     void Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName);
+    bool OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log);
     void NoteError(const wxString& strText) const { AppendDomainErrorLine(m_strFolder, strText); }
 
     CTorvikQuellbrookSchDlg& m_dlg;
@@ -151,10 +170,13 @@ private:
     bool m_bMail = false;
     EmailSettings m_mail;
     std::vector<wxString> m_exclusions;
+    CExclusionSet m_excluded{{}};
     wxString m_strExcludedShown;
     AccountTypeChoice m_type = AccountTypeChoice::Both;
     std::unique_ptr<ActionLogWriter> m_pLog;
     std::unique_ptr<AdsSession> m_pSession;
+    /// Set once a change was made that its log does not hold: nothing more is done.
+    bool m_bStopped = false;
 };
 
 void AlertRun::Run()
@@ -200,8 +222,12 @@ void AlertRun::Run()
 
     wxString strTemplateName, strColumnLine;
     const wxString strTemplatePath = AlertTemplateFilePath(m_strFolder, m_request.m_strEmailTemplate);
-    if (strTemplatePath.empty() ||
-        ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine) != SettingsFileState::Ok)
+    const SettingsFileState templateState = strTemplatePath.empty()
+                                                ? SettingsFileState::Missing
+                                                : ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine);
+    if (templateState == SettingsFileState::Damaged)
+        NoteUnusableFile(m_dlg, m_strFolder, strTemplatePath, wxString(), "The alert mail goes without its columns.");
+    if (templateState != SettingsFileState::Ok)
         strColumnLine.clear();
     ReadMailSettings();
 
@@ -233,6 +259,7 @@ void AlertRun::Run()
     RunAlert(strColumnLine, notes);
 
     m_exclusions = ReadExclusions(m_request.m_strExcluded);
+    m_excluded = CExclusionSet(m_exclusions);
     m_strExcludedShown = JoinTexts(m_exclusions, ", ");
     m_type = ReadAccountTypeChoice(m_request.m_strAccountType);
     (void)MakeDataFolder(m_strFolder + "/LogData");
@@ -241,6 +268,8 @@ void AlertRun::Run()
         return;
     for (const ActionOrder& order : orders)
     {
+        if (m_bStopped)
+            break;
         if (!order.m_bOn || !order.m_bDaysOk)
             continue;
         if (order.m_pSpec != &kDelete)
@@ -286,6 +315,8 @@ void AlertRun::ReadMailSettings()
 {
     EmailSettingsRead read = ReadEmailSettings(m_strFolder);
     m_bMail = read.m_state == EmailSettingsState::Ok;
+    if (read.m_state == EmailSettingsState::Damaged)
+        NoteUnusableFile(m_dlg, m_strFolder, EmailSettingsFilePath(m_strFolder), read.m_strError, "No alert mail is sent.");
     if (m_bMail)
         m_mail = read.m_settings;
     read.m_settings.WipePassword();
@@ -397,7 +428,8 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     table.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
                       spec.m_pszStatusTitle});
     table.RemoveAll();
-    (void)m_pLog->PrepareFolder(spec.m_kind);
+    ActionLogState log{m_pLog->PrepareFolder(spec.m_kind)};
+    wxString strUnlogged;
 
     const DomainAccount& logon = m_connection.m_account;
     // One connection for every change of the pass, opened at the first.
@@ -408,11 +440,27 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     const bool bContainer = &spec == &kMove && OpenContainer(session, strTarget);
     ResetAccountList resets;
     if (&spec == &kSetPassword)
+    {
+        // A reset list that is there but cannot be read would reset every account again.
+        const wxString strResetList = SetRandomPwdFilePath(m_request.m_strDomainFolder);
+        CSettingsFile listFile;
+        wxString strWhy;
+        if (!strResetList.empty() &&
+            ReadSettingsFileState(strResetList, listFile, &strWhy) == SettingsFileState::Damaged)
+        {
+            NoteError(wxString(spec.m_pszName) + " was not performed: " + strWhy);
+            log.m_result = FileResult::Failure(strWhy);
+            log.m_bNoted = true;
+            log.m_pRefusal = &RESET_LIST_UNREAD_STATUS;
+        }
         resets = ResetAccountList::Read(m_request.m_strDomainFolder);
+    }
 
     for (const CSelDomainUsersInfo& account : accounts)
     {
-        if (!TakesType(m_type, spec, account) || IsExcludedAccount(m_exclusions, account.sAMAccountName))
+        if (m_bStopped)
+            break;
+        if (!TakesType(m_type, spec, account) || m_excluded.Contains(account.sAMAccountName))
             continue;
         const AccountAges ages = AgesOf(account, m_start);
         if (!MeetsThreshold(ages, order.m_nDays))
@@ -431,6 +479,8 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
             strStatus = &spec == &kSetPassword ? RESET_DCS_UNAVAILABLE_STATUS : ACTION_DCS_UNAVAILABLE_STATUS;
         else if (&spec == &kMove && !bContainer)
             strStatus = TARGET_NOT_OPENED_STATUS;
+        else if (!OpenLogBeforeChange(spec, log))
+            strStatus = *log.m_pRefusal;
         else
         {
             HRESULT hr = E_FAIL;
@@ -465,7 +515,13 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
                                              ActionLogTime(m_dlg.Clock().Now()),
                                              InactivityText(ages),
                                              ages.m_nAgeDays < 0 ? NOT_AVAILABLE_CELL : Decimal(ages.m_nAgeDays)};
-                (void)m_pLog->Append(spec.m_kind, record);
+                const FileResult logged = m_pLog->Append(spec.m_kind, record);
+                if (!logged)
+                {
+                    strUnlogged = UnloggedText(account.sAMAccountName, logged.m_strError);
+                    NoteError(strUnlogged);
+                    m_bStopped = true;
+                }
                 if (&spec == &kSetPassword)
                 {
                     // Noted only once written: one not written stays open to a later reset.
@@ -475,6 +531,8 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
                 }
                 else
                     strStatus = spec.m_pszSuccess + (&spec == &kMove ? strTarget : wxString());
+                if (!logged && &spec != &kSetPassword)
+                    strStatus += " (not logged)";
             }
             else
             {
@@ -494,13 +552,31 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         table.SetCell(nRow, 5, strStatus);
     }
 
-    if (m_bMail && table.GetRowCount() > 0 && order.m_strNotify == "1")
+    // A change the log does not hold is told even when the action's mail is off.
+    if (m_bMail && table.GetRowCount() > 0 && (order.m_strNotify == "1" || !strUnlogged.empty()))
     {
-        const wxString strBody =
-            Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, table.GetRowCount()) + TableHtml(table);
+        const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + EscapeHtml(strUnlogged) + "</b><br>";
+        const wxString strBody = Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, table.GetRowCount()) +
+                                 strNote + TableHtml(table);
         Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + spec.m_pszSubject, spec.m_pszCopyName);
     }
     table.RemoveAll();
+}
+
+bool AlertRun::OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log)
+{
+    // The day file is open before the first change, or no change is made; a failure is noted once.
+    if (log.m_bOpen || log.m_bNoted)
+        return log.m_bOpen;
+    if (log.m_result)
+        log.m_result = m_pLog->Open(spec.m_kind);
+    log.m_bOpen = static_cast<bool>(log.m_result);
+    if (!log.m_bOpen)
+    {
+        NoteError(wxString(spec.m_pszName) + " was not performed: " + log.m_result.m_strError);
+        log.m_bNoted = true;
+    }
+    return log.m_bOpen;
 }
 
 void AlertRun::Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName)

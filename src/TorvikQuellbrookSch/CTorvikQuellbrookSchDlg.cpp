@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <exception>
 #include <iostream>
+#include <mutex>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -90,12 +92,12 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
 
     const CDateTime start = m_seams.m_clock.Now();
     const wxString strToday = RunLogDateText(start);
-    struct stat st{};
-    if (::stat(NativePath(m_strAlertRunLogPath).c_str(), &st) == 0)
+    PathInfo info;
+    if (StatPath(m_strAlertRunLogPath, info) && info.m_kind != PathKind::Missing)
         LoadAlertRunLog(m_strAlertRunLogPath, strToday, m_listAlertRuns);
     else
         (void)RewriteRunLog(m_strAlertRunLogPath, strToday);
-    if (::stat(NativePath(m_strScheduleRunLogPath).c_str(), &st) == 0)
+    if (StatPath(m_strScheduleRunLogPath, info) && info.m_kind != PathKind::Missing)
         LoadScheduleRunLog(m_strScheduleRunLogPath, strToday, m_listScheduleRuns);
     else
         (void)RewriteRunLog(m_strScheduleRunLogPath, strToday);
@@ -125,9 +127,44 @@ void CTorvikQuellbrookSchDlg::OnTimer(int nTimerId)
     m_seams.m_timers.Start(nTimerId == kAlertTimerId ? kScheduleTimerId : kAlertTimerId, kTimerGapMs);
 }
 
+bool CTorvikQuellbrookSchDlg::IsFirstNote(const wxString& strNote)
+{
+    std::lock_guard<std::mutex> guard(m_notesLock);
+    return m_notes.insert(strNote).second;
+}
+
+void NoteUnusableFile(CTorvikQuellbrookSchDlg& dlg, const wxString& strDomainFolder, const wxString& strPath, const wxString& strReason,
+                      const wxString& strTurnedOff)
+{
+    wxString strWhy = strReason;
+    if (strWhy.empty())
+    {
+        CSettingsFile file;
+        const FileResult read = file.Read(strPath);
+        strWhy = read ? "\"" + strPath + "\" does not hold valid settings." : read.m_strError;
+    }
+    if (dlg.IsFirstNote(strWhy + " " + strTurnedOff))
+        AppendDomainErrorLine(strDomainFolder, strWhy + " " + strTurnedOff);
+}
+
+std::vector<wxString> DomainFoldersOfPass(CTorvikQuellbrookSchDlg& dlg)
+{
+    // Each twin is named once per start of the scheduler, not once a pass.
+    std::vector<ResolvedDomainFolder> twins;
+    std::vector<wxString> names = ListDistinctDomainFolders(twins);
+    for (const ResolvedDomainFolder& twin : twins)
+    {
+        const wxString strNote = "The folder \"" + twin.m_strListed + "\" is the domain folder \"" +
+                                 twin.m_strResolved + "\" once more; it is not run.";
+        if (dlg.IsFirstNote(strNote))
+            AppendDomainErrorLine(GetInfoFolder() + twin.m_strResolved, strNote);
+    }
+    return names;
+}
+
 void CTorvikQuellbrookSchDlg::RunAlertPass()
 {
-    for (const wxString& strFolderName : ListDomainFolders())
+    for (const wxString& strFolderName : DomainFoldersOfPass(*this))
         RunAlertForDomain(strFolderName);
 }
 
@@ -147,13 +184,23 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
     m_arrAlertOUNames.clear();
     m_arrAlertOUDNs.clear();
     AlertSettings alert;
-    if (ReadAlertSettingsFile(AlertSettingsFilePath(strFolder), alert) != SettingsFileState::Ok)
+    if (const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(strFolder), alert);
+        state != SettingsFileState::Ok)
+    {
+        if (state == SettingsFileState::Damaged)
+            NoteUnusableFile(*this, strFolder, AlertSettingsFilePath(strFolder), wxString(),
+                             "The alert and its actions do not run.");
         return;
+    }
     ActionTemplate actions = NoActions();
     if (alert.m_strActionTemplate.CmpNoCase(NO_ACTION_TEMPLATE) != 0)
     {
         const wxString strTemplatePath = ActionTemplateFilePath(strFolder, alert.m_strActionTemplate);
-        if (strTemplatePath.empty() || ReadActionTemplateFile(strTemplatePath, actions) != SettingsFileState::Ok)
+        const SettingsFileState state =
+            strTemplatePath.empty() ? SettingsFileState::Missing : ReadActionTemplateFile(strTemplatePath, actions);
+        if (state == SettingsFileState::Damaged)
+            NoteUnusableFile(*this, strFolder, strTemplatePath, wxString(), "No action runs.");
+        if (state != SettingsFileState::Ok)
             actions = NoActions();
     }
     for (const AlertUnit& unit : alert.m_units)
@@ -196,7 +243,20 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
                                   actions.m_strDelAccDays,
                                   actions.m_strDelAccNotify,
                                   alert.m_strExcluded};
-    m_seams.m_engine.RunAlertAndActions(*this, request);
+    // A run that fails is still this day's run, or it would start again every minute; the domains
+    // after it still run.
+    try
+    {
+        m_seams.m_engine.RunAlertAndActions(*this, request);
+    }
+    catch (const std::exception& e)
+    {
+        AppendDomainErrorLine(strFolder, "The alert and actions run failed: " + wxString::FromUTF8(e.what()));
+    }
+    catch (...)
+    {
+        AppendDomainErrorLine(strFolder, "The alert and actions run failed.");
+    }
     m_listAlertRuns.Add({strFolderName, FormatHourMinute(nCurrentSpan)});
     AppendAlertRunLog(m_strAlertRunLogPath, strFolderName);
 }

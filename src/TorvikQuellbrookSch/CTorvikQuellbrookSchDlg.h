@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include <wx/string.h>
@@ -45,6 +47,16 @@ struct AlertRunRequest
 /// Appends a line and CR LF to a domain folder's "error.txt", which only the administrator reads.
 void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError);
 
+/// Notes in the domain's error file that a settings, template or schedule file could not be used
+/// and what that turns off, once per start of the scheduler for each file and reason. An empty
+/// strReason is found by reading the file again.
+void NoteUnusableFile(CTorvikQuellbrookSchDlg& dlg, const wxString& strDomainFolder, const wxString& strPath, const wxString& strReason,
+                      const wxString& strTurnedOff);
+
+/// The domain folders a pass runs, each once by the name it resolves to; a twin folder is named in
+/// its domain's error file the first time it is seen.
+std::vector<wxString> DomainFoldersOfPass(CTorvikQuellbrookSchDlg& dlg);
+
 /// The scheduler's whole state and its two timer passes. It has no window: the timers and the
 /// worker come through the seams, and every time it reads comes from the clock.
 class CTorvikQuellbrookSchDlg
@@ -88,6 +100,10 @@ public:
     wxString m_strAlertRunLogPath;
     wxString m_strScheduleRunLogPath;
 
+    /// True the first time a text is given: what this scheduler said once already it does not
+    /// repeat every pass. Both the dialog thread and the schedule worker ask.
+    bool IsFirstNote(const wxString& strNote);
+
 private:
     void RunAlertPass();
     void RunAlertForDomain(const wxString& strFolderName);
@@ -98,4 +114,6 @@ private:
     /// Set by timer 2 before the worker starts and cleared by the worker at its end, so timer 2
     /// never starts a second worker.
     std::atomic<bool> m_bScheduleRunning{false};
+    std::mutex m_notesLock;
+    std::set<wxString> m_notes;
 };

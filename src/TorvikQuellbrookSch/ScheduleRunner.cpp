@@ -210,7 +210,7 @@ void CScheduleWork::SendReportMail(CTorvikQuellbrookSchDlg& dlg, const ScheduleM
 
 void CScheduleRunner::RunSchedules(CTorvikQuellbrookSchDlg& dlg)
 {
-    for (const wxString& strFolderName : ListDomainFolders())
+    for (const wxString& strFolderName : DomainFoldersOfPass(dlg))
     {
         const wxString strFolder = ResolveDomainFolder(strFolderName);
         if (strFolder.empty())
@@ -224,6 +224,9 @@ void CScheduleRunner::RunSchedules(CTorvikQuellbrookSchDlg& dlg)
         EmailSettingsRead server = ReadEmailSettings(strFolder);
         if (server.m_state != EmailSettingsState::Ok)
         {
+            if (server.m_state == EmailSettingsState::Damaged)
+                NoteUnusableFile(dlg, strFolder, EmailSettingsFilePath(strFolder), server.m_strError,
+                                 "No schedule of the domain runs.");
             server.m_settings.WipePassword();
             continue;
         }
@@ -233,7 +236,11 @@ void CScheduleRunner::RunSchedules(CTorvikQuellbrookSchDlg& dlg)
             ScheduleSettings schedule;
             wxString strReadError;
             if (!ReadScheduleFile(strFolder, strFileName, schedule, strReadError))
+            {
+                NoteUnusableFile(dlg, strFolder, ScheduleFilePath(strFolder, strFileName), strReadError,
+                                 "The schedule does not run.");
                 continue;
+            }
             const wxString strCopyRoot = dlg.m_strProgramFolder + SCHEDULE_COPY_FOLDER;
             const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
             (void)MakeDataFolder(strCopyRoot);

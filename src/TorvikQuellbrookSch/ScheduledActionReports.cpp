@@ -35,7 +35,7 @@ void RemoveLeftoverCopies(const wxString& strFolder)
 {
     for (const wxString& strName : ListFolderFiles(strFolder))
         if (strName.Contains(LEFTOVER_COPY_MARK))
-            (void)::unlink(NativePath(strFolder + "/" + strName).c_str());
+            (void)RemoveFile(strFolder + "/" + strName);
 }
 
 void ReadLogFolder(const wxString& strFolder, const ScheduledActionPeriod& period, const ActionLogReadOptions& options,

@@ -46,24 +46,24 @@ bool FormatOfWord(const wxString& strFormat, ReportFormat& format)
 
 // A file of the path is replaced by a new one of this account's, made exclusively, so a link
 // planted in its place is removed rather than written through.
+// The writer re-opens it by the same walk, which proves it the file made here.
 bool WriteScheduledFile(const wxString& strPath, ReportFormat format, const ReportHeader& header,
                         const CReportTable& table)
 {
-    const std::string path = NativePath(strPath);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    if (!RemoveFile(strPath))
         return false;
     if (!WriteFileBytes(strPath, std::string(), FileCreation::NewPrivate))
         return false;
     if (!WriteReport(strPath, format, header, table))
     {
-        ::unlink(path.c_str());
+        (void)RemoveFile(strPath);
         return false;
     }
     return true;
 }
 
-// The report folder tree of a file; false when the domain or format could not be a folder name.
-// Failures to make a folder show when the file cannot be made.
+// The report folder tree of a file; false when the domain or format could not be a folder name or
+// a folder could not be made or opened without following a link.
 bool MakeReportFolders(const wxString& strModuleFolder, const wxString& strDomain, const wxString& strFormat)
 {
     // The domain comes from a settings file; one that is no plain folder name would lead the
@@ -72,10 +72,8 @@ bool MakeReportFolders(const wxString& strModuleFolder, const wxString& strDomai
         strFormat == "." || strFormat == "..")
         return false;
     const wxString strRoot = strModuleFolder + SCHEDULED_REPORTS_FOLDER;
-    (void)MakeDataFolder(strRoot);
-    (void)MakeDataFolder(strRoot + "/" + strFormat);
-    (void)MakeDataFolder(strRoot + "/" + strFormat + "/" + strDomain);
-    return true;
+    return MakeDataFolder(strRoot) && MakeDataFolder(strRoot + "/" + strFormat) &&
+           MakeDataFolder(strRoot + "/" + strFormat + "/" + strDomain);
 }
 }
 

@@ -13,6 +13,7 @@
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
+#include "platform/service/SchedulerService.h"
 
 /// The scheduler: one instance per machine, its timers on the console event loop until it is
 /// asked to stop (SIGTERM or SIGINT) or killed.
@@ -22,9 +23,15 @@ public:
     bool OnInit() override
     {
         m_pLock = std::make_unique<CInstanceLock>(ServiceLockFolder(GetProgramFolder()), SCHEDULER_LOCK_NAME);
-        if (m_pLock->State() == InstanceLockState::HeldByAnother)
+        // Without the lock another scheduler may act on the same accounts.
+        if (m_pLock->State() != InstanceLockState::Taken)
         {
-            std::cerr << "TorvikQuellbrookSch: another scheduler is running; this one exits." << std::endl;
+            if (m_pLock->State() == InstanceLockState::HeldByAnother)
+                std::cerr << "TorvikQuellbrookSch: another scheduler is running; this one exits." << std::endl;
+            else
+                std::cerr << "TorvikQuellbrookSch: the single-instance lock cannot be made; this one exits."
+                          << std::endl;
+            m_nExitCode = m_pLock->State() == InstanceLockState::HeldByAnother ? kSurplusSchedulerExit : 1;
             m_bSurplus = true;
             return true;
         }
@@ -39,7 +46,7 @@ public:
         return true;
     }
 
-    int OnRun() override { return m_bSurplus ? 0 : wxAppConsole::OnRun(); }
+    int OnRun() override { return m_bSurplus ? m_nExitCode : wxAppConsole::OnRun(); }
 
     int OnExit() override
     {
@@ -53,6 +60,7 @@ private:
 
     std::unique_ptr<CInstanceLock> m_pLock;
     bool m_bSurplus = false;
+    int m_nExitCode = 0;
     CSystemClock m_clock;
     CThreadStarter m_workers;
     CAlertActionEngine m_engine;

@@ -1,5 +1,6 @@
 #include "platform/FolderTree.h"
 #include "platform/NativePath.h"
+#include "platform/files/FolderWalk.h"
 
 #include <string>
 #include <vector>
@@ -62,11 +63,14 @@ bool DeleteTreeAt(int nParentFd, const char* name)
 
 bool DeleteFolderTree(const wxString& strFolder)
 {
-    std::string path = NativePath(strFolder);
+    wxString strPath = strFolder;
     // A trailing "/" would make the system follow a link that the folder's own name is.
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    if (path.empty() || path == "/")
+    while (strPath.size() > 1 && strPath.EndsWith("/"))
+        strPath.RemoveLast();
+    if (strPath.empty() || strPath == "/")
         return false;
-    return DeleteTreeAt(AT_FDCWD, path.c_str());
+    WalkedPath walked;
+    if (!WalkToParent(strPath, walked))
+        return false;
+    return DeleteTreeAt(walked.m_folder.Get(), walked.m_name.c_str());
 }

@@ -20,7 +20,9 @@ bool IsUsableRuntimeFolder(const std::string& strPath)
         if (::mkdir(strPath.c_str(), 0755) != 0 || ::lstat(strPath.c_str(), &st) != 0)
             return false;
     }
-    return S_ISDIR(st.st_mode) && st.st_uid == 0 && ::access(strPath.c_str(), W_OK) == 0;
+    // Root's, or the service account's own that systemd makes for it; nobody else may add a name.
+    return S_ISDIR(st.st_mode) && (st.st_uid == 0 || st.st_uid == ::geteuid()) && (st.st_mode & 022) == 0 &&
+           ::access(strPath.c_str(), W_OK) == 0;
 }
 }
 

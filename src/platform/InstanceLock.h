@@ -15,11 +15,12 @@ inline const char* const LOCK_FOLDER_VARIABLE = "TORVIKQB_LOCK_DIR";
 /// user's runtime folder (XDG_RUNTIME_DIR), else the home folder.
 wxString InstanceLockFolder();
 
-/// The root-owned runtime folder the service's programs keep their locks in.
+/// The runtime folder the service's programs keep their locks in (the unit has systemd make it).
 inline const wxString SERVICE_RUNTIME_FOLDER = "/run/torvik-quellbrook/";
 
 /// The lock folder of the programs the service runs, with a trailing "/": LOCK_FOLDER_VARIABLE when
-/// set (tests), else SERVICE_RUNTIME_FOLDER when it is root's and this process may write it (made
+/// set (tests), else SERVICE_RUNTIME_FOLDER when it is root's or this account's, closed to others, and
+/// this process may write it (made
 /// when missing and possible), else the program folder's "TempData/", which only the
 /// administrators' group may write. Never a folder any local account could fill first.
 wxString ServiceLockFolder(const wxString& strProgramFolder);

@@ -183,27 +183,38 @@ ProcessRun RunProcess(const std::vector<wxString>& argv, ProgramLookup lookup, P
     return run;
 }
 
-int StartProcess(const wxString& strProgram)
+int StartProcess(const wxString& strProgram, bool bQuietErrors, int* pPid)
 {
     const std::string program = NativePath(strProgram);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (bQuietErrors)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
     const int nSpawn = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (nSpawn == 0 && pPid)
+        *pPid = static_cast<int>(pid);
     return nSpawn;
 }
 
-void ReapEndedChildren()
+std::vector<EndedChild> ReapEndedChildren()
 {
+    std::vector<EndedChild> ended;
     for (;;)
     {
-        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
-        if (pid > 0 || (pid < 0 && errno == EINTR))
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid > 0)
+        {
+            ended.push_back({static_cast<int>(pid), WIFSIGNALED(status), WIFEXITED(status) ? WEXITSTATUS(status) : 0});
             continue;
-        return;
+        }
+        if (pid < 0 && errno == EINTR)
+            continue;
+        return ended;
     }
 }

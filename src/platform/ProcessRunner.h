@@ -36,10 +36,19 @@ struct ProcessRun
 [[nodiscard]] ProcessRun RunProcess(const std::vector<wxString>& argv, ProgramLookup lookup, ProcessOutput output);
 
 /// Starts the program at an absolute path without arguments and does not wait for it: its standard
-/// input empty, its output and error this program's, no other descriptor passed on (a lock file's
-/// descriptor would keep this program's lock held after its end). 0 when it started, else the errno value.
-[[nodiscard]] int StartProcess(const wxString& strProgram);
+/// input empty, its output this program's and its error too unless bQuietErrors (then dropped), no
+/// other descriptor passed on (a lock file's descriptor would keep this program's lock held after
+/// its end). 0 when it started (pPid then gets its id), else the errno value.
+[[nodiscard]] int StartProcess(const wxString& strProgram, bool bQuietErrors = false, int* pPid = nullptr);
+
+/// A child process that ended and how.
+struct EndedChild
+{
+    int m_nPid = 0;
+    bool m_bSignalled = false; ///< ended by a signal, not by its own exit
+    int m_nExitCode = 0;       ///< when not signalled
+};
 
 /// Collects every child process that has ended, so that none stays behind as a zombie. It takes
 /// any ended child, so only a program that waits for none of its children itself may call it.
-void ReapEndedChildren();
+std::vector<EndedChild> ReapEndedChildren();

@@ -22,6 +22,7 @@ programs=(TorvikQuellbrook TorvikQuellbrookSch TorvikQBKHelper QBK_MailSender)
 data=(info TempData AlertLogData ScheduleLogData ZMRKReports)
 
 had_group=; getent group torvikqb >/dev/null && had_group=1
+had_account=; getent passwd torvikqb >/dev/null && had_account=1
 install() { "$root/scripts/install" --prefix "$stage" --from "$bin" "$@"; }
 attrs() { stat -c '%u %g %a' "$1"; }
 # Every path of the stage with what a rewrite would change: owner, mode, size, time, inode, link target.
@@ -54,9 +55,48 @@ Description=TorvikQBKService
 [Service]
 Type=simple
 ExecStart="/opt/torvik-quellbrook/TorvikQBKHelper"
+User=torvikqb
+Group=torvikqb
+Restart=always
+RestartSec=1
+RuntimeDirectory=torvik-quellbrook
+UMask=0007
+NoNewPrivileges=yes
+CapabilityBoundingSet=
+AmbientCapabilities=
+ProtectSystem=strict
+ReadWritePaths="-/opt/torvik-quellbrook/info" "-/opt/torvik-quellbrook/TempData" "-/opt/torvik-quellbrook/AlertLogData" "-/opt/torvik-quellbrook/ScheduleLogData" "-/opt/torvik-quellbrook/ZMRKReports"
+ProtectHome=yes
+PrivateTmp=yes
+PrivateDevices=yes
+PrivateIPC=yes
+ProtectKernelTunables=yes
+ProtectKernelModules=yes
+ProtectKernelLogs=yes
+ProtectControlGroups=yes
+ProtectClock=yes
+ProtectHostname=yes
+ProtectProc=invisible
+ProcSubset=pid
+RestrictNamespaces=yes
+RestrictRealtime=yes
+RestrictSUIDSGID=yes
+RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK
+LockPersonality=yes
+MemoryDenyWriteExecute=yes
+RemoveIPC=yes
+SystemCallArchitectures=native
+SystemCallFilter=@system-service
+SystemCallFilter=~@privileged @resources
+SystemCallErrorNumber=EPERM
 
 [Install]
 WantedBy=multi-user.target' "$(cat "$unit")"
+# The service's account: a system account of the data group that cannot log in and has no home.
+account=$(awk -F: '$1 == "torvikqb" { print $4 " " $6 " " $7 }' "$stage/etc/passwd")
+expect_eq "the service account's group, home and shell" "$gid /nonexistent /usr/sbin/nologin" "$account"
+[ -n "$had_account" ] || expect_false "the account was not made on this machine" getent passwd torvikqb
+expect_false "no home was made for it" test -e "$stage/nonexistent"
 expect_eq "the unit's last byte" 0a "$(tail -c 1 "$unit" | od -An -tx1 | tr -d ' ')"
 expect_eq "owner and mode of the unit" "0 0 644" "$(attrs "$unit")"
 expect_eq "the unit is enabled" /etc/systemd/system/TorvikQBKService.service \
@@ -67,6 +107,15 @@ expect_eq "the unit is enabled" /etc/systemd/system/TorvikQBKService.service \
 mkdir -p "$stage/usr/lib/systemd"
 cp -a /usr/lib/systemd/system "$stage/usr/lib/systemd/"
 expect_true "systemd-analyze accepts the unit" systemd-analyze verify --root="$stage" TorvikQBKService.service
+# The sandbox: systemd's own exposure score of the unit at most 3.0; the bare unit of before scores
+# above it, so the threshold is one that can fail.
+expect_true "the unit's exposure is 3.0 or less" \
+  systemd-analyze security --offline=yes --threshold=30 --root="$stage" TorvikQBKService.service
+printf '[Unit]\nDescription=bare\n\n[Service]\nExecStart=/opt/torvik-quellbrook/TorvikQBKHelper\n' \
+  >"$stage/etc/systemd/system/bare.service"
+expect_false "a bare unit's exposure is over it" \
+  systemd-analyze security --offline=yes --threshold=30 --root="$stage" bare.service
+rm "$stage/etc/systemd/system/bare.service"
 mv "$opt/TorvikQBKHelper" "$temp/launcher"
 expect_false "systemd-analyze refuses the unit without the launcher" \
   systemd-analyze verify --root="$stage" TorvikQBKService.service

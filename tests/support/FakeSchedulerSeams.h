@@ -1,4 +1,5 @@
 #pragma once
+#include <stdexcept>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,8 +53,11 @@ public:
     void RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request) override
     {
         m_runs.push_back({request, dlg.m_arrAlertOUNames, dlg.m_arrAlertOUDNs});
+        if (request.m_strDomainFolder == m_strThrowFor)
+            throw std::runtime_error("the directory went away");
     }
     std::vector<Run> m_runs;
+    wxString m_strThrowFor; ///< the domain folder whose run throws
 };
 
 class CountingRunner : public IScheduleRunner

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/string.h>
@@ -13,12 +15,28 @@ inline const wxString PROTECTED_ACCOUNT_NAME = "Administrator";
 /// two commas in a row give an empty name). An empty text holds no name.
 std::vector<wxString> SplitExclusionText(const wxString& strText);
 
+/// The text without the white space (all of Unicode's) at either end.
+wxString TrimWhiteSpace(const wxString& strText);
+
 /// The names joined with ",", no comma at the end.
 wxString JoinExclusionText(const std::vector<wxString>& names);
 
 /// Whether a directory account is among the excluded names. Names are compared as the directory
-/// compares account names: without regard to letter case or surrounding blanks.
+/// compares account names: without regard to letter case or surrounding white space (all of
+/// Unicode's, the no-break space too).
 bool IsExcludedAccount(const std::vector<wxString>& excluded, const wxString& strAccount);
+
+/// The excluded names compared as IsExcludedAccount compares them, each made ready once, so that a
+/// pass over many accounts takes one look-up per account.
+class CExclusionSet
+{
+public:
+    explicit CExclusionSet(const std::vector<wxString>& excluded);
+    bool Contains(const wxString& strAccount) const;
+
+private:
+    std::unordered_set<std::wstring> m_keys;
+};
 
 /// Whether an excluded name may be taken off the list: every name but exactly "Administrator".
 inline bool CanRemoveFromExclusion(const wxString& strName)

@@ -35,7 +35,7 @@ ActionLogKind ActionFromDetail(const wxString& strDetail)
     return ActionLogKind::Move;
 }
 
-bool ComposeActionLogLine(const ActionLogRecord& record, wxString& strLine)
+wxString ComposeActionLogLine(const ActionLogRecord& record)
 {
     const wxString* fields[kFieldCount] = {&record.m_strAccountName, &record.m_strAccountType, &record.m_strDN,
                                            &record.m_strMail,        &record.m_strDetail,      &record.m_strTimePerformed,
@@ -43,14 +43,15 @@ bool ComposeActionLogLine(const ActionLogRecord& record, wxString& strLine)
     wxString strComposed;
     for (size_t i = 0; i < kFieldCount; ++i)
     {
-        if (fields[i]->Contains(ACTION_LOG_SEPARATOR) || fields[i]->Contains("\n"))
-            return false;
+        wxString strField = *fields[i];
+        strField.Replace(ACTION_LOG_SEPARATOR, " ");
+        strField.Replace("\n", " ");
+        strField.Replace("\r", " ");
         if (i > 0)
             strComposed += ACTION_LOG_SEPARATOR;
-        strComposed += *fields[i];
+        strComposed += strField;
     }
-    strLine = strComposed;
-    return true;
+    return strComposed;
 }
 
 bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record, bool bPadShortLine)
@@ -121,11 +122,20 @@ FileResult ActionLogWriter::PrepareFolder(ActionLogKind kind) const
     return MakeDataFolder(Folder(kind));
 }
 
+FileResult ActionLogWriter::Open(ActionLogKind kind)
+{
+    CFileDescriptor file;
+    if (FileResult opened = OpenFileForAppend(DayFile(kind), true, file); !opened)
+        return opened;
+    m_open[kind] = std::move(file);
+    return FileResult::Success();
+}
+
 FileResult ActionLogWriter::Append(ActionLogKind kind, const ActionLogRecord& record) const
 {
-    wxString strLine;
-    if (!ComposeActionLogLine(record, strLine))
-        return FileResult::Failure("An action log field holds a line feed or the field separator: " +
-                                   record.m_strAccountName);
-    return AppendSettingsLine(DayFile(kind), strLine, true);
+    const wxString strLine = ComposeActionLogLine(record);
+    const auto open = m_open.find(kind);
+    if (open == m_open.end())
+        return AppendSettingsLine(DayFile(kind), strLine, true);
+    return AppendToOpenFile(open->second, SettingsFileBytes({strLine}, true), DayFile(kind));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <vector>
 
 #include <wx/string.h>
@@ -43,9 +44,9 @@ wxString ActionLogFolderName(ActionLogKind kind);
 /// "{" a password reset, anything else a move.
 ActionLogKind ActionFromDetail(const wxString& strDetail);
 
-/// The line of a record, without its line feed. False (and no line) when a field holds the
-/// separator or a line feed, which would make the line unreadable.
-bool ComposeActionLogLine(const ActionLogRecord& record, wxString& strLine);
+/// The line of a record, without its line feed. A separator, line feed or carriage return inside a
+/// field becomes a blank, so the line reads back as its eight fields.
+wxString ComposeActionLogLine(const ActionLogRecord& record);
 
 /// The record of a line (its line feed already taken off). False when the line does not have
 /// exactly eight fields; with bPadShortLine a damaged line that is not empty gives its first eight
@@ -80,11 +81,16 @@ public:
     /// Makes "LogData" and the action's folder when missing, at the start of an action's pass.
     FileResult PrepareFolder(ActionLogKind kind) const;
 
-    /// Appends one line and its line feed to the action's day file, created when missing (UTF-16LE
-    /// without byte-order mark). The file is opened and closed for this line only.
+    /// Opens the action's day file, created when missing, and keeps it open for the lines of this
+    /// run: a change whose line could not be written is not made.
+    FileResult Open(ActionLogKind kind);
+
+    /// Appends one line and its line feed to the action's day file (UTF-16LE without byte-order
+    /// mark): to the file Open kept open, else opened and closed for this line only.
     FileResult Append(ActionLogKind kind, const ActionLogRecord& record) const;
 
 private:
     wxString m_strLogFolder;
     wxString m_strDayFileName;
+    std::map<ActionLogKind, CFileDescriptor> m_open;
 };

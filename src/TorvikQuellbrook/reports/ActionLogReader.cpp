@@ -30,15 +30,16 @@ bool HasNoDetail(const wxString& strDetail)
 std::vector<wxString> ListNames(const wxString& strFolder, int nFlags)
 {
     std::vector<wxString> names;
-    if (!wxDir::Exists(strFolder))
+    std::vector<wxString> all;
+    if (!ListFolder(strFolder, all))
         return names;
-    wxDir dir(strFolder);
-    if (!dir.IsOpened())
-        return names;
-    wxString strName;
-    for (bool bMore = dir.GetFirst(&strName, wxEmptyString, nFlags | wxDIR_HIDDEN | wxDIR_NO_FOLLOW); bMore;
-         bMore = dir.GetNext(&strName))
-        names.push_back(strName);
+    const PathKind wanted = (nFlags & wxDIR_DIRS) ? PathKind::Folder : PathKind::RegularFile;
+    for (const wxString& strName : all)
+    {
+        PathInfo info;
+        if (StatPath(strFolder + "/" + strName, info) && info.m_kind == wanted)
+            names.push_back(strName);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

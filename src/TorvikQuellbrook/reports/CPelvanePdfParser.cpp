@@ -1,6 +1,7 @@
 #include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
 
 #include "TorvikQuellbrook/reports/HelveticaMetrics.h"
+#include "platform/files/FileIo.h"
 
 #include <libdeflate.h>
 
@@ -107,9 +108,10 @@ bool CPelvanePdfParser::BeginDocument(const wxString& strPath)
         return false;
     m_nLastObject = 4;
     m_strPath = strPath;
-    const int fd = ::open(strPath.utf8_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    CFileDescriptor file;
+    if (!OpenFileForWrite(strPath, FileCreation::CreateOrTruncate, file))
         return false;
+    const int fd = file.Release();
     struct stat st;
     m_bRegularFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     m_pFile = ::fdopen(fd, "w+b");
@@ -117,7 +119,7 @@ bool CPelvanePdfParser::BeginDocument(const wxString& strPath)
     {
         ::close(fd);
         if (m_bRegularFile)
-            ::unlink(strPath.utf8_str());
+            (void)RemoveFile(strPath);
         return false;
     }
     std::setvbuf(m_pFile, nullptr, _IOFBF, 1 << 16);
@@ -247,7 +249,7 @@ bool CPelvanePdfParser::CloseOutput()
         m_bWriteFailed = true;
     m_pFile = nullptr;
     if (m_bWriteFailed && m_bRegularFile)
-        ::unlink(m_strPath.utf8_str());
+        (void)RemoveFile(m_strPath);
     return !m_bWriteFailed;
 }
 

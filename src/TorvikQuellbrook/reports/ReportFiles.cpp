@@ -255,8 +255,8 @@ FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format
     if (FileResult folder = MakePrivateFolder(strTempFolder, MAIL_REPORT_FOLDER); !folder)
         return folder;
     const wxString strFile = MailReportPath(strTempFolder, header.m_strReportName, format);
-    if (::unlink(NativePath(strFile).c_str()) != 0 && errno != ENOENT)
-        return FileResult::Failure(SystemError("Cannot remove the earlier", strFile, errno));
+    if (FileResult removed = RemoveFile(strFile); !removed)
+        return removed;
 
     FileResult written;
     if (format == ReportFormat::Pdf)
@@ -274,7 +274,7 @@ FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format
     }
     if (!written)
     {
-        ::unlink(NativePath(strFile).c_str());
+        (void)RemoveFile(strFile);
         return written;
     }
     strPath = strFile;

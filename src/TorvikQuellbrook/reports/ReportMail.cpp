@@ -36,8 +36,8 @@ ReportMailResult MailReport(CDovivMailManager mail, ReportFormat format, const R
         const wxString& m_strPath;
         ~RemoveAfterwards()
         {
-            if (!m_strPath.empty() && wxFileExists(m_strPath))
-                wxRemoveFile(m_strPath);
+            if (!m_strPath.empty())
+                (void)RemoveFile(m_strPath);
         }
     } removeAfterwards{strAttachment};
     if (!written)

@@ -213,7 +213,7 @@ void CDomainNotification::EnableApply(bool bEnable)
 
 void CDomainNotification::RefreshPage()
 {
-    if (m_strDomainFolder.empty() || !wxDirExists(m_strDomainFolder))
+    if (PathInfo info; m_strDomainFolder.empty() || !StatPath(m_strDomainFolder, info) || info.m_kind != PathKind::Folder)
         return;
     AlertSettings settings;
     const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder), settings);
@@ -458,7 +458,7 @@ void CDomainNotification::RemoveTemplate(bool bActionTemplate)
             bActionTemplate ? ActionTemplateFolder(m_strDomainFolder) : AlertTemplateFolder(m_strDomainFolder);
         const wxString strFile = FindTemplateFile(strFolder, strName);
         // Listed names are file names of that folder, so the path stays inside it.
-        if (!strFile.empty() && !wxRemoveFile(strFolder + "/" + strFile))
+        if (!strFile.empty() && !RemoveFile(strFolder + "/" + strFile))
             TqbMessageBox(MSG_TEMPLATE_NOT_REMOVED, wxOK, this);
         if (bActionTemplate)
             ListActionTemplates();

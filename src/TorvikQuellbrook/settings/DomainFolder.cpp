@@ -22,12 +22,12 @@ enum class EntryKind { None, Folder, File, Other };
 
 EntryKind KindOf(const wxString& strPath)
 {
-    struct stat st{};
-    if (::lstat(NativePath(strPath).c_str(), &st) != 0)
+    PathInfo info;
+    if (!StatPath(strPath, info) || info.m_kind == PathKind::Missing)
         return EntryKind::None;
-    if (S_ISDIR(st.st_mode))
+    if (info.m_kind == PathKind::Folder)
         return EntryKind::Folder;
-    if (S_ISREG(st.st_mode))
+    if (info.m_kind == PathKind::RegularFile)
         return EntryKind::File;
     return EntryKind::Other;
 }
@@ -36,18 +36,16 @@ EntryKind KindOf(const wxString& strPath)
 std::vector<wxString> SortedEntries(const wxString& strFolder, EntryKind kind)
 {
     std::vector<wxString> names;
-    DIR* dir = ::opendir(NativePath(strFolder).c_str());
-    if (!dir)
+    std::vector<wxString> all;
+    if (!ListFolder(strFolder, all))
         return names;
-    while (const dirent* entry = ::readdir(dir))
+    for (const wxString& strName : all)
     {
-        const wxString strName = wxString(entry->d_name, wxConvFile);
-        if (strName == "." || strName == ".." || strName.empty() || IsReplaceTemporaryName(strName))
+        if (strName.empty() || IsReplaceTemporaryName(strName))
             continue;
         if (KindOf(strFolder + "/" + strName) == kind)
             names.push_back(strName);
     }
-    ::closedir(dir);
     std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) {
         const int n = a.CmpNoCase(b);
         return n != 0 ? n < 0 : a.Cmp(b) < 0;
@@ -112,6 +110,23 @@ wxString ResolveDomainFolder(const wxString& strDomain)
         if (strName.CmpNoCase(strWanted) == 0)
             return GetInfoFolder() + strName;
     return wxString();
+}
+
+std::vector<wxString> ListDistinctDomainFolders(std::vector<ResolvedDomainFolder>& twins)
+{
+    twins.clear();
+    std::vector<wxString> names;
+    for (const wxString& strName : ListDomainFolders())
+    {
+        const wxString strResolved = ResolveDomainFolder(strName).AfterLast('/');
+        if (strResolved.empty())
+            continue;
+        if (std::find(names.begin(), names.end(), strResolved) != names.end())
+            twins.push_back({strName, strResolved});
+        else
+            names.push_back(strResolved);
+    }
+    return names;
 }
 
 std::vector<ConfiguredDomain> GetConfiguredDomains()

@@ -44,6 +44,18 @@ std::vector<wxString> ListDomainFolders();
 /// out), sorted as ListDomainFolders sorts; empty when the folder cannot be listed.
 std::vector<wxString> ListFolderFiles(const wxString& strFolder);
 
+/// A listed domain folder and the name of the folder it resolves to.
+struct ResolvedDomainFolder
+{
+    wxString m_strListed;
+    wxString m_strResolved; ///< the name under "info/" that ResolveDomainFolder gives
+};
+
+/// The domain folders as ListDomainFolders gives them, each resolved; a folder that resolves to one
+/// already in the list (a twin that differs only in case or surrounding blanks) goes to twins
+/// instead, so that a domain runs once.
+std::vector<wxString> ListDistinctDomainFolders(std::vector<ResolvedDomainFolder>& twins);
+
 /// The path (no trailing "/") of the domain's folder: the listed folder whose name equals the
 /// domain without regard to case. Empty when there is none or the name could not be a folder name.
 wxString ResolveDomainFolder(const wxString& strDomain);

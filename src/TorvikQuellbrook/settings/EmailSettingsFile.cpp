@@ -52,8 +52,7 @@ EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
     if (strDomainFolder.empty()) // a domain without a folder has no settings
         return read;
     const wxString strPath = EmailSettingsFilePath(strDomainFolder);
-    struct stat info;
-    if (::stat(NativePath(strPath).c_str(), &info) != 0 && errno == ENOENT)
+    if (PathInfo info; StatPath(strPath, info) && info.m_kind == PathKind::Missing)
         return read;
 
     CSettingsFile file;

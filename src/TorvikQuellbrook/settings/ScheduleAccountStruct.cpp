@@ -151,10 +151,14 @@ bool RemoveScheduleFile(const wxString& strDomainFolder, const wxString& strFile
         strError = "\"" + strPath + "\" is not a schedule file.";
         return false;
     }
-    if (::unlink(strPath.utf8_str()) != 0)
+    if (PathInfo info; StatPath(strPath, info) && info.m_kind == PathKind::Missing)
     {
-        const int nError = errno;
-        strError = "\"" + strPath + "\" could not be deleted: " + wxString::FromUTF8(std::strerror(nError)) + ".";
+        strError = "\"" + strPath + "\" could not be deleted: " + wxString::FromUTF8(std::strerror(ENOENT)) + ".";
+        return false;
+    }
+    if (const FileResult removed = RemoveFile(strPath); !removed)
+    {
+        strError = "\"" + strPath + "\" could not be deleted: " + removed.m_strError;
         return false;
     }
     return true;

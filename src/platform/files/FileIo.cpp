@@ -1,10 +1,14 @@
 #include "platform/files/FileIo.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -18,8 +22,6 @@ namespace
 // can tell a leftover from a file of the system.
 const char kTempMarker[] = ".tqbtmp-";
 
-// The path as the system takes it, converted as wxFile converts; empty when it has no such form.
-
 wxString Joined(const wxString& strFolder, const wxString& strName)
 {
     return strFolder.EndsWith("/") ? strFolder + strName : strFolder + "/" + strName;
@@ -27,7 +29,7 @@ wxString Joined(const wxString& strFolder, const wxString& strName)
 
 wxString ErrorText(const wxString& strWhat, const wxString& strPath, int nErrno)
 {
-    return wxString::Format("%s \"%s\": %s", strWhat, strPath, wxString::FromUTF8(std::strerror(nErrno)));
+    return SystemErrorText(strWhat, strPath, nErrno);
 }
 
 bool WriteAll(int fd, const std::string& bytes)
@@ -70,50 +72,113 @@ mode_t CurrentUmask()
     return mask;
 }
 
-std::string FolderOf(const std::string& path)
+// The files this process made exclusively below the program folder, by their path there: opened
+// again, each must still be the same file, so that one swapped meanwhile (for a hard link to
+// another file, say) is not read, attached or written.
+struct MadeFile
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    dev_t m_dev;
+    ino_t m_ino;
+};
+std::mutex g_madeFilesLock;
+std::map<std::string, MadeFile>& MadeFiles()
+{
+    static std::map<std::string, MadeFile> files;
+    return files;
 }
 
-std::string NameOf(const std::string& path)
+void RememberMadeFile(const WalkedPath& walked, int fd)
 {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    struct stat st{};
+    if (!walked.m_bData || ::fstat(fd, &st) != 0)
         return;
-    ::fsync(fd); // the rename is done; this only makes it last through a power cut
-    ::close(fd);
-}
+    std::lock_guard<std::mutex> lock(g_madeFilesLock);
+    MadeFiles()[walked.m_key] = MadeFile{st.st_dev, st.st_ino};
 }
 
-// Reads an open file whole; the file is closed whatever happens.
-static FileResult ReadOpenFile(int fd, const wxString& strPath, std::string& bytes, size_t nLimit)
+void ForgetMadeFile(const WalkedPath& walked)
+{
+    std::lock_guard<std::mutex> lock(g_madeFilesLock);
+    MadeFiles().erase(walked.m_key);
+}
+
+bool IsTheMadeFile(const WalkedPath& walked, const struct stat& st)
+{
+    if (!walked.m_bData)
+        return true;
+    std::lock_guard<std::mutex> lock(g_madeFilesLock);
+    const auto found = MadeFiles().find(walked.m_key);
+    return found == MadeFiles().end() || (found->second.m_dev == st.st_dev && found->second.m_ino == st.st_ino);
+}
+
+FileResult NotTheMadeFile(const wxString& strPath)
+{
+    return FileResult::Failure(
+        wxString::Format("\"%s\" is refused: it is no longer the file this program made there.", strPath));
+}
+
+// Opens the walked name, never through a link; the result must be a regular file (bRegularOnly)
+// that, if this program made it, is still that file.
+FileResult OpenWalked(const WalkedPath& walked, const wxString& strPath, int nFlags, mode_t mode, bool bRegularOnly,
+                      CFileDescriptor& file)
+{
+    const int flags = nFlags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    file.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(), flags, mode));
+    if (!file.IsOpen())
+    {
+        const int err = errno;
+        if (err != ENOENT && err != EEXIST)
+            return FileResult::Failure(WalkRefusal(walked.m_folder.Get(), walked.m_name, strPath, err, false));
+        return FileResult::Failure(ErrorText((nFlags & O_CREAT) ? "Cannot create" : "Cannot open", strPath, err));
+    }
+    struct stat st{};
+    if (::fstat(file.Get(), &st) != 0)
+    {
+        const int err = errno;
+        file.Reset();
+        return FileResult::Failure(ErrorText("Cannot open", strPath, err));
+    }
+    if (bRegularOnly && !S_ISREG(st.st_mode))
+    {
+        file.Reset();
+        return FileResult::Failure(wxString::Format("\"%s\" is refused: it is not a regular file.", strPath));
+    }
+    if (!(nFlags & O_EXCL) && !IsTheMadeFile(walked, st))
+    {
+        file.Reset();
+        return NotTheMadeFile(strPath);
+    }
+    return FileResult::Success();
+}
+
+// Makes the walked name exclusively when missing (so a link in its place is never created
+// through), mode kDataFileMode whatever the umask; file stays closed when the name is there.
+FileResult CreateDataFileIfMissing(const WalkedPath& walked, const wxString& strPath, int nFlags,
+                                   CFileDescriptor& file)
+{
+    file.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(),
+                        nFlags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kDataFileMode));
+    if (!file.IsOpen())
+        return errno == EEXIST ? FileResult::Success() : FileResult::Failure(ErrorText("Cannot create", strPath, errno));
+    if (::fchmod(file.Get(), kDataFileMode) != 0)
+    {
+        const int err = errno;
+        file.Reset();
+        return FileResult::Failure(ErrorText("Cannot set the mode of", strPath, err));
+    }
+    return FileResult::Success();
+}
+
+// Reads an open regular file whole.
+FileResult ReadOpenFile(int fd, const wxString& strPath, std::string& bytes, size_t nLimit)
 {
     bytes.clear();
     struct stat st{};
     if (::fstat(fd, &st) != 0)
-    {
-        const int err = errno;
-        ::close(fd);
-        return FileResult::Failure(ErrorText("Cannot read", strPath, err));
-    }
+        return FileResult::Failure(ErrorText("Cannot read", strPath, errno));
     if (!S_ISREG(st.st_mode))
-    {
-        ::close(fd);
         return FileResult::Failure(wxString::Format("\"%s\" is not a regular file.", strPath));
-    }
     auto tooLarge = [&] {
-        ::close(fd);
         bytes.clear();
         return FileResult::Failure(
             wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, nLimit));
@@ -132,7 +197,6 @@ static FileResult ReadOpenFile(int fd, const wxString& strPath, std::string& byt
             if (errno == EINTR)
                 continue;
             const int err = errno;
-            ::close(fd);
             bytes.clear();
             return FileResult::Failure(ErrorText("Cannot read", strPath, err));
         }
@@ -140,80 +204,99 @@ static FileResult ReadOpenFile(int fd, const wxString& strPath, std::string& byt
             return tooLarge();
         bytes.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
     return FileResult::Success();
 }
 
 // O_NONBLOCK so that opening a FIFO with no writer returns at once; a regular file ignores it.
-constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK;
+
+FileResult ReadWalked(const WalkedPath& walked, const wxString& strPath, std::string& bytes, size_t nLimit)
+{
+    CFileDescriptor file;
+    if (FileResult opened = OpenWalked(walked, strPath, kReadFlags, 0, false, file); !opened)
+        return opened;
+    return ReadOpenFile(file.Get(), strPath, bytes, nLimit);
+}
+
+// Writes all bytes to an open file and closes it.
+FileResult WriteAndClose(CFileDescriptor& file, const std::string& bytes, const wxString& strPath)
+{
+    if (!WriteAll(file.Get(), bytes))
+        return FileResult::Failure(ErrorText("Cannot write", strPath, errno));
+    if (::close(file.Release()) != 0)
+        return FileResult::Failure(ErrorText("Cannot write", strPath, errno));
+    return FileResult::Success();
+}
+
+// A random name for a temporary file beside strName.
+std::string TemporaryName(const std::string& name, unsigned nTry)
+{
+    static std::atomic<unsigned> counter{0};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%d-%u-%u", static_cast<int>(::getpid()), counter++, nTry);
+    return "." + name + kTempMarker + suffix;
+}
+
+int DataGroup()
+{
+    std::vector<char> buf(16384);
+    struct group grp{};
+    struct group* found = nullptr;
+    if (::getgrnam_r(kDataGroup, &grp, buf.data(), buf.size(), &found) == 0 && found)
+        return static_cast<int>(found->gr_gid);
+    return -1;
+}
+}
 
 FileResult ReadFileBytes(const wxString& strPath, std::string& bytes, size_t nLimit)
 {
     bytes.clear();
-    const int fd = ::open(NativePath(strPath).c_str(), kReadFlags);
-    if (fd < 0)
-        return FileResult::Failure(ErrorText("Cannot open", strPath, errno));
-    return ReadOpenFile(fd, strPath, bytes, nLimit);
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+        return walk;
+    if (!walked.m_bData)
+    {
+        // A file the user named (a certificate bundle, say) may be reached through links.
+        CFileDescriptor file(::openat(walked.m_folder.Get(), walked.m_name.c_str(), kReadFlags | O_CLOEXEC | O_NOCTTY));
+        if (!file.IsOpen())
+            return FileResult::Failure(ErrorText("Cannot open", strPath, errno));
+        return ReadOpenFile(file.Get(), strPath, bytes, nLimit);
+    }
+    return ReadWalked(walked, strPath, bytes, nLimit);
 }
 
 FileResult ReadFileBytesBelow(const wxString& strBase, const wxString& strRelative, std::string& bytes, size_t nLimit)
 {
     bytes.clear();
-    const wxString strPath = Joined(strBase, strRelative);
-    std::vector<std::string> parts;
-    const std::string relative = NativePath(strRelative);
-    for (size_t start = 0; start <= relative.size();)
-    {
-        size_t slash = relative.find('/', start);
-        if (slash == std::string::npos)
-            slash = relative.size();
-        const std::string part = relative.substr(start, slash - start);
-        if (part == "." || part == "..")
-            return FileResult::Failure(ErrorText("Cannot open", strPath, EINVAL));
-        if (!part.empty())
-            parts.push_back(part);
-        start = slash + 1;
-    }
-    if (parts.empty())
-        return FileResult::Failure(ErrorText("Cannot open", strPath, EISDIR));
-
-    // Step by step from the base, each step refusing a link.
-    int fd = ::open(NativePath(strBase).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (size_t i = 0; fd >= 0 && i + 1 < parts.size(); ++i)
-    {
-        const int next = ::openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int err = errno;
-        ::close(fd);
-        fd = next;
-        errno = err;
-    }
-    if (fd < 0)
-        return FileResult::Failure(ErrorText("Cannot open", strPath, errno));
-    const int file = ::openat(fd, parts.back().c_str(), kReadFlags | O_NOFOLLOW);
-    const int err = errno;
-    ::close(fd);
-    if (file < 0)
-        return FileResult::Failure(ErrorText("Cannot open", strPath, err));
-    return ReadOpenFile(file, strPath, bytes, nLimit);
+    WalkedPath walked;
+    if (FileResult walk = WalkToParentBelow(strBase, strRelative, walked); !walk)
+        return walk;
+    return ReadWalked(walked, Joined(strBase, strRelative), bytes, nLimit);
 }
 
 FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, int nMode)
 {
-    const std::string path = NativePath(strPath);
-    if (path.empty())
-        return FileResult::Failure(ErrorText("Cannot write", strPath, ENOENT));
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+        return walk;
+    const int folder = walked.m_folder.Get();
 
     struct stat old{};
-    const bool bOldExists = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool bOldExists =
+        ::fstatat(folder, walked.m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
 
-    const std::string folder = FolderOf(path);
-    std::string tempPath = folder + "/." + NameOf(path) + kTempMarker + "XXXXXX";
-    std::vector<char> pattern(tempPath.begin(), tempPath.end());
-    pattern.push_back('\0');
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC); // mode 0600 while it is being written
-    if (fd < 0)
+    CFileDescriptor file;
+    std::string tempName;
+    for (unsigned nTry = 0; nTry < 100 && !file.IsOpen(); ++nTry)
+    {
+        tempName = TemporaryName(walked.m_name, nTry);
+        // Mode 0600 while it is being written.
+        file.Reset(::openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.IsOpen() && errno != EEXIST)
+            break;
+    }
+    if (!file.IsOpen())
         return FileResult::Failure(ErrorText("Cannot create a temporary file for", strPath, errno));
-    tempPath.assign(pattern.data());
 
     mode_t mode;
     if (nMode != kKeepFileMode)
@@ -221,70 +304,185 @@ FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, i
     else if (bOldExists)
         mode = old.st_mode & 07777;
     else
-        mode = 0666 & ~CurrentUmask();
+        mode = walked.m_bData ? kDataFileMode : 0666 & ~CurrentUmask();
 
-    auto fail = [&](const wxString& strWhat, int err, bool bOpen) {
-        if (bOpen)
-            ::close(fd);
-        ::unlink(tempPath.c_str());
+    auto fail = [&](const wxString& strWhat, int err) {
+        file.Reset();
+        ::unlinkat(folder, tempName.c_str(), 0);
         return FileResult::Failure(ErrorText(strWhat, strPath, err));
     };
 
     if (bOldExists && nMode == kKeepFileMode && old.st_gid != getegid())
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid); // keep the group's access when allowed
-    if (::fchmod(fd, mode) != 0)
-        return fail("Cannot set the mode of", errno, true);
-    if (!WriteAll(fd, bytes))
-        return fail("Cannot write", errno, true);
-    if (::fsync(fd) != 0)
-        return fail("Cannot flush", errno, true);
-    if (::close(fd) != 0)
-        return fail("Cannot write", errno, false);
-    if (::rename(tempPath.c_str(), path.c_str()) != 0)
-        return fail("Cannot replace", errno, false);
-    SyncFolder(folder);
-    return FileResult::Success();
-}
-
-// Writes all bytes to an open file and closes it; the file is closed whatever happens.
-static FileResult WriteAndClose(int fd, const std::string& bytes, const wxString& strPath)
-{
-    if (!WriteAll(fd, bytes))
-    {
-        const int err = errno;
-        ::close(fd);
-        return FileResult::Failure(ErrorText("Cannot write", strPath, err));
-    }
-    if (::close(fd) != 0)
-        return FileResult::Failure(ErrorText("Cannot write", strPath, errno));
+        (void)::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid); // keep the group's access when allowed
+    if (::fchmod(file.Get(), mode) != 0)
+        return fail("Cannot set the mode of", errno);
+    if (!WriteAll(file.Get(), bytes))
+        return fail("Cannot write", errno);
+    if (::fsync(file.Get()) != 0)
+        return fail("Cannot flush", errno);
+    if (::close(file.Release()) != 0)
+        return fail("Cannot write", errno);
+    // A link in the file's place is replaced as the link; what it pointed to is untouched.
+    if (::renameat(folder, tempName.c_str(), folder, walked.m_name.c_str()) != 0)
+        return fail("Cannot replace", errno);
+    ForgetMadeFile(walked);
+    ::fsync(folder); // the rename is done; this only makes it last through a power cut
     return FileResult::Success();
 }
 
 FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bool bCreate)
 {
-    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (bCreate ? O_CREAT : 0);
-    const int fd = ::open(NativePath(strPath).c_str(), flags, 0666);
-    if (fd < 0)
-        return FileResult::Failure(ErrorText("Cannot open", strPath, errno));
-    return WriteAndClose(fd, bytes, strPath);
+    CFileDescriptor file;
+    if (FileResult opened = OpenFileForAppend(strPath, bCreate, file); !opened)
+        return opened;
+    return WriteAndClose(file, bytes, strPath);
+}
+
+FileResult AppendToOpenFile(const CFileDescriptor& file, const std::string& bytes, const wxString& strPath)
+{
+    if (!WriteAll(file.Get(), bytes))
+        return FileResult::Failure(ErrorText("Cannot write", strPath, errno));
+    return FileResult::Success();
+}
+
+FileResult OpenFileForAppend(const wxString& strPath, bool bCreate, CFileDescriptor& file)
+{
+    file.Reset();
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+        return walk;
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of holding the pass.
+    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK;
+    if (bCreate)
+    {
+        if (FileResult made = CreateDataFileIfMissing(walked, strPath, flags, file); !made)
+            return made;
+    }
+    if (!file.IsOpen())
+        return OpenWalked(walked, strPath, flags, 0, true, file);
+    return FileResult::Success();
+}
+
+FileResult OpenFileForWrite(const wxString& strPath, FileCreation creation, CFileDescriptor& file)
+{
+    file.Reset();
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+        return walk;
+    if (creation == FileCreation::CreateOrTruncate)
+    {
+        if (!walked.m_bData)
+        {
+            // A file the user chose: written as named, whatever it is.
+            file.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(),
+                                O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+            if (!file.IsOpen())
+                return FileResult::Failure(ErrorText("Cannot create", strPath, errno));
+            return FileResult::Success();
+        }
+        if (FileResult made = CreateDataFileIfMissing(walked, strPath, O_RDWR, file); !made || file.IsOpen())
+            return made;
+        FileResult opened = OpenWalked(walked, strPath, O_RDWR | O_NONBLOCK, 0, true, file);
+        if (!opened)
+            return opened;
+        if (::ftruncate(file.Get(), 0) != 0)
+        {
+            const int err = errno;
+            file.Reset();
+            return FileResult::Failure(ErrorText("Cannot write", strPath, err));
+        }
+        return FileResult::Success();
+    }
+    const mode_t mode = creation == FileCreation::NewPrivate ? 0600 : kDataFileMode;
+    if (FileResult made = OpenWalked(walked, strPath, O_RDWR | O_CREAT | O_EXCL, mode, true, file); !made)
+        return made;
+    // The mode of a new file must not depend on the umask of whoever runs the program.
+    if (::fchmod(file.Get(), mode) != 0)
+    {
+        const int err = errno;
+        file.Reset();
+        ::unlinkat(walked.m_folder.Get(), walked.m_name.c_str(), 0);
+        return FileResult::Failure(ErrorText("Cannot set the mode of", strPath, err));
+    }
+    RememberMadeFile(walked, file.Get());
+    return FileResult::Success();
 }
 
 FileResult WriteFileBytes(const wxString& strPath, const std::string& bytes, FileCreation creation)
 {
-    const bool bNew = creation != FileCreation::CreateOrTruncate;
-    const int flags = O_WRONLY | O_CLOEXEC | O_CREAT | (bNew ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-    const int fd = ::open(NativePath(strPath).c_str(), flags, creation == FileCreation::NewPrivate ? 0600 : 0666);
+    CFileDescriptor file;
+    if (FileResult opened = OpenFileForWrite(strPath, creation, file); !opened)
+        return opened;
+    return WriteAndClose(file, bytes, strPath);
+}
+
+FileResult StatPath(const wxString& strPath, PathInfo& info)
+{
+    info = PathInfo();
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+    {
+        // A folder on the way that is not there: nothing by that name either.
+        if (walked.m_nErrno == ENOENT)
+            return FileResult::Success();
+        return walk;
+    }
+    struct stat st{};
+    if (::fstatat(walked.m_folder.Get(), walked.m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        if (errno == ENOENT)
+            return FileResult::Success();
+        return FileResult::Failure(ErrorText("Cannot look at", strPath, errno));
+    }
+    if (S_ISLNK(st.st_mode))
+        info.m_kind = PathKind::Link;
+    else if (S_ISDIR(st.st_mode))
+        info.m_kind = PathKind::Folder;
+    else if (S_ISREG(st.st_mode))
+        info.m_kind = IsTheMadeFile(walked, st) ? PathKind::RegularFile : PathKind::Other;
+    else
+        info.m_kind = PathKind::Other;
+    info.m_nSize = static_cast<long long>(st.st_size);
+    info.m_modified = st.st_mtime;
+    return FileResult::Success();
+}
+
+FileResult RemoveFile(const wxString& strPath)
+{
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+        return walk;
+    ForgetMadeFile(walked);
+    if (::unlinkat(walked.m_folder.Get(), walked.m_name.c_str(), 0) != 0 && errno != ENOENT)
+        return FileResult::Failure(ErrorText("Cannot remove", strPath, errno));
+    return FileResult::Success();
+}
+
+FileResult ListFolder(const wxString& strPath, std::vector<wxString>& names)
+{
+    names.clear();
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+        return walk;
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (walked.m_bData ? O_NOFOLLOW : 0);
+    const int fd = ::openat(walked.m_folder.Get(), walked.m_name.c_str(), flags);
     if (fd < 0)
-        return FileResult::Failure(ErrorText("Cannot create", strPath, errno));
-    // The mode of a data file must not depend on the umask of whoever runs the program.
-    if (creation == FileCreation::NewData && ::fchmod(fd, kDataFileMode) != 0)
+        return FileResult::Failure(WalkRefusal(walked.m_folder.Get(), walked.m_name, strPath, errno, true));
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
     {
         const int err = errno;
         ::close(fd);
-        ::unlink(NativePath(strPath).c_str());
-        return FileResult::Failure(ErrorText("Cannot set the mode of", strPath, err));
+        return FileResult::Failure(ErrorText("Cannot list the folder", strPath, err));
     }
-    return WriteAndClose(fd, bytes, strPath);
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(wxString(name.c_str(), wxConvFile));
+    }
+    ::closedir(dir);
+    return FileResult::Success();
 }
 
 bool IsReplaceTemporaryName(const wxString& strName)
@@ -294,30 +492,28 @@ bool IsReplaceTemporaryName(const wxString& strName)
 
 FileResult MakeDataFolder(const wxString& strPath)
 {
-    std::string path = NativePath(strPath);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    if (::mkdir(path.c_str(), 0700) != 0)
-    {
-        const int err = errno;
-        struct stat st{};
-        if (err == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return FileResult::Success();
-        return FileResult::Failure(ErrorText("Cannot create the folder", strPath, err));
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return FileResult::Failure(ErrorText("Cannot open the folder", strPath, errno));
-    std::vector<char> buf(16384);
-    struct group grp{};
-    struct group* found = nullptr;
-    if (::getgrnam_r(kDataGroup, &grp, buf.data(), buf.size(), &found) == 0 && found)
-        (void)::fchown(fd, static_cast<uid_t>(-1), found->gr_gid); // without the group, the account's stays
+    wxString strFolder = strPath;
+    while (strFolder.size() > 1 && strFolder.EndsWith("/"))
+        strFolder.RemoveLast();
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strFolder, walked); !walk)
+        return walk;
+    const int parent = walked.m_folder.Get();
+    const bool bMade = ::mkdirat(parent, walked.m_name.c_str(), 0700) == 0;
+    if (!bMade && errno != EEXIST)
+        return FileResult::Failure(ErrorText("Cannot create the folder", strPath, errno));
+    CFileDescriptor folder(
+        ::openat(parent, walked.m_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.IsOpen())
+        return FileResult::Failure(WalkRefusal(parent, walked.m_name, strPath, errno, true));
+    if (!bMade)
+        return FileResult::Success(); // a folder already there is left as it is
+    if (const int gid = DataGroup(); gid >= 0)
+        (void)::fchown(folder.Get(), static_cast<uid_t>(-1), static_cast<gid_t>(gid)); // else the account's stays
     // Set after the group, whose change may clear the set-group-ID bit.
-    const bool bMode = ::fchmod(fd, kDataFolderMode) == 0;
-    const int err = errno;
-    ::close(fd);
-    return bMode ? FileResult::Success() : FileResult::Failure(ErrorText("Cannot set the mode of", strPath, err));
+    if (::fchmod(folder.Get(), kDataFolderMode) != 0)
+        return FileResult::Failure(ErrorText("Cannot set the mode of", strPath, errno));
+    return FileResult::Success();
 }
 
 namespace
@@ -410,7 +606,8 @@ FileResult TakePrivateFile(const wxString& strParent, const wxString& strFolder,
         return error;
     const wxString strPath = Joined(Joined(strParent, strFolder), strName);
     const std::string name = NativePath(strName);
-    const int fd = ::openat(folder, name.c_str(), kReadFlags | O_NOFOLLOW);
+    CFileDescriptor file(::openat(folder, name.c_str(), kReadFlags | O_NOFOLLOW | O_CLOEXEC));
+    const int fd = file.Get();
     if (fd < 0)
     {
         const int err = errno;
@@ -420,7 +617,6 @@ FileResult TakePrivateFile(const wxString& strParent, const wxString& strFolder,
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
     {
-        ::close(fd);
         ::close(folder);
         return FileResult::Failure(
             wxString::Format("\"%s\" is refused: it is not a private file of this account.", strPath));

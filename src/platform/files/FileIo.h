@@ -1,20 +1,19 @@
 #pragma once
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
-/// Outcome of a file operation: success, or failure with the reason in words.
-struct [[nodiscard]] FileResult
-{
-    bool m_bOk = true;
-    wxString m_strError;
+#include "platform/files/FileResult.h"
+#include "platform/files/FolderWalk.h"
 
-    static FileResult Success() { return FileResult(); }
-    static FileResult Failure(const wxString& strError) { return FileResult{false, strError}; }
-    explicit operator bool() const { return m_bOk; }
-};
+// Every function here reaches a path below the program folder by the walk of FolderWalk.h: no
+// link is followed there, a file must be a regular file and a folder a folder, and a file this
+// program made exclusively is proved the same file (device and inode) whenever it is opened again.
 
-/// Passed as a mode: keep the mode of the file replaced (a new file gets 0666 less the umask).
+/// Passed as a mode: keep the mode of the file replaced (a new file gets kDataFileMode below the
+/// program folder, 0666 less the umask elsewhere).
 constexpr int kKeepFileMode = -1;
 
 /// The most a settings file may hold; a larger one is taken as damaged.
@@ -35,8 +34,15 @@ FileResult ReadFileBytesBelow(const wxString& strBase, const wxString& strRelati
 /// one. On failure the old file is untouched and the temporary file is gone.
 FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, int nMode = kKeepFileMode);
 
-/// Appends bytes at the end of a file, in one write. Without bCreate a missing file is a failure.
+/// Appends bytes at the end of a file, in one write. Without bCreate a missing file is a failure; a
+/// file it creates has mode kDataFileMode whatever the umask. A link or anything but a regular file
+/// is refused.
 FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bool bCreate);
+
+/// Opens a file for appending as AppendFileBytes does, to write to it later through
+/// AppendToOpenFile: a log that must be there before what it records is done.
+FileResult OpenFileForAppend(const wxString& strPath, bool bCreate, CFileDescriptor& file);
+FileResult AppendToOpenFile(const CFileDescriptor& file, const std::string& bytes, const wxString& strPath);
 
 /// How WriteFileBytes opens its file.
 enum class FileCreation
@@ -48,6 +54,36 @@ enum class FileCreation
 
 /// Writes a file in place (no temporary file), as report files are written.
 FileResult WriteFileBytes(const wxString& strPath, const std::string& bytes, FileCreation creation);
+
+/// Opens a file for writing (and reading back) as WriteFileBytes does; CreateOrTruncate empties a
+/// regular file only, and below the program folder refuses a link or another kind of file.
+FileResult OpenFileForWrite(const wxString& strPath, FileCreation creation, CFileDescriptor& file);
+
+/// What a name is, never following a link.
+enum class PathKind
+{
+    Missing,
+    Folder,
+    RegularFile,
+    Link,
+    Other ///< a FIFO, a socket or a device
+};
+
+struct PathInfo
+{
+    PathKind m_kind = PathKind::Missing;
+    long long m_nSize = 0;
+    std::time_t m_modified = 0;
+};
+
+/// Looks at a name without following it; a folder on the way that is missing gives Missing.
+FileResult StatPath(const wxString& strPath, PathInfo& info);
+
+/// Removes a file (a link as the link); a missing one is no failure.
+FileResult RemoveFile(const wxString& strPath);
+
+/// The names in a folder, "." and ".." left out, in no order.
+FileResult ListFolder(const wxString& strPath, std::vector<wxString>& names);
 
 /// Whether a file name is that of a temporary file ReplaceFileBytes makes; one can be left over by a
 /// crash, and folder listings skip such names.

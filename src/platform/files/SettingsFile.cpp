@@ -1,14 +1,10 @@
 #include "platform/files/SettingsFile.h"
 
-#include <cerrno>
-
-#include <sys/stat.h>
-
-#include "platform/NativePath.h"
 #include "platform/text/Utf16.h"
 
 FileResult CSettingsFile::Read(const wxString& strPath)
 {
+    m_strShownPath = strPath;
     std::string bytes;
     const FileResult read = ReadFileBytes(strPath, bytes);
     return TakeBytes(read, bytes);
@@ -16,6 +12,7 @@ FileResult CSettingsFile::Read(const wxString& strPath)
 
 FileResult CSettingsFile::ReadBelow(const wxString& strBase, const wxString& strRelative)
 {
+    m_strShownPath = strBase.EndsWith("/") ? strBase + strRelative : strBase + "/" + strRelative;
     std::string bytes;
     const FileResult read = ReadFileBytesBelow(strBase, strRelative, bytes);
     return TakeBytes(read, bytes);
@@ -27,6 +24,12 @@ FileResult CSettingsFile::TakeBytes(const FileResult& read, const std::string& b
     m_nNext = 0;
     if (!read)
         return read;
+    // Text of the convention never holds a zero code unit; a file that does is of another kind,
+    // whose "lines" would be taken as settings. (A file cut inside a code unit is read as it is.)
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+            return FileResult::Failure(
+                wxString::Format("\"%s\" is damaged: it holds a zero character, as binary files do.", m_strShownPath));
     wxString strText = FromUtf16LE(bytes);
     // An editor may have put a byte-order mark in front; it would become part of the first value.
     if (!strText.empty() && strText[0] == wxUniChar(0xFEFF))
@@ -93,11 +96,14 @@ FileResult AppendSettingsLine(const wxString& strPath, const wxString& strLine, 
     return AppendFileBytes(strPath, ToUtf16LE(strLine + '\n'), bCreate);
 }
 
-SettingsFileState ReadSettingsFileState(const wxString& strPath, CSettingsFile& file)
+SettingsFileState ReadSettingsFileState(const wxString& strPath, CSettingsFile& file, wxString* pstrReason)
 {
-    if (file.Read(strPath))
+    const FileResult read = file.Read(strPath);
+    if (read)
         return SettingsFileState::Ok;
-    struct stat st{};
-    const bool bGone = ::lstat(NativePath(strPath).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    PathInfo info;
+    const bool bGone = StatPath(strPath, info) && info.m_kind == PathKind::Missing;
+    if (pstrReason)
+        *pstrReason = read.m_strError;
     return bGone ? SettingsFileState::Missing : SettingsFileState::Damaged;
 }

@@ -16,7 +16,7 @@ public:
     CSettingsFile() = default;
 
     /// Reads the file at strPath (see ReadFileBytes: regular files of at most kSettingsFileLimit
-    /// bytes); on failure no line is held. A leading byte-order mark is not part of the first line.
+    /// bytes, none of whose UTF-16 code units is zero); on failure no line is held. A leading byte-order mark is not part of the first line.
     FileResult Read(const wxString& strPath);
 
     /// As Read, for the file strRelative below strBase, following no symbolic link below strBase.
@@ -41,6 +41,7 @@ private:
 
     std::vector<wxString> m_lines;
     size_t m_nNext = 0;
+    wxString m_strShownPath;
 };
 
 /// The bytes of a settings file holding these values, each followed by a line feed except the last
@@ -64,5 +65,5 @@ enum class SettingsFileState
 };
 
 /// Reads a settings file as Read does and says which of the three it was; on anything but Ok no
-/// line is held.
-SettingsFileState ReadSettingsFileState(const wxString& strPath, CSettingsFile& file);
+/// line is held, and pstrReason (when given) gets why it could not be read.
+SettingsFileState ReadSettingsFileState(const wxString& strPath, CSettingsFile& file, wxString* pstrReason = nullptr);

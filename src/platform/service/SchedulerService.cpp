@@ -6,7 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +138,9 @@ wxString QuotedExecWord(const wxString& strWord)
     return "\"" + strEscaped + "\"";
 }
 
+// The folders of the program folder the service writes.
+const char* const SERVICE_DATA_FOLDERS[] = {"info", "TempData", "AlertLogData", "ScheduleLogData", "ZMRKReports"};
+
 // The programs the service runs as root, in the program folder.
 const wxString SERVICE_PROGRAMS[] = {SERVICE_LAUNCHER_NAME, SERVICE_SCHEDULER_NAME};
 
@@ -250,7 +257,7 @@ int GetServiceState(const wxString& strName, wxString& strError)
     return StateCode(status);
 }
 
-wxString ServiceUnitText(const wxString& strProgramFolder, const wxString& strName)
+wxString ServiceUnitText(const wxString& strProgramFolder, const wxString& strName, bool bServiceAccount)
 {
     if (!strProgramFolder.StartsWith("/") || !IsNameableInUnit(strProgramFolder) || !IsNameableInUnit(strName))
         return wxString();
@@ -259,20 +266,75 @@ wxString ServiceUnitText(const wxString& strProgramFolder, const wxString& strNa
         strFolder += "/";
     wxString strDescription = strName;
     strDescription.Replace("%", "%%");
+    // "-": a folder not made yet (in a build tree) does not stop the start.
+    wxString strDataFolders;
+    for (const char* pszFolder : SERVICE_DATA_FOLDERS)
+        strDataFolders += (strDataFolders.empty() ? "" : " ") + QuotedExecWord("-" + strFolder + pszFolder);
+    // Without the account (a build tree run as root) the service runs as root, as the programs'
+    // own sandbox below still confines it.
+    const wxString strAccount = bServiceAccount ? wxString::Format("User=%s\nGroup=%s\n", SERVICE_ACCOUNT, kDataGroup)
+                                                : wxString();
     return "[Unit]\n"
            "Description=" + strDescription + "\n"
            "\n"
            "[Service]\n"
            "Type=simple\n"
-           "ExecStart=" + QuotedExecWord(strFolder + SERVICE_LAUNCHER_NAME) + "\n"
+           "ExecStart=" + QuotedExecWord(strFolder + SERVICE_LAUNCHER_NAME) + "\n" +
+           strAccount +
+           "Restart=always\n"
+           "RestartSec=1\n"
+           "RuntimeDirectory=torvik-quellbrook\n"
+           "UMask=0007\n"
+           "NoNewPrivileges=yes\n"
+           "CapabilityBoundingSet=\n"
+           "AmbientCapabilities=\n"
+           "ProtectSystem=strict\n"
+           "ReadWritePaths=" + strDataFolders + "\n"
+           "ProtectHome=yes\n"
+           "PrivateTmp=yes\n"
+           "PrivateDevices=yes\n"
+           "PrivateIPC=yes\n"
+           "ProtectKernelTunables=yes\n"
+           "ProtectKernelModules=yes\n"
+           "ProtectKernelLogs=yes\n"
+           "ProtectControlGroups=yes\n"
+           "ProtectClock=yes\n"
+           "ProtectHostname=yes\n"
+           "ProtectProc=invisible\n"
+           "ProcSubset=pid\n"
+           "RestrictNamespaces=yes\n"
+           "RestrictRealtime=yes\n"
+           "RestrictSUIDSGID=yes\n"
+           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK\n"
+           "LockPersonality=yes\n"
+           "MemoryDenyWriteExecute=yes\n"
+           "RemoveIPC=yes\n"
+           "SystemCallArchitectures=native\n"
+           "SystemCallFilter=@system-service\n"
+           "SystemCallFilter=~@privileged @resources\n"
+           "SystemCallErrorNumber=EPERM\n"
            "\n"
            "[Install]\n"
            "WantedBy=multi-user.target\n";
 }
 
+bool HasServiceAccount()
+{
+    std::vector<char> buf(16384);
+    struct passwd account{};
+    struct passwd* pFound = nullptr;
+    if (::getpwnam_r(SERVICE_ACCOUNT, &account, buf.data(), buf.size(), &pFound) != 0 || !pFound)
+        return false;
+    struct group group{};
+    struct group* pGroup = nullptr;
+    std::vector<char> groupBuf(16384);
+    return ::getgrnam_r(kDataGroup, &group, groupBuf.data(), groupBuf.size(), &pGroup) == 0 && pGroup &&
+           pGroup->gr_gid == pFound->pw_gid;
+}
+
 bool WriteServiceUnit(const wxString& strProgramFolder, const wxString& strName)
 {
-    const wxString strText = ServiceUnitText(strProgramFolder, strName);
+    const wxString strText = ServiceUnitText(strProgramFolder, strName, HasServiceAccount());
     if (strText.empty())
         return false;
     return static_cast<bool>(ReplaceFileBytes(ServiceUnitPath(strName), strText.utf8_string(), 0644));
@@ -379,24 +441,9 @@ wxString SystemErrorText(int nCode)
 void LogServiceError(const wxString& strMessage, const wxString& strProgramFolder)
 {
     const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
-    // No link is followed: the folder is shared with a group, and the program has administrator rights.
-    const int fd = ::open(NativePath(strPath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
-    if (fd < 0)
-        return;
-    const std::string bytes = (strMessage + "\n").utf8_string();
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0)
-    {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    ::close(fd);
+    // On the first start the folder is not there yet.
+    (void)MakeDataFolder(strPath.BeforeLast('/'));
+    (void)AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
 }
 
 void InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder)

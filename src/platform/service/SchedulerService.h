@@ -17,6 +17,10 @@ inline const wxString SERVICE_LAUNCHER_NAME = "TorvikQBKHelper";
 
 /// The scheduler the launcher keeps running, beside it in the program folder.
 inline const wxString SERVICE_SCHEDULER_NAME = "TorvikQuellbrookSch";
+/// The exit code of a scheduler that ended because another one holds its lock.
+constexpr int kSurplusSchedulerExit = 3;
+/// The system account the service runs as, when it exists.
+inline const char* const SERVICE_ACCOUNT = "torvikqb";
 
 /// The error log of failed installations, under the program folder.
 inline const wxString SERVICE_ERROR_LOG = "TempData/serviceErrorLog.txt";
@@ -73,7 +77,12 @@ void CheckSchedulerService(const wxString& strName, const wxString& strProgramFo
 /// The text of the unit file for a launcher in the given folder; empty when the folder cannot be
 /// named in a unit file (not absolute, or holding control characters, quotes or backslashes, which
 /// systemd refuses in a program's path).
-wxString ServiceUnitText(const wxString& strProgramFolder, const wxString& strName);
+/// With bServiceAccount the service runs as SERVICE_ACCOUNT; either way it is sandboxed, the data
+/// folders its only writable place, and restarted whenever it ends.
+wxString ServiceUnitText(const wxString& strProgramFolder, const wxString& strName, bool bServiceAccount);
+
+/// Whether the service's own account exists here, with the data group as its primary group.
+bool HasServiceAccount();
 
 /// Writes the unit file whole; false when it could not be written.
 bool WriteServiceUnit(const wxString& strProgramFolder, const wxString& strName);

@@ -7,10 +7,15 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TorvikQuellbrook/directory/AccountQuery.h"
@@ -23,6 +28,7 @@
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
+#include "platform/protect/DataProtection.h"
 #include "support/DomainFixture.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
@@ -284,17 +290,41 @@ protected:
         return Domain("LogData/" + folder + "/" + name);
     }
 
-    /// The mails received since the last call, by subject.
+    /// The mails received since the last call, by subject. Each has left its copy, the message as
+    /// received, under the alert copies' Success folder (the set-password one sealed).
     std::map<std::string, ReceivedMail> TakeMails()
     {
         std::map<std::string, ReceivedMail> mails;
+        std::multiset<std::string> received;
         for (const SmtpStoredMessage& message : m_store.Messages())
         {
             ReceivedMail mail = ReadReceivedMail(message.raw);
             EXPECT_EQ(mails.count(mail.subject), 0u) << "two mails titled " << mail.subject;
             mails[mail.subject] = mail;
+            received.insert(message.raw);
         }
         m_store.Clear();
+
+        std::vector<fs::path> copyPaths;
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData"), ec))
+            if (entry.is_regular_file() && entry.path().parent_path().filename() == "Success")
+                copyPaths.push_back(entry.path());
+        std::multiset<std::string> copies;
+        for (const fs::path& path : copyPaths)
+        {
+            std::string bytes = ReadAllBytes(path.string());
+            if (path.filename().string().rfind("Set Random Password", 0) == 0)
+            {
+                std::string plain;
+                wxString error;
+                EXPECT_TRUE(UnprotectData(bytes, plain, error)) << error;
+                bytes.swap(plain);
+            }
+            copies.insert(bytes);
+            fs::remove(path);
+        }
+        EXPECT_TRUE(copies == received) << copies.size() << " copies of " << received.size() << " mails";
         return mails;
     }
 
@@ -833,4 +863,159 @@ TEST_F(AlertEngineWithoutDc2, AControllerThatDoesNotAnswerLeavesEveryAccountAsIt
         EXPECT_EQ(RowOf(TableRows(mails[subject].body), sam).at(5),
                   "No action perform because some DCs are unavailable so inactivity time may be wrong.")
             << subject;
+}
+
+TEST_F(AlertEngineTest, AnActionLogThatCannotBeOpenedSafelyStopsTheActionBeforeAnyChange)
+{
+    const std::string sam = AddUser("l");
+    fs::create_directories(m_root.Path("outside"));
+    WriteAllBytes(m_root.Path("outside/secret"), "root only");
+    AlertRunRequest request = Request();
+    request.m_strDisAcc = "DisAcc Yes";
+    request.m_strDisAccDays = "5";
+    request.m_strDisAccNotify = "1";
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+    const std::string dayLog = DayLog("DisableAccountLog");
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        const char* refusal;
+    } plants[] = {
+        {"the log folder a link", [&] {
+             fs::create_directories(Domain("LogData"));
+             fs::create_directory_symlink(m_root.Path("outside"), Domain("LogData/DisableAccountLog"));
+         },
+         "DisableAccountLog\" is refused: it is a symbolic link."},
+        {"the day file a link", [&] {
+             fs::create_directories(Domain("LogData/DisableAccountLog"));
+             fs::create_symlink(m_root.Path("outside/secret"), dayLog);
+         },
+         "txt\" is refused: it is a symbolic link."},
+        {"the day file a FIFO", [&] {
+             fs::create_directories(Domain("LogData/DisableAccountLog"));
+             ASSERT_EQ(::mkfifo(dayLog.c_str(), 0660), 0);
+         },
+         "txt\" is refused: it is not a regular file."},
+    };
+    for (const auto& plant : plants)
+    {
+        SCOPED_TRACE(plant.name);
+        fs::remove_all(Domain("LogData"));
+        fs::remove(Domain("error.txt"));
+        plant.plant();
+        RunDaysAhead(6, request);
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << "changed without its log line";
+        EXPECT_NE(ErrorFile().find("Disable Account was not performed: "), std::string::npos) << ErrorFile();
+        EXPECT_NE(ErrorFile().find(plant.refusal), std::string::npos) << ErrorFile();
+        const auto mails = TakeMails();
+        ASSERT_EQ(mails.count(kDisableSubject), 1u);
+        EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
+                  "Not performed: the action log cannot be written");
+        EXPECT_EQ(ReadAllBytes(m_root.Path("outside/secret")), "root only");
+        EXPECT_EQ(std::vector<std::string>{"secret"}.size(),
+                  static_cast<size_t>(std::distance(fs::directory_iterator(m_root.Path("outside")), {})));
+    }
+
+    // Without the plant the same run disables and logs, so the plant was what stopped it.
+    fs::remove_all(Domain("LogData"));
+    RunDaysAhead(6, request);
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
+    EXPECT_EQ(LogLines(dayLog).size(), 1u);
+}
+
+TEST_F(AlertEngineTest, AChangeWhoseLineCannotBeWrittenStopsThePassAndNamesTheAccount)
+{
+    const std::string first = AddUser("u1");
+    const std::string second = AddUser("u2");
+    AlertRunRequest request = Request();
+    request.m_strDisAcc = "DisAcc Yes";
+    request.m_strDisAccDays = "5";
+    request.m_strDisAccNotify = "0"; // the mail tells of it all the same
+    request.m_strDelAcc = "DelAcc Yes";
+    request.m_strDelAccDays = "5";
+    request.m_strDelAccNotify = "1";
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+
+    // The day file opens, but no line fits in it any more: the process may write no file past 1 MiB.
+    const std::string dayLog = DayLog("DisableAccountLog");
+    fs::create_directories(Domain("LogData/DisableAccountLog"));
+    std::string filler;
+    while (filler.size() < 1024 * 1024)
+        filler += LeBytes("earlier line\n");
+    filler.resize(1024 * 1024);
+    WriteAllBytes(dayLog, filler);
+    struct rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const struct rlimit limit{1024 * 1024, old.rlim_max};
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    RunDaysAhead(6, request);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+
+    // One account was disabled before the line failed; then nothing more was done, no delete either.
+    const bool bFirstChanged = Attribute(Dn(first), "userAccountControl") == "514";
+    const std::string changed = bFirstChanged ? first : second;
+    const std::string untouched = bFirstChanged ? second : first;
+    EXPECT_EQ(Attribute(Dn(changed), "userAccountControl"), "514");
+    EXPECT_EQ(Attribute(Dn(untouched), "userAccountControl"), "512");
+    EXPECT_EQ(ReadAllBytes(dayLog).size(), 1024u * 1024u);
+    const std::string unlogged = "The change to the account \"" + changed + "\" was made but could not be logged (";
+    EXPECT_NE(ErrorFile().find(unlogged), std::string::npos) << ErrorFile();
+    EXPECT_NE(ErrorFile().find("), so the pass stopped."), std::string::npos) << ErrorFile();
+    const auto mails = TakeMails();
+    EXPECT_EQ(mails.count(kDeleteSubject), 0u);
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    const std::string& body = mails.at(kDisableSubject).body;
+    EXPECT_NE(body.find("The change to the account &quot;" + changed + "&quot; was made but could not be logged ("),
+              std::string::npos)
+        << body;
+    EXPECT_EQ(RowOf(TableRows(body), changed).back(), "Successfully Disable (not logged)");
+    EXPECT_TRUE(RowOf(TableRows(body), untouched).empty());
+}
+
+TEST_F(AlertEngineTest, OddFieldsAreLoggedWithABlankAndAnExclusionEndingInANoBreakSpaceHolds)
+{
+    const std::string odd = AddUser("o", "a<<;Torvik;>>b@quellbrook.test");
+    const std::string kept = AddUser("n");
+    AlertRunRequest request = Request();
+    request.m_strDisAcc = "DisAcc Yes";
+    request.m_strDisAccDays = "5";
+    request.m_strDisAccNotify = "0";
+    request.m_strExcluded = W(kept) + wxUniChar(0x00A0);
+    RunDaysAhead(6, request);
+
+    EXPECT_EQ(Attribute(Dn(odd), "userAccountControl"), "514");
+    EXPECT_EQ(Attribute(Dn(kept), "userAccountControl"), "512");
+    const auto lines = LogLines(DayLog("DisableAccountLog"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{odd, "user", Dn(odd), "a b@quellbrook.test", "Disable", lines[0][5],
+                                                  "Never logon", "6"}));
+    EXPECT_EQ(ErrorFile(), "");
+}
+
+TEST_F(AlertEngineTest, AResetListThatIsThereButCannotBeReadResetsNoPassword)
+{
+    const std::string sam = AddUser("r");
+    const std::string oldPwdLastSet = Attribute(Dn(sam), "pwdLastSet");
+    const std::string list = m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile");
+    fs::create_directories(m_root.Path("prog/TempData/TQBKmaildata"));
+    fs::create_directories(m_root.Path("outside"));
+    fs::create_symlink(m_root.Path("outside/list"), list);
+    AlertRunRequest request = Request();
+    request.m_strSetRandPass = "SetRandPass Yes";
+    request.m_strSetRandPassDays = "5";
+    request.m_strSetRandPassNotify = "1";
+    RunDaysAhead(6, request);
+
+    EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), oldPwdLastSet);
+    EXPECT_EQ(ErrorFile(), "Set Random Password was not performed: \"" + list +
+                               "\" is refused: it is a symbolic link.\r\n");
+    const auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kResetSubject), 1u);
+    EXPECT_EQ(RowOf(TableRows(mails.at(kResetSubject).body), sam).back(), "Not performed: the reset list cannot be read");
+    EXPECT_FALSE(fs::exists(m_root.Path("outside/list")));
+    EXPECT_FALSE(fs::exists(DayLog("SetRandomPassLog")));
 }

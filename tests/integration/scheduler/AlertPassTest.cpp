@@ -1,8 +1,11 @@
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TorvikQuellbrook/settings/ActionTemplateFile.h"
 #include "TorvikQuellbrook/settings/AlertSettingsFile.h"
@@ -203,4 +206,80 @@ TEST_F(AlertPassTest, DomainWithoutAlertSettingsOrConnectionIsSkipped)
     EXPECT_FALSE(fs::exists(Domain("error.txt")));
     EXPECT_FALSE(fs::exists(m_root.Path("prog/info/EMPTY/error.txt")));
     EXPECT_EQ(m_fakes.m_timers.m_calls.back(), "start 2 30000");
+}
+
+TEST_F(AlertPassTest, TwinFoldersOfOneDomainRunItOnceAndAreNamedOnce)
+{
+    // Folders a member made beside it that resolve to the same domain.
+    for (const char* twin : {"quellbrook", "QUELLBROOK "})
+        fs::create_directories(m_root.Path("prog/info/") + twin);
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 30, 0);
+    PassAt(*dlg, 14, 31, 0);
+    ASSERT_EQ(Runs(), 1u);
+    EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_request.m_strDomainFolder, "QUELLBROOK");
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")),
+              "The folder \"quellbrook\" is the domain folder \"QUELLBROOK\" once more; it is not run.\r\n"
+              "The folder \"QUELLBROOK \" is the domain folder \"QUELLBROOK\" once more; it is not run.\r\n");
+}
+
+TEST_F(AlertPassTest, AnEngineThatThrowsIsThatDaysRunAndTheNextDomainStillRuns)
+{
+    fs::create_directories(m_root.Path("prog/info/ZETA"));
+    fs::copy(Domain(""), m_root.Path("prog/info/ZETA"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    m_fakes.m_engine.m_strThrowFor = "QUELLBROOK";
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 30, 0);
+    PassAt(*dlg, 14, 31, 0);
+    ASSERT_EQ(Runs(), 2u);
+    EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_request.m_strDomainFolder, "QUELLBROOK");
+    EXPECT_EQ(m_fakes.m_engine.m_runs[1].m_request.m_strDomainFolder, "ZETA");
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), "The alert and actions run failed: the directory went away\r\n");
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\nZETA\n")));
+}
+
+TEST_F(AlertPassTest, DamagedAlertSettingsOrTemplateAreNamedOnceWithWhatTheyTurnOff)
+{
+    const std::string settings = Domain("AlertSetting/NotificationFile");
+    const std::string actions = Domain("ActionSetting/Quarterly");
+    const struct
+    {
+        const char* name;
+        std::function<void()> damage;
+        const char* line; ///< the error file's line after the path
+        size_t runs;
+    } cases[] = {
+        {"settings a FIFO", [&] { fs::remove(settings); ASSERT_EQ(::mkfifo(settings.c_str(), 0660), 0); },
+         "NotificationFile\" is not a regular file. The alert and its actions do not run.\r\n", 0},
+        {"settings of 200 MB", [&] { ASSERT_EQ(::truncate(settings.c_str(), 200LL * 1024 * 1024), 0); },
+         "NotificationFile\" is damaged: it is larger than 4194304 bytes. The alert and its actions do not run.\r\n", 0},
+        {"settings a folder", [&] { fs::remove(settings); fs::create_directory(settings); },
+         "NotificationFile\" is not a regular file. The alert and its actions do not run.\r\n", 0},
+        {"action template binary", [&] { WriteAllBytes(actions, std::string("\x7f" "ELF\0\0\0\0", 8)); },
+         "Quarterly\" is damaged: it holds a zero character, as binary files do. No action runs.\r\n", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteAlertSettingsFile(wxString::FromUTF8(settings.c_str()), m_alert));
+        c.damage();
+        fs::remove(Domain("error.txt"));
+        fs::remove(AlertLog());
+        m_fakes.m_engine.m_runs.clear();
+        auto dlg = StartAt(14, 0, 0);
+        PassAt(*dlg, 14, 30, 0);
+        PassAt(*dlg, 14, 30, 30);
+        EXPECT_EQ(Runs(), c.runs);
+        if (c.runs == 1)
+        {
+            EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_request.m_strDisAcc, "DisAcc No");
+        }
+        const std::string error = ReadAllBytes(Domain("error.txt"));
+        const std::string path = c.runs ? actions : settings;
+        EXPECT_EQ(error, "\"" + path.substr(0, path.rfind('/') + 1) + c.line) << error;
+        fs::remove_all(settings);
+        WriteAllBytes(actions, LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n60\n1\nMoveOUs Yes\n75\n"
+                                       "OU=Archive,DC=quellbrook,DC=test\n0\nDelAcc No\n"));
+    }
 }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,15 +34,6 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds boun
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return condition();
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 /// A program folder with copies of the launcher and the scheduler, their locks in a folder of the
@@ -107,46 +97,75 @@ protected:
 };
 }
 
-TEST_F(LauncherProcessTest, StartsTheSchedulerRestartsItWithinTenSecondsAndLeavesNoZombie)
+TEST_F(LauncherProcessTest, StartsTheSchedulerAtOnceAndBringsAKilledOneBackWithinTenSeconds)
 {
     const auto start = Clock::now();
     const pid_t launcher = StartLauncher("launcher.err");
     ASSERT_GT(launcher, 0);
 
     pid_t first = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (first = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(40)))
-        << "no scheduler was started";
-    // The first start comes one interval after the launcher's own.
-    EXPECT_GE(Clock::now() - start, std::chrono::seconds(9));
+    ASSERT_TRUE(WaitUntil([&] { return (first = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(10)))
+        << "no scheduler within ten seconds of the launcher's start";
 
-    ASSERT_EQ(0, kill(first, SIGKILL));
-    const auto killed = Clock::now();
-    pid_t second = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (second = SchedulerOf(launcher)) != 0 && second != first; },
-                          std::chrono::seconds(40)))
-        << "the killed scheduler was not started again";
-    EXPECT_LT(Clock::now() - killed, std::chrono::seconds(13));
+    // Killed, at once and after a tick of the launcher.
+    pid_t previous = first;
+    for (int nKill = 0; nKill < 2; ++nKill)
+    {
+        SCOPED_TRACE(nKill);
+        if (nKill == 1)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return Clock::now() - start > std::chrono::seconds(12); },
+                                  std::chrono::seconds(15)));
+        }
+        ASSERT_EQ(0, kill(previous, SIGKILL));
+        const auto killed = Clock::now();
+        pid_t next = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (next = SchedulerOf(launcher)) != 0 && next != previous; },
+                              std::chrono::seconds(10)))
+            << "the killed scheduler was not running again within ten seconds";
+        EXPECT_LT(Clock::now() - killed, std::chrono::seconds(10));
+        previous = next;
+    }
 
-    // Each tick from now on starts a scheduler that ends at once; after a minute of them none is left.
-    ASSERT_TRUE(WaitUntil([&] { return Lines(ReadAllBytes(m_root.Path("launcher.err"))).size() >= 4; },
-                          std::chrono::seconds(90)))
-        << ReadAllBytes(m_root.Path("launcher.err"));
-    ASSERT_GE(Clock::now() - start, std::chrono::seconds(55));
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<ProcessEntry> children = ChildrenOf(launcher);
-            return children.size() == 1 && children[0].m_pid == second && children[0].m_cState != 'Z';
-        },
-        std::chrono::seconds(5)))
-        << "children of the launcher besides the scheduler: " << ChildrenOf(launcher).size();
-    EXPECT_EQ(second, LockHolder(kSchedulerLock));
-    for (const std::string& line : Lines(ReadAllBytes(m_root.Path("launcher.err"))))
-        EXPECT_EQ(kSurplusScheduler, line);
+    // While its own scheduler runs the launcher starts no other: no surplus line, one child.
+    const std::vector<ProcessEntry> children = ChildrenOf(launcher);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0].m_pid, previous);
+    EXPECT_EQ("", ReadAllBytes(m_root.Path("launcher.err")));
 
     // Stopping the launcher leaves the scheduler to the service's own stop.
     ASSERT_EQ(0, kill(launcher, SIGTERM));
     EXPECT_EQ(0, WaitForExit(launcher));
-    EXPECT_TRUE(IsRunning(second));
+    EXPECT_TRUE(IsRunning(previous));
+}
+
+TEST_F(LauncherProcessTest, AnotherSchedulerIsNamedOnceAndTakenOverWhenItEnds)
+{
+    // A scheduler that is not the launcher's holds the lock.
+    const pid_t other = StartProgram(m_root.Path("program/TorvikQuellbrookSch"), ServiceEnvironment(m_root.Path("lock")),
+                                     m_root.Path("other.err"));
+    ASSERT_GT(other, 0);
+    m_started.push_back(other);
+    ASSERT_TRUE(WaitUntil([&] { return LockHolder(kSchedulerLock) == other; }, std::chrono::seconds(10)));
+
+    const auto start = Clock::now();
+    const pid_t launcher = StartLauncher("launcher.err");
+    ASSERT_GT(launcher, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !ReadAllBytes(m_root.Path("launcher.err")).empty(); }, std::chrono::seconds(10)));
+    // Three ticks of starts that end at once on the lock.
+    ASSERT_TRUE(WaitUntil([&] { return Clock::now() - start > std::chrono::seconds(32); }, std::chrono::seconds(40)));
+    EXPECT_EQ(kSurplusScheduler + "\n", ReadAllBytes(m_root.Path("launcher.err")));
+    EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(launcher).empty(); }, std::chrono::seconds(5)))
+        << "a surplus scheduler stayed behind";
+
+    ASSERT_EQ(0, kill(other, SIGTERM));
+    EXPECT_EQ(0, WaitForExit(other));
+    const auto ended = Clock::now();
+    pid_t own = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (own = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(12)))
+        << "the launcher did not start its own scheduler once the other ended";
+    EXPECT_LT(Clock::now() - ended, std::chrono::seconds(11));
+    EXPECT_EQ(kSurplusScheduler + "\n", ReadAllBytes(m_root.Path("launcher.err")));
 }
 
 TEST_F(LauncherProcessTest, SecondLauncherExitsAtOnceAndOneThatWasKilledLeavesNoLockBehind)
@@ -170,5 +189,8 @@ TEST_F(LauncherProcessTest, SecondLauncherExitsAtOnceAndOneThatWasKilledLeavesNo
     EXPECT_TRUE(WaitUntil([&] { return LockHolder(kLauncherLock) == third; }, std::chrono::seconds(30)));
     EXPECT_EQ(0, kill(third, SIGTERM));
     EXPECT_EQ(0, WaitForExit(third));
-    EXPECT_EQ("", ReadAllBytes(m_root.Path("third.err")));
+    // The scheduler the killed launcher started may still hold its lock: then the third's own start
+    // says so, once.
+    const std::string third_err = ReadAllBytes(m_root.Path("third.err"));
+    EXPECT_TRUE(third_err.empty() || third_err == kSurplusScheduler + "\n") << third_err;
 }

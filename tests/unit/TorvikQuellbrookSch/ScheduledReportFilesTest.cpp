@@ -1,6 +1,7 @@
 // The scheduled account report files: where they go, their bytes in each format, the empty report
 // and the names and formats that write nothing.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -180,4 +181,53 @@ TEST_F(ScheduledReportFilesTest, OtherNamesFormatsAndDomainsWriteNothingButTheFo
     EXPECT_TRUE(fs::is_directory(Prog("ZMRKReports/CSV/CORP")));
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports/CORP")));
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports/HTML")));
+}
+
+TEST_F(ScheduledReportFilesTest, AReportFolderOrFilePlantedAsALinkLeadsNoReportOutOfTheProgramFolder)
+{
+    fs::create_directories(m_root.Path("outside/CORP"));
+    WriteAllBytes(m_root.Path("outside/victim"), "root only");
+    const struct
+    {
+        const char* name;
+        const char* format;
+        std::function<void()> plant;
+    } cases[] = {
+        {"the format folder a link", "HTML",
+         [&] {
+             fs::create_directories(Prog("ZMRKReports"));
+             fs::create_directory_symlink(m_root.Path("outside"), Prog("ZMRKReports/HTML"));
+         }},
+        {"the domain folder a link", "CSV",
+         [&] {
+             fs::create_directories(Prog("ZMRKReports/CSV"));
+             fs::create_directory_symlink(m_root.Path("outside/CORP"), Prog("ZMRKReports/CSV/CORP"));
+         }},
+        {"the PDF file a link", "PDF",
+         [&] {
+             fs::create_directories(Prog("ZMRKReports/PDF/CORP"));
+             fs::create_symlink(m_root.Path("outside/victim"), Prog("ZMRKReports/PDF/CORP/Inactive Accounts Report.PDF"));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Prog("ZMRKReports"));
+        c.plant();
+        const wxString path = Write("Inactive Accounts Report", c.format, "30 Days");
+        EXPECT_EQ(ReadAllBytes(m_root.Path("outside/victim")), "root only");
+        EXPECT_TRUE(fs::is_empty(m_root.Path("outside/CORP")));
+        if (std::string(c.format) == "PDF")
+        {
+            // The link was taken away and the report made in its place, as a file of the program's.
+            EXPECT_TRUE(m_bWritten);
+            EXPECT_FALSE(fs::is_symlink(path.utf8_string()));
+            EXPECT_EQ(ReadAllBytes(path.utf8_string()).substr(0, 8), "%PDF-1.4");
+        }
+        else
+        {
+            EXPECT_FALSE(m_bWritten);
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_root.Path("outside")), fs::directory_iterator()), 2);
 }

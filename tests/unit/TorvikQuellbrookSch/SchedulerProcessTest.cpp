@@ -117,7 +117,8 @@ TEST(SchedulerProcess, SecondStartExitsAtOnceAndTouchesNothingWhileTheFirstRunsW
 
     ASSERT_TRUE(run.m_bLogs) << "the first scheduler wrote no schedule log of " << run.m_strDay;
     EXPECT_EQ(Hex(run.m_strAlertLog), Hex(LeBytes(run.m_strDay + "\n")));
-    EXPECT_EQ(run.m_nSecondExit, 0);
+    // Its own exit code, which tells the launcher not to repeat the line.
+    EXPECT_EQ(run.m_nSecondExit, 3);
     EXPECT_EQ(run.m_strSecondErr, "TorvikQuellbrookSch: another scheduler is running; this one exits.\n");
     EXPECT_TRUE(run.m_bUntouched);
     // The first was still running and stopped cleanly when asked.

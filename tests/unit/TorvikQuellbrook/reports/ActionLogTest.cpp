@@ -34,8 +34,7 @@ ActionLogRecord Reset()
 
 TEST(ActionLog, LineJoinsTheEightFieldsAndParsesBack)
 {
-    wxString line;
-    ASSERT_TRUE(ComposeActionLogLine(Reset(), line));
+    const wxString line = ComposeActionLogLine(Reset());
     EXPECT_EQ(line.utf8_string(), "jdoe<<;Torvik;>>user<<;Torvik;>>CN=John Doe,OU=Staff,DC=example,DC=com<<;Torvik;>>"
                                   "<<;Torvik;>>{6F9619FF-8B86-D011-B42D-00C04FC964FF}<<;Torvik;>>03/07/2024,23:59:58"
                                   "<<;Torvik;>>Never logon<<;Torvik;>>N/A");
@@ -52,13 +51,14 @@ TEST(ActionLog, LineJoinsTheEightFieldsAndParsesBack)
                                     back));
     EXPECT_FALSE(ParseActionLogLine(line + "<<;Torvik;>>x", back));
 
-    // A field that would split the line or the file is refused.
-    ActionLogRecord bad = Reset();
-    bad.m_strMail = "a<<;Torvik;>>b";
-    EXPECT_FALSE(ComposeActionLogLine(bad, line));
-    bad = Reset();
-    bad.m_strDN = "CN=a\nb";
-    EXPECT_FALSE(ComposeActionLogLine(bad, line));
+    // A field that would split the line or the file is written with a blank in its place, never dropped.
+    ActionLogRecord odd = Reset();
+    odd.m_strMail = "a<<;Torvik;>>b";
+    odd.m_strDN = "CN=a\nb\rc";
+    ASSERT_TRUE(ParseActionLogLine(ComposeActionLogLine(odd), back));
+    EXPECT_EQ(back.m_strMail, "a b");
+    EXPECT_EQ(back.m_strDN, "CN=a b c");
+    EXPECT_EQ(back.m_strAccountAge, "N/A");
 }
 
 TEST(ActionLog, DetailTellsTheAction)

@@ -383,7 +383,7 @@ TEST_F(CDovivMailManagerTest, DataFileThatCannotBeWrittenPrivatelyStartsNoSender
              fs::create_directories(m_folder.Path("TempData"));
              WriteAllBytes(data, "x");
          },
-         "Cannot create the folder", false},
+         "TQBKmaildata\" is refused: it is not a folder.", false},
         {"the account's folder open to others",
          [&] {
              fs::create_directories(AccountFolder());

@@ -132,9 +132,12 @@ TEST_F(SettingsFileTest, OnlyARegularFileWithinTheLimitIsReadAndNothingIsHalfUse
     const std::string large = m_folder.Path("large");
     WriteAllBytes(large, std::string("A\0", 2));
     ASSERT_EQ(::truncate(large.c_str(), 4 * 1024 * 1024 + 2), 0);
+    // Text to the last byte: zero code units would make it a binary file.
     const std::string limit = m_folder.Path("limit");
-    WriteAllBytes(limit, std::string("A\0", 2));
-    ASSERT_EQ(::truncate(limit.c_str(), 4 * 1024 * 1024), 0);
+    std::string text;
+    for (size_t i = 0; i < 2 * 1024 * 1024; ++i)
+        text += std::string("A\0", 2);
+    WriteAllBytes(limit, text);
 
     const struct
     {

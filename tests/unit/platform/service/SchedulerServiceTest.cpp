@@ -77,14 +77,49 @@ protected:
     }
 };
 
-std::string ExpectedUnit(const std::string& execStart)
+/// The unit for a launcher in folder (ending in "/"), run as the service account or as root.
+std::string ExpectedUnit(const std::string& folder, bool bAccount = false)
 {
     return "[Unit]\n"
            "Description=TorvikQBKService\n"
            "\n"
            "[Service]\n"
            "Type=simple\n"
-           "ExecStart=" + execStart + "\n"
+           "ExecStart=\"" + folder + "TorvikQBKHelper\"\n" +
+           (bAccount ? "User=torvikqb\nGroup=torvikqb\n" : "") +
+           "Restart=always\n"
+           "RestartSec=1\n"
+           "RuntimeDirectory=torvik-quellbrook\n"
+           "UMask=0007\n"
+           "NoNewPrivileges=yes\n"
+           "CapabilityBoundingSet=\n"
+           "AmbientCapabilities=\n"
+           "ProtectSystem=strict\n"
+           "ReadWritePaths=\"-" + folder + "info\" \"-" + folder + "TempData\" \"-" + folder + "AlertLogData\" \"-" +
+           folder + "ScheduleLogData\" \"-" + folder + "ZMRKReports\"\n"
+           "ProtectHome=yes\n"
+           "PrivateTmp=yes\n"
+           "PrivateDevices=yes\n"
+           "PrivateIPC=yes\n"
+           "ProtectKernelTunables=yes\n"
+           "ProtectKernelModules=yes\n"
+           "ProtectKernelLogs=yes\n"
+           "ProtectControlGroups=yes\n"
+           "ProtectClock=yes\n"
+           "ProtectHostname=yes\n"
+           "ProtectProc=invisible\n"
+           "ProcSubset=pid\n"
+           "RestrictNamespaces=yes\n"
+           "RestrictRealtime=yes\n"
+           "RestrictSUIDSGID=yes\n"
+           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK\n"
+           "LockPersonality=yes\n"
+           "MemoryDenyWriteExecute=yes\n"
+           "RemoveIPC=yes\n"
+           "SystemCallArchitectures=native\n"
+           "SystemCallFilter=@system-service\n"
+           "SystemCallFilter=~@privileged @resources\n"
+           "SystemCallErrorNumber=EPERM\n"
            "\n"
            "[Install]\n"
            "WantedBy=multi-user.target\n";
@@ -105,7 +140,7 @@ TEST_F(SchedulerServiceInstallTest, MissingUnitIsWrittenEnabledAndStarted)
 
     CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
 
-    EXPECT_EQ(ExpectedUnit("\"" + m_strProgramFolder + "TorvikQBKHelper\""), ReadAllBytes(UnitFile()));
+    EXPECT_EQ(ExpectedUnit(m_strProgramFolder, HasServiceAccount()), ReadAllBytes(UnitFile()));
     const std::vector<std::string> expected{ShowCall(kUnit), "daemon-reload", "enable|" + kUnit, "start|" + kUnit,
                                             ShowCall(kUnit)};
     EXPECT_EQ(expected, m_systemctl.Calls());
@@ -138,6 +173,14 @@ TEST_F(SchedulerServiceTest, UnitRunsTheLauncherOfTheProgramFolderWithoutAShell)
     }
 }
 
+TEST(SchedulerServiceUnit, RunsAsTheServiceAccountWhenThereElseAsRootBothSandboxed)
+{
+    EXPECT_EQ(ExpectedUnit("/opt/torvik-quellbrook/", true),
+              ServiceUnitText("/opt/torvik-quellbrook/", "TorvikQBKService", true).utf8_string());
+    EXPECT_EQ(ExpectedUnit("/opt/torvik-quellbrook/", false),
+              ServiceUnitText("/opt/torvik-quellbrook", "TorvikQBKService", false).utf8_string());
+}
+
 TEST_F(SchedulerServiceTest, ProgramFolderThatCannotBeNamedInAUnitIsRefused)
 {
     // systemd refuses quotes and backslashes in a program's path, and a line feed would start a line of its own.
@@ -145,7 +188,7 @@ TEST_F(SchedulerServiceTest, ProgramFolderThatCannotBeNamedInAUnitIsRefused)
                                    wxString("/tmp/quote\"d/"), wxString("/tmp/apos'trophe/"), wxString("/tmp/back\\slash/")})
     {
         SCOPED_TRACE(folder.ToStdString());
-        EXPECT_TRUE(ServiceUnitText(folder, SCHEDULER_SERVICE_NAME).empty());
+        EXPECT_TRUE(ServiceUnitText(folder, SCHEDULER_SERVICE_NAME, false).empty());
         EXPECT_FALSE(WriteServiceUnit(folder, SCHEDULER_SERVICE_NAME));
     }
     EXPECT_NE(0, ::access(UnitFile().c_str(), F_OK));
@@ -153,7 +196,7 @@ TEST_F(SchedulerServiceTest, ProgramFolderThatCannotBeNamedInAUnitIsRefused)
 
 TEST_F(SchedulerServiceInstallTest, StoppedUnitIsStartedAndNothingIsInstalled)
 {
-    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
+    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/"));
     for (const char* state : {"inactive", "failed"})
     {
         SCOPED_TRACE(state);
@@ -166,12 +209,12 @@ TEST_F(SchedulerServiceInstallTest, StoppedUnitIsStartedAndNothingIsInstalled)
         const std::vector<std::string> expected{ShowCall(kUnit), "start|" + kUnit, ShowCall(kUnit)};
         EXPECT_EQ(expected, m_systemctl.Calls());
     }
-    EXPECT_EQ(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"), ReadAllBytes(UnitFile()));
+    EXPECT_EQ(ExpectedUnit("/opt/torvik-quellbrook/"), ReadAllBytes(UnitFile()));
 }
 
 TEST_F(SchedulerServiceTest, RunningOrPendingUnitIsLeftAlone)
 {
-    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
+    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/"));
     for (const char* state : {"active", "reloading", "activating", "deactivating"})
     {
         SCOPED_TRACE(state);
@@ -186,7 +229,7 @@ TEST_F(SchedulerServiceTest, RunningOrPendingUnitIsLeftAlone)
 
 TEST_F(SchedulerServiceInstallTest, FailedStartOfAnInstalledUnitIsNotLogged)
 {
-    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
+    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/"));
     m_systemctl.SetUnit("loaded", "inactive");
     m_systemctl.Fail("start", "Job for TorvikQBKService.service failed.");
 
@@ -303,7 +346,7 @@ TEST_F(SchedulerServiceInstallTest, NothingIsInstalledWhenAnotherAccountCouldCha
 
 TEST_F(SchedulerServiceInstallTest, StoppedUnitIsNotStartedWhenAnotherAccountCouldChangeWhatItRuns)
 {
-    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/TorvikQBKHelper"));
+    WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/"));
     m_systemctl.SetUnit("loaded", "inactive");
     ASSERT_EQ(0, ::chmod((m_strProgramFolder + "TorvikQBKHelper").c_str(), 0757));
 
@@ -322,15 +365,22 @@ TEST_F(SchedulerServiceInstallTest, ProgramsInAStickyFolderAnyoneMayWriteAreInst
 
     CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
 
-    EXPECT_EQ(ExpectedUnit("\"" + m_strProgramFolder + "TorvikQBKHelper\""), ReadAllBytes(UnitFile()));
+    EXPECT_EQ(ExpectedUnit(m_strProgramFolder, HasServiceAccount()), ReadAllBytes(UnitFile()));
     EXPECT_FALSE(LogExists());
 }
 
-TEST_F(SchedulerServiceTest, MissingTempDataLosesTheEntryQuietly)
+TEST_F(SchedulerServiceTest, ErrorLogIsWrittenOnTheFirstStartBeforeTempDataIsThere)
 {
     ASSERT_EQ(0, ::rmdir((m_strProgramFolder + "TempData").c_str()));
+    const mode_t old = ::umask(022);
     LogServiceError("Batch file not created.", ProgramFolder());
-    EXPECT_NE(0, ::access((m_strProgramFolder + "TempData").c_str(), F_OK));
+    ::umask(old);
+    EXPECT_EQ("Batch file not created.\n", ReadAllBytes(m_strProgramFolder + "TempData/serviceErrorLog.txt"));
+    struct stat st{};
+    ASSERT_EQ(0, ::stat((m_strProgramFolder + "TempData/serviceErrorLog.txt").c_str(), &st));
+    EXPECT_EQ(0660u, st.st_mode & 07777);
+    ASSERT_EQ(0, ::stat((m_strProgramFolder + "TempData").c_str(), &st));
+    EXPECT_EQ(02770u, st.st_mode & 07777);
 }
 
 TEST_F(SchedulerServiceTest, ErrorLogIsNotWrittenThroughALink)
