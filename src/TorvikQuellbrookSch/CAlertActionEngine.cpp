@@ -180,6 +180,7 @@ private:
     wxString m_strExcludedShown;
     AccountTypeChoice m_type = AccountTypeChoice::Both;
     std::unique_ptr<ActionLogWriter> m_pLog;
+    std::unique_ptr<AdsSession> m_pSession;
     /// Set once a change was made that its log does not hold: nothing more is done.
     bool m_bStopped = false;
 };
@@ -438,10 +439,12 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     wxString strUnlogged;
 
     const DomainAccount& logon = m_connection.m_account;
+    // One connection for every change of the pass, opened at the first.
+    if (!m_pSession)
+        m_pSession = std::make_unique<AdsSession>(logon.m_strServer, logon.m_strUser, logon.m_strPassword);
+    AdsSession& session = *m_pSession;
     const wxString& strTarget = m_request.m_strMoveTargetOU;
-    std::unique_ptr<AdsObject> container;
-    if (&spec == &kMove)
-        container = OpenContainer(logon.m_strServer, logon.m_strUser, logon.m_strPassword, strTarget);
+    const bool bContainer = &spec == &kMove && OpenContainer(session, strTarget);
     ResetAccountList resets;
     if (&spec == &kSetPassword)
     {
@@ -473,8 +476,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
             continue;
         if (&spec == &kDisable && account.accountStatus == "Disable")
             continue;
-        if (&spec == &kMove && IsAccountInOU(account.distinguishedName, strTarget, logon.m_strServer,
-                                             logon.m_strUser, logon.m_strPassword))
+        if (&spec == &kMove && IsAccountInOU(account.distinguishedName, strTarget))
             continue;
 
         wxString strStatus;
@@ -482,7 +484,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
             strStatus = PROTECTED_ACCOUNT_STATUS;
         else if (bMissingControllers)
             strStatus = &spec == &kSetPassword ? RESET_DCS_UNAVAILABLE_STATUS : ACTION_DCS_UNAVAILABLE_STATUS;
-        else if (&spec == &kMove && !container)
+        else if (&spec == &kMove && !bContainer)
             strStatus = TARGET_NOT_OPENED_STATUS;
         else if (!OpenLogBeforeChange(spec, log))
             strStatus = *log.m_pRefusal;
@@ -493,22 +495,19 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
             switch (spec.m_kind)
             {
             case ActionLogKind::SetRandomPassword:
-                hr = SetRandomPassword(account.distinguishedName, logon.m_strServer, logon.m_strUser,
-                                       logon.m_strPassword, strNewPassword);
+                hr = SetRandomPassword(session, account.distinguishedName, strNewPassword);
                 strDetail = account.objectGUID;
                 break;
             case ActionLogKind::Disable:
-                hr = DisableAccount(account.distinguishedName, logon.m_strServer, logon.m_strUser,
-                                    logon.m_strPassword);
+                hr = DisableAccount(session, account.distinguishedName);
                 strDetail = "Disable";
                 break;
             case ActionLogKind::Move:
-                hr = MoveAccount(*container, account.distinguishedName, logon.m_strServer);
+                hr = MoveAccount(session, account.distinguishedName, strTarget);
                 strDetail = strTarget;
                 break;
             case ActionLogKind::Delete:
-                hr = DeleteAccount(account.distinguishedName, logon.m_strServer, logon.m_strUser,
-                                   logon.m_strPassword, DeleteClassOf(account));
+                hr = DeleteAccount(session, account.distinguishedName, DeleteClassOf(account));
                 strDetail = "Delete";
                 break;
             }
@@ -559,7 +558,6 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         table.SetCell(nRow, 4, InactivityText(ages));
         table.SetCell(nRow, 5, strStatus);
     }
-    container.reset();
 
     // A change the log does not hold is told even when the action's mail is off.
     if (m_bMail && table.GetRowCount() > 0 && (order.m_bNotify || !strUnlogged.empty()))

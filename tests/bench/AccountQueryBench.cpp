@@ -1,7 +1,9 @@
 // Times the whole domain account query (first search and the last-logon pass over every
 // controller) against ldapsearch fetching the same 11 attributes from the controllers over
 // StartTLS with paging: one after the other (the sequential pair) and all at once (the parallel
-// pair). Prints the query's peak memory growth per account. Each measurement runs
+// pair), and the query of one unit of 13 accounts against the pair over that unit; prints the
+// ratios as "ratio NAME X" lines, NAME ending in the benchmark's account count. Prints the
+// query's peak memory growth per account. Each measurement runs
 // TQB_BENCH_ROUNDS times (default 3); the best and the spread are printed.
 // Run by account-query-bench.sh inside the peers' namespace, with peers.env in the environment.
 // Usage: tqb_query_bench
@@ -39,13 +41,15 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// One ldapsearch of every account with the query's attributes; the password goes through a
-// private file, never the command line.
-void LdapSearch(const std::string& host, const std::string& passwordFile)
+// One ldapsearch of every account below the base (the domain by default) with the query's
+// attributes; the password goes through a private file, never the command line.
+void LdapSearch(const std::string& host, const std::string& passwordFile, const std::string& base = std::string(),
+                const char* scope = "sub")
 {
     std::string command = "ldapsearch -ZZ -LLL -o ldif-wrap=no -x -H ldap://" + host + " -D '" +
-                          Env("TQB_ADMIN_UPN") + "' -y '" + passwordFile + "' -b '" + Env("TQB_DOMAIN_BASE_DN") +
-                          "' -E pr=1000/noprompt '" + kAccountFilter + "'";
+                          Env("TQB_ADMIN_UPN") + "' -y '" + passwordFile + "' -b '" +
+                          (base.empty() ? Env("TQB_DOMAIN_BASE_DN") : base) + "' -s " + scope +
+                          " -E pr=1000/noprompt '" + kAccountFilter + "'";
     for (const wxString& a : AccountSearchAttributes(AccountQueryProgram::Main))
         command += " " + a.utf8_string();
     command += " >/dev/null";
@@ -61,12 +65,13 @@ double Sequential(const std::vector<std::string>& hosts, const std::string& pass
     return Seconds(started);
 }
 
-double Parallel(const std::vector<std::string>& hosts, const std::string& passwordFile)
+double Parallel(const std::vector<std::string>& hosts, const std::string& passwordFile,
+                const std::string& base = std::string(), const char* scope = "sub")
 {
     const auto started = Clock::now();
     std::vector<std::thread> searches;
     for (const std::string& host : hosts)
-        searches.emplace_back([&, host] { LdapSearch(host, passwordFile); });
+        searches.emplace_back([&, host] { LdapSearch(host, passwordFile, base, scope); });
     for (std::thread& search : searches)
         search.join();
     return Seconds(started);
@@ -143,7 +148,31 @@ int main()
         std::printf("round %d: query %.2f s, sequential %.2f s, parallel %.2f s\n", round + 1, query.values.back(),
                     sequential.values.back(), parallel.values.back());
     }
+
+    // One small unit of the large domain, directly under it, against the pair over that unit.
+    const std::string smallUnit = "OU=Small," + Env("TQB_DOMAIN_BASE_DN");
+    Figures unitQuery, unitPair;
+    size_t nUnitAccounts = 0;
+    for (int round = 0; round < nRounds; ++round)
+    {
+        std::vector<wxString> unavailable;
+        AccountQueryContext context;
+        context.m_bSubtree = 0;
+        const auto started = Clock::now();
+        const bool bOk = CollectOUAccounts(context, unavailable, {wxString::FromUTF8(smallUnit.c_str())},
+                                           wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
+                                           {wxString::FromUTF8(Env("TQB_DC1")), wxString::FromUTF8(Env("TQB_ADMIN_USER")),
+                                            wxString::FromUTF8(password)});
+        unitQuery.values.push_back(Seconds(started));
+        nUnitAccounts = context.m_accounts.size();
+        if (!bOk || !unavailable.empty())
+            std::fprintf(stderr, "unit query failed or controllers unavailable\n");
+        unitPair.values.push_back(Parallel(hosts, passwordFile, smallUnit, "one"));
+    }
     unlink(passwordFile);
+    std::printf("unit of %zu accounts: query %.3f s (+%.3f), ldapsearch parallel %.3f s (+%.3f)\n", nUnitAccounts,
+                unitQuery.Best(), unitQuery.Spread(), unitPair.Best(), unitPair.Spread());
+    const std::string size = Env("TQB_BENCH_ACCOUNTS").empty() ? std::to_string(nAccounts) : Env("TQB_BENCH_ACCOUNTS");
 
     std::printf("accounts %zu, controllers %zu, rounds %d (best, spread)\n"
                 "query %.2f s (+%.2f)\nldapsearch sequential %.2f s (+%.2f)\nldapsearch parallel %.2f s (+%.2f)\n"
@@ -154,5 +183,8 @@ int main()
                 parallel.Best(), parallel.Spread(), query.Best() / sequential.Best(), query.Best() / parallel.Best(),
                 rssGrowth, nAccounts ? rssGrowth * 1024.0 / nAccounts : 0.0,
                 nAccounts ? double(heldBytes) / nAccounts : 0.0, rssWarmUp);
+    std::printf("ratio query_over_parallel_pair.%s %.2f\n", size.c_str(), query.Best() / parallel.Best());
+    std::printf("ratio query_over_sequential_pair.%s %.2f\n", size.c_str(), query.Best() / sequential.Best());
+    std::printf("ratio unit_query_over_pair.%s %.2f\n", size.c_str(), unitQuery.Best() / unitPair.Best());
     return 0;
 }

@@ -1,31 +1,33 @@
-// Times one pass of the alert and action engine over the bulk units of the benchmark domain
-// against the account query the pass makes: (a) the query alone, (b) a pass whose template
-// selects no account, (c) a pass that disables every bulk account. Prints (b)/(a), the cost of
-// (c) over (a) per account acted on, the time per account of each thousand acted on, and the
-// mail the pass sent per account when the mail server is running. Run by alert-engine-bench.sh
-// inside the peers' namespace, peers.env in the environment. (c) changes the directory, so it
-// runs once, last; (a) and (b) run TQB_BENCH_ROUNDS times (default 3) and the best is printed.
+// Times the alert and action engine over the bulk units of the benchmark domain against the
+// account query the pass makes: (a) the query alone, (b) a pass whose template selects no account;
+// then the dashboard's count of users and computers against one query of the domain; then one pass
+// for each action (set password, disable, move, delete) over every bulk account, its time less (a)
+// per change against ldapmodify making the same change to each account of the anchor unit over one
+// connection. The goals' ratios are printed as "ratio NAME X" lines. Run by alert-engine-bench.sh
+// inside the peers' namespace, peers.env in the environment. The action passes change the
+// directory, so they run once, last; (a), (b) and the dashboard run TQB_BENCH_ROUNDS times
+// (default 3) and the best is printed.
 // Usage: tqb_engine_bench
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "TorvikQuellbrook/reports/ActionLog.h"
+#include "TorvikQuellbrook/reports/DashboardCounts.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "platform/ProgramFolder.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LeBytes.h"
@@ -52,6 +54,65 @@ wxString W(const std::string& text)
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+/// One action's pass: the request's choice of it.
+struct ActionRun
+{
+    ActionLogKind m_kind;
+    const char* m_pszName;
+    AlertActionChoice* m_pChoice;
+};
+
+std::string Base64(const std::string& bytes)
+{
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3)
+    {
+        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
+                           (i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0) |
+                           (i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0);
+        out += kDigits[n >> 18 & 63];
+        out += kDigits[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? kDigits[n >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
+/// The LDIF of the action's change to each anchor account, as the engine makes it.
+std::string AnchorLdif(ActionLogKind kind, int nAnchor, const std::string& base)
+{
+    std::string ldif;
+    for (int i = 0; i < nAnchor; ++i)
+    {
+        const std::string rdn = "CN=Anchor User " + std::to_string(i);
+        const std::string dn = rdn + ",OU=Anchor," + base;
+        switch (kind)
+        {
+        case ActionLogKind::SetRandomPassword:
+        {
+            std::string password;
+            for (const char c : std::string("\"{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}\""))
+                password += std::string{c, '\0'};
+            ldif += "dn: " + dn + "\nchangetype: modify\nreplace: unicodePwd\nunicodePwd:: " + Base64(password) +
+                    "\n-\n\n";
+            break;
+        }
+        case ActionLogKind::Disable:
+            ldif += "dn: " + dn + "\nchangetype: modify\nreplace: userAccountControl\nuserAccountControl: 514\n-\n\n";
+            break;
+        case ActionLogKind::Move:
+            ldif += "dn: " + dn + "\nchangetype: modrdn\nnewrdn: " + rdn + "\ndeleteoldrdn: 1\nnewsuperior: "
+                    "OU=AnchorTarget," + base + "\n\n";
+            break;
+        case ActionLogKind::Delete:
+            ldif += "dn: " + rdn + ",OU=AnchorTarget," + base + "\nchangetype: delete\n\n";
+            break;
+        }
+    }
+    return ldif;
 }
 
 /// Lines of a UTF-16LE log file; 0 when it is not there.
@@ -148,6 +209,34 @@ int main()
         idle.push_back(Seconds(started));
         std::printf("round %d: query %.3f s, pass selecting none %.3f s\n", round + 1, query.back(), idle.back());
     }
+    const double bestQuery = *std::min_element(query.begin(), query.end());
+    const double bestIdle = *std::min_element(idle.begin(), idle.end());
+    std::printf("accounts in the bulk units %zu, rounds %d (best)\n(a) query %.3f s\n"
+                "(b) pass selecting none %.3f s, b/a %.2f\n",
+                nAccounts, nRounds, bestQuery, bestIdle, bestIdle / bestQuery);
+
+    // The dashboard's count of users and computers over the whole domain against one query of it.
+    std::vector<double> dashboard, domainQuery;
+    for (int round = 0; round < nRounds; ++round)
+    {
+        std::vector<wxString> unavailable;
+        AccountQueryContext context;
+        auto started = Clock::now();
+        (void)CollectDomainAccounts(context, unavailable, W(Env("TQB_DOMAIN_DNS")), account);
+        domainQuery.push_back(Seconds(started));
+        DashboardCountInputs inputs;
+        inputs.m_strDomainFolder = W(domainFolder);
+        inputs.m_now = CDateTime::Now();
+        started = Clock::now();
+        const DashboardCountResult counted = CountDashboard(inputs, nullptr);
+        dashboard.push_back(Seconds(started));
+        if (!counted.m_connection.m_bConnected)
+            std::fprintf(stderr, "dashboard: %s\n", counted.m_connection.m_strBindError.utf8_string().c_str());
+    }
+    const double bestDashboard = *std::min_element(dashboard.begin(), dashboard.end());
+    const double bestDomainQuery = *std::min_element(domainQuery.begin(), domainQuery.end());
+    std::printf("dashboard count %.3f s, one domain query %.3f s\n", bestDashboard, bestDomainQuery);
+
     std::unique_ptr<SmtpStore> store;
     if (bMailServer)
     {
@@ -158,76 +247,80 @@ int main()
     // A month on every bulk account is past 10 days, whether it never logged on or did so before.
     fakes.m_clock.m_now = CDateTime::Now().AddDays(30);
     request.m_strInactiveDays = "10";
-    request.m_disable.m_strDays = "10";
+    request.m_disable.m_bOn = false;
     const CDateTime& d = fakes.m_clock.m_now;
     char name[32];
     std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", d.GetMonth(), d.GetDay(), d.GetYear());
-    const std::string disableLog = domainFolder + "/LogData/DisableAccountLog/" + name;
-    // The log's growth during the pass shows whether an account costs more as the pass goes on.
-    std::vector<std::pair<double, size_t>> progress;
-    std::atomic<bool> bActing{true};
-    const auto started = Clock::now();
-    std::thread watcher([&] {
-        // Reads only what was appended since its last look, so that watching costs little.
-        size_t nRead = 0, nLines = 0;
-        while (bActing)
-        {
-            std::ifstream log(disableLog, std::ios::binary);
-            if (log && log.seekg(static_cast<std::streamoff>(nRead)))
-            {
-                std::string bytes((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-                bytes.resize(bytes.size() & ~size_t(1));
-                for (size_t i = 0; i < bytes.size(); i += 2)
-                    nLines += bytes[i] == '\n' && bytes[i + 1] == 0;
-                nRead += bytes.size();
-            }
-            progress.emplace_back(Seconds(started), nLines);
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-    });
-    (void)engine.RunAlertAndActions(request);
-    const double acting = Seconds(started);
-    bActing = false;
-    watcher.join();
-    const size_t nActed = LineCount(disableLog);
+    const std::string target = "OU=Target," + base;
+    request.m_strMoveTargetOU = W(target);
 
-    const double bestQuery = *std::min_element(query.begin(), query.end());
-    const double bestIdle = *std::min_element(idle.begin(), idle.end());
-    std::printf("accounts in the bulk units %zu, rounds %d (best)\n"
-                "(a) query %.3f s\n(b) pass selecting none %.3f s, b/a %.2f\n"
-                "(c) pass disabling %zu accounts %.3f s, (c - a) per acted account %.2f ms\n",
-                nAccounts, nRounds, bestQuery, bestIdle, bestIdle / bestQuery, nActed, acting,
-                nActed ? (acting - bestQuery) * 1000.0 / nActed : 0.0);
-    // The log is written while the pass acts; each thousand's time is from its first line seen
-    // to the next thousand's (within the watcher's quarter second).
-    const size_t kStep = 1000;
-    double fromSeconds = -1;
-    size_t fromCount = 0;
-    for (const auto& [seconds, count] : progress)
+    // Each action in a pass of its own, in an order that leaves the next its accounts: the
+    // delete pass acts on the unit the move filled.
+    const ActionRun runs[] = {
+        {ActionLogKind::SetRandomPassword, "set_password", &request.m_setPassword},
+        {ActionLogKind::Disable, "disable", &request.m_disable},
+        {ActionLogKind::Move, "move", &request.m_move},
+        {ActionLogKind::Delete, "delete", &request.m_delete},
+    };
+    const std::string passwordFile = root.Path("admin.password");
+    WriteAllBytes(passwordFile, Env("TQB_ADMIN_PASSWORD"));
+    chmod(passwordFile.c_str(), 0600);
+    const int nAnchor = std::atoi(Env("TQB_BENCH_ANCHOR").empty() ? "0" : Env("TQB_BENCH_ANCHOR").c_str());
+    const std::string size = Env("TQB_BENCH_ACCOUNTS").empty() ? std::to_string(nAccounts) : Env("TQB_BENCH_ACCOUNTS");
+    bool bAllActed = true;
+    // TQB_BENCH_ACTIONS names the actions to run ("set_password,disable,move,delete" by default);
+    // the delete acts on what the move moved.
+    const std::string chosen = "," + (Env("TQB_BENCH_ACTIONS").empty() ? "set_password,disable,move,delete"
+                                                                        : Env("TQB_BENCH_ACTIONS")) + ",";
+    for (const ActionRun& run : runs)
     {
-        if (fromSeconds < 0 && count > 0)
-            fromSeconds = seconds, fromCount = count;
-        if (fromSeconds >= 0 && count >= (fromCount / kStep + 1) * kStep)
+        if (chosen.find("," + std::string(run.m_pszName) + ",") == std::string::npos)
+            continue;
+        *run.m_pChoice = AlertActionChoice{true, "10", true};
+        if (run.m_kind == ActionLogKind::Delete)
+            request.m_units = {{"Target", W(target)}};
+        const std::string log = domainFolder + "/LogData/" + ActionLogFolderName(run.m_kind).utf8_string() + "/" + name;
+        const size_t nBefore = LineCount(log);
+        const auto started = Clock::now();
+        (void)engine.RunAlertAndActions(request);
+        const double acting = Seconds(started);
+        const size_t nActed = LineCount(log) - nBefore;
+        bAllActed = bAllActed && nActed == nAccounts;
+        run.m_pChoice->m_bOn = false;
+        const double perChange = nActed ? (acting - bestQuery) * 1000.0 / nActed : 0.0;
+
+        // The same changes of the anchor unit's accounts by ldapmodify over one connection.
+        double anchorPerChange = 0;
+        if (nAnchor > 0)
         {
-            std::printf("  disabled %zu to %zu: %.1f ms per account\n", fromCount, count,
-                        (seconds - fromSeconds) * 1000.0 / double(count - fromCount));
-            fromSeconds = seconds, fromCount = count;
+            const std::string ldif = root.Path(std::string(run.m_pszName) + ".ldif");
+            WriteAllBytes(ldif, AnchorLdif(run.m_kind, nAnchor, base));
+            const std::string command = "ldapmodify -ZZ -x -H ldap://" + Env("TQB_DC1") + " -D '" +
+                                        Env("TQB_ADMIN_UPN") + "' -y '" + passwordFile + "' -f '" + ldif +
+                                        "' >/dev/null";
+            const auto anchorStarted = Clock::now();
+            if (std::system(command.c_str()) != 0)
+                std::fprintf(stderr, "ldapmodify of the %s changes failed\n", run.m_pszName);
+            anchorPerChange = Seconds(anchorStarted) * 1000.0 / nAnchor;
         }
+        std::printf("%s: pass acting on %zu accounts %.3f s, (pass - a) per change %.2f ms; ldapmodify %.2f ms a "
+                    "change\n",
+                    run.m_pszName, nActed, acting, perChange, anchorPerChange);
+        if (anchorPerChange > 0)
+            std::printf("ratio engine_over_ldapmodify.%s.%s %.2f\n", run.m_pszName, size.c_str(),
+                        perChange / anchorPerChange);
     }
-    if (fromSeconds >= 0 && nActed > fromCount)
-        std::printf("  disabled %zu to %zu: %.1f ms per account\n", fromCount, nActed,
-                    (acting - fromSeconds) * 1000.0 / double(nActed - fromCount));
+    std::printf("ratio dashboard_over_query.%s %.2f\n", size.c_str(), bestDashboard / bestDomainQuery);
     if (store)
     {
         size_t nBytes = 0;
         const std::vector<SmtpStoredMessage> messages = store->Messages();
         for (const SmtpStoredMessage& message : messages)
             nBytes += message.raw.size();
-        std::printf("mail of (c): %zu messages, %zu bytes, %.0f bytes per acted account\n", messages.size(),
-                    nBytes, nActed ? double(nBytes) / nActed : 0.0);
+        std::printf("mail of the action passes: %zu messages, %zu bytes\n", messages.size(), nBytes);
     }
     else
         std::printf("no mail server: no mail was sent\n");
     SetProgramFolder(wxString());
-    return nActed == nAccounts ? 0 : 1;
+    return bAllActed ? 0 : 1;
 }

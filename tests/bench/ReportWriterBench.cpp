@@ -1,8 +1,9 @@
-// Writes tables of 8 realistic cells as PDF and as the CSV of the report-file format and prints
-// rows per second and bytes per row of each, and the PDF's time against the CSV's: once with
-// WinAnsi text only, once with one name beyond WinAnsi per row (the PDF then embeds a face).
+// Writes tables of 8 realistic cells with the report writers as PDF, CSV and HTML and prints rows
+// per second and bytes per row, and the PDF's time against the CSV's: once with WinAnsi text
+// only, once with one name beyond WinAnsi per row (the PDF then embeds a face). The goals' ratios
+// are printed as "ratio NAME X" lines, the PDF's size as "pdf_bytes NAME N".
 // Usage: tqb_report_bench [rows ...]   (default 1000 10000 50000)
-#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+#include "TorvikQuellbrook/reports/CReportTable.h"
 #include "TorvikQuellbrook/reports/ReportFiles.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ReportFile.h"
@@ -48,46 +49,39 @@ std::vector<Row> MakeRows(int nRows, bool bBeyondWinAnsi)
     return rows;
 }
 
-bool WritePdf(const std::string& path, const std::vector<Row>& rows)
+CReportTable MakeTable(const std::vector<Row>& rows)
 {
-    CPelvanePdfParser pdf;
-    if (!pdf.BeginDocument(path))
-        return false;
-    pdf.WriteTitleBlockWithPeriod("Real Last Logon Report", "03/14/2024,09:26:53", "CORP", "All", "All Days",
-                                  wxString::Format("%zu", rows.size()), "USER/COMPUTER", "");
-    pdf.WriteTableHeader(kTitles);
-    for (const Row& row : rows)
-        pdf.WriteTableRow(row);
-    return pdf.EndDocument();
-}
-
-bool WriteCsv(const std::string& path, const std::vector<Row>& rows)
-{
-    wxString text;
-    text << "Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\n"
-         << "Report Name :\tReal Last Logon Report\n"
-         << "Generated on :\t\"03/14/2024,09:26:53\"\n";
+    CReportTable table;
     for (size_t j = 0; j < kTitles.size(); ++j)
-        text << (j ? "\t" : "") << kTitles[j];
-    text << "\n";
+        table.InsertColumn(static_cast<int>(j), kTitles[j], 100);
     for (const Row& row : rows)
-    {
-        for (size_t j = 0; j < row.size(); ++j)
-            text << (j ? "\t" : "") << CsvQuote(row[j]);
-        text << "\n";
-    }
-    return static_cast<bool>(WriteReportFile(path, text));
+        table.AddRow(CReportRow(row.begin(), row.end()));
+    return table;
 }
 
-double Seconds(bool (*write)(const std::string&, const std::vector<Row>&), const std::string& path,
-               const std::vector<Row>& rows, bool& bOk)
+ReportHeader Header(size_t nRows)
 {
-    // Best of three, so a stray hiccup of the machine does not count.
+    ReportHeader header;
+    header.m_strReportName = "Real Last Logon Report";
+    header.m_strGeneratedOn = "03/14/2024,09:26:53";
+    header.m_strDomainName = "CORP";
+    header.m_strSelectedUnits = "All";
+    header.m_strAccountType = "USER/COMPUTER";
+    header.m_strPeriod = "All Days";
+    header.m_strTotal = wxString::Format("%zu", nRows);
+    return header;
+}
+
+// The writers every report uses, on the same table: best of three, so a stray hiccup of the
+// machine does not count.
+double Seconds(ReportFormat format, const std::string& path, const CReportTable& table, bool& bOk)
+{
+    const ReportHeader header = Header(static_cast<size_t>(table.GetRowCount()));
     double best = 1e9;
     for (int i = 0; i < 3; ++i)
     {
         const auto start = std::chrono::steady_clock::now();
-        bOk = write(path, rows) && bOk;
+        bOk = static_cast<bool>(WriteReport(wxString::FromUTF8(path.c_str()), format, header, table)) && bOk;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
     }
@@ -99,14 +93,17 @@ long long FileSize(const std::string& path)
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
-// One line of the table: both writers on the same rows.
-void MeasureRows(int nRows, bool bBeyondWinAnsi, const std::string& pdfPath, const std::string& csvPath, bool& bOk)
+// One line of the table: the three writers on the same rows; then the ratios of the goals.
+void MeasureRows(int nRows, bool bBeyondWinAnsi, const std::string& folder, bool& bOk)
 {
-    const std::vector<Row> rows = MakeRows(nRows, bBeyondWinAnsi);
-    const double pdf = Seconds(WritePdf, pdfPath, rows, bOk);
+    const std::string pdfPath = folder + "/report.pdf", csvPath = folder + "/report.csv",
+                      htmlPath = folder + "/report.html";
+    const CReportTable table = MakeTable(MakeRows(nRows, bBeyondWinAnsi));
+    const double pdf = Seconds(ReportFormat::Pdf, pdfPath, table, bOk);
     const long long pdfBytes = FileSize(pdfPath);
-    const double csv = Seconds(WriteCsv, csvPath, rows, bOk);
+    const double csv = Seconds(ReportFormat::Csv, csvPath, table, bOk);
     const long long csvBytes = FileSize(csvPath);
+    const double html = Seconds(ReportFormat::Html, htmlPath, table, bOk);
     // The page count of the Pages object (read after the timing).
     long pages = -1;
     std::string bytes;
@@ -116,9 +113,14 @@ void MeasureRows(int nRows, bool bBeyondWinAnsi, const std::string& pdfPath, con
         if (at != std::string::npos)
             pages = std::atol(bytes.c_str() + at + 7);
     }
-    std::printf("%8d %-8s | %12.0f %10.1f %9ld | %12.0f %10.1f | %8.2fx\n", nRows,
-                bBeyondWinAnsi ? "Unicode" : "WinAnsi", nRows / pdf, static_cast<double>(pdfBytes) / nRows, pages,
-                nRows / csv, static_cast<double>(csvBytes) / nRows, pdf / csv);
+    const char* names = bBeyondWinAnsi ? "Unicode" : "WinAnsi";
+    std::printf("%8d %-8s | %12.0f %10.1f %9ld | %12.0f %10.1f | %12.0f | %8.2fx\n", nRows, names, nRows / pdf,
+                static_cast<double>(pdfBytes) / nRows, pages, nRows / csv, static_cast<double>(csvBytes) / nRows,
+                nRows / html, pdf / csv);
+    std::printf("ratio csv_rows_per_s.%s.%d %.0f\n", names, nRows, nRows / csv);
+    std::printf("ratio csv_over_html.%s.%d %.2f\n", names, nRows, csv / html);
+    std::printf("ratio pdf_over_csv.%s.%d %.2f\n", names, nRows, pdf / csv);
+    std::printf("pdf_bytes.%s.%d %lld\n", names, nRows, pdfBytes);
 }
 } // namespace
 
@@ -136,15 +138,12 @@ int main(int argc, char** argv)
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string pdfPath = std::string(folder) + "/report.pdf";
-    const std::string csvPath = std::string(folder) + "/report.csv";
-
-    std::printf("%8s %-8s | %12s %10s %9s | %12s %10s | %9s\n", "rows", "names", "PDF rows/s", "bytes/row", "pages",
-                "CSV rows/s", "bytes/row", "PDF/CSV");
+    std::printf("%8s %-8s | %12s %10s %9s | %12s %10s | %12s | %9s\n", "rows", "names", "PDF rows/s", "bytes/row",
+                "pages", "CSV rows/s", "bytes/row", "HTML rows/s", "PDF/CSV");
     bool bOk = true;
     for (const int nRows : counts)
         for (const bool bBeyondWinAnsi : {false, true})
-            MeasureRows(nRows, bBeyondWinAnsi, pdfPath, csvPath, bOk);
+            MeasureRows(nRows, bBeyondWinAnsi, folder, bOk);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     if (!bOk)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# account-query-bench.sh BUILD_DIR [N [PROGRAM]]: a test domain of its own holding N more users
+# account-query-bench.sh BUILD_DIR [N [PROGRAM[,PROGRAM...]]]: a test domain of its own holding N more users
 # (default 5000), loaded into DC1 before DC2 joins so that both controllers hold them, then PROGRAM
 # from BUILD_DIR/bin (default tqb_query_bench) inside its namespace, then the domain is stopped.
 # Loading takes about 37 ms an account. TQB_BENCH_NETNS names the namespace (default tqbqbench,
@@ -19,7 +19,19 @@ mkdir -p "$TQB_PEER_DIR"
 export TQB_SAMBA_EXTRA_LDIF=$TQB_PEER_DIR/bulk.ldif
 
 # Users spread over two units; every fifth logged on at DC1 (DC2 holds no lastLogon for them).
+# Beside them: a unit of 13 users (the unit query), an empty unit the engine moves accounts to,
+# and TQB_BENCH_ANCHOR users (default 500) with their own target unit, for ldapmodify to change.
+anchor=${TQB_BENCH_ANCHOR:-500}
+export TQB_BENCH_ACCOUNTS=$count TQB_BENCH_ANCHOR=$anchor
+add_user() { # DN SAM
+  printf 'dn: %s\nchangetype: add\nobjectClass: user\nsAMAccountName: %s\nuserAccountControl: 512\n\n' "$1" "$2"
+}
 {
+  for unit in Small Target Anchor AnchorTarget; do
+    printf 'dn: OU=%s,%s\nchangetype: add\nobjectClass: organizationalUnit\n\n' "$unit" "$DOMAIN_BASE_DN"
+  done
+  for ((i = 0; i < 13; i++)); do add_user "CN=Small User $i,OU=Small,$DOMAIN_BASE_DN" "small$i"; done
+  for ((i = 0; i < anchor; i++)); do add_user "CN=Anchor User $i,OU=Anchor,$DOMAIN_BASE_DN" "anchor$i"; done
   printf 'dn: OU=Bulk,%s\nchangetype: add\nobjectClass: organizationalUnit\n\n' "$DOMAIN_BASE_DN"
   printf 'dn: OU=More,OU=Bulk,%s\nchangetype: add\nobjectClass: organizationalUnit\n\n' "$DOMAIN_BASE_DN"
   for ((i = 0; i < count; i++)); do
@@ -45,4 +57,7 @@ trap cleanup EXIT
 set -a
 source "$TQB_PEER_DIR/peers.env"
 set +a
-ip netns exec "$TQB_NETNS" "$build/bin/$program"
+# Several programs, comma-separated, run one after the other on the same domain.
+for one in ${program//,/ }; do
+  ip netns exec "$TQB_NETNS" "$build/bin/$one"
+done

@@ -8,7 +8,8 @@
 # that it takes connections and answers nothing. hide-controllers-from NAME adds a user (password in
 # TQB_NEW_USER_PASSWORD) who cannot see the controllers' accounts; delete-user NAME removes it. With TQB_SAMBA_DC3=1 a third
 # controller joins the way DC2 does (the query benchmark's many-controller case). add-to-dc1 LDIF adds
-# a test's many entries to DC1 in one transaction; modify-on-dc1 LDIF changes them with the relax control.
+# a test's many entries to DC1 in one transaction; modify-on-dc1 LDIF changes them with the relax control,
+# modify-on-dc2 LDIF DC2's copies. restart-dc1 stops DC1 and starts it again, dropping its connections.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -372,6 +373,12 @@ case "${1:-}" in
     start_dc "$dc2" "$DC2_ADDR"
     tls_bind "$dc2_host" >/dev/null
     ;;
+  restart-dc1)
+    # DC1 stopped and started again: every connection a client held to it is dropped.
+    stop_dc "$dc1"
+    start_dc "$dc1" "$DC1_ADDR"
+    tls_bind "$dc1_host" >/dev/null
+    ;;
   pause-dc2)
     signal_dc "$dc2" STOP
     ;;
@@ -392,5 +399,9 @@ case "${1:-}" in
     # Values only the system may write (isCriticalSystemObject), on a test's own entries of DC1.
     SMB_CONF_PATH=$dc1/etc/smb.conf ldbmodify --controls=relax:0 -H "$dc1/private/sam.ldb" "${2:?LDIF file}" >/dev/null
     ;;
-  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF|modify-on-dc1 LDIF" >&2; exit 2 ;;
+  modify-on-dc2)
+    # DC2's own values of a test's entries (lastLogon, which no controller replicates).
+    SMB_CONF_PATH=$dc2/etc/smb.conf ldbmodify --controls=relax:0 -H "$dc2/private/sam.ldb" "${2:?LDIF file}" >/dev/null
+    ;;
+  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|restart-dc1|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF|modify-on-dc1 LDIF|modify-on-dc2 LDIF" >&2; exit 2 ;;
 esac

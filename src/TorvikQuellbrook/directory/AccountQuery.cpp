@@ -12,6 +12,7 @@
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSearch.h"
+#include "platform/adsi/AdsSession.h"
 
 namespace
 {
@@ -119,25 +120,26 @@ void MergeLatest(CSelDomainUsersList& accounts, const LatestLogons& latest)
     }
 }
 
-// One controller's distinguishedName and lastLogon of every account, each row handed to onRow.
-// 0 when the controller was asked to the end or a stop ended it; its failure otherwise.
+// One controller's distinguishedName and lastLogon of every account below the base (in that
+// scope), each row handed to onRow. 0 when the controller was asked to the end or a stop ended it;
+// its failure otherwise.
 template <typename OnRow>
-HRESULT ReadControllerLogons(AdsObject& controller, OnRow onRow)
+HRESULT ReadControllerLogons(AdsObject& base, int nScope, OnRow onRow)
 {
-    HRESULT hr = controller.SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
-                                                 AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, ADS_SCOPE_SUBTREE)});
+    HRESULT hr = base.SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
+                                           AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, nScope)});
     std::unique_ptr<AdsSearch> search;
     if (SUCCEEDED(hr))
-        hr = controller.ExecuteSearch(kAccountFilter, {"distinguishedName", "lastLogon"}, search);
+        hr = base.ExecuteSearch(kAccountFilter, {"distinguishedName", "lastLogon"}, search);
     if (FAILED(hr))
         return hr;
+    AdsColumn dn, lastLogon;
     for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
     {
-        AdsColumn dn, lastLogon;
-        if (search->GetColumn("distinguishedName", dn) != S_OK)
+        if (search->GetColumn(size_t(0), dn) != S_OK)
             continue;
         CDateTime controllerTime; // no lastLogon: the zero date
-        if (search->GetColumn("lastLogon", lastLogon) == S_OK)
+        if (search->GetColumn(size_t(1), lastLogon) == S_OK)
             controllerTime = CDateTime::FromDirectoryTicks(lastLogon.m_values.front().m_nNumber);
         if (!onRow(dn.m_values.front().m_strText, controllerTime))
             return S_OK;
@@ -152,16 +154,32 @@ unsigned ControllerBindFlags(AccountQueryProgram program)
     return ADS_READONLY_SERVER | (program == AccountQueryProgram::Main ? ADS_FAST_BIND : 0u);
 }
 
+// Each base once (letter case ignored), in the order given.
+std::vector<wxString> DistinctBases(const std::vector<wxString>& bases)
+{
+    std::vector<wxString> distinct;
+    for (const wxString& strBase : bases)
+        if (std::none_of(distinct.begin(), distinct.end(),
+                         [&](const wxString& strKept) { return strKept.CmpNoCase(strBase) == 0; }))
+            distinct.push_back(strBase);
+    return distinct;
+}
+
 // The last-logon pass, started beside the first search: lists the controllers, asks each of them
-// (but the one the first search read) on connections of its own, at most a few at a time, and
-// keeps the latest real time per account. Finish waits for every controller and merges; the
-// destructor abandons what still runs and waits for it, so no thread outlives the query.
+// (but the one the first search read) on a connection of its own, at most a few at a time, for
+// the same bases in the same scope as the first search, and keeps the latest real time per
+// account. Finish waits for every controller and merges; the destructor abandons what still runs
+// and waits for it, so no thread outlives the query.
 class LastLogonPass
 {
 public:
+    /// bUnits: the bases are units chosen by the user, and one the controller does not know is
+    /// passed over as the first search passes it over.
     LastLogonPass(const AccountQueryContext& context, const wxString& strServer, const wxString& strUser,
-                  const wxString& strPassword)
-        : m_context(context), m_strServer(strServer), m_strUser(strUser), m_strPassword(strPassword)
+                  const wxString& strPassword, const std::vector<wxString>& bases, bool bUnits)
+        : m_context(context), m_strServer(strServer), m_strUser(strUser), m_strPassword(strPassword),
+          m_bases(DistinctBases(bases)), m_bUnits(bUnits),
+          m_nScope(context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL)
     {
         m_thread = std::thread([this] { Run(); });
     }
@@ -240,40 +258,58 @@ private:
     {
         // Texts of this thread's own: a text's conversion buffers are not for sharing.
         const wxString strUser(m_strUser.wc_str()), strPassword(m_strPassword.wc_str());
+        std::vector<wxString> bases;
+        for (const wxString& strBase : m_bases)
+            bases.emplace_back(strBase.wc_str());
         for (size_t i = m_nextController++; i < m_names.size(); i = m_nextController++)
         {
             if (m_results[i] == S_OK)
                 continue;
             if (Stopped())
                 break;
-            const HRESULT hr = AskController(wxString(m_hosts[i].wc_str()), strUser, strPassword);
+            const HRESULT hr = AskController(wxString(m_hosts[i].wc_str()), strUser, strPassword, bases);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_results[i] = hr;
         }
     }
 
     // E_ABORT when a stop ended it before the controller answered: not asked, so not unavailable.
-    HRESULT AskController(const wxString& strHost, const wxString& strUser, const wxString& strPassword)
+    HRESULT AskController(const wxString& strHost, const wxString& strUser, const wxString& strPassword,
+                          const std::vector<wxString>& bases)
     {
-        std::unique_ptr<AdsObject> controller;
-        const HRESULT hr = OpenSecure("LDAP://" + strHost, strUser, strPassword,
-                                      ControllerBindFlags(m_context.Program()), controller, [this] { return Stopped(); });
+        AdsSession session(strHost, strUser, strPassword, [this] { return Stopped(); });
+        // Opened even without a base, so that a controller that cannot be reached is named.
+        HRESULT hr = session.Open();
         if (FAILED(hr))
             return Stopped() ? E_ABORT : hr;
-        return ReadControllerLogons(*controller, [this](const wxString& strDN, const CDateTime& time) {
-            if (Stopped())
-                return false;
-            if (!time.IsValid() || time.IsZero())
-                return true;
-            std::string strKey = MatchKey(strDN);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            KeepLatest(m_latest, std::move(strKey), time);
-            return true;
-        });
+        for (const wxString& strBase : bases)
+        {
+            std::unique_ptr<AdsObject> base;
+            hr = session.Bind(strBase, base);
+            if (SUCCEEDED(hr))
+                hr = ReadControllerLogons(*base, m_nScope, [this](const wxString& strDN, const CDateTime& time) {
+                    if (Stopped())
+                        return false;
+                    if (!time.IsValid() || time.IsZero())
+                        return true;
+                    std::string strKey = MatchKey(strDN);
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    KeepLatest(m_latest, std::move(strKey), time);
+                    return true;
+                });
+            if (m_bUnits && hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
+                continue;
+            if (FAILED(hr) || Stopped())
+                return hr;
+        }
+        return S_OK;
     }
 
     const AccountQueryContext& m_context;
     const wxString m_strServer, m_strUser, m_strPassword;
+    const std::vector<wxString> m_bases;
+    const bool m_bUnits;
+    const int m_nScope;
     std::atomic<bool> m_bAbandoned{false};
     // Written by Run before the workers start, read by them and after the join.
     std::vector<wxString> m_names, m_hosts;
@@ -316,8 +352,14 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
     };
     HRESULT hr = base.SetSearchPreference(prefs);
     std::unique_ptr<AdsSearch> search;
+    const std::vector<wxString>& attributes = AccountSearchAttributes(context.Program());
     if (SUCCEEDED(hr))
-        hr = base.ExecuteSearch(kAccountFilter, AccountSearchAttributes(context.Program()), search);
+        hr = base.ExecuteSearch(kAccountFilter, attributes, search);
+    // Each column's field told once for the whole search, not by its name in every row.
+    std::vector<AccountColumn> kinds;
+    for (const wxString& strName : attributes)
+        kinds.push_back(ResolveAccountColumn(strName));
+    AdsColumn column;
     if (SUCCEEDED(hr))
         hr = search->GetFirstRow();
     while (hr == S_OK)
@@ -326,14 +368,12 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
             return true;
         CSelDomainUsersInfo record;
         bool bTrust = false;
-        wxString strColumn;
-        while (search->GetNextColumnName(strColumn) == S_OK)
+        for (size_t i = 0; i < kinds.size(); ++i)
         {
-            AdsColumn column;
-            if (search->GetColumn(strColumn, column) != S_OK)
+            if (search->GetColumn(i, column) != S_OK)
                 continue;
-            ApplyAccountColumn(column, record);
-            if (column.m_type == AdsType::Integer && strColumn == "userAccountControl")
+            ApplyAccountColumn(kinds[i], column, record);
+            if (column.m_type == AdsType::Integer && kinds[i] == AccountColumn::UserAccountControl)
                 bTrust = (column.m_values.front().m_nNumber & kInterdomainTrustBit) != 0;
         }
         if (!bTrust)
@@ -397,13 +437,14 @@ HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser
     LatestLogons latest;
     if (SUCCEEDED(hr) && context.m_pController)
     {
-        hr = ReadControllerLogons(*context.m_pController, [&](const wxString& strDN, const CDateTime& time) {
+        const auto onRow = [&](const wxString& strDN, const CDateTime& time) {
             if (context.StopRequested())
                 return false;
             if (time.IsValid() && !time.IsZero())
                 KeepLatest(latest, MatchKey(strDN), time);
             return true;
-        });
+        };
+        hr = ReadControllerLogons(*context.m_pController, ADS_SCOPE_SUBTREE, onRow);
         if (Stopped(context, hr))
             hr = S_OK;
     }
@@ -426,7 +467,7 @@ bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& 
         return false;
     if (strNamingContext.empty())
         return true;
-    LastLogonPass pass(context, strServer, strUser, strPassword);
+    LastLogonPass pass(context, strServer, strUser, strPassword, {strNamingContext}, false);
     std::unique_ptr<AdsObject> domain;
     const HRESULT hr =
         OpenSecure(BuildAdsPath(strServer, strNamingContext), strUser, strPassword, 0, domain, CallerStop(context));
@@ -458,7 +499,7 @@ bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unav
         return false;
     if (strNamingContext.empty())
         return true;
-    LastLogonPass pass(context, strServer, strUser, strPassword);
+    LastLogonPass pass(context, strServer, strUser, strPassword, ouDNs, true);
     for (const wxString& strDN : ouDNs)
     {
         if (context.StopRequested())

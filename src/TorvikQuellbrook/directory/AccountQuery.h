@@ -17,8 +17,8 @@ class AdsObject;
 // query's own, one connection each; every connection reads the caller's stop flag.
 
 /// Which program runs the query: the scheduler asks for objectGUID, objectClass and what marks a
-/// protected account (isCriticalSystemObject, objectSid) as well and
-/// binds the controllers without the fast bind.
+/// protected account (isCriticalSystemObject, objectSid) as well, and QueryLastLogonOnDC binds
+/// the controller without the fast bind.
 enum class AccountQueryProgram
 {
     Main,

@@ -56,38 +56,84 @@ std::uint32_t SidRid(const std::vector<unsigned char>& b)
            static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
+AccountColumn ResolveAccountColumn(const wxString& strName)
+{
+    static const struct
+    {
+        const wxString m_strName;
+        AccountColumn m_column;
+    } kColumns[] = {
+        {"name", AccountColumn::Name},
+        {"distinguishedName", AccountColumn::DistinguishedName},
+        {"mail", AccountColumn::Mail},
+        {"sAMAccountName", AccountColumn::SamAccountName},
+        {"lastKnownParent", AccountColumn::LastKnownParent},
+        {"objectClass", AccountColumn::ObjectClass},
+        {"sAMAccountType", AccountColumn::SamAccountType},
+        {"userAccountControl", AccountColumn::UserAccountControl},
+        {"isCriticalSystemObject", AccountColumn::IsCriticalSystemObject},
+        {"whenCreated", AccountColumn::WhenCreated},
+        {"whenChanged", AccountColumn::WhenChanged},
+        {"lastLogon", AccountColumn::LastLogon},
+        {"accountExpires", AccountColumn::AccountExpires},
+    };
+    for (const auto& entry : kColumns)
+        if (strName == entry.m_strName)
+            return entry.m_column;
+    if (strName.CmpNoCase("objectGUID") == 0)
+        return AccountColumn::ObjectGuid;
+    if (strName.CmpNoCase("objectSid") == 0)
+        return AccountColumn::ObjectSid;
+    return AccountColumn::None;
+}
+
 void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record)
+{
+    ApplyAccountColumn(ResolveAccountColumn(column.m_strName), column, record);
+}
+
+void ApplyAccountColumn(AccountColumn kind, const AdsColumn& column, CSelDomainUsersInfo& record)
 {
     if (column.m_values.empty())
         return;
-    const wxString& strName = column.m_strName;
     const AdsValue& first = column.m_values.front();
 
     if (IsText(column.m_type))
     {
-        if (strName == "name")
+        switch (kind)
+        {
+        case AccountColumn::Name:
             record.name = first.m_strText;
-        else if (strName == "distinguishedName")
+            break;
+        case AccountColumn::DistinguishedName:
             record.distinguishedName = first.m_strText;
-        else if (strName == "mail")
+            break;
+        case AccountColumn::Mail:
             record.mail = first.m_strText;
-        else if (strName == "sAMAccountName")
+            break;
+        case AccountColumn::SamAccountName:
             record.sAMAccountName = first.m_strText;
-        else if (strName == "lastKnownParent")
+            break;
+        case AccountColumn::LastKnownParent:
             record.lastKnownParent = first.m_strText;
-        else if (strName == "objectClass")
+            break;
+        case AccountColumn::ObjectClass:
             record.objectClass = column.m_values.back().m_strText;
+            break;
+        default:
+            break;
+        }
     }
     else if (column.m_type == AdsType::Integer)
     {
-        if (strName == "sAMAccountType")
+        if (kind == AccountColumn::SamAccountType)
         {
             if (first.m_nNumber == kUserAccountTypeValue)
                 record.accountType = "user";
             else if (first.m_nNumber == kComputerAccountTypeValue)
                 record.accountType = "computer";
         }
-        else if (strName == "userAccountControl")
+        else if (kind == AccountColumn::UserAccountControl)
         {
             record.userAccountControl = first.m_nNumber;
             record.accountStatus = (first.m_nNumber & kAccountDisabledBit) ? "Disable" : "Enable";
@@ -95,20 +141,20 @@ void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record)
     }
     else if (column.m_type == AdsType::Boolean)
     {
-        if (strName == "isCriticalSystemObject")
+        if (kind == AccountColumn::IsCriticalSystemObject)
             record.isCriticalSystemObject = first.m_nNumber != 0;
     }
     else if (column.m_type == AdsType::UTCTime)
     {
-        if (strName == "whenCreated")
+        if (kind == AccountColumn::WhenCreated)
             ApplyTime(column, record.whenCreatedText, record.whenCreatedTime, kNoDateText);
-        else if (strName == "whenChanged")
+        else if (kind == AccountColumn::WhenChanged)
             ApplyTime(column, record.whenChangedText, record.whenChangedTime, wxString());
     }
     else if (column.m_type == AdsType::LargeInteger)
     {
-        const bool bLastLogon = strName == "lastLogon";
-        if (!bLastLogon && strName != "accountExpires")
+        const bool bLastLogon = kind == AccountColumn::LastLogon;
+        if (!bLastLogon && kind != AccountColumn::AccountExpires)
             return;
         wxString& strText = bLastLogon ? record.lastLogonText : record.accountExpiresText;
         if (first.m_nNumber == 0)
@@ -130,11 +176,11 @@ void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record)
         if (bLastLogon)
             record.lastLogonTime = local;
     }
-    else if (column.m_type == AdsType::OctetString && strName.CmpNoCase("objectGUID") == 0)
+    else if (column.m_type == AdsType::OctetString && kind == AccountColumn::ObjectGuid)
     {
         record.objectGUID = FormatObjectGuid(first.m_bytes);
     }
-    else if (column.m_type == AdsType::OctetString && strName.CmpNoCase("objectSid") == 0)
+    else if (column.m_type == AdsType::OctetString && kind == AccountColumn::ObjectSid)
     {
         record.objectSidRid = SidRid(first.m_bytes);
     }

@@ -54,6 +54,33 @@ constexpr const char* kNoDateText = "None";
 /// by the time-zone bias in force now.
 void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record);
 
+/// The record's field a column fills, told once per search rather than by the name in each row.
+enum class AccountColumn
+{
+    None,
+    Name,
+    DistinguishedName,
+    Mail,
+    SamAccountName,
+    LastKnownParent,
+    ObjectClass,
+    SamAccountType,
+    UserAccountControl,
+    IsCriticalSystemObject,
+    WhenCreated,
+    WhenChanged,
+    LastLogon,
+    AccountExpires,
+    ObjectGuid,
+    ObjectSid,
+};
+
+/// The field of a column by the name the search asked for, as ApplyAccountColumn tells it.
+AccountColumn ResolveAccountColumn(const wxString& strName);
+
+/// ApplyAccountColumn with the field already told.
+void ApplyAccountColumn(AccountColumn kind, const AdsColumn& column, CSelDomainUsersInfo& record);
+
 /// The relative identifier of a binary SID (its last sub-authority); 0 when the bytes are no SID.
 std::uint32_t SidRid(const std::vector<unsigned char>& bytes);
 

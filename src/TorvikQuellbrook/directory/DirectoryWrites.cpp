@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/files/SettingsFile.h"
+#include "platform/text/SecretText.h"
 
 namespace
 {
@@ -65,54 +66,96 @@ wxString NewGuidString()
     return strGuid;
 }
 
+HRESULT SetRandomPassword(AdsSession& session, const wxString& strDN, wxString& strNewPassword)
+{
+    wxString strGuid = NewGuidString();
+    const HRESULT hrOpen = session.Open();
+    HRESULT hr = FAILED(hrOpen) ? hrOpen
+                                : session.Change(strDN, [&](AdsObject& account) { return account.SetPassword(strGuid); });
+    // As a failed bind of the account was: the session not opened, or no such account.
+    if (FAILED(hrOpen) || hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
+        hr = E_FAIL;
+    if (SUCCEEDED(hr))
+        strNewPassword = strGuid;
+    WipeSecret(strGuid);
+    return hr;
+}
+
+HRESULT DisableAccount(AdsSession& session, const wxString& strDN)
+{
+    return session.Change(strDN, [](AdsObject& account) {
+        HRESULT hr = account.GetInfoEx({"userAccountControl"});
+        std::int64_t nFlags = 0;
+        if (SUCCEEDED(hr))
+            hr = ReadAccountControl(account, nFlags);
+        // Without the current flags there is no value to write that keeps the account's other bits.
+        if (FAILED(hr))
+            return hr;
+        if ((nFlags & kAccountDisable) == 0)
+        {
+            AdsValue value;
+            value.m_type = AdsType::Integer;
+            value.m_nNumber = nFlags | kAccountDisable;
+            hr = account.Put("userAccountControl", AdsValues{value});
+            if (FAILED(hr))
+                return hr;
+        }
+        // Nothing was put for an account already disabled: SetInfo then sends nothing.
+        return account.SetInfo();
+    });
+}
+
+bool IsAccountInOU(const wxString& strDN, const wxString& strTargetDN)
+{
+    wxString strRDN, strParentDN;
+    SplitDN(strDN, strRDN, strParentDN);
+    return !strParentDN.empty() && strParentDN.CmpNoCase(strTargetDN) == 0;
+}
+
+bool OpenContainer(AdsSession& session, const wxString& strUnitDN)
+{
+    // An empty name would bind the domain's root: accounts moved there are in no unit anyone chose.
+    if (strUnitDN.empty())
+        return false;
+    return session.Change(strUnitDN, [](AdsObject& unit) { return unit.GetInfoEx({}); }) == S_OK;
+}
+
+HRESULT MoveAccount(AdsSession& session, const wxString& strDN, const wxString& strUnitDN)
+{
+    return session.Change(strUnitDN,
+                          [&](AdsObject& container) { return MoveAccount(container, strDN, session.Server()); });
+}
+
+HRESULT DeleteAccount(AdsSession& session, const wxString& strDN, const wxString& strClass)
+{
+    wxString strName, strParentDN;
+    SplitDN(strDN, strName, strParentDN);
+    if (strName.empty() || strParentDN.empty())
+        return E_ADS_BAD_PATHNAME;
+    return session.Change(strParentDN, [&](AdsObject& parent) { return parent.Delete(strClass, strName); });
+}
+
 HRESULT SetRandomPassword(const wxString& strDN, const wxString& strServer, const wxString& strUser,
                           const wxString& strPassword, wxString& strNewPassword)
 {
-    std::unique_ptr<AdsObject> account;
-    Bind(strServer, strDN, strUser, strPassword, account);
-    if (!account)
-        return E_FAIL;
-    wxString strGuid = NewGuidString();
-    const HRESULT hr = account->SetPassword(strGuid);
-    account.reset();
-    if (SUCCEEDED(hr))
-        strNewPassword = strGuid;
-    return hr;
+    AdsSession session(strServer, strUser, strPassword);
+    return SetRandomPassword(session, strDN, strNewPassword);
 }
 
 HRESULT DisableAccount(const wxString& strDN, const wxString& strServer, const wxString& strUser,
                        const wxString& strPassword)
 {
-    std::unique_ptr<AdsObject> account;
-    HRESULT hr = Bind(strServer, strDN, strUser, strPassword, account);
-    if (FAILED(hr) || !account)
-        return FAILED(hr) ? hr : E_FAIL;
-    std::int64_t nFlags = 0;
-    hr = ReadAccountControl(*account, nFlags);
-    // Without the current flags there is no value to write that keeps the account's other bits.
-    if (FAILED(hr))
-        return hr;
-    if ((nFlags & kAccountDisable) == 0)
-    {
-        AdsValue value;
-        value.m_type = AdsType::Integer;
-        value.m_nNumber = nFlags | kAccountDisable;
-        hr = account->Put("userAccountControl", AdsValues{value});
-        if (FAILED(hr))
-            return hr;
-    }
-    // Nothing was put for an account already disabled: SetInfo then sends nothing.
-    return account->SetInfo();
+    AdsSession session(strServer, strUser, strPassword);
+    return DisableAccount(session, strDN);
 }
 
 bool IsAccountInOU(const wxString& strDN, const wxString& strTargetDN, const wxString& strServer,
                    const wxString& strUser, const wxString& strPassword)
 {
-    const wxString strTargetPath = BuildAdsPath(strServer, strTargetDN);
+    AdsSession session(strServer, strUser, strPassword);
     std::unique_ptr<AdsObject> account;
-    if (FAILED(Bind(strServer, strDN, strUser, strPassword, account)) || !account)
-        return false;
-    return account->Parent().CmpNoCase(strTargetPath) == 0;
+    return SUCCEEDED(session.Bind(strDN, account)) && SUCCEEDED(account->GetInfoEx({})) &&
+           IsAccountInOU(strDN, strTargetDN);
 }
 
 std::unique_ptr<AdsObject> OpenContainer(const wxString& strServer, const wxString& strUser,
@@ -133,18 +176,8 @@ HRESULT MoveAccount(AdsObject& container, const wxString& strDN, const wxString&
 HRESULT DeleteAccount(const wxString& strDN, const wxString& strServer, const wxString& strUser,
                       const wxString& strPassword, const wxString& strClass)
 {
-    std::unique_ptr<AdsObject> account;
-    HRESULT hr = Bind(strServer, strDN, strUser, strPassword, account);
-    if (FAILED(hr) || !account)
-        return FAILED(hr) ? hr : E_FAIL;
-    const wxString strParent = account->Parent();
-    const wxString strName = account->Name();
-    std::unique_ptr<AdsObject> parent;
-    hr = ADsOpenObject(strParent, strUser, strPassword, ADS_SECURE_AUTHENTICATION, parent);
-    if (FAILED(hr) || !parent)
-        return FAILED(hr) ? hr : E_FAIL;
-    account.reset();
-    return parent->Delete(strClass, strName);
+    AdsSession session(strServer, strUser, strPassword);
+    return DeleteAccount(session, strDN, strClass);
 }
 
 wxString SetRandomPwdFilePath(const wxString& strDomainFolder)

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "platform/adsi/AdsObject.h"
+#include "platform/adsi/AdsSession.h"
 #include "platform/files/FileIo.h"
 
 // The scheduler's changes to the directory. Each binds with the domain account of the connection
@@ -15,16 +16,40 @@
 /// "{" 8-4-4-4-12 upper-case hexadecimal digits "}", 38 characters.
 wxString NewGuidString();
 
+/// The changes of a pass, all over one session to the domain's server: nothing is read that the
+/// change does not need, and a connection that drops is opened again once (see AdsSession).
+
 /// Resets the account's password to a NewGuidString. On success the password is stored into
-/// strNewPassword; on failure strNewPassword is left as it was and a failed bind is E_FAIL.
+/// strNewPassword; on failure strNewPassword is left as it was, and an account that could not be
+/// reached (the session not opened, the account gone) is E_FAIL.
+HRESULT SetRandomPassword(AdsSession& session, const wxString& strDN, wxString& strNewPassword);
+
+/// Sets the account-disabled bit, reading only the account's flags; an account already disabled
+/// is left unchanged (nothing is sent).
+HRESULT DisableAccount(AdsSession& session, const wxString& strDN);
+
+/// Whether the account's parent is the target unit (letter case ignored), from the names alone.
+bool IsAccountInOU(const wxString& strDN, const wxString& strTargetDN);
+
+/// Whether the unit exists and can be bound as a container on the session.
+bool OpenContainer(AdsSession& session, const wxString& strUnitDN);
+
+/// Moves the account under the unit, keeping its relative name.
+HRESULT MoveAccount(AdsSession& session, const wxString& strDN, const wxString& strUnitDN);
+
+/// Deletes the account from its parent, with the class name given (passed on unchanged).
+HRESULT DeleteAccount(AdsSession& session, const wxString& strDN, const wxString& strClass);
+
+// The same changes for one account, each on a session of its own.
+
+/// As above; a failed bind is E_FAIL.
 HRESULT SetRandomPassword(const wxString& strDN, const wxString& strServer, const wxString& strUser,
                           const wxString& strPassword, wxString& strNewPassword);
 
-/// Sets the account-disabled bit; an account already disabled is left unchanged (nothing is sent).
 HRESULT DisableAccount(const wxString& strDN, const wxString& strServer, const wxString& strUser,
                        const wxString& strPassword);
 
-/// Whether the account's parent is the target unit (letter case ignored); false on any failure.
+/// Whether the account exists and its parent is the target unit; false on any failure.
 bool IsAccountInOU(const wxString& strDN, const wxString& strTargetDN, const wxString& strServer,
                    const wxString& strUser, const wxString& strPassword);
 
@@ -35,7 +60,6 @@ std::unique_ptr<AdsObject> OpenContainer(const wxString& strServer, const wxStri
 /// Moves the account under the container, keeping its relative name.
 HRESULT MoveAccount(AdsObject& container, const wxString& strDN, const wxString& strServer);
 
-/// Deletes the account from its parent, with the class name given (passed on unchanged).
 HRESULT DeleteAccount(const wxString& strDN, const wxString& strServer, const wxString& strUser,
                       const wxString& strPassword, const wxString& strClass);
 

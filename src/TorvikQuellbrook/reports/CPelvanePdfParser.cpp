@@ -16,7 +16,8 @@ namespace
 const int kPageHeight = 792;
 const unsigned kPagesObject = 3;
 const unsigned kCatalogObject = 1;
-const int kCompressionLevel = 6;
+// The fastest level: deflate took most of a large report's time at 6, and 1 makes files about a fifth larger.
+const int kCompressionLevel = 1;
 
 // Registration order gives the resource names /F1 to /F14.
 const char* const kBaseFonts[14] = {

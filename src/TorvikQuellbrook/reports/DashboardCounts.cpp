@@ -18,15 +18,25 @@ const wxString kChartCopyMark = "copy_ ";
 constexpr ActionLogKind kChartActions[] = {ActionLogKind::SetRandomPassword, ActionLogKind::Disable,
                                            ActionLogKind::Move, ActionLogKind::Delete};
 
-InactiveCounts CountKind(const DashboardCountInputs& inputs, const ConnectionSettings& connection,
-                         const wxString& strType, const UnitChoice& units, const std::atomic<bool>* pStop,
-                         std::vector<wxString>& unavailable)
+// A unit list the user named "all" in any case still means the whole domain.
+bool CoversDomain(const UnitChoice& units)
 {
-    AccountQueryContext context;
+    return units.m_strText.CmpNoCase(ALL_UNITS_TEXT) == 0;
+}
+
+// Whether both choices ask the directory the same: then one query serves both counts.
+bool SameQuery(const UnitChoice& a, const UnitChoice& b)
+{
+    return CoversDomain(a) ? CoversDomain(b) : !CoversDomain(b) && a.m_DNs == b.m_DNs;
+}
+
+// The accounts the choice covers; every controller that did not answer is added to unavailable once.
+void QueryAccounts(const ConnectionSettings& connection, const UnitChoice& units, const std::atomic<bool>* pStop,
+                   AccountQueryContext& context, std::vector<wxString>& unavailable)
+{
     context.m_pStop = pStop;
     std::vector<wxString> notAnswered;
-    // A unit list the user named "all" in any case still means the whole domain.
-    if (units.m_strText.CmpNoCase(ALL_UNITS_TEXT) == 0)
+    if (CoversDomain(units))
     {
         context.m_bSubtree = 1;
         (void)CollectDomainAccounts(context, notAnswered, connection.m_strDomain, connection.m_account);
@@ -39,7 +49,6 @@ InactiveCounts CountKind(const DashboardCountInputs& inputs, const ConnectionSet
     for (const wxString& strName : notAnswered)
         if (std::find(unavailable.begin(), unavailable.end(), strName) == unavailable.end())
             unavailable.push_back(strName);
-    return CountInactiveAccounts(context.m_accounts, strType, inputs.m_now);
 }
 }
 
@@ -94,11 +103,32 @@ DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const st
     if (!result.m_connection.m_bConnected)
         return result;
     const auto Stopped = [pStop] { return pStop && pStop->load(); };
-    if (inputs.m_kind != DashboardKind::Computers && !Stopped())
-        result.m_users = CountKind(inputs, settings, "user", inputs.m_userUnits, pStop, result.m_unavailableDCs);
-    if (inputs.m_kind != DashboardKind::Users && !Stopped())
-        result.m_computers =
-            CountKind(inputs, settings, "computer", inputs.m_computerUnits, pStop, result.m_unavailableDCs);
+    const bool bUsers = inputs.m_kind != DashboardKind::Computers;
+    const bool bComputers = inputs.m_kind != DashboardKind::Users;
+    if (bUsers && bComputers && SameQuery(inputs.m_userUnits, inputs.m_computerUnits))
+    {
+        if (Stopped())
+            return result;
+        AccountQueryContext context;
+        QueryAccounts(settings, inputs.m_userUnits, pStop, context, result.m_unavailableDCs);
+        result.m_users = CountInactiveAccounts(context.m_accounts, "user", inputs.m_now);
+        // A stop during the query ends the count with the users' counts only, as it would have.
+        if (!Stopped())
+            result.m_computers = CountInactiveAccounts(context.m_accounts, "computer", inputs.m_now);
+        return result;
+    }
+    if (bUsers && !Stopped())
+    {
+        AccountQueryContext context;
+        QueryAccounts(settings, inputs.m_userUnits, pStop, context, result.m_unavailableDCs);
+        result.m_users = CountInactiveAccounts(context.m_accounts, "user", inputs.m_now);
+    }
+    if (bComputers && !Stopped())
+    {
+        AccountQueryContext context;
+        QueryAccounts(settings, inputs.m_computerUnits, pStop, context, result.m_unavailableDCs);
+        result.m_computers = CountInactiveAccounts(context.m_accounts, "computer", inputs.m_now);
+    }
     return result;
 }
 
@@ -119,14 +149,23 @@ ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& n
     for (size_t nAction = 0; nAction < std::size(kChartActions); ++nAction)
     {
         const wxString strFolder = strDomainFolder + "/LogData/" + ActionLogFolderName(kChartActions[nAction]);
+        // Each period is read only for the days the shorter one before it left out, and adds
+        // that one's count, so that every day file is read once.
+        CDateTime to = now;
+        int nCount = 0;
         for (size_t nPeriod = 0; nPeriod < kActionPeriods.size(); ++nPeriod)
         {
+            const CDateTime from = today.AddDays(-kActionPeriods[nPeriod]);
             // Only the count matters: the rows are dropped as they come.
             std::vector<CReportRow> rows;
-            const ActionLogReading reading =
-                ReadActionLog(strFolder, today.AddDays(-kActionPeriods[nPeriod]), now, options, 0, rows,
-                              [](int, std::vector<CReportRow>& made) { made.clear(); }, pStop);
-            counts[nAction][nPeriod] = reading.m_nCount;
+            const ActionLogReading reading = ReadActionLog(strFolder, from, to, options, nCount, rows,
+                                                           [](int, std::vector<CReportRow>& made) { made.clear(); },
+                                                           pStop);
+            nCount = reading.m_nCount;
+            counts[nAction][nPeriod] = nCount;
+            // Day files are named by their date alone: the day before this period's first.
+            const CDateTime dayBefore = from.AddDays(-1);
+            to = CDateTime(dayBefore.GetYear(), dayBefore.GetMonth(), dayBefore.GetDay(), 23, 59, 59);
         }
     }
     return counts;

@@ -68,15 +68,51 @@ wxString SystemError(const wxString& strWhat, const wxString& strPath, int nErrn
 
 }
 
+namespace
+{
+// CsvQuote's encoding appended in one scan, with wide characters only: a narrow literal would be
+// converted through the locale on every cell of a large report.
+void AppendCsvValue(wxString& text, const wxString& strValue)
+{
+    const wchar_t* const p = strValue.wx_str();
+    const size_t n = strValue.length();
+    const bool bGuard =
+        n > 0 && (p[0] == L'=' || p[0] == L'+' || p[0] == L'-' || p[0] == L'@' || p[0] == L'\t' || p[0] == L'\r');
+    bool bEnclose = false;
+    bool bQuotes = false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const wchar_t c = p[i];
+        if (c == L'"')
+            bQuotes = bEnclose = true;
+        else if (c == L';' || c == L',' || c == L'\t' || c == L'\n')
+            bEnclose = true;
+    }
+    if (bEnclose)
+        text += L'"';
+    if (bGuard)
+        text += L'\'';
+    if (!bQuotes)
+        text.append(p, n);
+    else
+        for (size_t i = 0, nRun = 0; i <= n; ++i)
+            if (i == n || p[i] == L'"')
+            {
+                text.append(p + nRun, i - nRun);
+                if (i < n)
+                    text += L"\"\"";
+                nRun = i + 1;
+            }
+    if (bEnclose)
+        text += L'"';
+}
+}
+
 wxString CsvQuote(const wxString& strValue)
 {
-    wxString value = strValue;
-    if (!value.empty() && wxString("=+-@\t\r").find(value[0]) != wxString::npos)
-        value.insert(0, "'");
-    value.Replace("\"", "\"\"");
-    if (value.find_first_of(";,\t\"\n") != wxString::npos)
-        return "\"" + value + "\"";
-    return value;
+    wxString text;
+    AppendCsvValue(text, strValue);
+    return text;
 }
 
 wxString HtmlEscape(const wxString& strText)
@@ -156,8 +192,12 @@ wxString CsvReportText(const ReportHeader& header, const CReportTable& table)
     for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
     {
         for (int nColumn = 0; nColumn < nColumns; ++nColumn)
-            text << (nColumn ? "\t" : "") << CsvQuote(table.GetCellText(nRow, nColumn));
-        text << "\n";
+        {
+            if (nColumn)
+                text += L'\t';
+            AppendCsvValue(text, table.GetCellText(nRow, nColumn));
+        }
+        text += L'\n';
     }
     if (table.GetRowCount() == 0)
         text << header.m_strEmptyReportText;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace
 {
@@ -99,8 +100,14 @@ bool ParseUtcTime(const std::string& raw, AdsUtcTime& t)
 
 AdsType AdsAttributeType(const wxString& strAttribute)
 {
+    return AdsAttributeTypeUtf8(strAttribute.utf8_string());
+}
+
+AdsType AdsAttributeTypeUtf8(const std::string& strAttribute)
+{
+    // The names are ASCII, so a byte-wise comparison ignoring case is the same as wxString's.
     for (const AttributeType& entry : kAttributeTypes)
-        if (strAttribute.CmpNoCase(entry.m_pszName) == 0)
+        if (strcasecmp(strAttribute.c_str(), entry.m_pszName) == 0)
             return entry.m_type;
     return AdsType::CaseIgnoreString;
 }

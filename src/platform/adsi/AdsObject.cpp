@@ -135,18 +135,16 @@ HRESULT AdsObject::Get(const wxString& strAttribute, AdsValues& values)
     const std::string strName = Utf8(strAttribute);
     if (strName.empty())
         return E_ADS_PROPERTY_NOT_FOUND;
-    if (!m_bAttributesRead)
+    const std::vector<std::string>* raw = Cached(strName);
+    if (!raw && !m_bAttributesRead)
     {
         LdapEntry entry;
         const HRESULT hr = m_connection->ReadEntry(Utf8(m_strDN), {}, entry);
         if (FAILED(hr))
             return hr;
         TakeAttributes(std::move(entry));
+        raw = Cached(strName);
     }
-    const std::vector<std::string>* raw = nullptr;
-    for (const auto& a : m_attributes)
-        if (strcasecmp(a.first.c_str(), strName.c_str()) == 0)
-            raw = &a.second;
     if (!raw)
     {
         // Operational and constructed attributes come only when named; remember the answer.
@@ -171,6 +169,43 @@ HRESULT AdsObject::Get(const wxString& strAttribute, AdsValues& values)
             return hr;
         }
         values.push_back(std::move(value));
+    }
+    return S_OK;
+}
+
+const std::vector<std::string>* AdsObject::Cached(const std::string& strName) const
+{
+    const std::vector<std::string>* raw = nullptr;
+    for (const auto& a : m_attributes)
+        if (strcasecmp(a.first.c_str(), strName.c_str()) == 0)
+            raw = &a.second;
+    return raw;
+}
+
+HRESULT AdsObject::GetInfoEx(const std::vector<wxString>& attributes)
+{
+    ADsSetLastError(0, wxString(), wxString());
+    std::vector<std::string> names;
+    for (const wxString& a : attributes)
+        names.push_back(Utf8(a));
+    LdapEntry entry;
+    const HRESULT hr = m_connection->ReadEntry(Utf8(m_strDN), names.empty() ? std::vector<std::string>{"1.1"} : names,
+                                               entry);
+    if (FAILED(hr))
+        return hr;
+    for (const std::string& strName : names)
+    {
+        const LdapAttribute* found = entry.Find(strName);
+        std::vector<std::string> values = found ? found->m_values : std::vector<std::string>();
+        bool bCached = false;
+        for (auto& a : m_attributes)
+            if (strcasecmp(a.first.c_str(), strName.c_str()) == 0)
+            {
+                a.second = values;
+                bCached = true;
+            }
+        if (!bCached)
+            m_attributes.emplace_back(strName, std::move(values));
     }
     return S_OK;
 }

@@ -29,6 +29,9 @@ public:
     /// The values of one attribute (name in any letter case), read from the directory the first
     /// time; an attribute the object does not have is E_ADS_PROPERTY_NOT_FOUND.
     HRESULT Get(const wxString& strAttribute, AdsValues& values);
+    /// Reads only these attributes (which proves the object exists), for Get to give without
+    /// reading the whole entry; one the object does not have is then E_ADS_PROPERTY_NOT_FOUND.
+    HRESULT GetInfoEx(const std::vector<wxString>& attributes);
 
     /// "LDAP://server/dn" ("/" in the name escaped as "\/").
     wxString ADsPath() const;
@@ -66,9 +69,12 @@ private:
     friend HRESULT ADsOpenObject(const wxString&, const wxString&, const wxString&, unsigned,
                                  std::unique_ptr<AdsObject>&, std::function<bool()>);
     friend class AdsEnumerator;
+    friend class AdsSession;
 
     AdsObject(std::shared_ptr<LdapConnection> connection, wxString strDN, bool bRootDSE);
     void TakeAttributes(LdapEntry&& entry);
+    /// The values kept for that attribute, or none when it was never read.
+    const std::vector<std::string>* Cached(const std::string& strName) const;
 
     std::shared_ptr<LdapConnection> m_connection;
     wxString m_strDN;

@@ -1,11 +1,18 @@
 #include "platform/adsi/AdsSearch.h"
 
+#include <strings.h>
+
 #include "platform/adsi/AdsAttributeTypes.h"
 #include "platform/adsi/LdapConnection.h"
 
 AdsSearch::AdsSearch(std::unique_ptr<LdapSearch> search, std::vector<wxString> attributes)
     : m_search(std::move(search)), m_attributes(std::move(attributes))
 {
+    for (const wxString& strAsked : m_attributes)
+    {
+        m_names.push_back(strAsked.utf8_string());
+        m_types.push_back(AdsAttributeTypeUtf8(m_names.back()));
+    }
 }
 
 AdsSearch::~AdsSearch() = default;
@@ -40,24 +47,45 @@ HRESULT AdsSearch::GetNextColumnName(wxString& strName)
 
 HRESULT AdsSearch::GetColumn(const wxString& strName, AdsColumn& column)
 {
-    column = AdsColumn();
-    if (!m_row)
-        return E_ADS_COLUMN_NOT_SET;
-    const LdapAttribute* attribute = m_row->Find(strName.utf8_string());
-    if (!attribute || attribute->m_values.empty())
-        return E_ADS_COLUMN_NOT_SET;
-    column.m_strName = RequestedName(attribute->m_strName);
-    column.m_type = AdsAttributeType(strName);
-    for (const std::string& raw : attribute->m_values)
+    const std::string strUtf8 = strName.utf8_string();
+    for (size_t i = 0; i < m_names.size(); ++i)
+        if (strcasecmp(m_names[i].c_str(), strUtf8.c_str()) == 0)
+            return GetColumn(i, column);
+    return FillColumn(strUtf8, wxString(), AdsAttributeTypeUtf8(strUtf8), column);
+}
+
+HRESULT AdsSearch::GetColumn(size_t nAsked, AdsColumn& column)
+{
+    if (nAsked >= m_names.size())
     {
-        AdsValue value;
-        const HRESULT hr = ConvertAdsValue(column.m_type, raw, value);
+        column = AdsColumn();
+        return E_ADS_COLUMN_NOT_SET;
+    }
+    return FillColumn(m_names[nAsked], m_attributes[nAsked], m_types[nAsked], column);
+}
+
+// strAsked: the name the search asked for, or empty when it asked for none of that name.
+HRESULT AdsSearch::FillColumn(const std::string& strName, const wxString& strAsked, AdsType type,
+                              AdsColumn& column) const
+{
+    column.m_values.clear();
+    const LdapAttribute* attribute = m_row ? m_row->Find(strName) : nullptr;
+    if (!attribute || attribute->m_values.empty())
+    {
+        column = AdsColumn();
+        return E_ADS_COLUMN_NOT_SET;
+    }
+    column.m_strName = strAsked.empty() ? wxString::FromUTF8(attribute->m_strName.c_str()) : strAsked;
+    column.m_type = type;
+    column.m_values.resize(attribute->m_values.size());
+    for (size_t i = 0; i < attribute->m_values.size(); ++i)
+    {
+        const HRESULT hr = ConvertAdsValue(type, attribute->m_values[i], column.m_values[i]);
         if (FAILED(hr))
         {
             column = AdsColumn();
             return hr;
         }
-        column.m_values.push_back(std::move(value));
     }
     return S_OK;
 }

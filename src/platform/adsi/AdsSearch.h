@@ -29,6 +29,9 @@ public:
     /// The column of that name (any letter case) in the current row, every value typed;
     /// E_ADS_COLUMN_NOT_SET when the row does not have it.
     HRESULT GetColumn(const wxString& strName, AdsColumn& column);
+    /// GetColumn for the attribute at that place of the ones the search asked for, its type told
+    /// once for the whole search; E_ADS_COLUMN_NOT_SET past the last.
+    HRESULT GetColumn(size_t nAsked, AdsColumn& column);
 
     /// How many pages the server has sent so far.
     int PagesReceived() const;
@@ -41,7 +44,11 @@ private:
     wxString RequestedName(const std::string& strName) const;
 
     std::unique_ptr<LdapSearch> m_search;
+    HRESULT FillColumn(const std::string& strName, const wxString& strAsked, AdsType type, AdsColumn& column) const;
+
     std::vector<wxString> m_attributes;
+    std::vector<std::string> m_names; ///< m_attributes in UTF-8
+    std::vector<AdsType> m_types;     ///< the type of each of m_attributes
     std::unique_ptr<LdapEntry> m_row;
     bool m_bStarted = false;
     size_t m_nNextColumn = 0;

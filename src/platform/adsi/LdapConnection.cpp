@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ldap.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <strings.h>
 #include <sys/time.h>
 
@@ -91,9 +92,16 @@ ber_slen_t TimedRead(Sockbuf_IO_Desc* sbiod, void* buf, ber_len_t len)
     return SocketReady(sbiod, POLLIN) ? LBER_SBIOD_READ_NEXT(sbiod, buf, len) : -1;
 }
 
+// Written here rather than by the layer below, so that a write to a connection the server has
+// closed fails with EPIPE instead of raising SIGPIPE, which would end the whole program.
 ber_slen_t TimedWrite(Sockbuf_IO_Desc* sbiod, void* buf, ber_len_t len)
 {
-    return SocketReady(sbiod, POLLOUT) ? LBER_SBIOD_WRITE_NEXT(sbiod, buf, len) : -1;
+    if (!SocketReady(sbiod, POLLOUT))
+        return -1;
+    int fd = -1;
+    if (ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0)
+        return LBER_SBIOD_WRITE_NEXT(sbiod, buf, len);
+    return send(fd, buf, len, MSG_NOSIGNAL);
 }
 
 int PassControl(Sockbuf_IO_Desc* sbiod, int nOption, void* arg)

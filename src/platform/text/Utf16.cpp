@@ -10,9 +10,12 @@ bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 template <typename Sink>
 void EachUnit(const wxString& text, Sink sink)
 {
-    for (const wchar_t w : text.ToStdWstring())
+    // Read in place: a copy of a whole report's text costs more than the conversion.
+    const wchar_t* const chars = text.wx_str();
+    const size_t nLength = text.length();
+    for (size_t i = 0; i < nLength; ++i)
     {
-        char32_t c = static_cast<char32_t>(w);
+        char32_t c = static_cast<char32_t>(chars[i]);
         if (c > 0x10FFFF)
             c = kReplacement;
         if (c >= 0x10000)
@@ -60,12 +63,16 @@ wxString FromUtf16(const char16_t* units, size_t count)
 
 std::string ToUtf16LE(const wxString& text)
 {
-    std::string bytes;
-    bytes.reserve(text.length() * 2);
-    EachUnit(text, [&bytes](char16_t u) {
-        bytes.push_back(static_cast<char>(u & 0xFF));
-        bytes.push_back(static_cast<char>(u >> 8));
+    // Sized for one unit a character; only characters beyond the first plane need it to grow.
+    std::string bytes(text.length() * 2, '\0');
+    size_t n = 0;
+    EachUnit(text, [&bytes, &n](char16_t u) {
+        if (n + 2 > bytes.size())
+            bytes.resize(bytes.size() * 2 + 2);
+        bytes[n++] = static_cast<char>(u & 0xFF);
+        bytes[n++] = static_cast<char>(u >> 8);
     });
+    bytes.resize(n);
     return bytes;
 }
 

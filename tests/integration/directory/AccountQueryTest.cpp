@@ -400,6 +400,88 @@ TEST_F(AccountQuery, UnitGivenTwiceGivesTwoRecordsThatBothTakeTheLatestLogon)
         EXPECT_EQ(Fields(r.lastLogonTime), Ticks(FindAccount("dave.dunn")->dc2.value));
 }
 
+/// A unit of the test's own on both controllers (DC2 does not replicate): an account directly in
+/// it, one in a unit below it and one outside it, the last two with a later logon on DC2 only.
+class AccountQueryOwnUnit : public AccountQuery
+{
+protected:
+    void SetUp() override
+    {
+        TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+        const std::string base = PeerValue("TQB_DOMAIN_BASE_DN");
+        m_unit = "OU=TqbPass" + std::to_string(getpid()) + "," + base;
+        m_outside = "OU=TqbPassOut" + std::to_string(getpid()) + "," + base;
+        const std::string tag = std::to_string(getpid());
+        m_entries = {{m_unit, ""}, {"OU=Below," + m_unit, ""}, {m_outside, ""},
+                     {"CN=Top" + tag + "," + m_unit, "ptop" + tag},
+                     {"CN=Deep" + tag + ",OU=Below," + m_unit, "pdeep" + tag},
+                     {"CN=Out" + tag + "," + m_outside, "pout" + tag}};
+        for (const char* server : {"TQB_DC1", "TQB_DC2"})
+        {
+            LdapAdmin admin(PeerValue(server));
+            ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
+            for (const char* unit : {"OU=Below,", ""})
+                admin.DeleteTree(unit + m_unit);
+            admin.DeleteTree(m_outside);
+            for (const auto& [dn, sam] : m_entries)
+                ASSERT_TRUE(sam.empty() ? admin.Add(dn, {{"objectClass", {"organizationalUnit"}}})
+                                        : admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}}}))
+                    << server << " " << dn << ": " << admin.LastError();
+        }
+        const std::string ldif = ::testing::TempDir() + "tqb-dc2-logons.ldif";
+        std::ofstream(ldif) << "dn: " << m_entries[4].first << "\nchangetype: modify\nreplace: lastLogon\nlastLogon: "
+                            << kDeepLogon << "\n\ndn: " << m_entries[5].first
+                            << "\nchangetype: modify\nreplace: lastLogon\nlastLogon: " << kDeepLogon << "\n";
+        ASSERT_EQ(SambaCtl("modify-on-dc2 '" + ldif + "'"), 0);
+        m_bMade = true;
+    }
+    void TearDown() override
+    {
+        if (!m_bMade)
+            return;
+        for (const char* server : {"TQB_DC1", "TQB_DC2"})
+        {
+            LdapAdmin admin(PeerValue(server));
+            EXPECT_TRUE(admin.DeleteTree(m_unit)) << admin.LastError();
+            EXPECT_TRUE(admin.DeleteTree(m_outside)) << admin.LastError();
+        }
+    }
+
+    static constexpr std::int64_t kDeepLogon = 134300000000000000;
+    std::string m_unit, m_outside;
+    std::vector<std::pair<std::string, std::string>> m_entries;
+    bool m_bMade = false;
+};
+
+TEST_F(AccountQueryOwnUnit, TheLastLogonPassAsksTheUnitsInTheFirstSearchsScope)
+{
+    const std::string tag = std::to_string(getpid());
+    const struct
+    {
+        unsigned char bSubtree;
+        std::map<std::string, std::string> expected; ///< sAMAccountName to last logon
+    } cases[] = {
+        // The whole subtree: the account below the unit takes DC2's later logon.
+        {1, {{"ptop" + tag, "invalid"}, {"pdeep" + tag, Ticks(kDeepLogon)}}},
+        // Directly under it: only the account there, never logged on.
+        {0, {{"ptop" + tag, "invalid"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.bSubtree));
+        AccountQueryContext context;
+        context.m_bSubtree = c.bSubtree;
+        ASSERT_TRUE(CollectOUAccounts(context, m_unavailable, {wxString::FromUTF8(m_unit.c_str())},
+                                      Peer("TQB_DOMAIN_DNS"),
+                                      {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}));
+        EXPECT_TRUE(m_unavailable.empty());
+        std::map<std::string, std::string> found;
+        for (const CSelDomainUsersInfo& record : context.m_accounts)
+            found[S(record.sAMAccountName)] = Fields(record.lastLogonTime);
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
 TEST_F(AccountQuery, ControllersAreListedByNameWithTheirHostNames)
 {
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");

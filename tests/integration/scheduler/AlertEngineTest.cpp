@@ -586,6 +586,46 @@ TEST_F(AlertEngineTest, ChangesAreLoggedWhenTheMailSettingsCannotBeRead)
     EXPECT_TRUE(m_store.Messages().empty());
 }
 
+/// A clock that restarts DC1 when the pass asks it the time of its first logged change, so that
+/// the pass's connection drops between two changes.
+class RestartingClock : public ISchedulerClock
+{
+public:
+    explicit RestartingClock(const CDateTime& now) : m_now(now) {}
+    CDateTime Now() const override
+    {
+        // The first call is the pass's start; the second logs its first change.
+        if (++m_nCalls == 2)
+            m_nRestart = RunSambaCtl("restart-dc1");
+        return m_now;
+    }
+    CDateTime m_now;
+    mutable int m_nCalls = 0;
+    mutable int m_nRestart = -1;
+};
+
+TEST_F(AlertEngineTest, AConnectionThatDropsBetweenTwoChangesIsOpenedAgainAndThePassGoesOn)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    const std::string first = AddUser("x");
+    const std::string second = AddUser("y");
+    RestartingClock clock(CDateTime::Now().AddDays(6));
+    CAlertActionEngine engine(clock);
+    AlertRunRequest request = Request();
+    request.m_units = m_units;
+    request.m_disable = {true, "5", true};
+    (void)engine.RunAlertAndActions(request);
+
+    ASSERT_EQ(clock.m_nRestart, 0) << "DC1 was not restarted during the pass";
+    EXPECT_EQ(Attribute(Dn(first), "userAccountControl"), "514");
+    EXPECT_EQ(Attribute(Dn(second), "userAccountControl"), "514");
+    m_fakes.m_clock.m_now = clock.m_now;
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 2u);
+    const auto rows = TableRows(TakeMails()[kDisableSubject].body);
+    for (const std::string& sam : {first, second})
+        EXPECT_EQ(RowOf(rows, sam).back(), "Successfully Disable") << sam;
+}
+
 TEST_F(AlertEngineTest, AnInetOrgPersonAccountIsDeletedLoggedAndListedLikeAPlainUser)
 {
     const std::string person = AddUser("p", "p.owner@quellbrook.test", "inetOrgPerson");
