@@ -11,7 +11,6 @@
 #include "platform/FolderTree.h"
 #include "platform/NativePath.h"
 #include "platform/files/FileIo.h"
-#include "platform/mail/SmtpMail.h"
 #include "platform/protect/DataProtection.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/SecretText.h"
@@ -94,11 +93,6 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
     if (const char* pszExtraCa = std::getenv(MAIL_SENDER_EXTRA_CA_VARIABLE); pszExtraCa && *pszExtraCa)
         mail.m_strExtraCaFile = wxString::FromUTF8(pszExtraCa);
 
-    MailContent copy;
-    copy.m_strSubject = args.m_strSubject;
-    copy.m_strFrom = args.m_strSender;
-    copy.m_to = SplitAddressList(args.m_strRecipients);
-
     // A report file that was not written would fail the whole mail; the mail goes without it and
     // names it instead.
     wxString strMissing;
@@ -115,7 +109,6 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
                 continue;
             }
             mail.m_attachments.push_back(strPath);
-            copy.m_attachmentPaths.push_back(strPath);
         }
     if (!strMissing.empty())
         strMissing = SCHEDULE_MAIL_MISSING_LABEL + strMissing;
@@ -125,28 +118,13 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
     mail.m_strReportText = strReportText;
     mail.m_strBody = args.m_strBody.empty() ? args.m_strBody : args.m_strBody + strMissing;
 
-    if (!args.m_bScheduleMail)
-    {
-        copy.m_bHtmlBody = true;
-        copy.m_strBody = mail.m_strBody;
-    }
-    else if (IsYes(args.m_strNoBlankReports) || !strMissing.empty())
-    {
-        copy.m_bHtmlBody = true;
-        copy.m_strBody = strReportText;
-    }
-    else
-        copy.m_strBody = SCHEDULE_MAIL_SENTENCE;
-
-    // The copy takes the files' bytes now: the report folder is gone before it is saved.
-    std::string bytes;
-    wxString strCopyError;
-    const bool bCopyMade = FormatMailMessage(copy, bytes, strCopyError);
-
     const bool bSent = mail.SendMail() == 0;
     if (args.m_bScheduleMail)
         (void)DeleteFolderTree(strModuleFolder + SCHEDULER_REPORT_FOLDER);
-    if (bCopyMade)
+    // The copy is the message as it went out, the files' bytes in it: the report folder is gone.
+    std::string bytes;
+    bytes.swap(mail.m_strMessage);
+    if (!bytes.empty())
         SaveMailCopy(args, bSent, bytes);
 
     WipeSecret(bytes);
@@ -156,7 +134,6 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
     {
         WipeSecret(args.m_strBody);
         WipeSecret(mail.m_strBody);
-        WipeSecret(copy.m_strBody);
     }
 }
 

@@ -72,8 +72,9 @@ vmime::shared_ptr<vmime::message> BuildMessage(const std::string& subject, const
     return builder.construct();
 }
 
-// Throws what vmime throws.
-void Send(const Connection& conn, const vmime::shared_ptr<vmime::message>& message)
+// Throws what vmime throws. With a message, vmime generates it; else the raw data goes as it is, the
+// end-of-data mark adding the last CRLF.
+void Send(const Connection& conn, const vmime::shared_ptr<vmime::message>& message, const std::string& raw = "")
 {
     auto session = vmime::net::session::create();
     vmime::utility::url url(conn.protocol, PeerValue("TQB_SMTP_HOST"), std::stoi(PeerValue(conn.portVar)));
@@ -94,7 +95,14 @@ void Send(const Connection& conn, const vmime::shared_ptr<vmime::message>& messa
     transport->setCertificateVerifier(verifier);
 
     transport->connect();
-    transport->send(message);
+    if (message)
+        transport->send(message);
+    else {
+        vmime::mailboxList recipients;
+        recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(kRecipient));
+        vmime::utility::inputStreamStringAdapter data(raw);
+        transport->send(vmime::mailbox(kSender), recipients, data, raw.size());
+    }
     transport->disconnect();
 }
 
@@ -224,6 +232,60 @@ TEST_F(SmtpPeerSmokeTest, RefusingPortsFailTheSendAndStoreNothing)
             EXPECT_TRUE(auth.tls);
             EXPECT_FALSE(auth.success);
         }
+    }
+}
+
+// As strict as a relay hardened against SMTP smuggling, so that every mail test checks the mail's
+// line ends, line lengths and 8-bit bytes.
+TEST_F(SmtpPeerSmokeTest, MessageARelayWouldRefuseIsRefusedWithItsReasonAndNotStored)
+{
+    const std::string head = "From: reports@quellbrook.test\r\nTo: admin@quellbrook.test\r\nSubject: s\r\n";
+    const std::string mixed = head + "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                                     "--b\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                                     "Content-Transfer-Encoding: ENCODING\r\n\r\nGr\xc3\xbc\xc3\x9f"
+                                     "e\r\n--b--";
+    const auto With = [](std::string text, const std::string& what, const std::string& by) {
+        return text.replace(text.find(what), what.size(), by);
+    };
+    const struct
+    {
+        const char* name;
+        std::string raw;
+        const char* reason; ///< nullptr: taken
+    } cases[] = {
+        {"bare LF in the body", head + "\r\nfirst\nsecond", "bare CR or LF on line 5"},
+        {"bare CR in a header", With(head, "Subject: s", "Subject: s\rX-Smuggled: 1") + "\r\nbody",
+         "bare CR or LF on line 3"},
+        {"bare LF before a dot", head + "\r\nfirst\n.\nsecond", "bare CR or LF on line 5"},
+        {"a line of 999 bytes", head + "\r\n" + std::string(999, 'x'), "line 5 is 999 bytes long, over 998"},
+        {"a line of 998 bytes", head + "\r\n" + std::string(998, 'x'), nullptr},
+        {"8-bit byte in a 7bit body", head + "\r\nGr\xc3\xbc\xc3\x9f" "e",
+         "8-bit byte in the message, whose transfer encoding is 7bit"},
+        {"8-bit byte in a header", With(head, "Subject: s", "Subject: Gr\xc3\xbc\xc3\x9f" "e") + "\r\nbody",
+         "8-bit byte in the header of the message"},
+        {"8-bit byte in a quoted-printable part", With(mixed, "ENCODING", "quoted-printable"),
+         "8-bit byte in the message part 1, whose transfer encoding is quoted-printable"},
+        {"8-bit byte in an 8bit part", With(mixed, "ENCODING", "8bit"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_store.Clear();
+        const Connection conn{"smtp", "TQB_SMTP_PORT_PLAIN", false, "", {}};
+        if (!c.reason) {
+            ASSERT_NO_THROW(Send(conn, nullptr, c.raw));
+            const auto messages = m_store.Messages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].raw, c.raw + "\r\n");
+            continue;
+        }
+        try {
+            Send(conn, nullptr, c.raw);
+            ADD_FAILURE() << "taken";
+        } catch (const vmime::exceptions::command_error& e) {
+            EXPECT_NE(e.response().find(std::string("5.6.0 Message refused: ") + c.reason), std::string::npos)
+                << e.response();
+        }
+        EXPECT_TRUE(m_store.Messages().empty());
     }
 }
 

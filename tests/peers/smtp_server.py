@@ -11,6 +11,9 @@ Modes:
   plain-auth     no TLS, AUTH offered and required in clear: lets a test prove a client refuses to log on here
   reject         no TLS, no AUTH, every RCPT answered with 550
 
+Every mode refuses (554) what a relay hardened against SMTP smuggling refuses: a bare CR or LF, a line over
+998 bytes, or an 8-bit byte outside a part whose transfer encoding is 8bit or binary; nothing of it is stored.
+
 Store: every message becomes NNNNNN.eml (the raw data as received) and NNNNNN.json (envelope, mode, port,
 whether TLS was active, the AUTH login). The .json is written last, so a message exists once its .json does.
 Every AUTH command is appended to auth.jsonl with whether TLS was active at that moment, including AUTH sent in
@@ -19,6 +22,8 @@ clear before STARTTLS, which no message record could show.
 
 import argparse
 import asyncio
+import email.parser
+import email.policy
 import hmac
 import json
 import logging
@@ -31,6 +36,69 @@ import warnings
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 MODES = ("plain", "starttls-auth", "starttls", "smtps-auth", "plain-auth", "reject")
+
+
+MAX_LINE = 998
+EIGHT_BIT_ENCODINGS = ("8bit", "binary")
+
+
+def bare_line_end(raw):
+    """The 1-based line of the first CR not followed by LF or LF not preceded by CR; None when there is none."""
+    for match in re.finditer(rb"\r(?!\n)|(?<!\r)\n", raw):
+        return raw.count(b"\r\n", 0, match.start()) + 1
+    return None
+
+
+def has_8bit(lines):
+    return any(max(line, default=0) >= 0x80 for line in lines)
+
+
+def part_fault(lines, where):
+    """Why a part (its lines without CRLF) would be refused, or None. Multiparts are walked by their boundary."""
+    end = lines.index(b"") if b"" in lines else len(lines)
+    header, body = lines[:end], lines[end + 1:]
+    if has_8bit(header):
+        return "8-bit byte in the header of %s" % where
+    fields = email.parser.BytesHeaderParser(policy=email.policy.compat32).parsebytes(b"\r\n".join(header) + b"\r\n\r\n")
+    encoding = str(fields.get("Content-Transfer-Encoding", "7bit")).strip().lower()
+    boundary = fields.get_boundary() if fields.get_content_maintype() == "multipart" else None
+    if not boundary:
+        if encoding not in EIGHT_BIT_ENCODINGS and has_8bit(body):
+            return "8-bit byte in %s, whose transfer encoding is %s" % (where, encoding)
+        return None
+    delimiter = b"--" + boundary.encode("ascii", "replace")
+    preamble, parts, epilogue = [], [], None
+    current = preamble
+    for line in body:
+        stripped = line.rstrip(b" \t")
+        if epilogue is None and stripped == delimiter:
+            current = []
+            parts.append(current)
+        elif epilogue is None and stripped == delimiter + b"--":
+            epilogue = current = []
+        else:
+            current.append(line)
+    if encoding not in EIGHT_BIT_ENCODINGS and has_8bit(preamble + (epilogue or [])):
+        return "8-bit byte outside the parts of %s" % where
+    for number, part in enumerate(parts, 1):
+        fault = part_fault(part, "%s part %d" % (where, number))
+        if fault:
+            return fault
+    return None
+
+
+def message_fault(raw):
+    """The reply text for a message a hardened relay refuses, or None for one it takes."""
+    line = bare_line_end(raw)
+    if line is not None:
+        return "bare CR or LF on line %d" % line
+    lines = raw.split(b"\r\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    for number, text in enumerate(lines, 1):
+        if len(text) > MAX_LINE:
+            return "line %d is %d bytes long, over %d" % (number, len(text), MAX_LINE)
+    return part_fault(lines, "the message")
 
 
 class Store:
@@ -89,6 +157,10 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        fault = message_fault(envelope.original_content)
+        if fault:
+            logging.info("%s on port %d refused a message: %s", self.mode, self.port, fault)
+            return "554 5.6.0 Message refused: " + fault
         login = None
         if session.authenticated and isinstance(session.auth_data, LoginPassword):
             login = session.auth_data.login.decode("utf-8", "replace")

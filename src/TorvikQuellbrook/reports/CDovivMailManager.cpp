@@ -34,6 +34,7 @@ CDovivMailManager::CDovivMailManager(MailManagerBuild build) : m_build(build)
 int CDovivMailManager::SendMail()
 {
     m_strError.clear();
+    m_strMessage.clear();
     if (m_build == MailManagerBuild::MainProgram && SendMailWithCdo())
         return 0;
     if (SendMailWithKit() != 0)
@@ -112,7 +113,11 @@ bool CDovivMailManager::SendMailWithCdo()
     server.m_security = m_nSSL == 1 ? SmtpSecurity::StartTls : SmtpSecurity::None;
     if (m_nSSL == 1)
         server.m_nGreetingTimeout = kCdoGreetingTimeout;
-    const SmtpResult result = SendSmtpMail(server, Content(true));
+    MailMessage message;
+    if (!BuildMailMessage(Content(true), message, m_strError))
+        return false;
+    const SmtpResult result = SendMailMessage(server, message);
+    m_strMessage.swap(message.m_strBytes);
     if (!result)
         m_strError = result.m_strError;
     return result.m_bSent;
@@ -120,7 +125,11 @@ bool CDovivMailManager::SendMailWithCdo()
 
 int CDovivMailManager::SendMailWithKit()
 {
-    const SmtpResult result = KitSendMail(Server(), m_nSSL, Content(false));
+    MailMessage message;
+    if (!BuildMailMessage(Content(false), message, m_strError))
+        return 0;
+    const SmtpResult result = KitSendMail(Server(), m_nSSL, message);
+    m_strMessage.swap(message.m_strBytes);
     if (!result)
         m_strError = result.m_strError;
     return result.m_bSent ? 1 : 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -61,6 +62,10 @@ public:
     /// The body holds passwords: it goes only over TLS, and never to the external sender, whose data
     /// file would hold it.
     bool m_bPrivateBody = false;
+
+    /// After SendMail: the message the last direct step sent or tried, byte for byte, for the
+    /// scheduler's copy; empty when none could be built. It holds the body, passwords included.
+    std::string m_strMessage;
 
     /// A PEM file of root certificates trusted besides the system's for this program's own sends
     /// (tests name their CA here); empty: the system's only.

@@ -2,9 +2,18 @@
 
 SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailContent& content)
 {
+    MailMessage message;
+    wxString strError;
+    if (!BuildMailMessage(content, message, strError))
+        return SmtpResult::Failure(strError);
+    return KitSendMail(server, nSSL, message);
+}
+
+SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailMessage& message)
+{
     SmtpServer attempt = server;
     attempt.m_security = nSSL != 0 ? SmtpSecurity::ImplicitTls : SmtpSecurity::StartTls;
-    const SmtpResult first = SendSmtpMail(attempt, content);
+    const SmtpResult first = SendMailMessage(attempt, message);
     if (first)
         return first;
     if (nSSL == 0)
@@ -13,5 +22,5 @@ SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailContent& co
             return first;
         attempt.m_security = SmtpSecurity::None;
     }
-    return SendSmtpMail(attempt, content);
+    return SendMailMessage(attempt, message);
 }

@@ -7,3 +7,6 @@
 /// clear), nor for a mail of private content. The server's own security setting is not used; the
 /// result and its reason are those of the last attempt.
 SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailContent& content);
+
+/// The same for a built message, sent unchanged by each attempt.
+SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailMessage& message);

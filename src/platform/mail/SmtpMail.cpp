@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <string>
 
+#include <vmime/contentTypeField.hpp>
 #include <vmime/platforms/posix/posixHandler.hpp>
+#include <vmime/utility/encoder/qpEncoder.hpp>
 #include <vmime/vmime.hpp>
 
 #include "platform/files/FileIo.h"
@@ -200,11 +203,101 @@ vmime::mediaType AttachmentType(const wxString& strName)
     return vmime::mediaType(vmime::mediaTypes::APPLICATION, vmime::mediaTypes::APPLICATION_OCTET_STREAM);
 }
 
+// The charset a text file's bytes are in as far as they show it: a byte-order mark, else UTF-8
+// when they are valid UTF-8 (plain ASCII included); empty when they show none.
+std::string TextCharset(const std::string& bytes)
+{
+    if (bytes.compare(0, 2, "\xff\xfe") == 0 || bytes.compare(0, 2, "\xfe\xff") == 0)
+        return "utf-16";
+    if (wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) != wxCONV_FAILED)
+        return "utf-8";
+    return std::string();
+}
+
+// A file's bytes as an attachment, in base64 whatever they hold, so they arrive unchanged; a text
+// file says its charset, or a reader decodes it as ASCII.
+class FileBytesAttachment : public vmime::defaultAttachment
+{
+public:
+    FileBytesAttachment(const std::string& bytes, const vmime::mediaType& type, std::string strCharset,
+                        const vmime::word& name)
+        : vmime::defaultAttachment(vmime::make_shared<vmime::stringContentHandler>(bytes),
+                                   vmime::encoding(vmime::encodingTypes::BASE64), type, vmime::text(), name),
+          m_strCharset(std::move(strCharset))
+    {
+    }
+
+protected:
+    void generatePart(vmime::shared_ptr<vmime::bodyPart> part) const override
+    {
+        vmime::defaultAttachment::generatePart(part);
+        if (!m_strCharset.empty())
+            vmime::dynamicCast<vmime::contentTypeField>(part->getHeader()->ContentType())
+                ->setCharset(vmime::charset(m_strCharset));
+    }
+
+private:
+    std::string m_strCharset;
+};
+
+vmime::shared_ptr<vmime::attachment> Attachment(const std::string& bytes, const wxString& strName)
+{
+    vmime::mediaType type = AttachmentType(strName);
+    std::string strCharset;
+    if (type.getType() == vmime::mediaTypes::TEXT)
+    {
+        strCharset = TextCharset(bytes);
+        // Text in no charset it shows would be read as ASCII; as bytes it is at least kept whole.
+        if (strCharset.empty())
+            type = vmime::mediaType(vmime::mediaTypes::APPLICATION, vmime::mediaTypes::APPLICATION_OCTET_STREAM);
+    }
+    return vmime::make_shared<FileBytesAttachment>(bytes, type, strCharset,
+                                                   vmime::word(Utf8(strName), vmime::charsets::UTF_8));
+}
+
+// The text in quoted-printable with a hard line break (CRLF) for each of its line ends (CRLF, LF
+// or CR alone): no other CR or LF reaches the wire, and no line is longer than 76 bytes.
+std::string QuotedPrintableText(const std::string& text)
+{
+    vmime::utility::encoder::qpEncoder encoder;
+    encoder.getProperties()["maxlinelength"] = 76;
+    std::string out;
+    vmime::utility::outputStreamStringAdapter stream(out);
+    for (size_t start = 0;;)
+    {
+        const size_t end = text.find_first_of("\r\n", start);
+        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        vmime::utility::inputStreamStringAdapter in(line);
+        encoder.encode(in, stream);
+        if (end == std::string::npos)
+            break;
+        stream.write("\r\n", 2);
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    stream.flush();
+    return out;
+}
+
+// The domain of an address when it can stand after the "@" of a Message-ID; empty otherwise.
+std::string MessageIdDomain(const std::string& strAddress)
+{
+    const size_t at = strAddress.rfind('@');
+    if (at == std::string::npos)
+        return std::string();
+    const std::string domain = strAddress.substr(at + 1);
+    const bool bWord = !domain.empty() && domain.front() != '.' && domain.back() != '.' &&
+                       std::all_of(domain.begin(), domain.end(), [](unsigned char c) {
+                           return std::isalnum(c) || c == '-' || c == '.';
+                       });
+    return bWord ? domain : std::string();
+}
+
 // Builds the message; on failure (an attachment that cannot be read) returns null with the reason.
 vmime::shared_ptr<vmime::message> BuildMessage(const MailContent& content, wxString& strError)
 {
     vmime::messageBuilder builder;
-    builder.setExpeditor(vmime::mailbox(vmime::emailAddress(Utf8(content.m_strFrom))));
+    const std::string strFrom = Utf8(content.m_strFrom);
+    builder.setExpeditor(vmime::mailbox(vmime::emailAddress(strFrom)));
     for (const wxString& to : content.m_to)
         builder.getRecipients().appendAddress(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(Utf8(to))));
     for (const wxString& cc : content.m_cc)
@@ -212,7 +305,9 @@ vmime::shared_ptr<vmime::message> BuildMessage(const MailContent& content, wxStr
             vmime::make_shared<vmime::mailbox>(vmime::emailAddress(Utf8(cc))));
     builder.setSubject(*vmime::text::newFromString(Utf8(content.m_strSubject), vmime::charsets::UTF_8));
 
-    const auto body = vmime::make_shared<vmime::stringContentHandler>(Utf8(content.m_strBody));
+    // Already encoded, so vmime takes it as it is instead of choosing 7bit for ASCII text.
+    const auto body = vmime::make_shared<vmime::stringContentHandler>(
+        QuotedPrintableText(Utf8(content.m_strBody)), vmime::encoding(vmime::encodingTypes::QUOTED_PRINTABLE));
     if (content.m_bHtmlBody)
     {
         builder.constructTextPart(vmime::mediaType(vmime::mediaTypes::TEXT, vmime::mediaTypes::TEXT_HTML));
@@ -235,12 +330,24 @@ vmime::shared_ptr<vmime::message> BuildMessage(const MailContent& content, wxStr
             strError = wxString::Format("Cannot attach the file: %s", read.m_strError);
             return nullptr;
         }
-        const wxString name = path.AfterLast('/');
-        builder.appendAttachment(vmime::make_shared<vmime::fileAttachment>(
-            vmime::make_shared<vmime::stringContentHandler>(bytes), vmime::word(Utf8(name), vmime::charsets::UTF_8),
-            AttachmentType(name)));
+        builder.appendAttachment(Attachment(bytes, path.AfterLast('/')));
     }
-    return builder.construct();
+    const vmime::shared_ptr<vmime::message> message = builder.construct();
+    // vmime names the machine after the "@", which is no domain of the sender's.
+    const std::string domain = MessageIdDomain(strFrom);
+    if (!domain.empty())
+        message->getHeader()->MessageId()->setValue(
+            vmime::messageId(vmime::messageId::generateId().getLeft(), domain));
+    return message;
+}
+
+// True when every CR and LF of the bytes is one of a CRLF pair.
+bool OnlyCrlfLineEnds(const std::string& bytes)
+{
+    for (size_t at = bytes.find_first_of("\r\n"); at != std::string::npos; at = bytes.find_first_of("\r\n", at + 2))
+        if (bytes.compare(at, 2, "\r\n") != 0)
+            return false;
+    return true;
 }
 
 wxString Where(const SmtpServer& server)
@@ -305,20 +412,25 @@ std::vector<wxString> SplitAddressList(const wxString& strList)
     return addresses;
 }
 
-bool FormatMailMessage(const MailContent& content, std::string& bytes, wxString& strError)
+bool BuildMailMessage(const MailContent& content, MailMessage& message, wxString& strError)
 {
     InitVmime();
     try
     {
-        const vmime::shared_ptr<vmime::message> message = BuildMessage(content, strError);
-        if (!message)
+        const vmime::shared_ptr<vmime::message> built = BuildMessage(content, strError);
+        if (!built)
             return false;
-        std::string out;
-        vmime::utility::outputStreamStringAdapter stream(out);
+        std::string bytes;
+        vmime::utility::outputStreamStringAdapter stream(bytes);
         vmime::generationContext context(vmime::generationContext::getDefaultContext());
-        message->generate(context, stream);
+        built->generate(context, stream);
         stream.flush();
-        bytes.swap(out);
+        if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
+            bytes += "\r\n";
+        message.m_strBytes.swap(bytes);
+        message.m_strFrom = content.m_strFrom;
+        message.m_recipients = content.m_to;
+        message.m_recipients.insert(message.m_recipients.end(), content.m_cc.begin(), content.m_cc.end());
         return true;
     }
     catch (const vmime::exception& e)
@@ -328,33 +440,63 @@ bool FormatMailMessage(const MailContent& content, std::string& bytes, wxString&
     }
 }
 
-SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
+namespace
+{
+// Why a send may not start; empty when it may.
+wxString RefusedSend(const SmtpServer& server, bool bHasRecipient)
 {
     if (server.m_strHost.empty())
-        return SmtpResult::Failure("No SMTP server is set.");
+        return "No SMTP server is set.";
     if (server.m_nPort < 1 || server.m_nPort > 65535)
-        return SmtpResult::Failure(wxString::Format("The SMTP port %d is not a port number.", server.m_nPort));
+        return wxString::Format("The SMTP port %d is not a port number.", server.m_nPort);
     if (server.m_bAuthenticate && server.m_security == SmtpSecurity::None)
-        return SmtpResult::Failure(wxString::Format(
+        return wxString::Format(
             "The connection to the SMTP server %s would not be encrypted; the password is not sent in clear.",
-            Where(server)));
+            Where(server));
     if (server.m_bPrivateContent && server.m_security == SmtpSecurity::None)
-        return SmtpResult::Failure(wxString::Format(
+        return wxString::Format(
             "The connection to the SMTP server %s would not be encrypted; the mail holds passwords and is not sent "
             "in clear.",
-            Where(server)));
-    if (content.m_to.empty() && content.m_cc.empty())
-        return SmtpResult::Failure("The mail has no recipient.");
+            Where(server));
+    if (!bHasRecipient)
+        return "The mail has no recipient.";
+    return wxString();
+}
+}
+
+SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
+{
+    const wxString strRefused = RefusedSend(server, !content.m_to.empty() || !content.m_cc.empty());
+    if (!strRefused.empty())
+        return SmtpResult::Failure(strRefused);
+    MailMessage message;
+    wxString strError;
+    if (!BuildMailMessage(content, message, strError))
+        return SmtpResult::Failure(strError);
+    return SendMailMessage(server, message);
+}
+
+SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
+{
+    const wxString strRefused = RefusedSend(server, !message.m_recipients.empty());
+    if (!strRefused.empty())
+        return SmtpResult::Failure(strRefused);
+    const std::string& bytes = message.m_strBytes;
+    // Relays hardened against SMTP smuggling refuse a bare CR or LF, and so does this kit.
+    if (!OnlyCrlfLineEnds(bytes) || bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
+        return SmtpResult::Failure("The mail is not sent: it holds a line end other than CRLF, which mail servers "
+                                   "refuse.");
 
     InitVmime();
     vmime::shared_ptr<vmime::net::transport> transport;
     const auto state = std::make_shared<ConnectionWatch>();
     try
     {
-        wxString strError;
-        const vmime::shared_ptr<vmime::message> message = BuildMessage(content, strError);
-        if (!message)
-            return SmtpResult::Failure(strError);
+        vmime::mailboxList recipients;
+        for (const wxString& recipient : message.m_recipients)
+            recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(Utf8(recipient))));
+        // The CRLF of the last line is the one the end-of-data mark begins with.
+        vmime::utility::inputStreamStringAdapter data(bytes, 0, bytes.size() - 2);
 
         const bool bStartTls = server.m_security == SmtpSecurity::StartTls;
         vmime::utility::url url(server.m_security == SmtpSecurity::ImplicitTls ? "smtps" : "smtp",
@@ -378,7 +520,8 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content)
         transport->setCertificateVerifier(verifier);
 
         transport->connect();
-        transport->send(message);
+        transport->send(vmime::mailbox(vmime::emailAddress(Utf8(message.m_strFrom))), recipients, data,
+                        bytes.size() - 2);
         transport->disconnect();
         return SmtpResult::Sent();
     }

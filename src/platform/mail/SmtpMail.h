@@ -62,13 +62,29 @@ struct [[nodiscard]] SmtpResult
     explicit operator bool() const { return m_bSent; }
 };
 
-/// Sends the mail; never throws. Every network step has a time-out (the greeting's own when it is
-/// set, else vmime's 30 s), so a silent server ends the send with a failure rather than a hang.
+/// Builds the mail and sends it; never throws. Every network step has a time-out (the greeting's
+/// own when it is set, else vmime's 30 s), so a silent server ends the send with a failure rather
+/// than a hang.
 SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content);
 
-/// The mail as a MIME message file (".eml") holds it, built as SendSmtpMail builds what it sends.
-/// The attachments are read now. False with the reason when one cannot be read.
-bool FormatMailMessage(const MailContent& content, std::string& bytes, wxString& strError);
+/// A mail built into the bytes that go on the wire, which a message file (".eml") holds as they
+/// are, and its envelope.
+struct MailMessage
+{
+    /// Lines ending in CRLF; the text body in quoted-printable, the attachments in base64.
+    std::string m_strBytes;
+    wxString m_strFrom;
+    /// To and Cc, in this order.
+    std::vector<wxString> m_recipients;
+};
+
+/// Builds the mail as SendSmtpMail sends it; the attachments are read now. False with the reason
+/// when one cannot be read.
+bool BuildMailMessage(const MailContent& content, MailMessage& message, wxString& strError);
+
+/// Sends a built message byte for byte, as SendSmtpMail does. One that holds a CR or LF outside a
+/// CRLF is not sent: relays refuse it.
+SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message);
 
 /// The addresses of a list separated by ";" or ",", each trimmed; empty pieces are skipped.
 std::vector<wxString> SplitAddressList(const wxString& strList);

@@ -333,7 +333,8 @@ TEST_F(CDovivMailManagerMailTest, ExternalSenderDeliversWhenTheDirectTransportsF
         ASSERT_TRUE(OneMessage(message, mail));
         EXPECT_EQ(mail.subject, "Alert für QB");
         EXPECT_EQ(mail.bodyType, "text/html");
-        EXPECT_NE(mail.body.find("<p>Grüße</p>\n<p>Zeile 2</p>"), std::string::npos) << mail.body;
+        // Text goes in its canonical form, each line end a CRLF.
+        EXPECT_NE(mail.body.find("<p>Grüße</p>\r\n<p>Zeile 2</p>"), std::string::npos) << mail.body;
         ASSERT_EQ(mail.attachments.size(), 2u);
         EXPECT_EQ(mail.attachments[0].name, "Inactive Accounts Report Müller.csv");
         EXPECT_EQ(mail.attachments[1].name, "Never Logged On.html");
@@ -422,5 +423,7 @@ TEST_F(CDovivMailManagerMailTest, SchedulerReportMailGoesOutAsHtmlWithEveryAttac
     EXPECT_EQ(mail.attachments[1].name, "Real Last Logon.pdf");
     EXPECT_EQ(mail.attachments[1].type, "application/pdf");
     EXPECT_EQ(Hex(mail.attachments[1].bytes), Hex("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"));
+    // What the scheduler keeps as the mail's copy is what the server received.
+    EXPECT_EQ(manager.m_strMessage, message.raw);
 }
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
+#include "platform/protect/DataProtection.h"
 #include "support/DomainFixture.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
@@ -288,17 +290,41 @@ protected:
         return Domain("LogData/" + folder + "/" + name);
     }
 
-    /// The mails received since the last call, by subject.
+    /// The mails received since the last call, by subject. Each has left its copy, the message as
+    /// received, under the alert copies' Success folder (the set-password one sealed).
     std::map<std::string, ReceivedMail> TakeMails()
     {
         std::map<std::string, ReceivedMail> mails;
+        std::multiset<std::string> received;
         for (const SmtpStoredMessage& message : m_store.Messages())
         {
             ReceivedMail mail = ReadReceivedMail(message.raw);
             EXPECT_EQ(mails.count(mail.subject), 0u) << "two mails titled " << mail.subject;
             mails[mail.subject] = mail;
+            received.insert(message.raw);
         }
         m_store.Clear();
+
+        std::vector<fs::path> copyPaths;
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData"), ec))
+            if (entry.is_regular_file() && entry.path().parent_path().filename() == "Success")
+                copyPaths.push_back(entry.path());
+        std::multiset<std::string> copies;
+        for (const fs::path& path : copyPaths)
+        {
+            std::string bytes = ReadAllBytes(path.string());
+            if (path.filename().string().rfind("Set Random Password", 0) == 0)
+            {
+                std::string plain;
+                wxString error;
+                EXPECT_TRUE(UnprotectData(bytes, plain, error)) << error;
+                bytes.swap(plain);
+            }
+            copies.insert(bytes);
+            fs::remove(path);
+        }
+        EXPECT_TRUE(copies == received) << copies.size() << " copies of " << received.size() << " mails";
         return mails;
     }
 

@@ -16,6 +16,7 @@
 #include "support/DomainFixture.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LeBytes.h"
+#include "support/MimeParts.h"
 #include "support/PeerEnv.h"
 #include "support/ScheduleFixture.h"
 #include "support/ScopedMachineKey.h"
@@ -69,6 +70,14 @@ std::set<std::string> IdleLines(const std::string& text)
     return lines;
 }
 
+/// A report's text as a mail client that follows the part's headers reads it: in UTF-16, every byte.
+std::string ClientText(const MimePart& part)
+{
+    EXPECT_EQ(part.charset, "utf-16");
+    EXPECT_TRUE(part.textClean);
+    return part.text;
+}
+
 class ScheduledReportsTest : public ::testing::Test
 {
 protected:
@@ -91,6 +100,16 @@ protected:
         SetProgramFolder("");
     }
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
+
+    /// The bytes of the one copy the domain's schedule mails left under Success.
+    std::string OneSuccessCopy() const
+    {
+        std::vector<std::string> copies;
+        for (const auto& entry : fs::directory_iterator(Prog("ScheduleLogData/QUELLBROOK/Success")))
+            copies.push_back(entry.path().string());
+        EXPECT_EQ(copies.size(), 1u);
+        return copies.size() == 1 ? ReadAllBytes(copies[0]) : std::string();
+    }
 
     ScopedTimeZone m_utc{"UTC"};
     TempFolder m_root;
@@ -224,15 +243,15 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
                              "<br><b>Found Blank Report(s) Name :- </b>Inactive Accounts Report<br>");
     ASSERT_EQ(received.attachments.size(), 3u);
     EXPECT_EQ(received.attachments[0].name, "Never Logged On Accounts Report.CSV");
-    EXPECT_EQ(Hex(received.attachments[0].bytes),
-              Hex(std::string("\xff\xfe", 2) +
-                  LeBytes("Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\nReport Name :\t"
-                          "Never Logged On Accounts Report\nGenerated on :\t\"15-Jun-2026,09:05 AM\"\n"
-                          "Domain Name :\tQUELLBROOK\nSelected OUs :\tLab\nAccount Type :\tUSER/COMPUTER\n"
-                          "Total No. of Accounts :\t1\n\n"
-                          "SAM Account Name\tAccount Type\tDistinguished Name\tE-Mail\tAccount Status\tWhen Created\n"
-                          "LAB-PC04$\tcomputer\t\"CN=LAB-PC04,OU=Lab,OU=Workstations,DC=quellbrook,DC=test\"\tN/A\t"
-                          "Enable\t\"01/15/2024,10:00:00\"\n")));
+    const std::string csvText =
+        "Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\nReport Name :\t"
+        "Never Logged On Accounts Report\nGenerated on :\t\"15-Jun-2026,09:05 AM\"\n"
+        "Domain Name :\tQUELLBROOK\nSelected OUs :\tLab\nAccount Type :\tUSER/COMPUTER\n"
+        "Total No. of Accounts :\t1\n\n"
+        "SAM Account Name\tAccount Type\tDistinguished Name\tE-Mail\tAccount Status\tWhen Created\n"
+        "LAB-PC04$\tcomputer\t\"CN=LAB-PC04,OU=Lab,OU=Workstations,DC=quellbrook,DC=test\"\tN/A\t"
+        "Enable\t\"01/15/2024,10:00:00\"\n";
+    EXPECT_EQ(Hex(received.attachments[0].bytes), Hex(std::string("\xff\xfe", 2) + LeBytes(csvText)));
     EXPECT_EQ(received.attachments[1].name, "Never Logged On Accounts Report.HTML");
     EXPECT_NE(ReportText(received.attachments[1].bytes)
                   .find("<TD>CN=LAB-PC04,OU=Lab,OU=Workstations,DC=quellbrook,DC=test</TD>"),
@@ -244,6 +263,20 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     const std::string text = pdftest::ReadText(pdf, 0, 0, true);
     EXPECT_NE(text.find("LAB-PC04$"), std::string::npos) << text;
     EXPECT_NE(text.find("Selected OUs: Lab"), std::string::npos) << text;
+
+    // A client that follows the headers reads each UTF-16 report as its text.
+    const MimeMessage parsed = ParseWithEmailPackage(messages[0].raw);
+    ASSERT_EQ(parsed.parts.size(), 4u);
+    EXPECT_EQ(ClientText(parsed.parts[1]), csvText);
+    EXPECT_EQ(parsed.parts[2].contentType, "text/html");
+    const std::string html = ClientText(parsed.parts[2]);
+    EXPECT_NE(html.find("<TD>CN=LAB-PC04,OU=Lab,OU=Workstations,DC=quellbrook,DC=test</TD>"), std::string::npos)
+        << html;
+    EXPECT_EQ(parsed.parts[3].contentType, "application/pdf");
+    EXPECT_EQ(parsed.parts[3].bytes, received.attachments[2].bytes);
+
+    // The copy is the mail as the server received it.
+    EXPECT_EQ(OneSuccessCopy(), messages[0].raw);
 
     // The reports are gone with the mail; the run is recorded for the domain that bound only.
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
@@ -298,18 +331,21 @@ TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBla
                              "<br><b>Missing Report File(s) :- </b>Account Deleted Report.PDF<br>");
     ASSERT_EQ(received.attachments.size(), 3u);
     EXPECT_EQ(received.attachments[0].name, "All Action Report.CSV");
-    EXPECT_EQ(Hex(received.attachments[0].bytes),
-              Hex(std::string("\xff\xfe", 2) +
-                  LeBytes("Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\nReport Name :\t"
-                          "All actions performed by Torvik Quellbrook\nGenerated on :\t\"15-Jun-2026,09:05 AM\"\n"
-                          "Domain Name :\tQUELLBROOK\nAccount Type :\tUSER/COMPUTER\n"
-                          "Period :\t05/16/2026 To 06/15/2026\nTotal No. of Accounts :\t2\n"
-                          "SAM Account Name\tAccount Type\tDistinguished Name\tE-mail\tAction Type\tWhen Performed\t"
-                          "Inactivity Time(In Days)\tAccount Age(In Days)\n"
-                          "juliet\tuser\t\"CN=juliet,CN=Users,DC=quellbrook,DC=test\"\tN/A\tDisable\t"
-                          "\"06/15/2026,09:00:00\"\t40\t400\n"
-                          "Kilo\tuser\t\"CN=Kilo,CN=Users,DC=quellbrook,DC=test\"\tN/A\tDelete\t"
-                          "\"05/31/2026,09:00:00\"\t40\t400\n")));
+    const std::string csvText =
+        "Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\nReport Name :\t"
+        "All actions performed by Torvik Quellbrook\nGenerated on :\t\"15-Jun-2026,09:05 AM\"\n"
+        "Domain Name :\tQUELLBROOK\nAccount Type :\tUSER/COMPUTER\n"
+        "Period :\t05/16/2026 To 06/15/2026\nTotal No. of Accounts :\t2\n"
+        "SAM Account Name\tAccount Type\tDistinguished Name\tE-mail\tAction Type\tWhen Performed\t"
+        "Inactivity Time(In Days)\tAccount Age(In Days)\n"
+        "juliet\tuser\t\"CN=juliet,CN=Users,DC=quellbrook,DC=test\"\tN/A\tDisable\t"
+        "\"06/15/2026,09:00:00\"\t40\t400\n"
+        "Kilo\tuser\t\"CN=Kilo,CN=Users,DC=quellbrook,DC=test\"\tN/A\tDelete\t"
+        "\"05/31/2026,09:00:00\"\t40\t400\n";
+    EXPECT_EQ(Hex(received.attachments[0].bytes), Hex(std::string("\xff\xfe", 2) + LeBytes(csvText)));
+    const MimeMessage parsed = ParseWithEmailPackage(messages[0].raw);
+    ASSERT_EQ(parsed.parts.size(), 4u);
+    EXPECT_EQ(ClientText(parsed.parts[1]), csvText);
     EXPECT_EQ(received.attachments[1].name, "All Action Report.PDF");
     const std::string pdf = m_root.Path("received.pdf");
     WriteAllBytes(pdf, received.attachments[1].bytes);
@@ -321,14 +357,8 @@ TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBla
     EXPECT_EQ(received.attachments[2].name, "Account Deleted Report.CSV");
     EXPECT_NE(ReportText(received.attachments[2].bytes).find("\nKilo\tuser\t"), std::string::npos);
 
-    // The copy with the same files under Success, the reports gone, the run recorded.
-    std::vector<std::string> copies;
-    for (const auto& entry : fs::directory_iterator(Prog("ScheduleLogData/QUELLBROOK/Success")))
-        copies.push_back(entry.path().string());
-    ASSERT_EQ(copies.size(), 1u);
-    const ReceivedMail copy = ReadReceivedMail(ReadAllBytes(copies[0]));
-    ASSERT_EQ(copy.attachments.size(), 3u);
-    EXPECT_EQ(copy.attachments[0].bytes, received.attachments[0].bytes);
+    // The copy, the mail as received, under Success; the reports gone, the run recorded.
+    EXPECT_EQ(OneSuccessCopy(), messages[0].raw);
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
     ASSERT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 1u);
     EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] ==

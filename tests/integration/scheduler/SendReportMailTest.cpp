@@ -16,6 +16,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/protect/DataProtection.h"
 #include "support/FakeSchedulerSeams.h"
+#include "support/MimeParts.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedMachineKey.h"
@@ -29,6 +30,9 @@ namespace fs = std::filesystem;
 const char kSentence[] = "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail.";
 const char kAlertBody[] =
     "<TABLE BORDER=1><TR><TH>SAMAccountName</TH></TR> <TR>\r\n  <TD>j.doe &amp; co</TD>\r\n </TR>\r\n</TABLE>";
+/// The same as the alert mail's table writes it, with bare LF line ends.
+const char kAlertTable[] =
+    "<TABLE BORDER=1><TR><TH>SAMAccountName</TH></TR> <TR>\n  <TD>j.doe &amp; co</TD>\n </TR>\n</TABLE>";
 
 /// A body as a reader shows it: the line end the transfer encoding adds after a body holding line
 /// ends is not the sender's.
@@ -104,14 +108,16 @@ protected:
                            u(call.noBlankReports), u(call.blankReports));
     }
 
-    /// The one mail the server holds.
-    bool OneMail(ReceivedMail& mail) const
+    /// The one mail the server holds; raw: as it arrived.
+    bool OneMail(ReceivedMail& mail, std::string* raw = nullptr) const
     {
         const std::vector<SmtpStoredMessage> messages = m_store.Messages();
         EXPECT_EQ(messages.size(), 1u);
         if (messages.size() != 1)
             return false;
         mail = ReadReceivedMail(messages[0].raw);
+        if (raw)
+            *raw = messages[0].raw;
         return true;
     }
 
@@ -161,7 +167,7 @@ TEST_F(SendReportMailTest, AlertMailGoesWithItsHtmlBodyAndItsCopyUnderSuccessLea
 {
     const wxString report = Report("CSV", "Inactive Accounts Report", "kept");
     MailCall call;
-    call.body = kAlertBody;
+    call.body = kAlertTable;
     call.subject = "Inactive Account Alert";
     call.recipients = "admin@quellbrook.test;second@quellbrook.test";
     call.copyName = "Notification";
@@ -170,7 +176,8 @@ TEST_F(SendReportMailTest, AlertMailGoesWithItsHtmlBodyAndItsCopyUnderSuccessLea
     Send(call);
 
     ReceivedMail mail;
-    ASSERT_TRUE(OneMail(mail));
+    std::string received;
+    ASSERT_TRUE(OneMail(mail, &received));
     EXPECT_EQ(mail.subject, "Inactive Account Alert");
     EXPECT_EQ(mail.bodyType, "text/html");
     EXPECT_EQ(Shown(mail.body), kAlertBody);
@@ -183,6 +190,7 @@ TEST_F(SendReportMailTest, AlertMailGoesWithItsHtmlBodyAndItsCopyUnderSuccessLea
     ASSERT_TRUE(OneCopy(AlertCopies() + "/Success", "Notification", path));
     EXPECT_FALSE(fs::exists(AlertCopies() + "/Failed"));
     const std::string raw = ReadAllBytes(path);
+    EXPECT_EQ(raw, received);
     EXPECT_NE(raw.find("To: admin@quellbrook.test, second@quellbrook.test"), std::string::npos) << raw;
     const ReceivedMail copy = ReadReceivedMail(raw);
     EXPECT_EQ(copy.subject, "Inactive Account Alert");
@@ -200,14 +208,12 @@ TEST_F(SendReportMailTest, ScheduleMailAttachesTheReportsInOrderWithItsBodyAndRe
         const char* noBlankReports;
         const char* blankReports;
         std::string body;
-        const char* copyType;
     } cases[] = {
-        {"blank reports sent", "No", "Never Logged On Accounts Report,", kSentence, "text/plain"},
+        {"blank reports sent", "No", "Never Logged On Accounts Report,", kSentence},
         {"blank reports named", "Yes", "Never Logged On Accounts Report,Inactive Accounts Report,",
          std::string(kSentence) +
-             "<br><b>Found Blank Report(s) Name :- </b>Never Logged On Accounts Report<br>Inactive Accounts Report<br>",
-         "text/html"},
-        {"none blank, the flag in lower case", "yes", "", kSentence, "text/html"},
+             "<br><b>Found Blank Report(s) Name :- </b>Never Logged On Accounts Report<br>Inactive Accounts Report<br>"},
+        {"none blank, the flag in lower case", "yes", "", kSentence},
     };
     for (const auto& c : cases)
     {
@@ -225,7 +231,8 @@ TEST_F(SendReportMailTest, ScheduleMailAttachesTheReportsInOrderWithItsBodyAndRe
         Send(call);
 
         ReceivedMail mail;
-        ASSERT_TRUE(OneMail(mail));
+        std::string received;
+        ASSERT_TRUE(OneMail(mail, &received));
         EXPECT_EQ(mail.subject, "Weekly Audit");
         EXPECT_EQ(mail.bodyType, "text/html");
         EXPECT_EQ(mail.body, c.body);
@@ -237,14 +244,17 @@ TEST_F(SendReportMailTest, ScheduleMailAttachesTheReportsInOrderWithItsBodyAndRe
         EXPECT_EQ(Hex(mail.attachments[2].bytes), Hex(std::string("\xff\xfe<\0b\0>\0", 8)));
         EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
 
+        // A client that follows the headers reads the UTF-16 report as its text.
+        const MimeMessage parsed = ParseWithEmailPackage(received);
+        ASSERT_EQ(parsed.parts.size(), 4u);
+        EXPECT_EQ(parsed.parts[3].charset, "utf-16");
+        EXPECT_TRUE(parsed.parts[3].textClean);
+        EXPECT_EQ(parsed.parts[3].text, "<b>");
+
+        // The copy is the mail as it went out, its files' bytes in it though the folder is gone.
         std::string path;
         ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Success", "Weekly Audit", path));
-        const ReceivedMail copy = ReadReceivedMail(ReadAllBytes(path));
-        EXPECT_EQ(copy.bodyType, c.copyType);
-        EXPECT_EQ(copy.body, c.body);
-        EXPECT_EQ(AttachmentNames(copy), AttachmentNames(mail));
-        ASSERT_EQ(copy.attachments.size(), 3u);
-        EXPECT_EQ(copy.attachments[0].bytes, "never,csv");
+        EXPECT_EQ(ReadAllBytes(path), received);
     }
 }
 
@@ -260,7 +270,8 @@ TEST_F(SendReportMailTest, ActionReportMailAttachesTheFiveReportsInTheirOrder)
     Send(call, true);
 
     ReceivedMail mail;
-    ASSERT_TRUE(OneMail(mail));
+    std::string received;
+    ASSERT_TRUE(OneMail(mail, &received));
     EXPECT_EQ(AttachmentNames(mail),
               (std::vector<std::string>{"All Action Report.CSV", "All Action Report.PDF", "Set Password Report.CSV",
                                         "Account Disabled Report.HTML", "Account Moved Report.CSV",
@@ -271,7 +282,8 @@ TEST_F(SendReportMailTest, ActionReportMailAttachesTheFiveReportsInTheirOrder)
     EXPECT_EQ(bytes, "abcdef");
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
     std::string path;
-    EXPECT_TRUE(OneCopy(ScheduleCopies() + "/Success", "Weekly Audit", path));
+    ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Success", "Weekly Audit", path));
+    EXPECT_EQ(ReadAllBytes(path), received);
 }
 
 TEST_F(SendReportMailTest, RefusedMailLeavesItsCopyWithTheFilesUnderFailedAndTheReportFolderGone)
@@ -347,9 +359,7 @@ TEST_F(SendReportMailTest, SetPasswordMailGoesOnlyOverTlsAndItsCopyIsSealedWithT
     std::string plain;
     wxString error;
     ASSERT_TRUE(UnprotectData(sealed, plain, error)) << error;
-    const ReceivedMail copy = ReadReceivedMail(plain);
-    EXPECT_EQ(copy.subject, "Set Random Password Notification");
-    EXPECT_EQ(Shown(copy.body), call.body);
+    EXPECT_EQ(plain, messages[0].raw);
 
     // A server without TLS does not get it, and the sealed copy goes to Failed.
     m_store.Clear();

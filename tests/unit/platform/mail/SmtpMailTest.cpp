@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <iterator>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include "platform/mail/MailKit.h"
 #include "platform/mail/SmtpMail.h"
 #include "support/FifoRescue.h"
+#include "support/LeBytes.h"
+#include "support/MimeParts.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -85,6 +89,170 @@ SmtpServer Server(int nPort, SmtpSecurity security, bool bAuthenticate)
     return server;
 }
 
+/// Why the bytes would not pass a relay hardened against SMTP smuggling; empty when they would.
+std::string WireFault(const std::string& bytes)
+{
+    size_t nLine = 1;
+    size_t nLength = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+        {
+            ++nLine;
+            nLength = 0;
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+            return "bare CR or LF on line " + std::to_string(nLine);
+        if (c >= 0x80)
+            return "8-bit byte on line " + std::to_string(nLine);
+        if (++nLength > 998)
+            return "line " + std::to_string(nLine) + " over 998 bytes";
+    }
+    if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
+        return "no CRLF at the end";
+    return std::string();
+}
+
+TEST(SmtpMailTest, MessageGoesInShortCrlfLinesOfAsciiAndAMimeParserReadsBackTheBodyAndTheFilesText)
+{
+    TempFolder folder;
+    const std::string csv = folder.Path("Inactive Accounts Report.csv");
+    WriteAllBytes(csv, "\xff\xfe" + LeBytes(u"Name,Tage\r\nM\u00fcller,15\n\u20ac\r\n"));
+    const std::string html = folder.Path("Report.HTML");
+    WriteAllBytes(html, "<p>Gr\xc3\xbc\xc3\x9f" "e</p>\n<p>two</p>\n");
+    const std::string pdf = folder.Path("Report.pdf");
+    const std::string pdfBytes("%PDF-1.4\r\n\x80\x81\r\x00\n.\n", 18);
+    WriteAllBytes(pdf, pdfBytes);
+    const std::string latin = folder.Path("Notes.txt");
+    WriteAllBytes(latin, "M\xfcller\n");
+
+    MailContent content;
+    content.m_strFrom = "reports@quellbrook.test";
+    content.m_to = {"admin@quellbrook.test"};
+    content.m_cc = {"second@quellbrook.test"};
+    content.m_strSubject = wxString::FromUTF8("Bericht f\xc3\xbcr M\xc3\xbcller");
+    // The alert table's own line ends, a lone CR, a line far over 998 bytes, a leading dot, a
+    // trailing blank and the characters quoted-printable must escape.
+    const std::string longLine(2000, 'x');
+    content.m_strBody = wxString::FromUTF8("<TABLE>\n <TR>\r\n  <TD>a=b</TD>\r" + longLine +
+                                           "\n.\ntrailing \nM\xc3\xbcller \xe2\x82\xac</TABLE>");
+    content.m_bHtmlBody = true;
+    content.m_attachmentPaths = {wxString::FromUTF8(csv), wxString::FromUTF8(html), wxString::FromUTF8(pdf),
+                                 wxString::FromUTF8(latin)};
+
+    MailMessage message;
+    wxString error;
+    ASSERT_TRUE(BuildMailMessage(content, message, error)) << error;
+    EXPECT_EQ(WireFault(message.m_strBytes), "");
+    EXPECT_EQ(message.m_strFrom, "reports@quellbrook.test");
+    EXPECT_EQ(message.m_recipients, (std::vector<wxString>{"admin@quellbrook.test", "second@quellbrook.test"}));
+
+    const MimeMessage parsed = ParseWithEmailPackage(message.m_strBytes);
+    EXPECT_TRUE(parsed.defects.empty());
+    EXPECT_EQ(parsed.subject, "Bericht f\xc3\xbcr M\xc3\xbcller");
+    EXPECT_TRUE(std::regex_match(parsed.messageId, std::regex("<[^@<>]+@quellbrook\\.test>"))) << parsed.messageId;
+    ASSERT_EQ(parsed.parts.size(), 5u);
+    const MimePart& body = parsed.parts[0];
+    EXPECT_EQ(body.contentType, "text/html");
+    EXPECT_EQ(body.charset, "utf-8");
+    EXPECT_FALSE(body.attachment);
+    EXPECT_TRUE(body.textClean);
+    // Every line end a line break of its own, which the parser shows as LF; the long line whole.
+    EXPECT_EQ(body.text, "<TABLE>\n <TR>\n  <TD>a=b</TD>\n" + longLine + "\n.\ntrailing \nM\xc3\xbcller \xe2\x82\xac</TABLE>");
+
+    const struct
+    {
+        const char* filename;
+        const char* type;
+        const char* charset;
+        std::string bytes;
+        const char* text; ///< nullptr: no text part
+    } files[] = {
+        {"Inactive Accounts Report.csv", "text/csv", "utf-16", ReadAllBytes(csv),
+         "Name,Tage\r\nM\xc3\xbcller,15\n\xe2\x82\xac\r\n"},
+        {"Report.HTML", "text/html", "utf-8", ReadAllBytes(html), "<p>Gr\xc3\xbc\xc3\x9f" "e</p>\n<p>two</p>\n"},
+        {"Report.pdf", "application/pdf", "", pdfBytes, nullptr},
+        // No charset its bytes show: kept whole rather than read as ASCII.
+        {"Notes.txt", "application/octet-stream", "", "M\xfcller\n", nullptr},
+    };
+    for (size_t i = 0; i < std::size(files); ++i)
+    {
+        SCOPED_TRACE(files[i].filename);
+        const MimePart& part = parsed.parts[i + 1];
+        EXPECT_TRUE(part.attachment);
+        EXPECT_EQ(part.filename, files[i].filename);
+        EXPECT_EQ(part.contentType, files[i].type);
+        EXPECT_EQ(part.charset, files[i].charset);
+        EXPECT_EQ(part.transferEncoding, "base64");
+        EXPECT_EQ(part.bytes, files[i].bytes);
+        EXPECT_TRUE(part.defects.empty());
+        if (files[i].text)
+        {
+            EXPECT_TRUE(part.textClean);
+            EXPECT_EQ(part.text, files[i].text);
+        }
+    }
+}
+
+TEST(SmtpMailTest, MessageIdNamesTheSendersDomain)
+{
+    const struct
+    {
+        const char* sender;
+        const char* pattern;
+    } cases[] = {
+        {"reports@quellbrook.test", "<[^@<>]+@quellbrook\\.test>"},
+        {"Alerts.Team@Mail.Example-1.org", "<[^@<>]+@Mail\\.Example-1\\.org>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sender);
+        MailContent content = Mail();
+        content.m_strFrom = c.sender;
+        MailMessage message;
+        wxString error;
+        ASSERT_TRUE(BuildMailMessage(content, message, error)) << error;
+        const std::string id = ParseWithEmailPackage(message.m_strBytes).messageId;
+        EXPECT_TRUE(std::regex_match(id, std::regex(c.pattern))) << id;
+    }
+}
+
+TEST(SmtpMailTest, MessageHoldingALineEndOtherThanCrlfIsNotSent)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int nConnections;
+    } cases[] = {
+        {"bare LF", "Subject: s\r\n\r\nfirst\n.\r\nsecond\r\n", 0},
+        {"bare CR", "Subject: s\r\n\r\nfirst\rsecond\r\n", 0},
+        {"last line without its CRLF", "Subject: s\r\n\r\nbody", 0},
+        {"CRLF only: it goes to the server", "Subject: s\r\n\r\nbody\r\n", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HangUpPort port;
+        ASSERT_NE(port.Port(), 0);
+        MailMessage message;
+        message.m_strBytes = c.bytes;
+        message.m_strFrom = "reports@quellbrook.test";
+        message.m_recipients = {"admin@quellbrook.test"};
+        const SmtpResult result = SendMailMessage(Server(port.Port(), SmtpSecurity::None, false), message);
+        EXPECT_FALSE(result.m_bSent);
+        if (c.nConnections == 0)
+        {
+            EXPECT_EQ(result.m_strError, "The mail is not sent: it holds a line end other than CRLF, which mail "
+                                         "servers refuse.");
+        }
+        EXPECT_EQ(port.Connections(), c.nConnections);
+    }
+}
+
 TEST(SmtpMailTest, AddressListsSplitAtSemicolonsAndCommasWithoutEmptyPieces)
 {
     const struct
@@ -112,6 +280,12 @@ TEST(SmtpMailTest, MailThatCannotGoOutIsRefusedBeforeAnyConnection)
     missingFile.m_attachmentPaths = {"/nonexistent/Report.pdf"};
     MailContent noRecipient = Mail();
     noRecipient.m_to.clear();
+    // vmime writes a file name as it is: its LF would end the header and start one of the name's.
+    TempFolder folder;
+    const std::string injecting = folder.Path("Report\nBcc: someone@elsewhere.test\n.csv");
+    WriteAllBytes(injecting, "a,b\r\n");
+    MailContent lineEndInName = Mail();
+    lineEndInName.m_attachmentPaths = {wxString::FromUTF8(injecting)};
     SmtpServer privateInClear = Server(port.Port(), SmtpSecurity::None, false);
     privateInClear.m_bPrivateContent = true;
     const struct
@@ -127,6 +301,8 @@ TEST(SmtpMailTest, MailThatCannotGoOutIsRefusedBeforeAnyConnection)
         {"an attachment that cannot be read", Server(port.Port(), SmtpSecurity::None, false), missingFile,
          "/nonexistent/Report.pdf"},
         {"no recipient", Server(port.Port(), SmtpSecurity::None, false), noRecipient, "no recipient"},
+        {"a file name holding a line end", Server(port.Port(), SmtpSecurity::None, false), lineEndInName,
+         "holds a line end other than CRLF"},
         {"no server", Server(port.Port(), SmtpSecurity::None, false), Mail(), nullptr},
     };
     for (const auto& c : cases)
