@@ -21,15 +21,15 @@
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/LeadingNumber.h"
+#include "platform/text/SecretText.h"
 
 namespace
 {
-const wxString SELECTED_UNITS = "[SELECTED]";
 const wxString ALERT_MAIL_TITLE = "Alert : Inactive Account Report";
 const wxString ALERT_MAIL_SUBJECT = " Inactive Account Notification";
 const wxString ALERT_QUERY_FAILED_TEXT = "The account query failed, so no action was performed: ";
@@ -61,7 +61,7 @@ struct ActionSpec
     const char* m_pszSubject;
     const char* m_pszCopyName;
     const char* m_pszSuccess;
-    CResultTable CTorvikQuellbrookSchDlg::*m_table;
+    CResultTable AlertRunResult::*m_table;
 };
 
 const ActionSpec kSetPassword{ActionLogKind::SetRandomPassword,
@@ -71,7 +71,7 @@ const ActionSpec kSetPassword{ActionLogKind::SetRandomPassword,
                               "Random password was set by Torvik Quellbrook",
                               SET_PASSWORD_MAIL_COPY_NAME,
                               "",
-                              &CTorvikQuellbrookSchDlg::m_gridSetPassword};
+                              &AlertRunResult::m_setPassword};
 const ActionSpec kDisable{ActionLogKind::Disable,
                           "Disable Account",
                           "Disable Account Status",
@@ -79,7 +79,7 @@ const ActionSpec kDisable{ActionLogKind::Disable,
                           "Inactive account was disabled by Torvik Quellbrook",
                           DISABLE_MAIL_COPY_NAME,
                           "Successfully Disable",
-                          &CTorvikQuellbrookSchDlg::m_gridDisable};
+                          &AlertRunResult::m_disable};
 const ActionSpec kMove{ActionLogKind::Move,
                        "Move To OU",
                        "Move To OU Status",
@@ -87,7 +87,7 @@ const ActionSpec kMove{ActionLogKind::Move,
                        "Inactive account was moved by Torvik Quellbrook",
                        MOVE_MAIL_COPY_NAME,
                        "Successfully Moved to:-",
-                       &CTorvikQuellbrookSchDlg::m_gridMove};
+                       &AlertRunResult::m_move};
 const ActionSpec kDelete{ActionLogKind::Delete,
                          "Delete Account",
                          "Delete Account Status",
@@ -95,7 +95,7 @@ const ActionSpec kDelete{ActionLogKind::Delete,
                          "Inactive account was deleted by Torvik Quellbrook",
                          DELETE_MAIL_COPY_NAME,
                          "Delete Successfully",
-                         &CTorvikQuellbrookSchDlg::m_gridDelete};
+                         &AlertRunResult::m_delete};
 
 /// One action as the template asks for it.
 struct ActionOrder
@@ -103,7 +103,7 @@ struct ActionOrder
     const ActionSpec* m_pSpec;
     bool m_bOn;
     wxString m_strDays;
-    wxString m_strNotify;
+    bool m_bNotify;
     int m_nDays = 0;
     bool m_bDaysOk = false;
 };
@@ -132,7 +132,10 @@ struct ActionLogState
 class AlertRun
 {
 public:
-    AlertRun(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request) : m_dlg(dlg), m_request(request) {}
+    AlertRun(const ISchedulerClock& clock, const AlertRunRequest& request, CSchedulerNotes& notes)
+        : m_clock(clock), m_request(request), m_notes(notes)
+    {
+    }
     ~AlertRun()
     {
         m_mail.WipePassword();
@@ -142,6 +145,7 @@ public:
     AlertRun& operator=(const AlertRun&) = delete;
 
     void Run();
+    AlertRunResult& Result() { return m_result; }
 
 private:
     bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError) const;
@@ -154,8 +158,10 @@ private:
     bool OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log);
     void NoteError(const wxString& strText) const { AppendDomainErrorLine(m_strFolder, strText); }
 
-    CTorvikQuellbrookSchDlg& m_dlg;
+    const ISchedulerClock& m_clock;
     const AlertRunRequest& m_request;
+    CSchedulerNotes& m_notes;
+    AlertRunResult m_result;
     wxString m_strFolder;
     ConnectionSettings m_connection;
     wxString m_strCopyFolder;
@@ -191,16 +197,17 @@ void AlertRun::Run()
     // domain folder's own, so that the name cannot lead the copies elsewhere.
     const wxString strCopyName =
         IsSafeDomainFolderName(m_connection.m_strDomain) ? m_connection.m_strDomain : m_request.m_strDomainFolder;
-    m_strCopyFolder = m_dlg.m_strProgramFolder + ALERT_COPY_FOLDER;
+    m_strCopyFolder = m_request.m_strProgramFolder + ALERT_COPY_FOLDER;
     (void)MakeDataFolder(m_strCopyFolder);
     m_strCopyFolder += "/" + strCopyName;
     (void)MakeDataFolder(m_strCopyFolder);
 
-    if (m_request.m_strUnitSelection == SELECTED_UNITS)
+    if (m_request.m_bSelectedUnits)
     {
-        for (const wxString& strName : m_dlg.m_arrAlertOUNames)
-            m_strUnitText += strName + "; ";
-        m_strUnitText.RemoveLast(std::min<size_t>(2, m_strUnitText.size()));
+        std::vector<wxString> names;
+        for (const AlertUnit& unit : m_request.m_units)
+            names.push_back(unit.m_strName);
+        m_strUnitText = JoinTexts(names, "; ");
     }
     else
         m_strUnitText = "All";
@@ -225,22 +232,20 @@ void AlertRun::Run()
                                                 ? SettingsFileState::Missing
                                                 : ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine);
     if (templateState == SettingsFileState::Damaged)
-        NoteUnusableFile(m_dlg, m_strFolder, strTemplatePath, wxString(), "The alert mail goes without its columns.");
+        NoteUnusableFile(m_notes, m_strFolder, strTemplatePath, wxString(), "The alert mail goes without its columns.");
     if (templateState != SettingsFileState::Ok)
         strColumnLine.clear();
     ReadMailSettings();
 
-    m_start = m_dlg.Clock().Now();
+    m_start = m_clock.Now();
     m_strGenerated = FormatReportTime(m_start);
     m_pLog = std::make_unique<ActionLogWriter>(m_strFolder, m_start);
 
-    std::vector<ActionOrder> orders = {
-        {&kSetPassword, m_request.m_strSetRandPass == SET_RAND_PASS_YES, m_request.m_strSetRandPassDays,
-         m_request.m_strSetRandPassNotify},
-        {&kDisable, m_request.m_strDisAcc == DIS_ACC_YES, m_request.m_strDisAccDays, m_request.m_strDisAccNotify},
-        {&kMove, m_request.m_strMoveOUs == MOVE_OUS_YES, m_request.m_strMoveOUsDays, m_request.m_strMoveOUsNotify},
-        {&kDelete, m_request.m_strDelAcc == DEL_ACC_YES, m_request.m_strDelAccDays, m_request.m_strDelAccNotify},
-    };
+    std::vector<ActionOrder> orders;
+    for (const auto& [pSpec, choice] : {std::pair{&kSetPassword, &m_request.m_setPassword},
+                                        std::pair{&kDisable, &m_request.m_disable},
+                                        std::pair{&kMove, &m_request.m_move}, std::pair{&kDelete, &m_request.m_delete}})
+        orders.push_back({pSpec, choice->m_bOn, choice->m_strDays, choice->m_bNotify});
     // A count that is not a positive whole number (a damaged template) would take every account.
     std::vector<wxString> notes;
     for (ActionOrder& order : orders)
@@ -292,12 +297,15 @@ void AlertRun::Run()
 bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError) const
 {
     AccountQueryContext context(AccountQueryProgram::Scheduler);
-    const bool bUnits = m_request.m_strUnitSelection == SELECTED_UNITS;
+    const bool bUnits = m_request.m_bSelectedUnits;
+    std::vector<wxString> unitDNs;
+    for (const AlertUnit& unit : m_request.m_units)
+        unitDNs.push_back(unit.m_strDistinguishedName);
     // The chosen units arrive with every unit below them, each its own entry: one level under
     // each takes every account once.
     context.m_bSubtree = bUnits ? 0 : 1;
     const bool bOk = bUnits
-                         ? CollectOUAccounts(context, unavailable, m_dlg.m_arrAlertOUDNs,
+                         ? CollectOUAccounts(context, unavailable, unitDNs,
                                              m_connection.m_strDomain, m_connection.m_account)
                          : CollectDomainAccounts(context, unavailable, m_connection.m_strDomain,
                                                  m_connection.m_account);
@@ -315,7 +323,7 @@ void AlertRun::ReadMailSettings()
     EmailSettingsRead read = ReadEmailSettings(m_strFolder);
     m_bMail = read.m_state == EmailSettingsState::Ok;
     if (read.m_state == EmailSettingsState::Damaged)
-        NoteUnusableFile(m_dlg, m_strFolder, EmailSettingsFilePath(m_strFolder), read.m_strError, "No alert mail is sent.");
+        NoteUnusableFile(m_notes, m_strFolder, EmailSettingsFilePath(m_strFolder), read.m_strError, "No alert mail is sent.");
     if (m_bMail)
         m_mail = read.m_settings;
     read.m_settings.WipePassword();
@@ -324,18 +332,18 @@ void AlertRun::ReadMailSettings()
 wxString AlertRun::Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
                           size_t nRows) const
 {
-    wxString strHeader = "<b>Torvik Quellbrook : <a href=\"" + EscapeHtml(COMPANY_WEBSITE_URL) + "\">" +
-                         EscapeHtml(PRODUCT_WEB_ADDRESS) + "</a><br>";
-    strHeader += EscapeHtml(strTitle) + "<br>Domain Name : </b>" + EscapeHtml(m_request.m_strDomainFolder);
-    strHeader += "<br><b>Selected OUs : </b>" + EscapeHtml(m_strUnitText);
-    strHeader += "<br><b>Period : </b>Last " + EscapeHtml(strPeriod);
+    wxString strHeader = "<b>Torvik Quellbrook : <a href=\"" + HtmlEscape(COMPANY_WEBSITE_URL) + "\">" +
+                         HtmlEscape(PRODUCT_WEB_ADDRESS) + "</a><br>";
+    strHeader += HtmlEscape(strTitle) + "<br>Domain Name : </b>" + HtmlEscape(m_request.m_strDomainFolder);
+    strHeader += "<br><b>Selected OUs : </b>" + HtmlEscape(m_strUnitText);
+    strHeader += "<br><b>Period : </b>Last " + HtmlEscape(strPeriod);
     if (pAction)
-        strHeader += "<br><b>Exclude Accounts : </b>" + EscapeHtml(m_strExcludedShown);
+        strHeader += "<br><b>Exclude Accounts : </b>" + HtmlEscape(m_strExcludedShown);
     if (pAction && pAction != &kSetPassword)
-        strHeader += "<br><b>Account Type : </b>" + EscapeHtml(m_request.m_strAccountType);
-    strHeader += "<br><b>Generated on : </b>" + EscapeHtml(m_strGenerated);
+        strHeader += "<br><b>Account Type : </b>" + HtmlEscape(m_request.m_strAccountType);
+    strHeader += "<br><b>Generated on : </b>" + HtmlEscape(m_strGenerated);
     strHeader += "<br><b>Total No. of Accounts : </b>" + Decimal(static_cast<long>(nRows));
-    strHeader += "<br><b><font color=red>" + EscapeHtml(m_strWarning) + "</font></b><br>";
+    strHeader += "<br><b><font color=red>" + HtmlEscape(m_strWarning) + "</font></b><br>";
     return strHeader;
 }
 
@@ -350,7 +358,7 @@ wxString TableHtml(const CResultTable& table)
 
 void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxString>& notes)
 {
-    CResultTable& table = m_dlg.m_gridAlert;
+    CResultTable& table = m_result.m_alert;
     std::vector<AlertMailColumn> columns;
     const bool bColumns = ReadTemplateColumns(strColumnLine, columns);
     std::vector<wxString> titles;
@@ -396,15 +404,14 @@ void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxStrin
         m_request.m_strInactiveDays + (LeadingNumber(m_request.m_strInactiveDays) == 1 ? " Day" : " Days");
     wxString strBody = Header(ALERT_MAIL_TITLE, strPeriod, nullptr, table.GetRowCount());
     for (const wxString& strNote : notes)
-        strBody += "<b><font color=red>" + EscapeHtml(strNote) + "</font></b><br>";
+        strBody += "<b><font color=red>" + HtmlEscape(strNote) + "</font></b><br>";
     strBody += TableHtml(table);
     if (m_bQueryFailed)
-        strBody += EscapeHtml(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
+        strBody += HtmlEscape(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
     else if (table.GetRowCount() == 0)
         strBody += NO_ACCOUNT_FOUND_TEXT;
     if (m_bMail)
         Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
-    table.RemoveAll();
 }
 
 bool TakesType(AccountTypeChoice type, const ActionSpec& spec, const CSelDomainUsersInfo& account)
@@ -423,7 +430,7 @@ bool TakesType(AccountTypeChoice type, const ActionSpec& spec, const CSelDomainU
 void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& accounts, bool bMissingControllers)
 {
     const ActionSpec& spec = *order.m_pSpec;
-    CResultTable& table = m_dlg.*spec.m_table;
+    CResultTable& table = m_result.*spec.m_table;
     table.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
                       spec.m_pszStatusTitle});
     table.RemoveAll();
@@ -513,7 +520,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
                                              account.distinguishedName,
                                              account.mail,
                                              strDetail,
-                                             ActionLogTime(m_dlg.Clock().Now()),
+                                             ActionLogTime(m_clock.Now()),
                                              InactivityText(ages),
                                              ages.m_nAgeDays < 0 ? NOT_AVAILABLE_CELL : Decimal(ages.m_nAgeDays)};
                 const FileResult logged = m_pLog->Append(spec.m_kind, record);
@@ -555,14 +562,16 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     container.reset();
 
     // A change the log does not hold is told even when the action's mail is off.
-    if (m_bMail && table.GetRowCount() > 0 && (order.m_strNotify == "1" || !strUnlogged.empty()))
+    if (m_bMail && table.GetRowCount() > 0 && (order.m_bNotify || !strUnlogged.empty()))
     {
-        const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + EscapeHtml(strUnlogged) + "</b><br>";
+        const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + HtmlEscape(strUnlogged) + "</b><br>";
         const wxString strBody = Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, table.GetRowCount()) +
                                  strNote + TableHtml(table);
         Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + spec.m_pszSubject, spec.m_pszCopyName);
     }
-    table.RemoveAll();
+    // Its status column holds the new passwords, which outlive the mail nowhere.
+    if (&spec == &kSetPassword)
+        table.RemoveAll();
 }
 
 bool AlertRun::OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log)
@@ -583,15 +592,24 @@ bool AlertRun::OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log)
 
 void AlertRun::Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName)
 {
-    SendReportMail(m_dlg, {}, {}, {}, strBody, strSubject, m_request.m_strRecipients, m_mail.m_strServer,
-                   m_mail.m_strPort, m_mail.m_strUserName, m_mail.m_strPassword, m_mail.m_strSender,
-                   m_mail.m_bSSL ? "Yes" : "No", m_mail.m_bAuthentication ? "Yes" : "No", strCopyName,
-                   m_strCopyFolder, false, "No", wxString());
+    SchedulerMail mail;
+    mail.m_strProgramFolder = m_request.m_strProgramFolder;
+    mail.m_strBody = strBody;
+    mail.m_strSubject = strSubject;
+    mail.m_strRecipients = m_request.m_strRecipients;
+    mail.m_server = m_mail;
+    mail.m_strCopyName = strCopyName;
+    mail.m_strCopyFolder = m_strCopyFolder;
+    SendReportMail(mail);
+    mail.m_server.WipePassword();
+    if (strCopyName == SET_PASSWORD_MAIL_COPY_NAME)
+        WipeSecret(mail.m_strBody);
 }
 }
 
-void CAlertActionEngine::RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request)
+AlertRunResult CAlertActionEngine::RunAlertAndActions(const AlertRunRequest& request)
 {
-    AlertRun run(dlg, request);
+    AlertRun run(m_clock, request, request.m_pNotes ? *request.m_pNotes : m_notes);
     run.Run();
+    return std::move(run.Result());
 }

@@ -12,6 +12,12 @@
 class CAlertActionEngine : public IAlertEngine
 {
 public:
-    void RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request) override;
+    explicit CAlertActionEngine(const ISchedulerClock& clock) : m_clock(clock) {}
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override;
+
+private:
+    const ISchedulerClock& m_clock;
+    /// The notes of runs whose request brings none.
+    CSchedulerNotes m_notes;
 };
 

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <exception>
 #include <iostream>
-#include <mutex>
-#include <set>
 
 #include <sys/stat.h>
 
@@ -35,20 +33,17 @@ ActionTemplate NoActions()
     none.m_strDisAcc = DIS_ACC_NO;
     return none;
 }
-}
 
-// The error file is for the administrator, who reads it with any text tool.
-void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError)
+AlertActionChoice ChoiceOf(const wxString& strLine, const wxString& strYes, const wxString& strDays,
+                           const wxString& strNotify)
 {
-    const wxScopedCharBuffer utf8 = strError.utf8_str();
-    (void)AppendFileBytes(strDomainFolder + "/error.txt", std::string(utf8.data(), utf8.length()) + "\r\n", true);
+    return {strLine == strYes, strDays, strNotify == "1"};
+}
 }
 
 CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : m_seams(seams)
 {
     m_strProgramFolder = GetProgramFolder();
-    m_strModuleFolder = m_strProgramFolder;
-    m_strInfoFolder = m_strProgramFolder + "info/";
     m_timeScheduleListReset = CDateTime::Invalid();
     m_timeAlertListReset = CDateTime::Invalid();
 }
@@ -63,27 +58,6 @@ CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
 
 void CTorvikQuellbrookSchDlg::OnInitDialog()
 {
-    m_gridNeverLoggedOn.SetColumns(
-        {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Account Status", "When Created"});
-    m_gridRealLastLogon.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "Last Logon Time",
-                                    "Inactivity Time(in days)", "When Created", "E-Mail"});
-    m_gridRealLastLogon.SetColumnWidth(4, 240);
-    m_gridInactive.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "When Created", "E-Mail",
-                               "Last Logon Time", "Inactivity Time(in days)", "Account Age(in days)"});
-    const std::vector<wxString> actionColumns = {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail",
-                                                 "Inactivity Time(In days)"};
-    const std::pair<CResultTable*, const char*> actionTables[] = {
-        {&m_gridSetPassword, "Set Random Password Status"},
-        {&m_gridDisable, "Disable Account Status"},
-        {&m_gridMove, "Move To OU Status"},
-        {&m_gridDelete, "Delete Account Status"}};
-    for (const auto& [table, status] : actionTables)
-    {
-        std::vector<wxString> columns = actionColumns;
-        columns.emplace_back(status);
-        table->SetColumns(columns);
-    }
-
     m_strProgramFolder = GetProgramFolder();
     MakeFolder(m_strProgramFolder + "TempData");
     MakeFolder(m_strProgramFolder + "TempData/TQBK Backup");
@@ -127,44 +101,9 @@ void CTorvikQuellbrookSchDlg::OnTimer(int nTimerId)
     m_seams.m_timers.Start(nTimerId == kAlertTimerId ? kScheduleTimerId : kAlertTimerId, kTimerGapMs);
 }
 
-bool CTorvikQuellbrookSchDlg::IsFirstNote(const wxString& strNote)
-{
-    std::lock_guard<std::mutex> guard(m_notesLock);
-    return m_notes.insert(strNote).second;
-}
-
-void NoteUnusableFile(CTorvikQuellbrookSchDlg& dlg, const wxString& strDomainFolder, const wxString& strPath, const wxString& strReason,
-                      const wxString& strTurnedOff)
-{
-    wxString strWhy = strReason;
-    if (strWhy.empty())
-    {
-        CSettingsFile file;
-        const FileResult read = file.Read(strPath);
-        strWhy = read ? "\"" + strPath + "\" does not hold valid settings." : read.m_strError;
-    }
-    if (dlg.IsFirstNote(strWhy + " " + strTurnedOff))
-        AppendDomainErrorLine(strDomainFolder, strWhy + " " + strTurnedOff);
-}
-
-std::vector<wxString> DomainFoldersOfPass(CTorvikQuellbrookSchDlg& dlg)
-{
-    // Each twin is named once per start of the scheduler, not once a pass.
-    std::vector<ResolvedDomainFolder> twins;
-    std::vector<wxString> names = ListDistinctDomainFolders(twins);
-    for (const ResolvedDomainFolder& twin : twins)
-    {
-        const wxString strNote = "The folder \"" + twin.m_strListed + "\" is the domain folder \"" +
-                                 twin.m_strResolved + "\" once more; it is not run.";
-        if (dlg.IsFirstNote(strNote))
-            AppendDomainErrorLine(GetInfoFolder() + twin.m_strResolved, strNote);
-    }
-    return names;
-}
-
 void CTorvikQuellbrookSchDlg::RunAlertPass()
 {
-    for (const wxString& strFolderName : DomainFoldersOfPass(*this))
+    for (const wxString& strFolderName : DomainFoldersOfPass(m_notes))
         RunAlertForDomain(strFolderName);
 }
 
@@ -174,39 +113,14 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
     ConnectionSettings connection;
     if (strFolder.empty() || !ReadConnectionFile(strFolder, connection))
         return;
-    wxString strError;
-    if (!TestDomainBind(connection.m_account, strError))
-    {
-        AppendDomainErrorLine(strFolder, strError);
-        return;
-    }
-
-    m_arrAlertOUNames.clear();
-    m_arrAlertOUDNs.clear();
     AlertSettings alert;
     if (const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(strFolder), alert);
         state != SettingsFileState::Ok)
     {
         if (state == SettingsFileState::Damaged)
-            NoteUnusableFile(*this, strFolder, AlertSettingsFilePath(strFolder), wxString(),
+            NoteUnusableFile(m_notes, strFolder, AlertSettingsFilePath(strFolder), wxString(),
                              "The alert and its actions do not run.");
         return;
-    }
-    ActionTemplate actions = NoActions();
-    if (alert.m_strActionTemplate.CmpNoCase(NO_ACTION_TEMPLATE) != 0)
-    {
-        const wxString strTemplatePath = ActionTemplateFilePath(strFolder, alert.m_strActionTemplate);
-        const SettingsFileState state =
-            strTemplatePath.empty() ? SettingsFileState::Missing : ReadActionTemplateFile(strTemplatePath, actions);
-        if (state == SettingsFileState::Damaged)
-            NoteUnusableFile(*this, strFolder, strTemplatePath, wxString(), "No action runs.");
-        if (state != SettingsFileState::Ok)
-            actions = NoActions();
-    }
-    for (const AlertUnit& unit : alert.m_units)
-    {
-        m_arrAlertOUNames.push_back(unit.m_strName);
-        m_arrAlertOUDNs.push_back(unit.m_strDistinguishedName);
     }
 
     const CDateTime now = m_seams.m_clock.Now();
@@ -222,32 +136,51 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
     }
     if (!m_listAlertRuns.IsAlertDue(strFolderName, nConfiguredSpan, nCurrentSpan))
         return;
+    // Bound only once the alert is due: a scheduler at rest talks to no controller.
+    wxString strError;
+    if (!TestDomainBind(connection.m_account, strError))
+    {
+        AppendDomainErrorLine(strFolder, strError);
+        return;
+    }
 
-    const AlertRunRequest request{strFolderName,
-                                  alert.m_strInactiveDays,
-                                  alert.m_strSelection,
-                                  alert.m_strEmailTemplate,
-                                  alert.m_strRecipients,
-                                  actions.m_strAccountType,
-                                  actions.m_strSetRandPass,
-                                  actions.m_strSetRandPassDays,
-                                  actions.m_strSetRandPassNotify,
-                                  actions.m_strDisAcc,
-                                  actions.m_strDisAccDays,
-                                  actions.m_strDisAccNotify,
-                                  actions.m_strMoveOUs,
-                                  actions.m_strMoveOUsDays,
-                                  actions.m_strMoveTargetOU,
-                                  actions.m_strMoveOUsNotify,
-                                  actions.m_strDelAcc,
-                                  actions.m_strDelAccDays,
-                                  actions.m_strDelAccNotify,
-                                  alert.m_strExcluded};
+    ActionTemplate actions = NoActions();
+    if (alert.m_strActionTemplate.CmpNoCase(NO_ACTION_TEMPLATE) != 0)
+    {
+        const wxString strTemplatePath = ActionTemplateFilePath(strFolder, alert.m_strActionTemplate);
+        const SettingsFileState state =
+            strTemplatePath.empty() ? SettingsFileState::Missing : ReadActionTemplateFile(strTemplatePath, actions);
+        if (state == SettingsFileState::Damaged)
+            NoteUnusableFile(m_notes, strFolder, strTemplatePath, wxString(), "No action runs.");
+        if (state != SettingsFileState::Ok)
+            actions = NoActions();
+    }
+
+    AlertRunRequest request;
+    request.m_strDomainFolder = strFolderName;
+    request.m_strProgramFolder = m_strProgramFolder;
+    request.m_strInactiveDays = alert.m_strInactiveDays;
+    request.m_bSelectedUnits = alert.m_strSelection == ALERT_SELECTED_UNITS;
+    request.m_units = alert.m_units;
+    request.m_strEmailTemplate = alert.m_strEmailTemplate;
+    request.m_strRecipients = alert.m_strRecipients;
+    request.m_strAccountType = actions.m_strAccountType;
+    request.m_setPassword = ChoiceOf(actions.m_strSetRandPass, SET_RAND_PASS_YES, actions.m_strSetRandPassDays,
+                                     actions.m_strSetRandPassNotify);
+    request.m_disable =
+        ChoiceOf(actions.m_strDisAcc, DIS_ACC_YES, actions.m_strDisAccDays, actions.m_strDisAccNotify);
+    request.m_move =
+        ChoiceOf(actions.m_strMoveOUs, MOVE_OUS_YES, actions.m_strMoveOUsDays, actions.m_strMoveOUsNotify);
+    request.m_delete =
+        ChoiceOf(actions.m_strDelAcc, DEL_ACC_YES, actions.m_strDelAccDays, actions.m_strDelAccNotify);
+    request.m_strMoveTargetOU = actions.m_strMoveTargetOU;
+    request.m_strExcluded = alert.m_strExcluded;
+    request.m_pNotes = &m_notes;
     // A run that fails is still this day's run, or it would start again every minute; the domains
     // after it still run.
     try
     {
-        m_seams.m_engine.RunAlertAndActions(*this, request);
+        (void)m_seams.m_engine.RunAlertAndActions(request);
     }
     catch (const std::exception& e)
     {
@@ -280,7 +213,8 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
 {
     try
     {
-        m_seams.m_runner.RunSchedules(*this);
+        m_seams.m_runner.RunSchedules(
+            {m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns, m_strScheduleRunLogPath, m_notes});
     }
     catch (const std::exception& e)
     {

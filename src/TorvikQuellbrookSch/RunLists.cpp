@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "platform/files/FileIo.h"
 #include "platform/files/SettingsFile.h"
 
 namespace
@@ -159,4 +160,11 @@ void AppendAlertRunLog(const wxString& strPath, const wxString& strDomain)
 void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row)
 {
     (void)AppendSettingsLine(strPath, ScheduleLogLine(row), false);
+}
+
+// The error file is for the administrator, who reads it with any text tool.
+void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError)
+{
+    const wxScopedCharBuffer utf8 = strError.utf8_str();
+    (void)AppendFileBytes(strDomainFolder + "/error.txt", std::string(utf8.data(), utf8.length()) + "\r\n", true);
 }

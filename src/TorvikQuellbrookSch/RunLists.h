@@ -102,3 +102,6 @@ bool RewriteRunLog(const wxString& strPath, const wxString& strDateText);
 void AppendAlertRunLog(const wxString& strPath, const wxString& strDomain);
 /// Adds a run line to an existing schedule log.
 void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row);
+
+/// Appends a line and CR LF to a domain folder's "error.txt", which only the administrator reads.
+void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError);

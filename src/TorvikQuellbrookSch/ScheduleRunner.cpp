@@ -1,24 +1,17 @@
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 
-#include <cwchar>
-
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settings/ScheduleEntry.h"
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
-#include "TorvikQuellbrookSch/SendReportMail.h"
+#include "TorvikQuellbrook/reports/AccountReportSearch.h"
+#include "platform/text/LeadingNumber.h"
 
 namespace
 {
 const wxString DEFAULT_SUBJECT = "Torvik Quellbrook";
 const wxString WEEK_DAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
-int Number(const wxString& strText)
-{
-    return static_cast<int>(std::wcstol(strText.wc_str(), nullptr, 10));
-}
 
 std::vector<wxString> Split(const wxString& strText, wxUniChar separator)
 {
@@ -35,16 +28,16 @@ std::vector<wxString> Split(const wxString& strText, wxUniChar separator)
 
 int64_t EntrySpan(const wxString& strTime)
 {
-    return TimeOfDaySpan(Number(strTime.Left(2)), Number(strTime.Right(2)));
+    return TimeOfDaySpan(LeadingNumber(strTime.Left(2)), LeadingNumber(strTime.Right(2)));
 }
 
 bool StartDateReached(const wxString& strDate, const CDateTime& now)
 {
     const size_t nFirst = strDate.find('/');
     const size_t nSecond = nFirst == wxString::npos ? wxString::npos : strDate.find('/', nFirst + 1);
-    const int nMonth = Number(strDate.Left(nFirst));
-    const int nDay = nFirst == wxString::npos ? 0 : Number(strDate.Mid(nFirst + 1, nSecond - nFirst - 1));
-    const int nYear = Number(strDate.Right(4));
+    const int nMonth = LeadingNumber(strDate.Left(nFirst));
+    const int nDay = nFirst == wxString::npos ? 0 : LeadingNumber(strDate.Mid(nFirst + 1, nSecond - nFirst - 1));
+    const int nYear = LeadingNumber(strDate.Right(4));
     const CDateTime start(nYear, nMonth, nDay, 0, 0, 0);
     // A start date that is no date holds nothing back, as its numbers would not.
     return !start.IsValid() || now.DateOnly() >= start;
@@ -67,86 +60,71 @@ bool MonthDayListed(const wxString& strDays, const wxString& strMonths, const CD
             return false;
     }
     for (const wxString& strToken : Split(strDays, ','))
-        if (Number(strToken) == now.GetDay())
+        if (LeadingNumber(strToken) == now.GetDay())
             return true;
     return false;
 }
 
-wxString Joined(const std::vector<wxString>& texts, const wxString& strSeparator)
+std::vector<ReportFormat> FormatsOf(const ScheduleSettings& schedule)
 {
-    wxString joined;
-    for (size_t i = 0; i < texts.size(); ++i)
-        joined << (i ? strSeparator : wxString()) << texts[i];
-    return joined;
+    std::vector<ReportFormat> formats;
+    if (schedule.m_bCSV)
+        formats.push_back(ReportFormat::Csv);
+    if (schedule.m_bHTML)
+        formats.push_back(ReportFormat::Html);
+    if (schedule.m_bPDF)
+        formats.push_back(ReportFormat::Pdf);
+    return formats;
+}
+
+// What both kinds of request take from the schedule, its domain and the run.
+template <class Request>
+void FillCommon(Request& request, const ScheduleSettings& schedule, const ConnectionSettings& connection,
+                const ScheduleRunContext& context)
+{
+    request.m_strDomain = connection.m_strDomain;
+    request.m_formats = FormatsOf(schedule);
+    request.m_bDontSendBlank = schedule.m_bDontSendBlank;
+    request.m_strProgramFolder = context.m_strProgramFolder;
+    request.m_now = context.m_clock.Now();
 }
 
 AccountReportsRequest AccountRequest(const ScheduleSettings& schedule, const ConnectionSettings& connection,
-                                     bool bSelected, const wxString& strUnitNames)
+                                     bool bSelected, const ScheduleRunContext& context)
 {
     AccountReportsRequest request;
-    if (schedule.m_neverLoggedOn.m_bChosen)
-    {
-        request.m_strNeverLoggedOn = NEVER_LOGGED_ON_REPORT_TITLE;
-        request.m_strNeverLoggedOnType = schedule.m_neverLoggedOn.m_strAccountType;
-    }
-    if (schedule.m_realLastLogon.m_bChosen)
-    {
-        request.m_strRealLastLogon = REAL_LAST_LOGON_REPORT_TITLE;
-        request.m_strRealLastLogonType = schedule.m_realLastLogon.m_strAccountType;
-        request.m_strRealLastLogonPeriod = schedule.m_realLastLogon.m_strPeriod;
-    }
-    if (schedule.m_inactive.m_bChosen)
-    {
-        request.m_strInactive = INACTIVE_REPORT_TITLE;
-        request.m_strInactiveType = schedule.m_inactive.m_strAccountType;
-        request.m_strInactiveDays = schedule.m_inactive.m_strPeriod;
-    }
-    request.m_strDomain = connection.m_strDomain;
+    request.m_neverLoggedOn = schedule.m_neverLoggedOn;
+    request.m_realLastLogon = schedule.m_realLastLogon;
+    request.m_inactive = schedule.m_inactive;
+    FillCommon(request, schedule, connection, context);
     request.m_account = connection.m_account;
-    request.m_strUnitLine = bSelected ? SELECTED_UNITS_MARKER : schedule.m_strOUText;
-    request.m_strUnitNames = strUnitNames;
-    request.m_strCSV = schedule.m_bCSV ? "CSV" : "";
-    request.m_strHTML = schedule.m_bHTML ? "HTML" : "";
-    request.m_strPDF = schedule.m_bPDF ? "PDF" : "";
-    request.m_strDontSendBlank = schedule.m_bDontSendBlank ? "Yes" : "No";
+    request.m_bSelectedUnits = bSelected;
+    request.m_strUnitNames = schedule.m_strOUText;
+    if (bSelected)
+    {
+        std::vector<wxString> names;
+        for (const ScheduledUnit& unit : schedule.m_units)
+        {
+            names.push_back(unit.m_strName);
+            request.m_unitDNs.push_back(unit.m_strDN);
+        }
+        request.m_strUnitNames = JoinTexts(names, "; ");
+    }
     return request;
 }
 
-ActionReportsRequest ActionRequest(const ScheduleSettings& schedule, const ConnectionSettings& connection)
+ActionReportsRequest ActionRequest(const ScheduleSettings& schedule, const ConnectionSettings& connection,
+                                   const ScheduleRunContext& context)
 {
     ActionReportsRequest request;
     request.m_strPeriod = schedule.m_strActionPeriod;
-    const struct
-    {
-        const ScheduledReport& m_report;
-        const wxString& m_strTitle;
-        wxString& m_strLine;
-        wxString* m_pType;
-    } slots[] = {
-        {schedule.m_allAction, ALL_ACTION_REPORT_TITLE, request.m_strAllAction, &request.m_strAllActionType},
-        {schedule.m_setPassword, SET_PASSWORD_REPORT_TITLE, request.m_strSetPassword, nullptr},
-        {schedule.m_disabled, DISABLED_REPORT_TITLE, request.m_strDisabled, &request.m_strDisabledType},
-        {schedule.m_moved, MOVED_REPORT_TITLE, request.m_strMoved, &request.m_strMovedType},
-        {schedule.m_deleted, DELETED_REPORT_TITLE, request.m_strDeleted, &request.m_strDeletedType},
-    };
-    for (const auto& slot : slots)
-        if (slot.m_report.m_bChosen)
-        {
-            slot.m_strLine = slot.m_strTitle;
-            if (slot.m_pType)
-                *slot.m_pType = slot.m_report.m_strAccountType;
-        }
-    request.m_strDomain = connection.m_strDomain;
-    request.m_strCSV = schedule.m_bCSV ? "CSV" : "";
-    request.m_strHTML = schedule.m_bHTML ? "HTML" : "";
-    request.m_strPDF = schedule.m_bPDF ? "PDF" : "";
-    request.m_strDontSendBlank = schedule.m_bDontSendBlank ? "Yes" : "No";
+    request.m_allAction = schedule.m_allAction;
+    request.m_setPassword = schedule.m_setPassword;
+    request.m_disabled = schedule.m_disabled;
+    request.m_moved = schedule.m_moved;
+    request.m_deleted = schedule.m_deleted;
+    FillCommon(request, schedule, connection, context);
     return request;
-}
-
-wxString YesNo(bool bYes)
-{
-    return bYes ? "Yes" : "No";
 }
 }
 
@@ -177,40 +155,27 @@ bool CScheduleWork::TestDomainBind(const DomainAccount& account, wxString& strEr
     return ::TestDomainBind(account, strError);
 }
 
-ScheduledReportsResult CScheduleWork::BuildAccountReports(CTorvikQuellbrookSchDlg& dlg,
-                                                          const AccountReportsRequest& request)
+ScheduledReportsResult CScheduleWork::BuildAccountReports(const AccountReportsRequest& request)
 {
-    return ::BuildAccountReports(dlg, request);
+    return ::BuildAccountReports(request);
 }
 
-ScheduledReportsResult CScheduleWork::BuildActionReports(CTorvikQuellbrookSchDlg& dlg,
-                                                         const ActionReportsRequest& request)
+ScheduledReportsResult CScheduleWork::BuildActionReports(const ActionReportsRequest& request)
 {
-    return ::BuildActionReports(dlg, request);
+    return ::BuildActionReports(request);
 }
 
-void CScheduleWork::SendReportMail(CTorvikQuellbrookSchDlg& dlg, const ScheduleMail& mail)
+void CScheduleWork::SendReportMail(const SchedulerMail& mail, bool bActionReports)
 {
-    std::vector<std::vector<wxString>> lists = mail.m_attachments;
-    lists.resize(mail.m_bActionReports ? 5 : 3);
-    const EmailSettings& server = mail.m_server;
-    if (mail.m_bActionReports)
-        ::SendActionReportMail(dlg, lists[0], lists[1], lists[2], lists[3], lists[4], wxString(), mail.m_strSubject,
-                               mail.m_strRecipients, server.m_strServer, server.m_strPort, server.m_strUserName,
-                               server.m_strPassword, server.m_strSender, YesNo(server.m_bSSL),
-                               YesNo(server.m_bAuthentication), mail.m_strCopyName, mail.m_strCopyFolder, true,
-                               YesNo(mail.m_bDontSendBlank), mail.m_strBlankReports, mail.m_notWritten);
+    if (bActionReports)
+        ::SendActionReportMail(mail);
     else
-        ::SendReportMail(dlg, lists[0], lists[1], lists[2], wxString(), mail.m_strSubject, mail.m_strRecipients,
-                         server.m_strServer, server.m_strPort, server.m_strUserName, server.m_strPassword,
-                         server.m_strSender, YesNo(server.m_bSSL), YesNo(server.m_bAuthentication),
-                         mail.m_strCopyName, mail.m_strCopyFolder, true, YesNo(mail.m_bDontSendBlank),
-                         mail.m_strBlankReports, mail.m_notWritten);
+        ::SendReportMail(mail);
 }
 
-void CScheduleRunner::RunSchedules(CTorvikQuellbrookSchDlg& dlg)
+void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
 {
-    for (const wxString& strFolderName : DomainFoldersOfPass(dlg))
+    for (const wxString& strFolderName : DomainFoldersOfPass(context.m_notes))
     {
         const wxString strFolder = ResolveDomainFolder(strFolderName);
         if (strFolder.empty())
@@ -218,48 +183,37 @@ void CScheduleRunner::RunSchedules(CTorvikQuellbrookSchDlg& dlg)
         ConnectionSettings connection;
         if (!ReadConnectionFile(strFolder, connection))
             connection = ConnectionSettings();
-        wxString strError;
-        if (!m_work.TestDomainBind(connection.m_account, strError))
-            continue;
         EmailSettingsRead server = ReadEmailSettings(strFolder);
         if (server.m_state != EmailSettingsState::Ok)
         {
             if (server.m_state == EmailSettingsState::Damaged)
-                NoteUnusableFile(dlg, strFolder, EmailSettingsFilePath(strFolder), server.m_strError,
+                NoteUnusableFile(context.m_notes, strFolder, EmailSettingsFilePath(strFolder), server.m_strError,
                                  "No schedule of the domain runs.");
             server.m_settings.WipePassword();
             continue;
         }
+        // Bound once, when the domain's first entry is due: a scheduler at rest talks to no controller.
+        enum class Bind
+        {
+            NotTried,
+            Bound,
+            Failed
+        } bind = Bind::NotTried;
 
         for (const wxString& strFileName : ListScheduleFiles(strFolder))
         {
+            if (bind == Bind::Failed)
+                break;
             ScheduleSettings schedule;
             wxString strReadError;
             if (!ReadScheduleFile(strFolder, strFileName, schedule, strReadError))
             {
-                NoteUnusableFile(dlg, strFolder, ScheduleFilePath(strFolder, strFileName), strReadError,
+                NoteUnusableFile(context.m_notes, strFolder, ScheduleFilePath(strFolder, strFileName), strReadError,
                                  "The schedule does not run.");
                 continue;
             }
-            const wxString strCopyRoot = dlg.m_strProgramFolder + SCHEDULE_COPY_FOLDER;
-            const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
-            (void)MakeDataFolder(strCopyRoot);
-            (void)MakeDataFolder(strCopyFolder);
-
             const bool bSelected = !(schedule.m_strOUText == SCHEDULE_ALL_UNITS_TEXT && schedule.m_units.empty()) &&
                                    schedule.m_family == ScheduleFamily::Account;
-            wxString strUnitNames = schedule.m_strOUText;
-            if (bSelected)
-            {
-                dlg.m_arrScheduleOUNames.clear();
-                dlg.m_arrScheduleOUDNs.clear();
-                for (const ScheduledUnit& unit : schedule.m_units)
-                {
-                    dlg.m_arrScheduleOUNames.push_back(unit.m_strName);
-                    dlg.m_arrScheduleOUDNs.push_back(unit.m_strDN);
-                }
-                strUnitNames = Joined(dlg.m_arrScheduleOUNames, "; ");
-            }
             wxString strSubject = schedule.m_strSubject;
             strSubject.Trim(true).Trim(false);
             if (strSubject.empty())
@@ -270,29 +224,41 @@ void CScheduleRunner::RunSchedules(CTorvikQuellbrookSchDlg& dlg)
                 const ScheduleEntryFields entry = SplitScheduleEntry(strEntry);
                 const ScheduleRunRow row{strFolderName, schedule.m_strScheduleName, entry.m_strType,
                                          entry.m_strTime};
-                if (!IsScheduleEntryDue(strEntry, dlg.Clock().Now()) || !dlg.m_listScheduleRuns.IsScheduleDue(row))
+                if (!IsScheduleEntryDue(strEntry, context.m_clock.Now()) || !context.m_runs.IsScheduleDue(row))
                     continue;
+                if (bind == Bind::NotTried)
+                {
+                    wxString strError;
+                    bind = m_work.TestDomainBind(connection.m_account, strError) ? Bind::Bound : Bind::Failed;
+                }
+                if (bind == Bind::Failed)
+                    break;
+
+                const wxString strCopyRoot = context.m_strProgramFolder + SCHEDULE_COPY_FOLDER;
+                const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
+                (void)MakeDataFolder(strCopyRoot);
+                (void)MakeDataFolder(strCopyFolder);
                 const bool bActionReports = schedule.m_family != ScheduleFamily::Account;
                 const ScheduledReportsResult reports =
-                    bActionReports
-                        ? m_work.BuildActionReports(dlg, ActionRequest(schedule, connection))
-                        : m_work.BuildAccountReports(dlg, AccountRequest(schedule, connection, bSelected, strUnitNames));
-                ScheduleMail mail;
-                mail.m_bActionReports = bActionReports;
+                    bActionReports ? m_work.BuildActionReports(ActionRequest(schedule, connection, context))
+                                   : m_work.BuildAccountReports(AccountRequest(schedule, connection, bSelected, context));
+                SchedulerMail mail;
+                mail.m_strProgramFolder = context.m_strProgramFolder;
                 mail.m_attachments = reports.m_paths;
                 mail.m_strSubject = strSubject;
                 mail.m_strRecipients = schedule.m_strRecipients;
                 mail.m_server = server.m_settings;
                 mail.m_strCopyName = schedule.m_strScheduleName;
                 mail.m_strCopyFolder = strCopyFolder;
-                mail.m_bDontSendBlank = schedule.m_bDontSendBlank;
+                mail.m_bScheduleMail = true;
+                mail.m_bNoBlankReports = schedule.m_bDontSendBlank;
                 mail.m_strBlankReports = reports.m_strBlankReports;
                 mail.m_notWritten = reports.m_notWritten;
-                m_work.SendReportMail(dlg, mail);
+                m_work.SendReportMail(mail, bActionReports);
                 mail.m_server.WipePassword();
                 // A mail that failed still counts as run: the next pass would only fail again.
-                dlg.m_listScheduleRuns.InsertAtTop(row);
-                AppendScheduleRunLog(dlg.m_strScheduleRunLogPath, row);
+                context.m_runs.InsertAtTop(row);
+                AppendScheduleRunLog(context.m_strRunLogPath, row);
             }
         }
         server.m_settings.WipePassword();

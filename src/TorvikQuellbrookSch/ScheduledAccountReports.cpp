@@ -1,47 +1,24 @@
 #include "TorvikQuellbrookSch/ScheduledAccountReports.h"
 
-#include <cwchar>
-
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrook/reports/NeverLoggedOnSearch.h"
+#include "TorvikQuellbrook/reports/RealLastLogonSearch.h"
+#include "TorvikQuellbrookSch/CReportResultTable.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
-#include "platform/datetime/DaysBeforeToday.h"
+#include "platform/text/LeadingNumber.h"
 
 namespace
 {
-const wxString SELECTED_MARKER = "[SELECTED]";
-const wxString NONE_CELL = "None";
-
-bool HasNoDate(const CDateTime& date)
-{
-    return !date.IsValid() || date.IsZero();
-}
-
-CReportCell DateCell(const CDateTime& date, const wxString& strNone)
-{
-    return HasNoDate(date) ? CReportCell(strNone) : CReportCell(FormatAccountDateText(date));
-}
-
-CReportCell DaysCell(const CDateTime& date, const CDateTime& now, const wxString& strNone)
-{
-    return HasNoDate(date) ? CReportCell(strNone) : CReportCell(static_cast<int32_t>(DaysBeforeToday(date, now)));
-}
-
-wxString MailText(const CSelDomainUsersInfo& record)
-{
-    return record.mail.empty() ? NOT_AVAILABLE_CELL : record.mail;
-}
-
 bool Keeps(ScheduledAccountReport report, const CSelDomainUsersInfo& record, bool bAllDays, int nDays,
            const CDateTime& now)
 {
     switch (report)
     {
     case ScheduledAccountReport::NeverLoggedOn:
-        return HasNoDate(record.lastLogonTime);
+        return HasNoLastLogon(record);
     case ScheduledAccountReport::RealLastLogon:
-        return bAllDays || (!HasNoDate(record.lastLogonTime) && DaysBeforeToday(record.lastLogonTime, now) <= nDays);
+        return LoggedOnWithin(record, bAllDays, nDays, now);
     case ScheduledAccountReport::Inactive:
         return IsInactiveAccount(record, nDays, now);
     }
@@ -53,35 +30,34 @@ CReportRow RowOf(ScheduledAccountReport report, const CSelDomainUsersInfo& recor
     switch (report)
     {
     case ScheduledAccountReport::NeverLoggedOn:
-        return {record.sAMAccountName, record.accountType,  record.distinguishedName, MailText(record),
-                record.accountStatus,  DateCell(record.whenCreatedTime, NONE_CELL)};
+        return NeverLoggedOnRow(record);
     case ScheduledAccountReport::RealLastLogon:
-        return {record.sAMAccountName,
-                record.accountType,
-                record.distinguishedName,
-                DateCell(record.lastLogonTime, NEVER_LOGON_CELL),
-                DaysCell(record.lastLogonTime, now, NEVER_LOGON_CELL),
-                DateCell(record.whenCreatedTime, NONE_CELL),
-                MailText(record)};
+        return RealLastLogonRow(record, now);
     case ScheduledAccountReport::Inactive:
-        return {record.sAMAccountName,
-                record.accountType,
-                record.distinguishedName,
-                DateCell(record.whenCreatedTime, NONE_CELL),
-                MailText(record),
-                DateCell(record.lastLogonTime, NEVER_LOGON_CELL),
-                DaysCell(record.lastLogonTime, now, NEVER_LOGON_CELL),
-                DaysCell(record.whenCreatedTime, now, NOT_AVAILABLE_CELL)};
+        return InactiveAccountRow(record, now);
     }
     return {};
 }
 
-wxString JoinNames(const std::vector<wxString>& names)
+// The scheduled files keep their own column titles and widths.
+void SetColumns(ScheduledAccountReport report, CReportResultTable& table)
 {
-    wxString joined;
-    for (size_t i = 0; i < names.size(); ++i)
-        joined << (i ? "," : "") << names[i];
-    return joined;
+    switch (report)
+    {
+    case ScheduledAccountReport::NeverLoggedOn:
+        table.SetColumns(
+            {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Account Status", "When Created"});
+        break;
+    case ScheduledAccountReport::RealLastLogon:
+        table.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "Last Logon Time",
+                          "Inactivity Time(in days)", "When Created", "E-Mail"});
+        table.SetColumnWidth(4, 240);
+        break;
+    case ScheduledAccountReport::Inactive:
+        table.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "When Created", "E-Mail",
+                          "Last Logon Time", "Inactivity Time(in days)", "Account Age(in days)"});
+        break;
+    }
 }
 }
 
@@ -97,7 +73,7 @@ int PeriodNumber(const wxString& strValue)
 {
     const size_t nBlank = strValue.find_last_of(' ');
     const wxString strNumber = nBlank == wxString::npos ? strValue : strValue.Mid(nBlank + 1);
-    return static_cast<int>(std::wcstol(strNumber.wc_str(), nullptr, 10));
+    return LeadingNumber(strNumber);
 }
 
 wxString DayCountText(int nDays)
@@ -115,7 +91,7 @@ void FillAccountReportTable(ScheduledAccountReport report, const CSelDomainUsers
     table.AddRows(std::move(rows));
 }
 
-ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg, const AccountReportsRequest& request)
+ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
 {
     ScheduledReportsResult result;
     result.m_paths.resize(3);
@@ -123,11 +99,10 @@ ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg, const A
     AccountQueryContext context(AccountQueryProgram::Scheduler);
     std::vector<wxString> unavailable;
     bool bQueried;
-    if (request.m_strUnitLine == SELECTED_MARKER)
+    if (request.m_bSelectedUnits)
     {
         context.m_bSubtree = 0;
-        bQueried = CollectOUAccounts(context, unavailable, dlg.m_arrScheduleOUDNs, request.m_strDomain,
-                                     request.m_account);
+        bQueried = CollectOUAccounts(context, unavailable, request.m_unitDNs, request.m_strDomain, request.m_account);
     }
     else
         bQueried = CollectDomainAccounts(context, unavailable, request.m_strDomain, request.m_account);
@@ -135,56 +110,52 @@ ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg, const A
     if (!bQueried)
         strWarning = QUERY_FAILED_TEXT + context.m_strError;
     else if (!unavailable.empty())
-        strWarning = "* " + UNAVAILABLE_DCS_TEXT + " " + JoinNames(unavailable);
+        strWarning = "* " + UNAVAILABLE_DCS_TEXT + " " + JoinTexts(unavailable, ",");
 
-    const CDateTime now = dlg.Clock().Now();
-    const bool bSkipBlank = request.m_strDontSendBlank.CmpNoCase("Yes") == 0;
+    const CDateTime& now = request.m_now;
     const struct
     {
         ScheduledAccountReport m_report;
         const wxString& m_strName;
-        const wxString& m_strType;
-        const wxString* m_pPeriod;
-        CReportResultTable& m_table;
+        const ScheduledReport& m_choice;
+        bool m_bHasPeriod;
+        int m_nTableId;
     } reports[] = {
-        {ScheduledAccountReport::NeverLoggedOn, request.m_strNeverLoggedOn, request.m_strNeverLoggedOnType, nullptr,
-         dlg.m_gridNeverLoggedOn},
-        {ScheduledAccountReport::RealLastLogon, request.m_strRealLastLogon, request.m_strRealLastLogonType,
-         &request.m_strRealLastLogonPeriod, dlg.m_gridRealLastLogon},
-        {ScheduledAccountReport::Inactive, request.m_strInactive, request.m_strInactiveType, &request.m_strInactiveDays,
-         dlg.m_gridInactive},
+        {ScheduledAccountReport::NeverLoggedOn, NEVER_LOGGED_ON_REPORT_TITLE, request.m_neverLoggedOn, false, 12345},
+        {ScheduledAccountReport::RealLastLogon, REAL_LAST_LOGON_REPORT_TITLE, request.m_realLastLogon, true, 123456},
+        {ScheduledAccountReport::Inactive, INACTIVE_REPORT_TITLE, request.m_inactive, true, 1234567},
     };
     for (size_t i = 0; i < std::size(reports); ++i)
     {
         const auto& report = reports[i];
-        if (report.m_strName.empty())
+        if (!report.m_choice.m_bChosen)
             continue;
-        report.m_table.RemoveAll();
-        const bool bAllDays = report.m_report == ScheduledAccountReport::RealLastLogon && *report.m_pPeriod == "All";
-        const int nDays = report.m_pPeriod && !bAllDays ? PeriodNumber(*report.m_pPeriod) : 0;
+        CReportResultTable table(report.m_nTableId);
+        SetColumns(report.m_report, table);
+        const wxString& strPeriodLine = report.m_choice.m_strPeriod;
+        const bool bAllDays = report.m_report == ScheduledAccountReport::RealLastLogon && strPeriodLine == "All";
+        const int nDays = report.m_bHasPeriod && !bAllDays ? PeriodNumber(strPeriodLine) : 0;
         wxString strPeriod;
-        if (report.m_pPeriod)
+        if (report.m_bHasPeriod)
             strPeriod = bAllDays ? wxString("All Days") : DayCountText(nDays);
-        FillAccountReportTable(report.m_report, context.m_accounts, ScheduledAccountTypeIndex(report.m_strType), bAllDays,
-                               nDays, now, report.m_table);
+        FillAccountReportTable(report.m_report, context.m_accounts,
+                               ScheduledAccountTypeIndex(report.m_choice.m_strAccountType), bAllDays, nDays, now,
+                               table);
 
-        if (bSkipBlank && bQueried && report.m_table.GetRowCount() == 0)
+        if (request.m_bDontSendBlank && bQueried && table.GetRowCount() == 0)
             result.m_strBlankReports << report.m_strName << ",";
         else
-            for (const wxString* pFormat : {&request.m_strCSV, &request.m_strHTML, &request.m_strPDF})
+            for (const ReportFormat format : request.m_formats)
             {
-                if (*pFormat != "CSV" && *pFormat != "HTML" && *pFormat != "PDF")
-                    continue;
                 bool bWritten = false;
-                const wxString strPath =
-                    WriteAccountReportFiles(dlg, report.m_strName, request.m_strDomain, request.m_strUnitNames,
-                                            report.m_strType, strPeriod, *pFormat, strWarning, now, bWritten);
+                const wxString strPath = WriteAccountReportFiles(
+                    request.m_strProgramFolder, table, report.m_strName, request.m_strDomain, request.m_strUnitNames,
+                    report.m_choice.m_strAccountType, strPeriod, format, strWarning, now, bWritten);
                 if (bWritten)
                     result.m_paths[i].push_back(strPath);
                 else
-                    result.m_notWritten.push_back(report.m_strName + "." + *pFormat);
+                    result.m_notWritten.push_back(report.m_strName + "." + ScheduledFormatWord(format));
             }
-        report.m_table.RemoveAll();
     }
     return result;
 }

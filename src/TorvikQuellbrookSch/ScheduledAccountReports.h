@@ -5,33 +5,30 @@
 
 #include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
 #include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "TorvikQuellbrook/settings/ScheduleFile.h"
 #include "platform/datetime/DateTime.h"
 
 class CReportTable;
-class CTorvikQuellbrookSchDlg;
 
 // The scheduled account reports: one account query, then the never-logged-on, real-last-logon
-// and inactive-accounts tables of the dialog filled and written in the schedule's formats.
+// and inactive-accounts tables filled and written in the schedule's formats.
 
-/// Texts the schedule file gives for one run, as the runner read them.
+/// One run of an account-report schedule.
 struct AccountReportsRequest
 {
-    wxString m_strNeverLoggedOn; ///< the report's name, or empty when not wanted
-    wxString m_strNeverLoggedOnType;
-    wxString m_strRealLastLogon;
-    wxString m_strRealLastLogonType;
-    wxString m_strRealLastLogonPeriod; ///< "1", "7", "15", "30", "All" or "Custom <n>"
-    wxString m_strInactive;
-    wxString m_strInactiveType;
-    wxString m_strInactiveDays; ///< "1", "7", "15", "30" or "Custom <n>"
-    wxString m_strDomain;       ///< the connection file's first line
+    ScheduledReport m_neverLoggedOn;
+    ScheduledReport m_realLastLogon; ///< period "1", "7", "15", "30", "All" or "Custom <n>"
+    ScheduledReport m_inactive;      ///< period "1", "7", "15", "30" or "Custom <n>"
+    wxString m_strDomain;            ///< the connection file's first line
     DomainAccount m_account;
-    wxString m_strUnitLine;  ///< "[SELECTED]": the units of the dialog's m_arrScheduleOUDNs
+    bool m_bSelectedUnits = false; ///< the accounts directly under m_unitDNs, else the whole domain's
+    std::vector<wxString> m_unitDNs;
     wxString m_strUnitNames; ///< for the report header
-    wxString m_strCSV;       ///< "CSV" or empty
-    wxString m_strHTML;
-    wxString m_strPDF;
-    wxString m_strDontSendBlank; ///< "Yes" in any letter case: blank reports are named, not written
+    std::vector<ReportFormat> m_formats; ///< in the order CSV, HTML, PDF
+    bool m_bDontSendBlank = false;       ///< blank reports are named, not written
+    wxString m_strProgramFolder;         ///< with a trailing "/"
+    CDateTime m_now;
 };
 
 /// What a run of the builders made, report by report in the mail's order.
@@ -67,13 +64,13 @@ enum class ScheduledAccountReport
 /// Appends to the table the rows of one report over the accounts in list order: the type filter
 /// (ScheduledAccountTypeIndex), then the report's own; for the real last logon bAllDays keeps every
 /// account, else those with a logon at most nDays days before now's date; for the inactive
-/// accounts nDays is the period.
+/// accounts nDays is the period. The rows and the choice are the report pages' own.
 void FillAccountReportTable(ScheduledAccountReport report, const CSelDomainUsersList& accounts, int nTypeIndex,
                             bool bAllDays, int nDays, const CDateTime& now, CReportTable& table);
 
 /// The builder: queries once (the units' or the whole domain's accounts), builds each wanted
 /// report in the order never logged on, real last logon, inactive accounts, and writes it in each
-/// format whose line is the exact format word. m_paths gets three lists. A report without rows is
-/// named in the blank list instead of written when the schedule says so, unless the query failed:
-/// then every report is written, its warning saying why.
-ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg, const AccountReportsRequest& request);
+/// format asked for. m_paths gets three lists. A report without rows is named in the blank list
+/// instead of written when the schedule says so, unless the query failed: then every report is
+/// written, its warning saying why.
+ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request);

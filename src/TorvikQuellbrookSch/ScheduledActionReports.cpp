@@ -1,7 +1,6 @@
 #include "TorvikQuellbrookSch/ScheduledActionReports.h"
 
 #include <algorithm>
-#include <climits>
 #include <iterator>
 #include <vector>
 
@@ -10,26 +9,15 @@
 #include "TorvikQuellbrook/reports/ActionLogReader.h"
 #include "TorvikQuellbrook/reports/PerformedActionsSearch.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/CReportResultTable.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/NativePath.h"
+#include "platform/text/LeadingNumber.h"
 
 namespace
 {
 // Copies an earlier scheduler made beside the logs; nothing reads them.
 const wxString LEFTOVER_COPY_MARK = "copyforSch ";
-
-int LeadingDigits(const wxString& strText)
-{
-    long long nValue = 0;
-    for (const wxUniChar c : strText)
-    {
-        if (c < '0' || c > '9')
-            break;
-        nValue = std::min<long long>(nValue * 10 + (c - '0'), INT_MAX);
-    }
-    return static_cast<int>(nValue);
-}
 
 void RemoveLeftoverCopies(const wxString& strFolder)
 {
@@ -66,7 +54,7 @@ ScheduledActionPeriod ScheduledActionPeriodOf(const wxString& strLine, const CDa
         if (strLine == fixed[i])
             nDays = fixedDays[i];
     if (strLine.Contains("Custom "))
-        nDays = LeadingDigits(strLine.AfterLast(' '));
+        nDays = std::max(0, LeadingNumber(strLine.AfterLast(' ')));
     period.m_bReads = true;
     period.m_from = now.DateOnly().AddDays(-nDays);
     period.m_to = now;
@@ -74,38 +62,39 @@ ScheduledActionPeriod ScheduledActionPeriodOf(const wxString& strLine, const CDa
     return period;
 }
 
-ScheduledReportsResult BuildActionReports(CTorvikQuellbrookSchDlg& dlg, const ActionReportsRequest& request)
+ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request)
 {
     ScheduledReportsResult result;
     result.m_paths.resize(5);
-    const CDateTime now = dlg.Clock().Now();
+    const CDateTime& now = request.m_now;
     const ScheduledActionPeriod period = ScheduledActionPeriodOf(request.m_strPeriod, now);
     const wxString strDomainFolder = ResolveDomainFolder(request.m_strDomain);
     const wxString strLogData = strDomainFolder + "/LogData";
-    const bool bSkipBlank = request.m_strDontSendBlank.CmpNoCase("Yes") == 0;
 
     const struct
     {
         const wxString& m_strName;
-        const wxString* m_pType; ///< none for the set-password report
+        const ScheduledReport& m_choice;
+        bool m_bHasType; ///< not the set-password report
     } reports[] = {
-        {request.m_strAllAction, &request.m_strAllActionType}, {request.m_strSetPassword, nullptr},
-        {request.m_strDisabled, &request.m_strDisabledType},   {request.m_strMoved, &request.m_strMovedType},
-        {request.m_strDeleted, &request.m_strDeletedType},
+        {ALL_ACTION_REPORT_TITLE, request.m_allAction, true},  {SET_PASSWORD_REPORT_TITLE, request.m_setPassword, false},
+        {DISABLED_REPORT_TITLE, request.m_disabled, true},     {MOVED_REPORT_TITLE, request.m_moved, true},
+        {DELETED_REPORT_TITLE, request.m_deleted, true},
     };
-    CReportResultTable& table = dlg.m_gridActionLog;
+    CReportResultTable table(145567);
     for (int nReport = 0; nReport < 5; ++nReport)
     {
         const auto& report = reports[nReport];
-        if (report.m_strName.empty())
+        if (!report.m_choice.m_bChosen)
             continue;
         SetActionColumns(table, nReport);
 
+        const wxString strType = report.m_bHasType ? report.m_choice.m_strAccountType : wxString();
         ActionLogReadOptions options;
         options.m_bPadShortLines = true;
         options.m_bAllActions = nReport == kAllActionsReport;
         options.m_bSetPassword = nReport == kSetPasswordReport;
-        options.m_nAccountType = report.m_pType ? ScheduledAccountTypeIndex(*report.m_pType) : 0;
+        options.m_nAccountType = report.m_bHasType ? ScheduledAccountTypeIndex(strType) : 0;
         std::vector<CReportRow> rows;
         if (period.m_bReads && !strDomainFolder.empty())
         {
@@ -117,25 +106,23 @@ ScheduledReportsResult BuildActionReports(CTorvikQuellbrookSchDlg& dlg, const Ac
         }
         table.AddRows(std::move(rows));
 
-        if (bSkipBlank && table.GetRowCount() == 0)
+        if (request.m_bDontSendBlank && table.GetRowCount() == 0)
             result.m_strBlankReports << report.m_strName << ",";
         else
         {
             // The resets keep the order they were made in.
             if (!options.m_bSetPassword)
                 table.SortByColumn(0, true);
-            const wxString strType = report.m_pType ? *report.m_pType : wxString();
-            for (const wxString* pFormat : {&request.m_strCSV, &request.m_strHTML, &request.m_strPDF})
+            for (const ReportFormat format : request.m_formats)
             {
-                if (*pFormat != "CSV" && *pFormat != "HTML" && *pFormat != "PDF")
-                    continue;
                 bool bWritten = false;
-                const wxString strPath = WriteActionReportFiles(dlg, report.m_strName, request.m_strDomain, strType,
-                                                                period.m_strText, *pFormat, now, bWritten);
+                const wxString strPath = WriteActionReportFiles(request.m_strProgramFolder, table, report.m_strName,
+                                                                request.m_strDomain, strType, period.m_strText,
+                                                                format, now, bWritten);
                 if (bWritten)
                     result.m_paths[nReport].push_back(strPath);
                 else
-                    result.m_notWritten.push_back(report.m_strName + "." + *pFormat);
+                    result.m_notWritten.push_back(report.m_strName + "." + ScheduledFormatWord(format));
             }
         }
         table.RemoveAll();

@@ -4,29 +4,23 @@
 #include "TorvikQuellbrookSch/ScheduledAccountReports.h"
 #include "platform/datetime/DateTime.h"
 
-class CTorvikQuellbrookSchDlg;
+// The scheduled action reports: a table filled from the domain's action logs of the schedule's
+// period, report after report, and written in the schedule's formats.
 
-// The scheduled action reports: the dialog's action-log table filled from the domain's action logs
-// of the schedule's period, report after report, and written in the schedule's formats.
-
-/// Texts the schedule file gives for one run of an action-report schedule, as the runner read them.
+/// One run of an action-report schedule.
 struct ActionReportsRequest
 {
-    wxString m_strPeriod;    ///< "Last 1 Day", "Last 7 Days", "Last 15 Days", "Last 30 Days" or "Custom <n>"
-    wxString m_strAllAction; ///< the report's name, or empty when not wanted
-    wxString m_strAllActionType;
-    wxString m_strSetPassword; ///< this report has no account type
-    wxString m_strDisabled;
-    wxString m_strDisabledType;
-    wxString m_strMoved;
-    wxString m_strMovedType;
-    wxString m_strDeleted;
-    wxString m_strDeletedType;
+    wxString m_strPeriod; ///< "Last 1 Day", "Last 7 Days", "Last 15 Days", "Last 30 Days" or "Custom <n>"
+    ScheduledReport m_allAction;
+    ScheduledReport m_setPassword; ///< this report has no account type
+    ScheduledReport m_disabled;
+    ScheduledReport m_moved;
+    ScheduledReport m_deleted;
     wxString m_strDomain; ///< the connection file's first line: the logs' domain folder and the header's domain
-    wxString m_strCSV;    ///< "CSV" or empty
-    wxString m_strHTML;
-    wxString m_strPDF;
-    wxString m_strDontSendBlank; ///< "Yes" in any letter case: blank reports are named, not written
+    std::vector<ReportFormat> m_formats; ///< in the order CSV, HTML, PDF
+    bool m_bDontSendBlank = false;       ///< blank reports are named, not written
+    wxString m_strProgramFolder;         ///< with a trailing "/"
+    CDateTime m_now;
 };
 
 /// The days an action schedule's period reads and how its files name them.
@@ -46,7 +40,6 @@ ScheduledActionPeriod ScheduledActionPeriodOf(const wxString& strLine, const CDa
 /// The builder: each wanted report in the order All Action, Set Password, Account Disabled,
 /// Account Moved, Account Deleted, its rows read in place from the domain's "LogData" (every
 /// folder there for All Action), sorted by account name without regard to case except for Set
-/// Password, which keeps the logs' order, and written in each format whose line is the exact
-/// format word. m_paths gets five lists. A report without rows is named in the blank list instead
-/// of written when the schedule says so.
-ScheduledReportsResult BuildActionReports(CTorvikQuellbrookSchDlg& dlg, const ActionReportsRequest& request);
+/// Password, which keeps the logs' order, and written in each format asked for. m_paths gets five lists. A report without rows is named in the blank list
+/// instead of written when the schedule says so.
+ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request);

@@ -4,10 +4,9 @@
 
 #include <unistd.h>
 
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "TorvikQuellbrook/reports/CReportTable.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "platform/NativePath.h"
 
 namespace
@@ -31,19 +30,6 @@ const ActionReportTitle ACTION_REPORT_TITLES[] = {
     {"Account Deleted Report", "Inactive account was deleted by Torvik Quellbrook", true},
 };
 
-bool FormatOfWord(const wxString& strFormat, ReportFormat& format)
-{
-    if (strFormat == "CSV")
-        format = ReportFormat::Csv;
-    else if (strFormat == "HTML")
-        format = ReportFormat::Html;
-    else if (strFormat == "PDF")
-        format = ReportFormat::Pdf;
-    else
-        return false;
-    return true;
-}
-
 // A file of the path is replaced by a new one of this account's, made exclusively, so a link
 // planted in its place is removed rather than written through.
 // The writer re-opens it by the same walk, which proves it the file made here.
@@ -62,107 +48,93 @@ bool WriteScheduledFile(const wxString& strPath, ReportFormat format, const Repo
     return true;
 }
 
-// The report folder tree of a file; false when the domain or format could not be a folder name or
-// a folder could not be made or opened without following a link.
-bool MakeReportFolders(const wxString& strModuleFolder, const wxString& strDomain, const wxString& strFormat)
+// The report folder tree of a file; false when the domain could not be a folder name or a folder
+// could not be made or opened without following a link.
+bool MakeReportFolders(const wxString& strModuleFolder, const wxString& strDomain, ReportFormat format)
 {
     // The domain comes from a settings file; one that is no plain folder name would lead the
     // file out of the report folder.
-    if (!IsSafeDomainFolderName(strDomain) || strFormat.find_first_of("/") != wxString::npos ||
-        strFormat == "." || strFormat == "..")
+    if (!IsSafeDomainFolderName(strDomain))
         return false;
+    const wxString strFormat = ScheduledFormatWord(format);
     const wxString strRoot = strModuleFolder + SCHEDULED_REPORTS_FOLDER;
     return MakeDataFolder(strRoot) && MakeDataFolder(strRoot + "/" + strFormat) &&
            MakeDataFolder(strRoot + "/" + strFormat + "/" + strDomain);
 }
 }
 
-wxString ScheduledReportPath(const wxString& strProgramFolder, const wxString& strReportName,
-                             const wxString& strDomain, const wxString& strFormat)
+wxString ScheduledFormatWord(ReportFormat format)
 {
+    return ReportFormatExtension(format).Upper();
+}
+
+wxString ScheduledReportPath(const wxString& strProgramFolder, const wxString& strReportName,
+                             const wxString& strDomain, ReportFormat format)
+{
+    const wxString strFormat = ScheduledFormatWord(format);
     return strProgramFolder + SCHEDULED_REPORTS_FOLDER + "/" + strFormat + "/" + strDomain + "/" + strReportName +
            "." + strFormat;
 }
 
-wxString WriteAccountReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxString& strReportName,
-                                 const wxString& strDomain, const wxString& strSelectedUnits,
-                                 const wxString& strAccountType, const wxString& strPeriod,
-                                 const wxString& strFormat, const wxString& strWarning, const CDateTime& now,
-                                 bool& bWritten)
+wxString WriteAccountReportFiles(const wxString& strProgramFolder, const CReportTable& table,
+                                 const wxString& strReportName, const wxString& strDomain,
+                                 const wxString& strSelectedUnits, const wxString& strAccountType,
+                                 const wxString& strPeriod, ReportFormat format, const wxString& strWarning,
+                                 const CDateTime& now, bool& bWritten)
 {
     bWritten = false;
-    const wxString strPath = ScheduledReportPath(dlg.m_strModuleFolder, strReportName, strDomain, strFormat);
-    if (!MakeReportFolders(dlg.m_strModuleFolder, strDomain, strFormat))
+    const wxString strPath = ScheduledReportPath(strProgramFolder, strReportName, strDomain, format);
+    if (!MakeReportFolders(strProgramFolder, strDomain, format))
         return strPath;
 
-    const CReportTable* pTable = nullptr;
-    ReportHeader header;
-    header.m_bHasPeriod = true;
+    wxString strHeaderPeriod;
+    bool bHasPeriod = true;
     if (strReportName == NEVER_LOGGED_ON_NAME)
-    {
-        pTable = &dlg.m_gridNeverLoggedOn;
-        header.m_bHasPeriod = false;
-    }
+        bHasPeriod = false;
     else if (strReportName == REAL_LAST_LOGON_NAME)
-    {
-        pTable = &dlg.m_gridRealLastLogon;
-        header.m_strPeriod = strPeriod.Contains("All") ? strPeriod : "Last " + strPeriod;
-    }
+        strHeaderPeriod = strPeriod.Contains("All") ? strPeriod : "Last " + strPeriod;
     else if (strReportName == INACTIVE_NAME)
-    {
-        pTable = &dlg.m_gridInactive;
-        header.m_strPeriod = "Last " + strPeriod;
-    }
-    ReportFormat format;
-    if (!pTable || !FormatOfWord(strFormat, format))
+        strHeaderPeriod = "Last " + strPeriod;
+    else
         return strPath;
 
-    header.m_strReportName = strReportName;
-    header.m_strGeneratedOn = now.Format(kScheduledReportTimeFormat);
-    header.m_strDomainName = strDomain;
-    header.m_strSelectedUnits = strSelectedUnits;
-    header.m_strAccountType = strAccountType;
-    header.m_strTotal = wxString::Format("%d", pTable->GetRowCount());
-    header.m_strWarning = strWarning;
+    ReportHeader header =
+        FillReportHeader(strReportName, FormatReportTime(now), strDomain, strSelectedUnits,
+                         strAccountType, strHeaderPeriod, table.GetRowCount(), strWarning);
+    header.m_bHasPeriod = bHasPeriod;
     header.m_strEmptyReportText = NO_ACCOUNT_FOUND_TEXT;
-    bWritten = WriteScheduledFile(strPath, format, header, *pTable);
+    bWritten = WriteScheduledFile(strPath, format, header, table);
     return strPath;
 }
 
-wxString WriteActionReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxString& strReportName,
-                                const wxString& strDomain, const wxString& strAccountType,
-                                const wxString& strPeriod, const wxString& strFormat, const CDateTime& now,
-                                bool& bWritten)
+wxString WriteActionReportFiles(const wxString& strProgramFolder, const CReportTable& table,
+                                const wxString& strReportName, const wxString& strDomain,
+                                const wxString& strAccountType, const wxString& strPeriod, ReportFormat format,
+                                const CDateTime& now, bool& bWritten)
 {
     bWritten = false;
-    const wxString strPath = ScheduledReportPath(dlg.m_strModuleFolder, strReportName, strDomain, strFormat);
-    if (!MakeReportFolders(dlg.m_strModuleFolder, strDomain, strFormat))
+    const wxString strPath = ScheduledReportPath(strProgramFolder, strReportName, strDomain, format);
+    if (!MakeReportFolders(strProgramFolder, strDomain, format))
         return strPath;
     const ActionReportTitle* pTitle = nullptr;
     for (const ActionReportTitle& title : ACTION_REPORT_TITLES)
         if (strReportName == title.m_pszName)
             pTitle = &title;
-    ReportFormat format;
-    if (!pTitle || !FormatOfWord(strFormat, format))
+    if (!pTitle)
         return strPath;
 
     const bool bSetPassword = strReportName == SET_PASSWORD_REPORT_TITLE;
-    ReportHeader header;
-    header.m_strReportName = pTitle->m_pszTitle;
-    header.m_strGeneratedOn = FormatReportTime(now);
-    header.m_strDomainName = strDomain;
+    ReportHeader header = FillReportHeader(pTitle->m_pszTitle, FormatReportTime(now), strDomain, wxString(),
+                                           strAccountType, strPeriod, table.GetRowCount(), wxString());
     header.m_bHasUnits = false;
     header.m_bHasAccountType = !bSetPassword;
-    header.m_strAccountType = strAccountType;
     if (pTitle->m_bActionTypeLabel)
         header.m_strHtmlAccountTypeLabel = "Action Type : ";
-    header.m_strPeriod = strPeriod;
     if (bSetPassword)
         header.m_strHtmlPeriodLabel = "Period :";
-    header.m_strTotal = wxString::Format("%d", dlg.m_gridActionLog.GetRowCount());
     header.m_bHasWarning = false;
     header.m_bCsvWarningPlace = false;
     header.m_strEmptyReportText = NO_ACCOUNT_FOUND_TEXT;
-    bWritten = WriteScheduledFile(strPath, format, header, dlg.m_gridActionLog);
+    bWritten = WriteScheduledFile(strPath, format, header, table);
     return strPath;
 }

@@ -1,39 +1,41 @@
 #pragma once
 #include <wx/string.h>
 
+#include "TorvikQuellbrook/reports/ReportFiles.h"
 #include "platform/datetime/DateTime.h"
 
-class CTorvikQuellbrookSchDlg;
+class CReportTable;
 
 // The files of the scheduled reports, "ZMRKReports/<format>/<domain>/<report name>.<format>" in the
-// program folder, written from the dialog's result tables by the shared report writers.
+// program folder, written from the builders' tables by the shared report writers.
 
 inline const wxString SCHEDULED_REPORTS_FOLDER = "ZMRKReports";
 inline const wxString NO_ACCOUNT_FOUND_TEXT = "No Account found in given criteria.";
-/// "Generated on" of the scheduled reports.
-constexpr const char* kScheduledReportTimeFormat = "%d-%b-%Y,%I:%M %p";
 
-/// The scheduled report's file: the program folder, the report folder, the format word unchanged
-/// as folder and extension, the domain and the report name.
+/// The format's word as the scheduled reports' folders and extensions give it: "CSV", "HTML", "PDF".
+wxString ScheduledFormatWord(ReportFormat format);
+
+/// The scheduled report's file: the program folder, the report folder, the format word as folder
+/// and extension, the domain and the report name.
 wxString ScheduledReportPath(const wxString& strProgramFolder, const wxString& strReportName,
-                             const wxString& strDomain, const wxString& strFormat);
+                             const wxString& strDomain, ReportFormat format);
 
 /// Writes one file of a scheduled account report ("Never Logged On Accounts Report", "Real Last
-/// Logon Details Report" or "Inactive Accounts Report", case counts) from its result table in the
-/// format "CSV", "HTML" or "PDF" (case counts), generated at now. An earlier file of the path is
-/// replaced. Returns the file's path in every case; bWritten says whether the file was written
-/// (not for another name or format, a domain that cannot be a folder name, or a failed write).
-wxString WriteAccountReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxString& strReportName,
-                                 const wxString& strDomain, const wxString& strSelectedUnits,
-                                 const wxString& strAccountType, const wxString& strPeriod,
-                                 const wxString& strFormat, const wxString& strWarning, const CDateTime& now,
-                                 bool& bWritten);
+/// Logon Details Report" or "Inactive Accounts Report", case counts) from its table, generated at
+/// now. An earlier file of the path is replaced. Returns the file's path in every case; bWritten
+/// says whether the file was written (not for another name, a domain that cannot be a folder
+/// name, or a failed write).
+wxString WriteAccountReportFiles(const wxString& strProgramFolder, const CReportTable& table,
+                                 const wxString& strReportName, const wxString& strDomain,
+                                 const wxString& strSelectedUnits, const wxString& strAccountType,
+                                 const wxString& strPeriod, ReportFormat format, const wxString& strWarning,
+                                 const CDateTime& now, bool& bWritten);
 
 /// Writes one file of a scheduled action report ("All Action Report", "Set Password Report",
 /// "Account Disabled Report", "Account Moved Report" or "Account Deleted Report", case counts)
-/// from the dialog's action-log table, as WriteAccountReportFiles does. The header shows the
-/// report's title in place of its name, no units and no warning; the period text as given.
-wxString WriteActionReportFiles(const CTorvikQuellbrookSchDlg& dlg, const wxString& strReportName,
-                                const wxString& strDomain, const wxString& strAccountType,
-                                const wxString& strPeriod, const wxString& strFormat, const CDateTime& now,
-                                bool& bWritten);
+/// from its table, as WriteAccountReportFiles does. The header shows the report's title in place
+/// of its name, no units and no warning; the period text as given.
+wxString WriteActionReportFiles(const wxString& strProgramFolder, const CReportTable& table,
+                                const wxString& strReportName, const wxString& strDomain,
+                                const wxString& strAccountType, const wxString& strPeriod, ReportFormat format,
+                                const CDateTime& now, bool& bWritten);

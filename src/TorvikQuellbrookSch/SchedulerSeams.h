@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
 
-#include "platform/datetime/DateTime.h"
+#include <wx/string.h>
 
-class CTorvikQuellbrookSchDlg;
-struct AlertRunRequest;
+#include "TorvikQuellbrookSch/AlertRunRequest.h"
+#include "TorvikQuellbrookSch/RunLists.h"
+#include "TorvikQuellbrookSch/SchedulerNotes.h"
+#include "platform/datetime/DateTime.h"
 
 // What the scheduler takes from outside, so that tests set the time, fire the timers and watch the
 // work it hands on, without waiting.
@@ -42,7 +44,19 @@ class IAlertEngine
 {
 public:
     virtual ~IAlertEngine() = default;
-    virtual void RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request) = 0;
+    virtual AlertRunResult RunAlertAndActions(const AlertRunRequest& request) = 0;
+};
+
+/// What the schedule worker is handed: the time, the program folder, the run list and log it
+/// records each run in, and the notes it says once. They are the dialog's, which clears the list
+/// on a new day.
+struct ScheduleRunContext
+{
+    const ISchedulerClock& m_clock;
+    wxString m_strProgramFolder; ///< with a trailing "/"
+    CScheduleRunList& m_runs;
+    wxString m_strRunLogPath;
+    CSchedulerNotes& m_notes;
 };
 
 /// The schedule runner, run on the schedule worker.
@@ -50,7 +64,7 @@ class IScheduleRunner
 {
 public:
     virtual ~IScheduleRunner() = default;
-    virtual void RunSchedules(CTorvikQuellbrookSchDlg& dlg) = 0;
+    virtual void RunSchedules(const ScheduleRunContext& context) = 0;
 };
 
 /// The seams one scheduler works with; they outlive it.

@@ -7,7 +7,7 @@
 #include "TorvikQuellbrook/reports/AlertMailTable.h"
 #include "TorvikQuellbrook/reports/CDovivMailManager.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/FolderTree.h"
 #include "platform/NativePath.h"
 #include "platform/files/FileIo.h"
@@ -17,32 +17,6 @@
 
 namespace
 {
-/// Arguments 5 to 19 of a scheduler mail, in their order.
-struct SchedulerMailArguments
-{
-    wxString m_strBody;
-    wxString m_strSubject;
-    wxString m_strRecipients;
-    wxString m_strServer;
-    wxString m_strPort;
-    wxString m_strUser;
-    wxString m_strPassword;
-    wxString m_strSender;
-    wxString m_strSSL;
-    wxString m_strAuthentication;
-    wxString m_strCopyName;
-    wxString m_strCopyFolder;
-    bool m_bScheduleMail = false;
-    wxString m_strNoBlankReports;
-    wxString m_strBlankReports;
-};
-
-bool IsYes(const wxString& strWord)
-{
-    return strWord.IsSameAs("Yes", false);
-}
-
-// A link or a file other than the one the report writer made is not attached.
 bool IsRegularFile(const wxString& strPath)
 {
     PathInfo info;
@@ -52,7 +26,7 @@ bool IsRegularFile(const wxString& strPath)
 // The copy is kept in clear unless it is the set-password notification, which would show the new
 // passwords to anyone who can read the folder. A copy that cannot be kept is passed over: the
 // send's result stands.
-void SaveMailCopy(const SchedulerMailArguments& args, bool bSent, std::string& bytes)
+void SaveMailCopy(const SchedulerMail& args, bool bSent, std::string& bytes)
 {
     if (args.m_strCopyName.empty() || args.m_strCopyName.Find('/') != wxNOT_FOUND ||
         args.m_strCopyName.Find(wxUniChar(0)) != wxNOT_FOUND)
@@ -75,17 +49,17 @@ void SaveMailCopy(const SchedulerMailArguments& args, bool bSent, std::string& b
     (void)WriteFileBytes(strPath, bytes, FileCreation::NewData);
 }
 
-void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const std::vector<wxString>*>& lists,
-                       SchedulerMailArguments args, const std::vector<wxString>& notWritten)
+void SendSchedulerMail(const SchedulerMail& args)
 {
     CDovivMailManager mail(MailManagerBuild::Scheduler);
-    mail.m_strServer = args.m_strServer;
-    mail.m_nAuthentication = IsYes(args.m_strAuthentication) ? 1 : 0;
-    mail.m_nSSL = IsYes(args.m_strSSL) ? 1 : 0;
-    mail.m_nPort = LeadingNumber(args.m_strPort);
-    mail.m_strUserName = args.m_strUser;
-    mail.m_strPassword = args.m_strPassword;
-    mail.m_strSender = args.m_strSender;
+    const EmailSettings& server = args.m_server;
+    mail.m_strServer = server.m_strServer;
+    mail.m_nAuthentication = server.m_bAuthentication ? 1 : 0;
+    mail.m_nSSL = server.m_bSSL ? 1 : 0;
+    mail.m_nPort = LeadingNumber(server.m_strPort);
+    mail.m_strUserName = server.m_strUserName;
+    mail.m_strPassword = server.m_strPassword;
+    mail.m_strSender = server.m_strSender;
     mail.m_strSubject = args.m_strSubject;
     mail.m_strRecipients = args.m_strRecipients;
     mail.m_bPrivateBody = args.m_strCopyName == SET_PASSWORD_MAIL_COPY_NAME;
@@ -96,16 +70,16 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
     // A report file that was not written would fail the whole mail; the mail goes without it and
     // names it instead.
     wxString strMissing;
-    for (const wxString& strName : notWritten)
-        strMissing += EscapeHtml(strName) + "<br>";
-    for (const std::vector<wxString>* list : lists)
-        for (const wxString& strPath : *list)
+    for (const wxString& strName : args.m_notWritten)
+        strMissing += HtmlEscape(strName) + "<br>";
+    for (const std::vector<wxString>& list : args.m_attachments)
+        for (const wxString& strPath : list)
         {
             if (strPath.empty())
                 continue;
             if (!IsRegularFile(strPath))
             {
-                strMissing += EscapeHtml(strPath.AfterLast('/')) + "<br>";
+                strMissing += HtmlEscape(strPath.AfterLast('/')) + "<br>";
                 continue;
             }
             mail.m_attachments.push_back(strPath);
@@ -114,13 +88,13 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
         strMissing = SCHEDULE_MAIL_MISSING_LABEL + strMissing;
 
     const wxString strReportText =
-        ScheduleMailReportText(args.m_strNoBlankReports, args.m_strBlankReports) + strMissing;
+        ScheduleMailReportText(args.m_bNoBlankReports, args.m_strBlankReports) + strMissing;
     mail.m_strReportText = strReportText;
     mail.m_strBody = args.m_strBody.empty() ? args.m_strBody : args.m_strBody + strMissing;
 
     const bool bSent = mail.SendMail() == 0;
     if (args.m_bScheduleMail)
-        (void)DeleteFolderTree(strModuleFolder + SCHEDULER_REPORT_FOLDER);
+        (void)DeleteFolderTree(args.m_strProgramFolder + SCHEDULED_REPORTS_FOLDER);
     // The copy is the message as it went out, the files' bytes in it: the report folder is gone.
     std::string bytes;
     bytes.swap(mail.m_strMessage);
@@ -128,33 +102,16 @@ void SendSchedulerMail(const wxString& strModuleFolder, const std::vector<const 
         SaveMailCopy(args, bSent, bytes);
 
     WipeSecret(bytes);
-    WipeSecret(args.m_strPassword);
     WipeSecret(mail.m_strPassword);
     if (mail.m_bPrivateBody)
-    {
-        WipeSecret(args.m_strBody);
         WipeSecret(mail.m_strBody);
-    }
-}
-
-SchedulerMailArguments Arguments(wxString strBody, wxString strSubject, wxString strRecipients, wxString strServer,
-                                 wxString strPort, wxString strUser, wxString strPassword, wxString strSender,
-                                 wxString strSSL, wxString strAuthentication, wxString strCopyName,
-                                 wxString strCopyFolder, bool bScheduleMail, wxString strNoBlankReports,
-                                 wxString strBlankReports)
-{
-    return {std::move(strBody),         std::move(strSubject),   std::move(strRecipients), std::move(strServer),
-            std::move(strPort),         std::move(strUser),      std::move(strPassword),   std::move(strSender),
-            std::move(strSSL),          std::move(strAuthentication), std::move(strCopyName),
-            std::move(strCopyFolder),   bScheduleMail,           std::move(strNoBlankReports),
-            std::move(strBlankReports)};
 }
 }
 
-wxString ScheduleMailReportText(const wxString& strNoBlankReports, const wxString& strBlankReports)
+wxString ScheduleMailReportText(bool bNoBlankReports, const wxString& strBlankReports)
 {
     wxString strText = SCHEDULE_MAIL_SENTENCE;
-    if (IsYes(strNoBlankReports) && !strBlankReports.empty())
+    if (bNoBlankReports && !strBlankReports.empty())
     {
         wxString strList = strBlankReports;
         strList.Replace(",", "<br>");
@@ -170,37 +127,12 @@ wxString MailCopyFileName(const wxString& strCopyName, const wxDateTime& localTi
                             localTime.GetSecond(), localTime.GetMillisecond());
 }
 
-void SendReportMail(CTorvikQuellbrookSchDlg& dlg, const std::vector<wxString>& neverLoggedOnFiles,
-                    const std::vector<wxString>& realLastLogonFiles, const std::vector<wxString>& inactiveFiles,
-                    wxString strBody, wxString strSubject, wxString strRecipients, wxString strServer,
-                    wxString strPort, wxString strUser, wxString strPassword, wxString strSender, wxString strSSL,
-                    wxString strAuthentication, wxString strCopyName, wxString strCopyFolder, bool bScheduleMail,
-                    wxString strNoBlankReports, wxString strBlankReports, const std::vector<wxString>& notWritten)
+void SendReportMail(const SchedulerMail& mail)
 {
-    SendSchedulerMail(dlg.m_strModuleFolder, {&neverLoggedOnFiles, &realLastLogonFiles, &inactiveFiles},
-                      Arguments(std::move(strBody), std::move(strSubject), std::move(strRecipients),
-                                std::move(strServer), std::move(strPort), std::move(strUser), std::move(strPassword),
-                                std::move(strSender), std::move(strSSL), std::move(strAuthentication),
-                                std::move(strCopyName), std::move(strCopyFolder), bScheduleMail,
-                                std::move(strNoBlankReports), std::move(strBlankReports)),
-                      notWritten);
+    SendSchedulerMail(mail);
 }
 
-void SendActionReportMail(CTorvikQuellbrookSchDlg& dlg, const std::vector<wxString>& allActionFiles,
-                          const std::vector<wxString>& setPasswordFiles, const std::vector<wxString>& disabledFiles,
-                          const std::vector<wxString>& movedFiles, const std::vector<wxString>& deletedFiles,
-                          wxString strBody, wxString strSubject, wxString strRecipients, wxString strServer,
-                          wxString strPort, wxString strUser, wxString strPassword, wxString strSender,
-                          wxString strSSL, wxString strAuthentication, wxString strCopyName,
-                          wxString strCopyFolder, bool bScheduleMail, wxString strNoBlankReports,
-                          wxString strBlankReports, const std::vector<wxString>& notWritten)
+void SendActionReportMail(const SchedulerMail& mail)
 {
-    SendSchedulerMail(dlg.m_strModuleFolder,
-                      {&allActionFiles, &setPasswordFiles, &disabledFiles, &movedFiles, &deletedFiles},
-                      Arguments(std::move(strBody), std::move(strSubject), std::move(strRecipients),
-                                std::move(strServer), std::move(strPort), std::move(strUser), std::move(strPassword),
-                                std::move(strSender), std::move(strSSL), std::move(strAuthentication),
-                                std::move(strCopyName), std::move(strCopyFolder), bScheduleMail,
-                                std::move(strNoBlankReports), std::move(strBlankReports)),
-                      notWritten);
+    SendSchedulerMail(mail);
 }

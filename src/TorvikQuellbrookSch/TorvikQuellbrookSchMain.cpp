@@ -63,7 +63,7 @@ private:
     int m_nExitCode = 0;
     CSystemClock m_clock;
     CThreadStarter m_workers;
-    CAlertActionEngine m_engine;
+    CAlertActionEngine m_engine{m_clock};
     CScheduleWork m_scheduleWork;
     CScheduleRunner m_runner{m_scheduleWork};
     std::unique_ptr<CEventLoopTimers> m_pTimers;

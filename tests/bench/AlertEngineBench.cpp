@@ -111,22 +111,18 @@ int main()
                           "AccountAge(days);Mail;>"));
 
     FakeSchedulerSeams fakes;
-    CTorvikQuellbrookSchDlg dlg(fakes.Seams());
-    dlg.m_arrAlertOUNames = {"Bulk", "More"};
-    dlg.m_arrAlertOUDNs = unitDNs;
-    CAlertActionEngine engine;
+    CAlertActionEngine engine(fakes.m_clock);
 
     AlertRunRequest request;
     request.m_strDomainFolder = "QUELLBROOK";
-    request.m_strUnitSelection = "[SELECTED]";
+    request.m_strProgramFolder = GetProgramFolder();
+    request.m_bSelectedUnits = true;
+    request.m_units = {{"Bulk", unitDNs[0]}, {"More", unitDNs[1]}};
     request.m_strEmailTemplate = "Bench Template";
     request.m_strRecipients = "admin@quellbrook.test";
     request.m_strAccountType = "USER/COMPUTER";
-    request.m_strSetRandPass = "SetRandPass No";
-    request.m_strMoveOUs = "MoveOUs No";
-    request.m_strDelAcc = "DelAcc No";
-    request.m_strDisAcc = "DisAcc Yes";
-    request.m_strDisAccNotify = "1";
+    request.m_disable.m_bOn = true;
+    request.m_disable.m_bNotify = true;
 
     std::vector<double> query, idle;
     size_t nAccounts = 0;
@@ -146,9 +142,9 @@ int main()
         // Nothing is this old: the alert and the disable both select no account.
         fakes.m_clock.m_now = CDateTime::Now();
         request.m_strInactiveDays = "100000";
-        request.m_strDisAccDays = "100000";
+        request.m_disable.m_strDays = "100000";
         started = Clock::now();
-        engine.RunAlertAndActions(dlg, request);
+        (void)engine.RunAlertAndActions(request);
         idle.push_back(Seconds(started));
         std::printf("round %d: query %.3f s, pass selecting none %.3f s\n", round + 1, query.back(), idle.back());
     }
@@ -162,7 +158,7 @@ int main()
     // A month on every bulk account is past 10 days, whether it never logged on or did so before.
     fakes.m_clock.m_now = CDateTime::Now().AddDays(30);
     request.m_strInactiveDays = "10";
-    request.m_strDisAccDays = "10";
+    request.m_disable.m_strDays = "10";
     const CDateTime& d = fakes.m_clock.m_now;
     char name[32];
     std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", d.GetMonth(), d.GetDay(), d.GetYear());
@@ -189,7 +185,7 @@ int main()
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
     });
-    engine.RunAlertAndActions(dlg, request);
+    (void)engine.RunAlertAndActions(request);
     const double acting = Seconds(started);
     bActing = false;
     watcher.join();

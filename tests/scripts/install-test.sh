@@ -175,9 +175,13 @@ expect_true "the group kept" grep -q '^torvikqb:' "$stage/etc/group"
 install --uninstall >/dev/null 2>&1
 expect_eq "a second uninstall's exit status" 0 "$?"
 
-# Only root installs.
+# Only root installs. The other account runs a copy of the scripts it can reach, since the checkout
+# may lie in a folder only its owner enters.
 chmod 755 "$temp"
-setpriv --reuid=65534 --regid=65534 --clear-groups "$root/scripts/install" --prefix "$stage" --from "$bin" \
+mkdir -m 755 "$temp/checkout"
+cp -r "$root/scripts" "$temp/checkout/scripts"
+chmod -R a+rX "$temp/checkout"
+setpriv --reuid=65534 --regid=65534 --clear-groups "$temp/checkout/scripts/install" --prefix "$stage" --from "$bin" \
   >"$temp/out7" 2>&1
 expect_eq "exit status for another account" 1 "$?"
 expect_eq "what it says to another account" \

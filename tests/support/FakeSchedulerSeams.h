@@ -40,34 +40,31 @@ public:
     std::vector<std::function<void()>> m_work;
 };
 
-/// Records each alert run with the units the dialog held at the call.
+/// Records each alert run's request.
 class RecordingEngine : public IAlertEngine
 {
 public:
-    struct Run
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
     {
-        AlertRunRequest m_request;
-        std::vector<wxString> m_unitNames;
-        std::vector<wxString> m_unitDNs;
-    };
-    void RunAlertAndActions(CTorvikQuellbrookSchDlg& dlg, const AlertRunRequest& request) override
-    {
-        m_runs.push_back({request, dlg.m_arrAlertOUNames, dlg.m_arrAlertOUDNs});
+        m_runs.push_back(request);
         if (request.m_strDomainFolder == m_strThrowFor)
             throw std::runtime_error("the directory went away");
+        return {};
     }
-    std::vector<Run> m_runs;
+    std::vector<AlertRunRequest> m_runs;
     wxString m_strThrowFor; ///< the domain folder whose run throws
 };
 
+/// Counts the runs, and whether the dialog said it was running during each.
 class CountingRunner : public IScheduleRunner
 {
 public:
-    void RunSchedules(CTorvikQuellbrookSchDlg& dlg) override
+    void RunSchedules(const ScheduleRunContext&) override
     {
-        m_bRunningSeen = dlg.IsScheduleRunning();
+        m_bRunningSeen = m_pDlg && m_pDlg->IsScheduleRunning();
         ++m_nRuns;
     }
+    const CTorvikQuellbrookSchDlg* m_pDlg = nullptr;
     int m_nRuns = 0;
     bool m_bRunningSeen = false;
 };

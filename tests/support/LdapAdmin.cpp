@@ -113,6 +113,37 @@ std::vector<std::string> LdapAdmin::Read(const std::string& dn, const std::strin
     return result;
 }
 
+std::map<std::string, std::string> LdapAdmin::Snapshot(const std::string& base, const std::string& filter,
+                                                       const std::vector<std::string>& attributes)
+{
+    std::map<std::string, std::string> entries;
+    std::vector<char*> attrs;
+    for (const std::string& attribute : attributes)
+        attrs.push_back(const_cast<char*>(attribute.c_str()));
+    attrs.push_back(nullptr);
+    LDAPMessage* msg = nullptr;
+    timeval timeout{30, 0};
+    if (ldap_search_ext_s(m_ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), attrs.data(), 0, nullptr, nullptr,
+                          &timeout, 0, &msg) == LDAP_SUCCESS)
+        for (LDAPMessage* entry = ldap_first_entry(m_ld, msg); entry; entry = ldap_next_entry(m_ld, entry))
+        {
+            char* dn = ldap_get_dn(m_ld, entry);
+            std::string values;
+            for (const std::string& attribute : attributes)
+            {
+                berval** vals = ldap_get_values_len(m_ld, entry, attribute.c_str());
+                for (int i = 0; vals && vals[i]; ++i)
+                    values += attribute + "=" + std::string(vals[i]->bv_val, vals[i]->bv_len) + "\n";
+                ldap_value_free_len(vals);
+            }
+            entries[dn ? dn : ""] = values;
+            ldap_memfree(dn);
+        }
+    if (msg)
+        ldap_msgfree(msg);
+    return entries;
+}
+
 bool LdapAdmin::Exists(const std::string& dn)
 {
     return !Read(dn, "objectClass").empty();

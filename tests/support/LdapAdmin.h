@@ -24,6 +24,11 @@ public:
     /// The values of one attribute of an entry, read directly (empty when absent or missing).
     std::vector<std::string> Read(const std::string& dn, const std::string& attribute);
     bool Exists(const std::string& dn);
+    /// Every entry below base (itself included) that matches the filter, by its distinguished
+    /// name: the attributes' values as "name=value" lines in the order asked; an empty map when the
+    /// search fails.
+    std::map<std::string, std::string> Snapshot(const std::string& base, const std::string& filter,
+                                                const std::vector<std::string>& attributes);
     const std::string& LastError() const { return m_strError; }
 
 private:

@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/directory/UnitChoice.h"
 
+#include "platform/text/JoinTexts.h"
+
 void ApplyPickedUnits(UnitChoice& choice, const std::vector<wxString>& names, const std::vector<wxString>& DNs,
                       size_t nListed)
 {
@@ -8,9 +10,7 @@ void ApplyPickedUnits(UnitChoice& choice, const std::vector<wxString>& names, co
         choice.m_strText = "All";
         return;
     }
-    choice.m_strText.clear();
-    for (size_t i = 0; i < names.size(); ++i)
-        choice.m_strText += (i ? ";" : "") + names[i];
+    choice.m_strText = JoinTexts(names, ";");
     choice.m_names = names;
     choice.m_DNs = DNs;
 }

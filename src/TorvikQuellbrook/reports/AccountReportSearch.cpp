@@ -12,14 +12,6 @@ namespace
 constexpr int kProgressEvery = 50;
 }
 
-wxString JoinTexts(const std::vector<wxString>& texts, const wxString& strSeparator)
-{
-    wxString joined;
-    for (size_t i = 0; i < texts.size(); ++i)
-        joined << (i ? strSeparator : wxString()) << texts[i];
-    return joined;
-}
-
 wxString CheckCustomDays(const wxString& strDaysText, const wxString& strTooMany)
 {
     if (strDaysText.empty())
@@ -211,14 +203,7 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
 ReportHeader SearchReportHeader(const wxString& strReportName, const AccountSearchResult& search,
                                 const wxString& strDomainName, int nRows)
 {
-    ReportHeader header;
-    header.m_strReportName = strReportName;
-    header.m_strGeneratedOn = search.m_strGeneratedOn;
-    header.m_strDomainName = strDomainName;
-    header.m_strSelectedUnits = search.m_strUnitText;
-    header.m_strAccountType = search.m_strAccountType;
-    header.m_strPeriod = PeriodHeaderText(search.m_strPeriod);
-    header.m_strTotal = wxString::Format("%d", nRows);
-    header.m_strWarning = UnavailableDCsWarning(search.m_unavailableDCs, nRows);
-    return header;
+    return FillReportHeader(strReportName, search.m_strGeneratedOn, strDomainName, search.m_strUnitText,
+                            search.m_strAccountType, PeriodHeaderText(search.m_strPeriod), nRows,
+                            UnavailableDCsWarning(search.m_unavailableDCs, nRows));
 }

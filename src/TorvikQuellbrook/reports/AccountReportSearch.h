@@ -9,6 +9,7 @@
 #include "TorvikQuellbrook/reports/CReportTable.h"
 #include "TorvikQuellbrook/reports/ReportFiles.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/text/JoinTexts.h"
 
 // What the account report pages share: the search over the directory behind every one of them
 // (bind with the domain folder's connection file, the accounts of the domain or directly under the
@@ -87,8 +88,6 @@ AccountListing ListAccounts(const CSelDomainUsersList& accounts, int nAccountTyp
                             const std::function<void(int, std::vector<CReportRow>&)>& onProgress,
                             const std::atomic<bool>* pStop);
 
-/// The texts in order with strSeparator between each two; empty for none.
-wxString JoinTexts(const std::vector<wxString>& texts, const wxString& strSeparator);
 
 /// The warning label after a search: the prefix with "* " and the names joined with ",".
 wxString UnavailableDCsLabel(const std::vector<wxString>& dcs);

@@ -1,5 +1,6 @@
 #include "TorvikQuellbrook/reports/AlertMailTable.h"
 
+#include "TorvikQuellbrook/reports/ReportFiles.h"
 #include "TorvikQuellbrook/settings/AlertTemplateFile.h"
 
 namespace
@@ -38,38 +39,11 @@ bool ReadTemplateColumns(const wxString& strLine, std::vector<AlertMailColumn>& 
     return !columns.empty();
 }
 
-wxString EscapeHtml(const wxString& strText)
-{
-    wxString strEscaped;
-    strEscaped.reserve(strText.length());
-    for (const wxUniChar c : strText)
-    {
-        switch (c.GetValue())
-        {
-        case '&':
-            strEscaped += "&amp;";
-            break;
-        case '<':
-            strEscaped += "&lt;";
-            break;
-        case '>':
-            strEscaped += "&gt;";
-            break;
-        case '"':
-            strEscaped += "&quot;";
-            break;
-        default:
-            strEscaped += c;
-        }
-    }
-    return strEscaped;
-}
-
 wxString HtmlTable(const std::vector<wxString>& titles, const std::vector<std::vector<wxString>>& rows)
 {
     wxString strHtml = "<TABLE BORDER=1>\n<TR>";
     for (const wxString& strTitle : titles)
-        strHtml += "<TH>" + EscapeHtml(strTitle) + "</TH>";
+        strHtml += "<TH>" + HtmlEscape(strTitle) + "</TH>";
     strHtml += "</TR>\n";
     for (const std::vector<wxString>& row : rows)
     {
@@ -77,7 +51,7 @@ wxString HtmlTable(const std::vector<wxString>& titles, const std::vector<std::v
         for (size_t i = 0; i < titles.size(); ++i)
         {
             const wxString strCell = i < row.size() ? row[i] : wxString();
-            strHtml += "<TD>" + (strCell.empty() ? wxString("&nbsp;") : EscapeHtml(strCell)) + "</TD>";
+            strHtml += "<TD>" + (strCell.empty() ? wxString("&nbsp;") : HtmlEscape(strCell)) + "</TD>";
         }
         strHtml += "</TR>\n";
     }

@@ -23,6 +23,3 @@ bool ReadTemplateColumns(const wxString& strLine, std::vector<AlertMailColumn>& 
 /// "</TABLE>". An empty cell is "&nbsp;"; every title and cell has &, <, > and " escaped. A row
 /// shorter than the titles gets empty cells.
 wxString HtmlTable(const std::vector<wxString>& titles, const std::vector<std::vector<wxString>>& rows);
-
-/// A text with &, <, > and " escaped for HTML.
-wxString EscapeHtml(const wxString& strText);

@@ -5,8 +5,7 @@
 #include "TorvikQuellbrook/reports/CAuditGraph2DBar.h"
 #include "TorvikQuellbrook/reports/CBarChart.h"
 #include "TorvikQuellbrook/reports/CGraph2DBar.h"
-#include "TorvikQuellbrook/shell/CMainFrame.h"
-#include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
 namespace
@@ -196,13 +195,13 @@ void CDashBoardReport::ShowResults(DashboardKind kind)
 
 void CDashBoardReport::UpdateBusyFlags()
 {
-    auto* pFrame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
-    if (!pFrame || !pFrame->m_pDomainTabCtrl)
+    wxWindow* pTop = wxGetTopLevelParent(this);
+    if (!pTop)
         return;
-    const bool bBusy = IsCounting();
-    pFrame->m_bBusy = bBusy;
-    if (auto* pTabs = dynamic_cast<CTorvikTabCtrl*>(pFrame->m_pDomainTabCtrl))
-        pTabs->m_bBusy = bBusy;
+    wxCommandEvent event(EVT_DASHBOARD_BUSY, GetId());
+    event.SetInt(IsCounting() ? 1 : 0);
+    event.SetEventObject(this);
+    pTop->GetEventHandler()->ProcessEvent(event);
 }
 
 void CDashBoardReport::OnSize(wxSizeEvent& event)

@@ -30,7 +30,7 @@ CReportRow InactiveAccountRow(const CSelDomainUsersInfo& record, const CDateTime
     row.emplace_back(record.sAMAccountName);
     row.emplace_back(record.accountType);
     row.emplace_back(record.distinguishedName);
-    row.emplace_back(record.whenCreatedTime.Format(REPORT_DATE_FORMAT));
+    row.emplace_back(CreatedCell(record));
     row.emplace_back(MailCell(record));
     AppendLastLogonCells(record, now, row);
     if (!record.whenCreatedTime.IsValid() || record.whenCreatedTime.IsZero())

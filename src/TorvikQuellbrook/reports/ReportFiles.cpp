@@ -79,14 +79,31 @@ wxString CsvQuote(const wxString& strValue)
     return value;
 }
 
-wxString HtmlEscape(const wxString& strValue)
+wxString HtmlEscape(const wxString& strText)
 {
-    wxString value = strValue;
-    value.Replace("&", "&amp;");
-    value.Replace("<", "&lt;");
-    value.Replace(">", "&gt;");
-    value.Replace("\"", "&quot;");
-    return value;
+    wxString strEscaped;
+    strEscaped.reserve(strText.length());
+    for (const wxUniChar c : strText)
+    {
+        switch (c.GetValue())
+        {
+        case '&':
+            strEscaped += "&amp;";
+            break;
+        case '<':
+            strEscaped += "&lt;";
+            break;
+        case '>':
+            strEscaped += "&gt;";
+            break;
+        case '"':
+            strEscaped += "&quot;";
+            break;
+        default:
+            strEscaped += c;
+        }
+    }
+    return strEscaped;
 }
 
 bool ParseReportFormat(const wxString& strText, ReportFormat& format)
@@ -239,6 +256,23 @@ FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format
     }
     strPath = strFile;
     return written;
+}
+
+ReportHeader FillReportHeader(const wxString& strReportName, const wxString& strGeneratedOn,
+                              const wxString& strDomainName, const wxString& strSelectedUnits,
+                              const wxString& strAccountType, const wxString& strPeriod, int nRows,
+                              const wxString& strWarning)
+{
+    ReportHeader header;
+    header.m_strReportName = strReportName;
+    header.m_strGeneratedOn = strGeneratedOn;
+    header.m_strDomainName = strDomainName;
+    header.m_strSelectedUnits = strSelectedUnits;
+    header.m_strAccountType = strAccountType;
+    header.m_strPeriod = strPeriod;
+    header.m_strTotal = wxString::Format("%d", nRows);
+    header.m_strWarning = strWarning;
+    return header;
 }
 
 wxString FormatReportTime(const CDateTime& time)

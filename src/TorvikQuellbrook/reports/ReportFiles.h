@@ -59,6 +59,12 @@ struct ReportHeader
     wxString m_strHtmlPeriodLabel = "Period : ";
 };
 
+/// The header values every account report fills, in the report's words; nRows is its count.
+ReportHeader FillReportHeader(const wxString& strReportName, const wxString& strGeneratedOn,
+                              const wxString& strDomainName, const wxString& strSelectedUnits,
+                              const wxString& strAccountType, const wxString& strPeriod, int nRows,
+                              const wxString& strWarning);
+
 /// A time as the headers of reports written at the time of writing give it: "%d-%b-%Y,%I:%M %p".
 wxString FormatReportTime(const CDateTime& time);
 

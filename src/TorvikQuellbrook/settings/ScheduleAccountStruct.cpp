@@ -7,21 +7,19 @@
 #include <unistd.h>
 
 #include "TorvikQuellbrook/settings/ScheduleEntry.h"
+#include "platform/text/JoinTexts.h"
 
 namespace
 {
 const wxString LINE_END = "\r\n";
 
-// Each chosen item followed by ",", then the last character dropped.
 wxString JoinChosen(const std::vector<std::pair<bool, wxString>>& items)
 {
-    wxString strJoined;
+    std::vector<wxString> chosen;
     for (const auto& [bChosen, strItem] : items)
         if (bChosen)
-            strJoined += strItem + ",";
-    if (!strJoined.empty())
-        strJoined.RemoveLast();
-    return strJoined;
+            chosen.push_back(strItem);
+    return JoinTexts(chosen, ",");
 }
 
 bool SameSchedule(const ScheduleSettings& a, const ScheduleSettings& b)

@@ -80,6 +80,24 @@ wxString JoinScheduleEntry(const ScheduleEntryFields& fields)
            fields.m_strMonths;
 }
 
+namespace
+{
+// The sentence of a stored entry, the weekly one with its own words before the days.
+wxString EntrySentence(const ScheduleEntryFields& f, const wxString& strWeeklyHrs)
+{
+    if (f.m_strType == DAILY_TYPE)
+        return "At " + f.m_strTime + " hrs every Day, starting " + f.m_strDate;
+    if (f.m_strType == WEEKLY_TYPE)
+        return "At " + f.m_strTime + strWeeklyHrs + f.m_strDays + " of every Week, starting " + f.m_strDate;
+    if (f.m_strType == MONTHLY_TYPE && f.m_strMonths == EVERY_MONTH_TEXT)
+        return "At " + f.m_strTime + " hrs on day " + f.m_strDays + " of every Month, starting " + f.m_strDate;
+    if (f.m_strType == MONTHLY_TYPE)
+        return "At " + f.m_strTime + " hrs on day " + f.m_strDays + " of " + f.m_strMonths + ", starting " +
+               f.m_strDate;
+    return wxString();
+}
+}
+
 wxString ScheduleDateText(int nMonth, int nDay, int nYear)
 {
     return wxString::Format("%02d/%02d/%04d", nMonth, nDay, nYear);
@@ -89,17 +107,8 @@ wxString ScheduleDescription(const wxString& strEntry)
 {
     if (strEntry.empty())
         return wxString();
-    const ScheduleEntryFields f = SplitScheduleEntry(strEntry);
-    if (f.m_strType == DAILY_TYPE)
-        return "At " + f.m_strTime + " hrs every Day, starting " + f.m_strDate;
-    if (f.m_strType == WEEKLY_TYPE)
-        return "At " + f.m_strTime + "  hrs every " + f.m_strDays + " of every Week, starting " + f.m_strDate;
-    if (f.m_strType == MONTHLY_TYPE && f.m_strMonths == EVERY_MONTH_TEXT)
-        return "At " + f.m_strTime + " hrs on day " + f.m_strDays + " of every Month, starting " + f.m_strDate;
-    if (f.m_strType == MONTHLY_TYPE)
-        return "At " + f.m_strTime + " hrs on day " + f.m_strDays + " of " + f.m_strMonths + ", starting " +
-               f.m_strDate;
-    return wxString();
+    // The description's weekly sentence has two blanks before "hrs".
+    return EntrySentence(SplitScheduleEntry(strEntry), "  hrs every ");
 }
 
 wxString AddedRowSentence(const ScheduleEntryFields& f)
@@ -119,16 +128,7 @@ wxString AddedRowSentence(const ScheduleEntryFields& f)
 
 wxString StoredRowSentence(const ScheduleEntryFields& f)
 {
-    if (f.m_strType == DAILY_TYPE)
-        return "At " + f.m_strTime + " hrs every Day, starting " + f.m_strDate;
-    if (f.m_strType == WEEKLY_TYPE)
-        return "At " + f.m_strTime + " hrs every " + f.m_strDays + " of every Week, starting " + f.m_strDate;
-    if (f.m_strType == MONTHLY_TYPE && f.m_strMonths == EVERY_MONTH_TEXT)
-        return "At " + f.m_strTime + " hrs on day " + f.m_strDays + " of every Month, starting " + f.m_strDate;
-    if (f.m_strType == MONTHLY_TYPE)
-        return "At " + f.m_strTime + " hrs on day " + f.m_strDays + " of " + f.m_strMonths + ", starting " +
-               f.m_strDate;
-    return wxString();
+    return EntrySentence(f, " hrs every ");
 }
 
 wxString RowToEntry(const wxString& strType, const wxString& strSentence)

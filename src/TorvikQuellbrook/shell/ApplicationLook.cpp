@@ -58,3 +58,18 @@ const LookScheme& LookSchemeFor(unsigned nCommand)
     const LookScheme* pLook = FindLookScheme(nCommand);
     return pLook ? *pLook : ToolkitLookScheme();
 }
+
+namespace
+{
+unsigned s_nCurrentLook = 0;
+}
+
+void SetCurrentLook(unsigned nCommand)
+{
+    s_nCurrentLook = nCommand;
+}
+
+unsigned CurrentLook()
+{
+    return s_nCurrentLook;
+}

@@ -46,3 +46,7 @@ const LookScheme& ToolkitLookScheme();
 
 /// The scheme a look command shows: its own, else the toolkit's.
 const LookScheme& LookSchemeFor(unsigned nCommand);
+
+/// The look command the windows show now, as the frame last applied it; 0 (no scheme) before.
+void SetCurrentLook(unsigned nCommand);
+unsigned CurrentLook();

@@ -135,6 +135,7 @@ void CMainFrame::BuildStatusBar()
                                           wxDefaultPosition, wxDefaultSize, wxHL_ALIGN_LEFT | wxNO_BORDER);
     m_pHomepageLink->SetName("Link to website");
     m_pHomepageLink->Bind(wxEVT_HYPERLINK, &CMainFrame::OnHomepageLink, this);
+    Bind(EVT_DASHBOARD_BUSY, &CMainFrame::OnDashboardBusy, this);
 
     const int widths[] = {m_pHomepageLink->GetBestSize().GetWidth() + 16, -1};
     pStatusBar->SetStatusWidths(2, widths);
@@ -170,10 +171,20 @@ void CMainFrame::CheckFirstStart()
     RegWriteString(PROFILE_KEY, CHECK_WINDOW_ENTRY, kCheckWindowValue);
 }
 
+void CMainFrame::OnDashboardBusy(wxCommandEvent& event)
+{
+    if (!m_pDomainTabCtrl)
+        return;
+    m_bBusy = event.GetInt() != 0;
+    if (auto* pTabs = dynamic_cast<CTorvikTabCtrl*>(m_pDomainTabCtrl))
+        pTabs->m_bBusy = m_bBusy;
+}
+
 void CMainFrame::OnApplicationLook(unsigned nLook)
 {
     wxBusyCursor wait;
     CTorvikQuellbrookApp::Get().m_nAppLook = nLook;
+    SetCurrentLook(nLook);
 
     const LookScheme& look = LookSchemeFor(nLook);
     const LookColours colours = ResolveLookColours(look);

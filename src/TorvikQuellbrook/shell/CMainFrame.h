@@ -58,6 +58,7 @@ private:
     void PlaceHomepageLink();
 
     void OnApplicationLookCommand(wxCommandEvent& event);
+    void OnDashboardBusy(wxCommandEvent& event);
     void OnUpdateApplicationLook(wxUpdateUIEvent& event);
     void OnAddDomain(wxCommandEvent& event);
     void OnRemoveDomain(wxCommandEvent& event);

@@ -2,8 +2,6 @@
 
 #include <wx/settings.h>
 
-#include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
-
 namespace
 {
 wxColour Colour(const LookRgb& rgb)
@@ -30,5 +28,5 @@ LookColours ResolveLookColours(const LookScheme& look)
 
 LookColours CurrentLookColours()
 {
-    return ResolveLookColours(LookSchemeFor(CTorvikQuellbrookApp::Get().m_nAppLook));
+    return ResolveLookColours(LookSchemeFor(CurrentLook()));
 }

@@ -6,6 +6,7 @@
 #include <wx/thread.h>
 
 wxDEFINE_EVENT(EVT_PRIVATE_MESSAGE_TYPE, CPrivateMessageEvent);
+wxDEFINE_EVENT(EVT_DASHBOARD_BUSY, wxCommandEvent);
 
 CPrivateMessageEvent::CPrivateMessageEvent(int nMessage, wxUIntPtr wParam, wxIntPtr lParam)
     : wxEvent(nMessage, EVT_PRIVATE_MESSAGE_TYPE), m_wParam(wParam), m_lParam(lParam)

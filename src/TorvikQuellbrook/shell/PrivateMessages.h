@@ -55,3 +55,7 @@ wxIntPtr SendPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wPa
 
 /// Queues the message for the receiver; its handler runs after the current handler has finished.
 void PostPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam = 0, wxIntPtr lParam = 0);
+
+/// The dashboard's counting began (GetInt() 1) or ended (0), sent to its top-level window, which
+/// keeps the domains from being switched meanwhile.
+wxDECLARE_EVENT(EVT_DASHBOARD_BUSY, wxCommandEvent);

@@ -388,6 +388,25 @@ bool StartSchedulerService(const wxString& strName, wxString& strError)
     return false;
 }
 
+namespace
+{
+constexpr int kStillRunning = -1;
+
+// One look at a unit being stopped: 0 once it is stopped, the errno of a query that got no
+// answer, ETIMEDOUT once the stop has been waited for long enough, else kStillRunning.
+int AskWhetherStopped(const wxString& strName, const wxStopWatch& watch, UnitStatus& status)
+{
+    status = QueryUnit(strName);
+    if (!status.m_bAnswered)
+        return status.m_nErrno;
+    if (IsStopped(status))
+        return 0;
+    if (watch.Time() > kStopWaitMs)
+        return ETIMEDOUT;
+    return kStillRunning;
+}
+}
+
 int StopSchedulerService(const wxString& strName)
 {
     wxStopWatch watch;
@@ -404,13 +423,8 @@ int StopSchedulerService(const wxString& strName)
     while (StateCode(status) == SERVICE_STATE_STOP_PENDING)
     {
         wxMilliSleep(kPollMs);
-        status = QueryUnit(strName);
-        if (!status.m_bAnswered)
-            return status.m_nErrno;
-        if (IsStopped(status))
-            return 0;
-        if (watch.Time() > kStopWaitMs)
-            return ETIMEDOUT;
+        if (const int nDone = AskWhetherStopped(strName, watch, status); nDone != kStillRunning)
+            return nDone;
     }
 
     // systemctl stop waits for the stop itself; what is left is to see that it took.
@@ -421,13 +435,8 @@ int StopSchedulerService(const wxString& strName)
         return EIO;
     for (;;)
     {
-        status = QueryUnit(strName);
-        if (!status.m_bAnswered)
-            return status.m_nErrno;
-        if (IsStopped(status))
-            return 0;
-        if (watch.Time() > kStopWaitMs)
-            return ETIMEDOUT;
+        if (const int nDone = AskWhetherStopped(strName, watch, status); nDone != kStillRunning)
+            return nDone;
         wxMilliSleep(kPollMs);
     }
 }

@@ -26,6 +26,8 @@
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/SchedulerSeams.h"
+#include "TorvikQuellbrookSch/SendReportMail.h"
 #include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
 #include "platform/protect/DataProtection.h"
@@ -188,9 +190,7 @@ protected:
         ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
         ASSERT_TRUE(admin.Add(m_target, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
 
-        m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
-        m_dlg->m_arrAlertOUNames = {"T" + std::to_string(s_nTest), "Target"};
-        m_dlg->m_arrAlertOUDNs = {W(m_unit), W(m_target)};
+        m_units = {{"T" + std::to_string(s_nTest), W(m_unit)}, {"Target", W(m_target)}};
         m_store.Clear();
     }
     void TearDown() override { SetProgramFolder(wxString()); }
@@ -228,6 +228,21 @@ protected:
     }
 
     std::string Dn(const std::string& sam) const { return "CN=" + sam + "," + m_unit; }
+
+    /// The exclusion list that leaves out every account of the test's unit but these.
+    std::string ExcludeAllBut(const std::set<std::string>& kept)
+    {
+        AccountQueryContext context(AccountQueryProgram::Scheduler);
+        context.m_bSubtree = 0;
+        std::vector<wxString> unavailable;
+        EXPECT_TRUE(CollectOUAccounts(context, unavailable, {W(m_unit)}, "QUELLBROOK",
+                                      {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}));
+        std::string excluded;
+        for (const CSelDomainUsersInfo& account : context.m_accounts)
+            if (kept.count(account.sAMAccountName.utf8_string()) == 0)
+                excluded += account.sAMAccountName.utf8_string() + ",";
+        return excluded;
+    }
     std::string DnInTarget(const std::string& sam) const { return "CN=" + sam + "," + m_target; }
 
     std::string Attribute(const std::string& dn, const char* attribute)
@@ -243,14 +258,11 @@ protected:
         AlertRunRequest r;
         r.m_strDomainFolder = "QUELLBROOK";
         r.m_strInactiveDays = "10";
-        r.m_strUnitSelection = "[SELECTED]";
+        r.m_strProgramFolder = W(m_root.Path("prog/"));
+        r.m_bSelectedUnits = true;
         r.m_strEmailTemplate = "Engine Template";
         r.m_strRecipients = "admin@quellbrook.test";
         r.m_strAccountType = "USER/COMPUTER";
-        r.m_strSetRandPass = "SetRandPass No";
-        r.m_strDisAcc = "DisAcc No";
-        r.m_strMoveOUs = "MoveOUs No";
-        r.m_strDelAcc = "DelAcc No";
         return r;
     }
 
@@ -258,19 +270,19 @@ protected:
     AlertRunRequest FourActions(const Thresholds& days) const
     {
         AlertRunRequest r = Request();
-        r.m_strSetRandPass = "SetRandPass Yes";
-        r.m_strSetRandPassDays = W(days.setPassword);
-        r.m_strSetRandPassNotify = "1";
-        r.m_strDisAcc = "DisAcc Yes";
-        r.m_strDisAccDays = W(days.disable);
-        r.m_strDisAccNotify = "1";
-        r.m_strMoveOUs = "MoveOUs Yes";
-        r.m_strMoveOUsDays = W(days.move);
+        r.m_setPassword.m_bOn = true;
+        r.m_setPassword.m_strDays = W(days.setPassword);
+        r.m_setPassword.m_bNotify = true;
+        r.m_disable.m_bOn = true;
+        r.m_disable.m_strDays = W(days.disable);
+        r.m_disable.m_bNotify = true;
+        r.m_move.m_bOn = true;
+        r.m_move.m_strDays = W(days.move);
         r.m_strMoveTargetOU = W(m_target);
-        r.m_strMoveOUsNotify = "1";
-        r.m_strDelAcc = "DelAcc Yes";
-        r.m_strDelAccDays = W(days.remove);
-        r.m_strDelAccNotify = "1";
+        r.m_move.m_bNotify = true;
+        r.m_delete.m_bOn = true;
+        r.m_delete.m_strDays = W(days.remove);
+        r.m_delete.m_bNotify = true;
         return r;
     }
 
@@ -278,7 +290,9 @@ protected:
     void RunDaysAhead(int nDays, const AlertRunRequest& request)
     {
         m_fakes.m_clock.m_now = CDateTime::Now().AddDays(nDays);
-        m_engine.RunAlertAndActions(*m_dlg, request);
+        AlertRunRequest withUnits = request;
+        withUnits.m_units = m_units;
+        m_lastResult = m_engine.RunAlertAndActions(withUnits);
     }
 
     /// The run day's log file of an action folder.
@@ -340,8 +354,9 @@ protected:
     TempFolder m_root;
     std::unique_ptr<ScopedMachineKey> m_key;
     FakeSchedulerSeams m_fakes;
-    CAlertActionEngine m_engine;
-    std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
+    CAlertActionEngine m_engine{m_fakes.m_clock};
+    std::vector<AlertUnit> m_units;
+    AlertRunResult m_lastResult;
     SmtpStore m_store = SmtpStore::FromPeerEnv();
 };
 
@@ -363,12 +378,14 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
     AlertRunRequest request = FourActions({"10", "20", "30", "35"});
     // Blanks, another letter case and an empty piece: the name still excludes its account.
     request.m_strExcluded = W("nobody, " + wxString(kept).Upper().ToStdString() + " ,,");
-    const std::string oldPwdLastSet = Attribute(Dn(kept), "pwdLastSet");
+    const std::string keptPwdLastSet = Attribute(Dn(kept), "pwdLastSet");
+    const std::string plainPwdLastSet = Attribute(Dn(plain), "pwdLastSet");
+    ASSERT_FALSE(plainPwdLastSet.empty());
 
     // 15 days on: only the new passwords.
     RunDaysAhead(15, request);
-    EXPECT_EQ(Attribute(Dn(kept), "pwdLastSet"), oldPwdLastSet);
-    EXPECT_NE(Attribute(Dn(plain), "pwdLastSet"), oldPwdLastSet);
+    EXPECT_EQ(Attribute(Dn(kept), "pwdLastSet"), keptPwdLastSet);
+    EXPECT_NE(Attribute(Dn(plain), "pwdLastSet"), plainPwdLastSet);
     const auto resets = LogLines(DayLog("SetRandomPassLog"));
     ASSERT_EQ(resets.size(), 2u);
     std::string resetList;
@@ -467,7 +484,9 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
     const auto plainMove =
         std::find_if(moves.begin(), moves.end(), [&](const auto& line) { return line[0] == plain; });
     ASSERT_NE(plainMove, moves.end());
-    EXPECT_EQ(*plainMove, (std::vector<std::string>{plain, "user", Dn(plain), "", m_target, (*plainMove)[5],
+    // Logged at the run's time, as the scheduler's clock gives it.
+    EXPECT_EQ(*plainMove, (std::vector<std::string>{plain, "user", Dn(plain), "", m_target,
+                                                    m_fakes.m_clock.m_now.Format("%m/%d/%Y,%H:%M:%S").utf8_string(),
                                                     "Never logon", "40"}));
     const auto deletes = LogLines(DayLog("DeleteAccountLog"));
     ASSERT_EQ(deletes.size(), 3u);
@@ -507,9 +526,9 @@ TEST_F(AlertEngineTest, DayCountsThatAreNotPositiveWholeNumbersActOnNothingAndSa
         SCOPED_TRACE(std::string("days \"") + c.days + "\"");
         fs::remove(Domain("error.txt"));
         AlertRunRequest request = Request();
-        request.m_strDisAcc = "DisAcc Yes";
-        request.m_strDisAccDays = c.days;
-        request.m_strDisAccNotify = "1";
+        request.m_disable.m_bOn = true;
+        request.m_disable.m_strDays = c.days;
+        request.m_disable.m_bNotify = true;
         RunDaysAhead(60, request);
 
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
@@ -531,8 +550,7 @@ TEST_F(AlertEngineTest, AQueryThatFailsMailsItsReasonAndActsOnNoAccountItFound)
 {
     const std::string sam = AddUser("q");
     // The test's unit is read before the malformed one fails the query.
-    m_dlg->m_arrAlertOUNames = {"T", "Bad"};
-    m_dlg->m_arrAlertOUDNs = {W(m_unit), "OU=Bad,,DC=quellbrook,DC=test"};
+    m_units = {{"T", W(m_unit)}, {"Bad", "OU=Bad,,DC=quellbrook,DC=test"}};
     AlertRunRequest request = FourActions({"1", "1", "1", "1"});
     RunDaysAhead(60, request);
 
@@ -556,9 +574,9 @@ TEST_F(AlertEngineTest, ChangesAreLoggedWhenTheMailSettingsCannotBeRead)
     const std::string sam = AddUser("m");
     fs::remove(Domain("EmailSetting/selectEmailsettingfile"));
     AlertRunRequest request = Request();
-    request.m_strDisAcc = "DisAcc Yes";
-    request.m_strDisAccDays = "5";
-    request.m_strDisAccNotify = "1";
+    request.m_disable.m_bOn = true;
+    request.m_disable.m_strDays = "5";
+    request.m_disable.m_bNotify = true;
     RunDaysAhead(6, request);
 
     EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
@@ -579,9 +597,9 @@ TEST_F(AlertEngineTest, AnInetOrgPersonAccountIsDeletedLoggedAndListedLikeAPlain
     ASSERT_NE(std::find(classes.begin(), classes.end(), "user"), classes.end());
 
     AlertRunRequest request = Request();
-    request.m_strDelAcc = "DelAcc Yes";
-    request.m_strDelAccDays = "35";
-    request.m_strDelAccNotify = "1";
+    request.m_delete.m_bOn = true;
+    request.m_delete.m_strDays = "35";
+    request.m_delete.m_bNotify = true;
     RunDaysAhead(40, request);
 
     for (const std::string& sam : {person, plain})
@@ -623,10 +641,10 @@ TEST_F(AlertEngineTest, AMoveWhoseTargetUnitCannotBeOpenedTouchesNoAccountAndSay
     {
         SCOPED_TRACE(c.name);
         AlertRunRequest request = Request();
-        request.m_strMoveOUs = "MoveOUs Yes";
-        request.m_strMoveOUsDays = "5";
+        request.m_move.m_bOn = true;
+        request.m_move.m_strDays = "5";
         request.m_strMoveTargetOU = W(c.target);
-        request.m_strMoveOUsNotify = "1";
+        request.m_move.m_bNotify = true;
         RunDaysAhead(10, request);
 
         for (const std::string& sam : {plain, mailed})
@@ -727,13 +745,15 @@ TEST_F(AlertEngineTest, ProtectedAccountsAreListedAsNotAttemptedAndLeftAsTheyWer
     for (const auto& account : DomainFixture::kAccounts)
         if (std::string(account.distinguishedName).find(",CN=Users,") != std::string::npos)
             excluded += std::string(account.samAccountName) + ",";
-    m_dlg->m_arrAlertOUNames = {"T", "Users", "Domain Controllers"};
-    m_dlg->m_arrAlertOUDNs = {W(m_unit), W("CN=Users," + base), W("OU=Domain Controllers," + base)};
+    m_units = {{"T", W(m_unit)}, {"Users", W("CN=Users," + base)}, {"Domain Controllers", W("OU=Domain Controllers," + base)}};
     {
         AccountQueryContext context(AccountQueryProgram::Scheduler);
         context.m_bSubtree = 0;
         std::vector<wxString> unavailable;
-        ASSERT_TRUE(CollectOUAccounts(context, unavailable, m_dlg->m_arrAlertOUDNs, "QUELLBROOK",
+        std::vector<wxString> unitDNs;
+        for (const AlertUnit& unit : m_units)
+            unitDNs.push_back(unit.m_strDistinguishedName);
+        ASSERT_TRUE(CollectOUAccounts(context, unavailable, unitDNs, "QUELLBROOK",
                                       {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}));
         std::vector<std::string> left;
         for (const CSelDomainUsersInfo& account : context.m_accounts)
@@ -759,7 +779,7 @@ TEST_F(AlertEngineTest, ProtectedAccountsAreListedAsNotAttemptedAndLeftAsTheyWer
     request.m_strExcluded = W(excluded);
     request.m_strMoveTargetOU = W(m_target);
     // The set-password pass sees the users; the others the controllers (enabled computers).
-    request.m_strSetRandPassNotify = "1";
+    request.m_setPassword.m_bNotify = true;
     RunDaysAhead(400, request);
 
     for (const char* rdn : watched)
@@ -821,15 +841,235 @@ TEST_F(AlertEngineWithoutDc2, AControllerThatDoesNotAnswerLeavesEveryAccountAsIt
             << subject;
 }
 
+TEST_F(AlertEngineTest, EachActionTakesOnlyTheAccountTypeItsTemplateChooses)
+{
+    const struct
+    {
+        const char* type;
+        AlertActionChoice AlertRunRequest::*action;
+        const char* log;
+        bool user;
+        bool computer;
+    } cases[] = {
+        {"USER ONLY", &AlertRunRequest::m_setPassword, "SetRandomPassLog", true, false},
+        {"COMPUTER ONLY", &AlertRunRequest::m_setPassword, "SetRandomPassLog", false, false},
+        {"USER ONLY", &AlertRunRequest::m_disable, "DisableAccountLog", true, false},
+        {"COMPUTER ONLY", &AlertRunRequest::m_disable, "DisableAccountLog", false, true},
+        {"USER ONLY", &AlertRunRequest::m_move, "MoveAccountLog", true, false},
+        {"COMPUTER ONLY", &AlertRunRequest::m_move, "MoveAccountLog", false, true},
+        {"USER ONLY", &AlertRunRequest::m_delete, "DeleteAccountLog", true, false},
+        {"COMPUTER ONLY", &AlertRunRequest::m_delete, "DeleteAccountLog", false, true},
+    };
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + c.log);
+        const std::string tag = "t" + std::to_string(++nCase);
+        const std::string user = AddUser(tag + "u");
+        const std::string computer = AddComputer(tag + "c");
+        const std::string computerDn = "CN=" + computer.substr(0, computer.size() - 1) + "," + m_unit;
+        const std::string userBefore = Attribute(Dn(user), "userAccountControl") + Attribute(Dn(user), "pwdLastSet");
+        const std::string computerBefore = Attribute(computerDn, "userAccountControl");
+        // Only this case's two accounts are in its unit's reach.
+        m_units = {{"T", W(m_unit)}};
+        AlertRunRequest request = Request();
+        request.m_strAccountType = c.type;
+        (request.*c.action).m_bOn = true;
+        (request.*c.action).m_strDays = "5";
+        request.m_strMoveTargetOU = W(m_target);
+        request.m_strExcluded = W(ExcludeAllBut({user, computer}));
+        RunDaysAhead(30 + nCase, request);
+
+        std::set<std::string> logged;
+        for (const auto& line : LogLines(DayLog(c.log)))
+            logged.insert(line.at(0));
+        std::set<std::string> expected;
+        if (c.user)
+            expected.insert(user);
+        if (c.computer)
+            expected.insert(computer);
+        EXPECT_EQ(logged, expected);
+        // The kind left out is as it was, where it was.
+        if (!c.user)
+            EXPECT_EQ(Attribute(Dn(user), "userAccountControl") + Attribute(Dn(user), "pwdLastSet"), userBefore);
+        if (!c.computer)
+            EXPECT_EQ(Attribute(computerDn, "userAccountControl"), computerBefore);
+        TakeMails();
+    }
+}
+
+TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemplateSendsNoAlert)
+{
+    const std::string sam = AddUser("q");
+    AlertRunRequest request = Request();
+    request.m_strInactiveDays = "100000";
+    request.m_disable.m_bOn = true;
+    request.m_disable.m_strDays = "5";
+    request.m_disable.m_bNotify = false;
+    RunDaysAhead(20, request);
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string alert = mails[kAlertSubject].body;
+    EXPECT_TRUE(TableRows(alert).empty()) << alert;
+    EXPECT_NE(alert.find("</TABLE>\nNo Account found in given criteria."), std::string::npos) << alert;
+    EXPECT_NE(alert.find("Total No. of Accounts : </b>0<br>"), std::string::npos) << alert;
+
+    // A template that is not there: no alert, and the actions still run and mail.
+    const std::string other = AddUser("r");
+    request.m_strEmailTemplate = "No Such Template";
+    request.m_strInactiveDays = "10";
+    request.m_disable.m_bNotify = true;
+    RunDaysAhead(21, request);
+    EXPECT_EQ(Attribute(Dn(other), "userAccountControl"), "514");
+    mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 0u);
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    EXPECT_EQ(RowOf(TableRows(mails[kDisableSubject].body), other).at(5), "Successfully Disable");
+}
+
+TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndNoClearPasswordIsLeftOnDisk)
+{
+    const std::string sam = AddUser("p");
+    AlertRunRequest request = Request();
+    request.m_setPassword = {true, "5", true};
+    RunDaysAhead(20, request);
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kResetSubject), 1u);
+    const std::string password = RowOf(TableRows(mails[kResetSubject].body), sam).at(5);
+    ASSERT_TRUE(std::regex_match(password, std::regex("\\{[0-9A-F-]{36}\\}"))) << password;
+
+    // Its copy is sealed: only the machine key opens it, and then it holds the password.
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData")))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(SET_PASSWORD_MAIL_COPY_NAME, 0) == 0)
+            copies.push_back(entry.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0].find("/Success/"), std::string::npos) << copies[0];
+    std::string opened;
+    wxString error;
+    ASSERT_TRUE(UnprotectData(ReadAllBytes(copies[0]), opened, error)) << error;
+    EXPECT_NE(opened.find(password), std::string::npos);
+    // No file the run left holds the password in clear, in either encoding.
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("")))
+        if (entry.is_regular_file())
+        {
+            const std::string bytes = ReadAllBytes(entry.path().string());
+            EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
+            EXPECT_EQ(bytes.find(LeBytes(password)), std::string::npos) << entry.path();
+        }
+
+    // A server that offers no TLS gets no set-password mail; its copy is kept as failed.
+    EmailSettings plain;
+    plain.m_strServer = Peer("TQB_SMTP_HOST");
+    plain.m_strPort = Peer("TQB_SMTP_PORT_PLAIN");
+    plain.m_bAuthentication = false;
+    plain.m_strSender = "scheduler@quellbrook.test";
+    ASSERT_TRUE(WriteEmailSettings(W(m_root.Path("prog/info/QUELLBROOK")), plain));
+    const std::string second = AddUser("s");
+    RunDaysAhead(21, request);
+    mails = TakeMails();
+    EXPECT_EQ(mails.count(kResetSubject), 0u);
+    EXPECT_EQ(mails.count(kAlertSubject), 1u);
+    size_t nFailed = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData")))
+        if (entry.is_regular_file() && entry.path().string().find(std::string("/Failed/") + SET_PASSWORD_MAIL_COPY_NAME) !=
+                                                std::string::npos)
+            ++nFailed;
+    EXPECT_EQ(nFailed, 1u);
+}
+
+/// Every account of the domain outside the units other suites make while this one runs.
+std::map<std::string, std::string> DomainAccounts(const std::string& suiteUnit)
+{
+    const std::regex otherSuite(".*OU=Tqb[A-Za-z]*[0-9]+,DC=.*");
+    std::map<std::string, std::string> accounts;
+    for (const auto& [dn, values] : LdapAdmin(PeerValue("TQB_DC1"))
+                                        .Snapshot(DomainBaseDN(), "(objectClass=user)",
+                                                  {"userAccountControl", "pwdLastSet", "objectGUID"}))
+        if (dn.find(suiteUnit) != std::string::npos || !std::regex_match(dn, otherSuite))
+            accounts[dn] = values;
+    return accounts;
+}
+
+TEST_F(AlertEngineTest, ARunChangesOnlyTheAccountsItSelectsAndNoneOfAChildUnitNotChosen)
+{
+    const std::string child = "OU=Child," + m_unit;
+    ASSERT_TRUE(LdapAdmin(PeerValue("TQB_DC1")).Add(child, {{"objectClass", {"organizationalUnit"}}}));
+    const std::string inChild = "tqbe" + std::to_string(getpid()) + "kid";
+    ASSERT_TRUE(LdapAdmin(PeerValue("TQB_DC1"))
+                    .Add("CN=" + inChild + "," + child,
+                         {{"objectClass", {"user"}}, {"sAMAccountName", {inChild}}, {"userAccountControl", {"544"}}}));
+    const std::string a = AddUser("sa");
+    const std::string b = AddUser("sb");
+    const std::map<std::string, std::string> before = DomainAccounts(s_suiteUnit);
+    ASSERT_EQ(before.count("CN=" + inChild + "," + child), 1u);
+
+    m_units = {{"T", W(m_unit)}};
+    AlertRunRequest request = Request();
+    request.m_disable = {true, "5", true};
+    request.m_strExcluded = W(ExcludeAllBut({a, b}));
+    RunDaysAhead(20, request);
+
+    std::map<std::string, std::string> after = DomainAccounts(s_suiteUnit);
+    std::vector<std::string> changed;
+    for (const auto& [dn, values] : before)
+        if (after.count(dn) == 0 || after[dn] != values)
+            changed.push_back(dn);
+    for (const auto& [dn, values] : after)
+        if (before.count(dn) == 0)
+            changed.push_back(dn);
+    std::sort(changed.begin(), changed.end());
+    std::vector<std::string> expected = {Dn(a), Dn(b)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(changed, expected);
+}
+
+/// A move the directory refuses (the target unit already holds an entry of the account's name) is
+/// named with the directory's reason and not logged; the other account moves, and the delete that
+/// follows still runs on both.
+TEST_F(AlertEngineTest, AChangeTheDirectoryRefusesIsNamedAndNotLoggedAndThePassGoesOn)
+{
+    const std::string refused = AddUser("fa");
+    const std::string moved = AddUser("fb");
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_TRUE(admin.Add("CN=" + refused + "," + m_target, {{"objectClass", {"contact"}}})) << admin.LastError();
+    AlertRunRequest request = Request();
+    request.m_move = {true, "5", true};
+    request.m_strMoveTargetOU = W(m_target);
+    request.m_delete = {true, "5", true};
+    RunDaysAhead(20, request);
+
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kMoveSubject), 1u);
+    const auto moveRows = TableRows(mails[kMoveSubject].body);
+    EXPECT_EQ(RowOf(moveRows, refused).at(5), "  -- Extended Error --- LDAP Provider : Entry CN=" + refused + "," +
+                                                  m_target + " already exists");
+    EXPECT_EQ(RowOf(moveRows, moved).at(5), "Successfully Moved to:-" + m_target);
+    std::vector<std::string> movedNames;
+    for (const auto& line : LogLines(DayLog("MoveAccountLog")))
+        movedNames.push_back(line.at(0));
+    EXPECT_EQ(movedNames, std::vector<std::string>{moved});
+
+    ASSERT_EQ(mails.count(kDeleteSubject), 1u);
+    const auto deleteRows = TableRows(mails[kDeleteSubject].body);
+    EXPECT_EQ(RowOf(deleteRows, refused).at(2), Dn(refused));
+    EXPECT_EQ(RowOf(deleteRows, moved).at(2), DnInTarget(moved));
+    EXPECT_EQ(LogLines(DayLog("DeleteAccountLog")).size(), 2u);
+    EXPECT_FALSE(admin.Exists(Dn(refused)));
+    EXPECT_FALSE(admin.Exists(DnInTarget(moved)));
+    EXPECT_TRUE(admin.Exists("CN=" + refused + "," + m_target));
+}
+
 TEST_F(AlertEngineTest, AnActionLogThatCannotBeOpenedSafelyStopsTheActionBeforeAnyChange)
 {
     const std::string sam = AddUser("l");
     fs::create_directories(m_root.Path("outside"));
     WriteAllBytes(m_root.Path("outside/secret"), "root only");
     AlertRunRequest request = Request();
-    request.m_strDisAcc = "DisAcc Yes";
-    request.m_strDisAccDays = "5";
-    request.m_strDisAccNotify = "1";
+    request.m_disable.m_bOn = true;
+    request.m_disable.m_strDays = "5";
+    request.m_disable.m_bNotify = true;
     m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
     const std::string dayLog = DayLog("DisableAccountLog");
 
@@ -886,12 +1126,12 @@ TEST_F(AlertEngineTest, AChangeWhoseLineCannotBeWrittenStopsThePassAndNamesTheAc
     const std::string first = AddUser("u1");
     const std::string second = AddUser("u2");
     AlertRunRequest request = Request();
-    request.m_strDisAcc = "DisAcc Yes";
-    request.m_strDisAccDays = "5";
-    request.m_strDisAccNotify = "0"; // the mail tells of it all the same
-    request.m_strDelAcc = "DelAcc Yes";
-    request.m_strDelAccDays = "5";
-    request.m_strDelAccNotify = "1";
+    request.m_disable.m_bOn = true;
+    request.m_disable.m_strDays = "5";
+    request.m_disable.m_bNotify = false; // the mail tells of it all the same
+    request.m_delete.m_bOn = true;
+    request.m_delete.m_strDays = "5";
+    request.m_delete.m_bNotify = true;
     m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
 
     // The day file opens, but no line fits in it any more: the process may write no file past 1 MiB.
@@ -937,9 +1177,9 @@ TEST_F(AlertEngineTest, OddFieldsAreLoggedWithABlankAndAnExclusionEndingInANoBre
     const std::string odd = AddUser("o", "a<<;Torvik;>>b@quellbrook.test");
     const std::string kept = AddUser("n");
     AlertRunRequest request = Request();
-    request.m_strDisAcc = "DisAcc Yes";
-    request.m_strDisAccDays = "5";
-    request.m_strDisAccNotify = "0";
+    request.m_disable.m_bOn = true;
+    request.m_disable.m_strDays = "5";
+    request.m_disable.m_bNotify = false;
     request.m_strExcluded = W(kept) + wxUniChar(0x00A0);
     RunDaysAhead(6, request);
 
@@ -961,9 +1201,9 @@ TEST_F(AlertEngineTest, AResetListThatIsThereButCannotBeReadResetsNoPassword)
     fs::create_directories(m_root.Path("outside"));
     fs::create_symlink(m_root.Path("outside/list"), list);
     AlertRunRequest request = Request();
-    request.m_strSetRandPass = "SetRandPass Yes";
-    request.m_strSetRandPassDays = "5";
-    request.m_strSetRandPassNotify = "1";
+    request.m_setPassword.m_bOn = true;
+    request.m_setPassword.m_strDays = "5";
+    request.m_setPassword.m_bNotify = true;
     RunDaysAhead(6, request);
 
     EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), oldPwdLastSet);

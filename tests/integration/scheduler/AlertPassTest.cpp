@@ -105,21 +105,27 @@ TEST_F(AlertPassTest, AlertRunsOnceAtItsMinuteWithTheDomainsSettings)
     PassAt(*dlg, 23, 59, 59);
     EXPECT_EQ(Runs(), 1u);
 
-    const RecordingEngine::Run& run = m_fakes.m_engine.m_runs[0];
-    const AlertRunRequest& r = run.m_request;
+    const AlertRunRequest& r = m_fakes.m_engine.m_runs[0];
+    const auto action = [](const AlertActionChoice& choice) {
+        return wxString(choice.m_bOn ? "on " : "off ") + choice.m_strDays + (choice.m_bNotify ? " mail" : " quiet");
+    };
     const std::vector<wxString> values = {
-        r.m_strDomainFolder, r.m_strInactiveDays,   r.m_strUnitSelection,    r.m_strEmailTemplate, r.m_strRecipients,
-        r.m_strAccountType,  r.m_strSetRandPass,    r.m_strSetRandPassDays,  r.m_strSetRandPassNotify,
-        r.m_strDisAcc,       r.m_strDisAccDays,     r.m_strDisAccNotify,     r.m_strMoveOUs,       r.m_strMoveOUsDays,
-        r.m_strMoveTargetOU, r.m_strMoveOUsNotify,  r.m_strDelAcc,           r.m_strDelAccDays,    r.m_strDelAccNotify,
-        r.m_strExcluded};
-    EXPECT_EQ(values, (std::vector<wxString>{"QUELLBROOK", "40", "[SELECTED]", "Default Email Template1",
-                                             "admin@quellbrook.test", "USER ONLY", "SetRandPass No", "", "",
-                                             "DisAcc Yes", "60", "1", "MoveOUs Yes", "75",
-                                             "OU=Archive,DC=quellbrook,DC=test", "0", "DelAcc No", "", "",
-                                             "Administrator,Guest"}));
-    EXPECT_EQ(run.m_unitNames, (std::vector<wxString>{"Staff", "Lab"}));
-    EXPECT_EQ(run.m_unitDNs,
+        r.m_strDomainFolder,     r.m_strInactiveDays,    r.m_strEmailTemplate, r.m_strRecipients, r.m_strAccountType,
+        action(r.m_setPassword), action(r.m_disable),    action(r.m_move),     r.m_strMoveTargetOU,
+        action(r.m_delete),      r.m_strExcluded,        r.m_strProgramFolder};
+    EXPECT_EQ(values, (std::vector<wxString>{"QUELLBROOK", "40", "Default Email Template1", "admin@quellbrook.test",
+                                             "USER ONLY", "off  quiet", "on 60 mail", "on 75 quiet",
+                                             "OU=Archive,DC=quellbrook,DC=test", "off  quiet", "Administrator,Guest",
+                                             wxString(m_root.Path("prog/"))}));
+    EXPECT_TRUE(r.m_bSelectedUnits);
+    std::vector<wxString> names, dns;
+    for (const AlertUnit& unit : r.m_units)
+    {
+        names.push_back(unit.m_strName);
+        dns.push_back(unit.m_strDistinguishedName);
+    }
+    EXPECT_EQ(names, (std::vector<wxString>{"Staff", "Lab"}));
+    EXPECT_EQ(dns,
               (std::vector<wxString>{"OU=Staff,DC=quellbrook,DC=test", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}));
     ASSERT_EQ(dlg->m_listAlertRuns.Rows().size(), 1u);
     EXPECT_EQ(dlg->m_listAlertRuns.Rows()[0].m_strRunTime, "1430");
@@ -166,15 +172,40 @@ TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)
         auto dlg = StartAt(14, 0, 0);
         PassAt(*dlg, 14, 30, 0);
         ASSERT_EQ(Runs(), 1u) << name;
-        const RecordingEngine::Run& run = m_fakes.m_engine.m_runs[0];
-        EXPECT_EQ(run.m_request.m_strUnitSelection, "All") << name;
-        EXPECT_TRUE(run.m_unitNames.empty()) << name;
-        EXPECT_EQ(run.m_request.m_strSetRandPass, "SetRandPass No") << name;
-        EXPECT_EQ(run.m_request.m_strDisAcc, "DisAcc No") << name;
-        EXPECT_EQ(run.m_request.m_strMoveOUs, "") << name;
-        EXPECT_EQ(run.m_request.m_strDelAcc, "") << name;
-        EXPECT_EQ(run.m_request.m_strAccountType, "") << name;
-        EXPECT_EQ(run.m_request.m_strRecipients, "admin@quellbrook.test") << name;
+        const AlertRunRequest& run = m_fakes.m_engine.m_runs[0];
+        EXPECT_FALSE(run.m_bSelectedUnits) << name;
+        EXPECT_TRUE(run.m_units.empty()) << name;
+        for (const AlertActionChoice* action : {&run.m_setPassword, &run.m_disable, &run.m_move, &run.m_delete})
+            EXPECT_FALSE(action->m_bOn) << name;
+        EXPECT_EQ(run.m_strAccountType, "") << name;
+        EXPECT_EQ(run.m_strRecipients, "admin@quellbrook.test") << name;
+    }
+}
+
+TEST_F(AlertPassTest, OnlyANotifyLineOfExactlyOneAsksForTheActionsMail)
+{
+    const struct
+    {
+        const char* line;
+        bool notify;
+    } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"01", false}, {" 1", false}, {"1 ", false}, {"", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("notify \"") + c.line + "\"");
+        WriteAllBytes(Domain("ActionSetting/Quarterly"),
+                      LeBytes(std::string("USER ONLY\nSetRandPass Yes\n5\n") + c.line + "\nDisAcc No\nMoveOUs No\n"
+                              "DelAcc Yes\n90\n" + c.line + "\n"));
+        fs::remove(AlertLog());
+        m_fakes.m_engine.m_runs.clear();
+        auto dlg = StartAt(14, 0, 0);
+        PassAt(*dlg, 14, 30, 0);
+        ASSERT_EQ(Runs(), 1u);
+        const AlertRunRequest& run = m_fakes.m_engine.m_runs[0];
+        EXPECT_TRUE(run.m_setPassword.m_bOn);
+        EXPECT_EQ(run.m_setPassword.m_bNotify, c.notify);
+        EXPECT_TRUE(run.m_delete.m_bOn);
+        EXPECT_EQ(run.m_delete.m_strDays, "90");
+        EXPECT_EQ(run.m_delete.m_bNotify, c.notify);
     }
 }
 
@@ -217,7 +248,7 @@ TEST_F(AlertPassTest, TwinFoldersOfOneDomainRunItOnceAndAreNamedOnce)
     PassAt(*dlg, 14, 30, 0);
     PassAt(*dlg, 14, 31, 0);
     ASSERT_EQ(Runs(), 1u);
-    EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_request.m_strDomainFolder, "QUELLBROOK");
+    EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_strDomainFolder, "QUELLBROOK");
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
     EXPECT_EQ(ReadAllBytes(Domain("error.txt")),
               "The folder \"quellbrook\" is the domain folder \"QUELLBROOK\" once more; it is not run.\r\n"
@@ -233,8 +264,8 @@ TEST_F(AlertPassTest, AnEngineThatThrowsIsThatDaysRunAndTheNextDomainStillRuns)
     PassAt(*dlg, 14, 30, 0);
     PassAt(*dlg, 14, 31, 0);
     ASSERT_EQ(Runs(), 2u);
-    EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_request.m_strDomainFolder, "QUELLBROOK");
-    EXPECT_EQ(m_fakes.m_engine.m_runs[1].m_request.m_strDomainFolder, "ZETA");
+    EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_strDomainFolder, "QUELLBROOK");
+    EXPECT_EQ(m_fakes.m_engine.m_runs[1].m_strDomainFolder, "ZETA");
     EXPECT_EQ(ReadAllBytes(Domain("error.txt")), "The alert and actions run failed: the directory went away\r\n");
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\nZETA\n")));
 }
@@ -273,7 +304,7 @@ TEST_F(AlertPassTest, DamagedAlertSettingsOrTemplateAreNamedOnceWithWhatTheyTurn
         EXPECT_EQ(Runs(), c.runs);
         if (c.runs == 1)
         {
-            EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_request.m_strDisAcc, "DisAcc No");
+            EXPECT_FALSE(m_fakes.m_engine.m_runs[0].m_disable.m_bOn);
         }
         const std::string error = ReadAllBytes(Domain("error.txt"));
         const std::string path = c.runs ? actions : settings;

@@ -100,6 +100,11 @@ protected:
         SetProgramFolder("");
     }
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
+    ScheduleRunContext Context()
+    {
+        return {m_fakes.m_clock, m_dlg->m_strProgramFolder, m_dlg->m_listScheduleRuns, m_dlg->m_strScheduleRunLogPath,
+                m_notes};
+    }
 
     /// The bytes of the one copy the domain's schedule mails left under Success.
     std::string OneSuccessCopy() const
@@ -118,28 +123,24 @@ protected:
     CScheduleWork m_work;
     CScheduleRunner m_runner{m_work};
     std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
+    CSchedulerNotes m_notes;
 };
 }
 
 TEST_F(ScheduledReportsTest, OneQueryGivesTheRowsOfTheThreeReportsForTheFixtureAccounts)
 {
     AccountReportsRequest request;
-    request.m_strNeverLoggedOn = "Never Logged On Accounts Report";
-    request.m_strNeverLoggedOnType = "USER ONLY";
-    request.m_strRealLastLogon = "Real Last Logon Details Report";
-    request.m_strRealLastLogonType = "USER/COMPUTER";
-    request.m_strRealLastLogonPeriod = "Custom 30";
-    request.m_strInactive = "Inactive Accounts Report";
-    request.m_strInactiveType = "USER/COMPUTER";
-    request.m_strInactiveDays = "30";
+    request.m_neverLoggedOn = {true, "", "USER ONLY"};
+    request.m_realLastLogon = {true, "Custom 30", "USER/COMPUTER"};
+    request.m_inactive = {true, "30", "USER/COMPUTER"};
     request.m_strDomain = "QUELLBROOK";
     request.m_account = Administrator();
-    request.m_strUnitLine = "All";
     request.m_strUnitNames = "All";
-    request.m_strCSV = "CSV";
-    request.m_strHTML = "html"; // not the format word: no file
-    request.m_strDontSendBlank = "Yes";
-    const ScheduledReportsResult result = BuildAccountReports(*m_dlg, request);
+    request.m_formats = {ReportFormat::Csv};
+    request.m_bDontSendBlank = true;
+    request.m_strProgramFolder = wxString::FromUTF8(Prog(""));
+    request.m_now = m_fakes.m_clock.m_now;
+    const ScheduledReportsResult result = BuildAccountReports(request);
 
     EXPECT_EQ(result.m_strBlankReports, "");
     EXPECT_TRUE(result.m_notWritten.empty());
@@ -177,24 +178,22 @@ TEST_F(ScheduledReportsTest, OneQueryGivesTheRowsOfTheThreeReportsForTheFixtureA
     EXPECT_NE(inactive.find("\nTotal No. of Accounts :\t"), std::string::npos);
     // Every controller answered: the warning line is empty.
     EXPECT_EQ(inactive.find("Inaccurate"), std::string::npos);
-    EXPECT_EQ(m_dlg->m_gridInactive.GetRowCount(), 0);
-    EXPECT_FALSE(fs::exists(Prog("ZMRKReports/html")));
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports/HTML")));
 }
 
 TEST_F(ScheduledReportsTest, AFailedQueryIsNamedInTheRedLineAndNotCountedBlank)
 {
     AccountReportsRequest request;
-    request.m_strNeverLoggedOn = "Never Logged On Accounts Report";
-    request.m_strNeverLoggedOnType = "USER/COMPUTER";
+    request.m_neverLoggedOn = {true, "", "USER/COMPUTER"};
     request.m_strDomain = "QUELLBROOK";
     request.m_account = Administrator();
     request.m_account.m_strPassword = "wrong password";
-    request.m_strUnitLine = "All";
     request.m_strUnitNames = "All";
-    request.m_strHTML = "HTML";
-    request.m_strDontSendBlank = "Yes";
-    const ScheduledReportsResult result = BuildAccountReports(*m_dlg, request);
+    request.m_formats = {ReportFormat::Html};
+    request.m_bDontSendBlank = true;
+    request.m_strProgramFolder = wxString::FromUTF8(Prog(""));
+    request.m_now = m_fakes.m_clock.m_now;
+    const ScheduledReportsResult result = BuildAccountReports(request);
     EXPECT_EQ(result.m_strBlankReports, "");
     ASSERT_EQ(result.m_paths[0].size(), 1u);
     const std::string html = ReportText(ReadAllBytes(result.m_paths[0][0].utf8_string()));
@@ -230,7 +229,7 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     WriteSchedule(Prog("info/BROKEN"), schedule);
 
     m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
-    m_runner.RunSchedules(*m_dlg);
+    m_runner.RunSchedules(Context());
 
     const std::vector<SmtpStoredMessage> messages = store.Messages();
     ASSERT_EQ(messages.size(), 1u);
@@ -282,7 +281,7 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
     ASSERT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 1u);
     EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] == (ScheduleRunRow{"QUELLBROOK", "Lab weekly", "Daily", "09:00"}));
-    m_runner.RunSchedules(*m_dlg);
+    m_runner.RunSchedules(Context());
     EXPECT_EQ(store.Messages().size(), 1u);
 }
 
@@ -320,7 +319,7 @@ TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBla
     WriteSchedule(Prog("info/QUELLBROOK"), schedule);
 
     m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
-    m_runner.RunSchedules(*m_dlg);
+    m_runner.RunSchedules(Context());
 
     const std::vector<SmtpStoredMessage> messages = store.Messages();
     ASSERT_EQ(messages.size(), 1u);

@@ -54,7 +54,7 @@ struct MailCall
     std::string copyName = "Weekly Audit";
     std::string copyFolder;
     bool bScheduleMail = true;
-    std::string noBlankReports = "No";
+    bool noBlankReports = false;
     std::string blankReports;
 };
 
@@ -68,7 +68,6 @@ protected:
         ASSERT_TRUE(m_root.IsMade());
         m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
         SetProgramFolder(m_root.Path("prog"));
-        m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
         fs::create_directories(AlertCopies());
         fs::create_directories(ScheduleCopies());
         m_store.Clear();
@@ -91,21 +90,30 @@ protected:
 
     void Send(const MailCall& call, bool bActionReport = false)
     {
-        const wxString port = wxString::FromUTF8(PeerValue(call.portVariable));
         const auto u = [](const std::string& text) { return wxString::FromUTF8(text); };
-        std::vector<std::vector<wxString>> lists = call.lists;
-        lists.resize(bActionReport ? 5 : 3);
+        SchedulerMail mail;
+        mail.m_strProgramFolder = u(Prog(""));
+        mail.m_attachments = call.lists;
+        mail.m_attachments.resize(bActionReport ? 5 : 3);
+        mail.m_strBody = u(call.body);
+        mail.m_strSubject = u(call.subject);
+        mail.m_strRecipients = u(call.recipients);
+        mail.m_server.m_strServer = u(PeerValue("TQB_SMTP_HOST"));
+        mail.m_server.m_strPort = u(PeerValue(call.portVariable));
+        mail.m_server.m_strUserName = "reporter";
+        mail.m_server.m_strPassword = "not-used";
+        mail.m_server.m_strSender = "reports@quellbrook.test";
+        mail.m_server.m_bSSL = false;
+        mail.m_server.m_bAuthentication = false;
+        mail.m_strCopyName = u(call.copyName);
+        mail.m_strCopyFolder = u(call.copyFolder);
+        mail.m_bScheduleMail = call.bScheduleMail;
+        mail.m_bNoBlankReports = call.noBlankReports;
+        mail.m_strBlankReports = u(call.blankReports);
         if (bActionReport)
-            SendActionReportMail(*m_dlg, lists[0], lists[1], lists[2], lists[3], lists[4], u(call.body),
-                                 u(call.subject), u(call.recipients), u(PeerValue("TQB_SMTP_HOST")), port,
-                                 "reporter", "not-used", "reports@quellbrook.test", "No", "No", u(call.copyName),
-                                 u(call.copyFolder), call.bScheduleMail, u(call.noBlankReports),
-                                 u(call.blankReports));
+            SendActionReportMail(mail);
         else
-            SendReportMail(*m_dlg, lists[0], lists[1], lists[2], u(call.body), u(call.subject), u(call.recipients),
-                           u(PeerValue("TQB_SMTP_HOST")), port, "reporter", "not-used", "reports@quellbrook.test",
-                           "No", "No", u(call.copyName), u(call.copyFolder), call.bScheduleMail,
-                           u(call.noBlankReports), u(call.blankReports));
+            SendReportMail(mail);
     }
 
     /// The one mail the server holds; raw: as it arrived.
@@ -158,7 +166,6 @@ protected:
     TempFolder m_root;
     std::unique_ptr<ScopedMachineKey> m_key;
     FakeSchedulerSeams m_fakes;
-    std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
     SmtpStore m_store = SmtpStore::FromPeerEnv();
 };
 }
@@ -205,15 +212,15 @@ TEST_F(SendReportMailTest, ScheduleMailAttachesTheReportsInOrderWithItsBodyAndRe
     const struct
     {
         const char* name;
-        const char* noBlankReports;
+        bool noBlankReports;
         const char* blankReports;
         std::string body;
     } cases[] = {
-        {"blank reports sent", "No", "Never Logged On Accounts Report,", kSentence},
-        {"blank reports named", "Yes", "Never Logged On Accounts Report,Inactive Accounts Report,",
+        {"blank reports sent", false, "Never Logged On Accounts Report,", kSentence},
+        {"blank reports named", true, "Never Logged On Accounts Report,Inactive Accounts Report,",
          std::string(kSentence) +
              "<br><b>Found Blank Report(s) Name :- </b>Never Logged On Accounts Report<br>Inactive Accounts Report<br>"},
-        {"none blank, the flag in lower case", "yes", "", kSentence},
+        {"none blank, the flag on", true, "", kSentence},
     };
     for (const auto& c : cases)
     {

@@ -36,7 +36,6 @@ TEST_F(SchedulerDialogTest, FreshTreeGetsBothLogsWithTheStartDateAndTheFirstPass
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\n")));
     EXPECT_EQ(Hex(ReadAllBytes(ScheduleLog())), Hex(LeBytes("December152026\n")));
     EXPECT_EQ(m_fakes.m_timers.m_calls, std::vector<std::string>{"start 1 10000"});
-    EXPECT_EQ(dlg.m_strInfoFolder, wxString(m_root.Path("info/")));
 }
 
 TEST_F(SchedulerDialogTest, RestartTheSameDayKeepsTheRunsAndTheNextDayRewrites)
@@ -69,6 +68,7 @@ TEST_F(SchedulerDialogTest, RestartTheSameDayKeepsTheRunsAndTheNextDayRewrites)
 TEST_F(SchedulerDialogTest, TimersAlternateAndOnlyOneScheduleWorkerRunsAtATime)
 {
     CTorvikQuellbrookSchDlg dlg(m_fakes.Seams());
+    m_fakes.m_runner.m_pDlg = &dlg;
     dlg.OnInitDialog();
     dlg.OnTimer(1); // no domain folder: only arms timer 2
     dlg.OnTimer(2);
@@ -117,45 +117,4 @@ TEST_F(SchedulerDialogTest, ScheduleListIsClearedAtTheFirstTimerTwoPassOfANewDay
     EXPECT_EQ(Hex(ReadAllBytes(ScheduleLog())), Hex(LeBytes("January012027\n")));
     // The alert log waits for the first alert that is due on the new day.
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December312026\n")));
-}
-
-TEST_F(SchedulerDialogTest, ResultTablesHaveTheirIdsAndColumns)
-{
-    CTorvikQuellbrookSchDlg dlg(m_fakes.Seams());
-    dlg.OnInitDialog();
-    auto of = [](const auto& table) { return std::make_pair(table.GetId(), table.GetColumns()); };
-    const std::pair<int, std::vector<wxString>> tables[] = {
-        of(dlg.m_gridNeverLoggedOn), of(dlg.m_gridRealLastLogon), of(dlg.m_gridInactive), of(dlg.m_gridSetPassword),
-        of(dlg.m_gridDisable),       of(dlg.m_gridMove),          of(dlg.m_gridDelete),   of(dlg.m_gridAlert),
-        of(dlg.m_gridActionLog)};
-    const std::pair<int, std::vector<wxString>> expected[] = {
-        {12345, {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Account Status", "When Created"}},
-        {123456,
-         {"SAM Account Name", "Account Type", "Distinguished Name", "Last Logon Time", "Inactivity Time(in days)",
-          "When Created", "E-Mail"}},
-        {1234567,
-         {"SAM Account Name", "Account Type", "Distinguished Name", "When Created", "E-Mail", "Last Logon Time",
-          "Inactivity Time(in days)", "Account Age(in days)"}},
-        {123480,
-         {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
-          "Set Random Password Status"}},
-        {123481,
-         {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
-          "Disable Account Status"}},
-        {123482,
-         {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
-          "Move To OU Status"}},
-        {123483,
-         {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Inactivity Time(In days)",
-          "Delete Account Status"}},
-        {1234577, {}},
-        {145567, {}},
-    };
-    for (size_t i = 0; i < std::size(expected); ++i)
-    {
-        EXPECT_EQ(tables[i].first, expected[i].first);
-        EXPECT_EQ(tables[i].second, expected[i].second) << expected[i].first;
-    }
-    EXPECT_EQ(dlg.m_gridRealLastLogon.GetColumnWidth(4), 240);
-    EXPECT_EQ(dlg.m_gridRealLastLogon.GetColumnWidth(3), 100);
 }

@@ -1,5 +1,6 @@
 // The schedule runner over a simulated year with the clock seam: which entries run on which days
 // and times, once a day, across restarts; what it hands the builders and the mail.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include "support/LeBytes.h"
 #include "support/ScheduleFixture.h"
 #include "support/ScopedMachineKey.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -29,17 +31,16 @@ public:
         strError = m_bBinds ? "" : " Invalid credential !";
         return m_bBinds;
     }
-    ScheduledReportsResult BuildAccountReports(CTorvikQuellbrookSchDlg& dlg,
-                                               const AccountReportsRequest& request) override
+    explicit RecordingWork(const ISchedulerClock& clock) : m_clock(clock) {}
+    ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) override
     {
         m_requests.push_back(request);
-        m_unitDNs = dlg.m_arrScheduleOUDNs;
         ScheduledReportsResult result;
         result.m_paths = {{}, {}, {"a.CSV"}};
         result.m_strBlankReports = "Never Logged On Accounts Report,";
         return result;
     }
-    ScheduledReportsResult BuildActionReports(CTorvikQuellbrookSchDlg&, const ActionReportsRequest& request) override
+    ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request) override
     {
         m_actionRequests.push_back(request);
         ScheduledReportsResult result;
@@ -48,18 +49,20 @@ public:
         result.m_notWritten = {"Account Moved Report.CSV"};
         return result;
     }
-    void SendReportMail(CTorvikQuellbrookSchDlg& dlg, const ScheduleMail& mail) override
+    void SendReportMail(const SchedulerMail& mail, bool bActionReports) override
     {
-        m_runs.push_back(dlg.Clock().Now().Format("%m/%d/%Y %H:%M:%S ") + mail.m_strCopyName);
+        m_runs.push_back(m_clock.Now().Format("%m/%d/%Y %H:%M:%S ") + mail.m_strCopyName);
         m_mails.push_back(mail);
+        m_actionMails.push_back(bActionReports);
     }
 
+    const ISchedulerClock& m_clock;
     bool m_bBinds = true;
     std::vector<DomainAccount> m_binds;
     std::vector<AccountReportsRequest> m_requests;
     std::vector<ActionReportsRequest> m_actionRequests;
-    std::vector<wxString> m_unitDNs;
-    std::vector<ScheduleMail> m_mails;
+    std::vector<SchedulerMail> m_mails;
+    std::vector<bool> m_actionMails;
     std::vector<wxString> m_runs;
 };
 
@@ -106,7 +109,7 @@ protected:
     TempFolder m_root;
     std::unique_ptr<ScopedMachineKey> m_key;
     FakeSchedulerSeams m_fakes;
-    RecordingWork m_work;
+    RecordingWork m_work{m_fakes.m_clock};
     CScheduleRunner m_runner{m_work};
     std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
 };
@@ -243,29 +246,33 @@ TEST_F(ScheduleRunnerTest, WhatTheBuilderAndTheMailAreGiven)
 
     ASSERT_EQ(m_work.m_requests.size(), 1u);
     const AccountReportsRequest& r = m_work.m_requests[0];
-    const std::vector<wxString> values = {
-        r.m_strNeverLoggedOn, r.m_strNeverLoggedOnType, r.m_strRealLastLogon,  r.m_strRealLastLogonType,
-        r.m_strRealLastLogonPeriod, r.m_strInactive,   r.m_strInactiveType,    r.m_strInactiveDays,
-        r.m_strDomain,        r.m_account.m_strServer, r.m_account.m_strUser,  r.m_account.m_strPassword,
-        r.m_strUnitLine,      r.m_strUnitNames,        r.m_strCSV,             r.m_strHTML,
-        r.m_strPDF,           r.m_strDontSendBlank};
-    EXPECT_EQ(values, (std::vector<wxString>{"Never Logged On Accounts Report", "USER ONLY",
-                                             "Real Last Logon Details Report", "COMPUTER ONLY", "Custom 45",
-                                             "Inactive Accounts Report", "USER/COMPUTER", "7", "CORP",
-                                             "dc1.quellbrook.test", "QUELLBROOK\\admin", "S3cret!", "[SELECTED]",
-                                             "Staff; Lab", "CSV", "", "PDF", "Yes"}));
-    EXPECT_EQ(m_work.m_unitDNs, (std::vector<wxString>{"OU=Staff,DC=quellbrook,DC=test",
-                                                       "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}));
+    const auto report = [](const ScheduledReport& chosen) {
+        return std::vector<wxString>{chosen.m_bChosen ? "chosen" : "-", chosen.m_strAccountType, chosen.m_strPeriod};
+    };
+    EXPECT_EQ(report(r.m_neverLoggedOn), (std::vector<wxString>{"chosen", "USER ONLY", ""}));
+    EXPECT_EQ(report(r.m_realLastLogon), (std::vector<wxString>{"chosen", "COMPUTER ONLY", "Custom 45"}));
+    EXPECT_EQ(report(r.m_inactive), (std::vector<wxString>{"chosen", "USER/COMPUTER", "7"}));
+    const std::vector<wxString> values = {r.m_strDomain, r.m_account.m_strServer, r.m_account.m_strUser,
+                                          r.m_account.m_strPassword, r.m_strUnitNames, r.m_strProgramFolder};
+    EXPECT_EQ(values, (std::vector<wxString>{"CORP", "dc1.quellbrook.test", "QUELLBROOK\\admin", "S3cret!",
+                                             "Staff; Lab", wxString(m_root.Path("prog/"))}));
+    EXPECT_TRUE(r.m_bSelectedUnits);
+    EXPECT_EQ(r.m_formats, (std::vector<ReportFormat>{ReportFormat::Csv, ReportFormat::Pdf}));
+    EXPECT_TRUE(r.m_bDontSendBlank);
+    EXPECT_TRUE(r.m_now == CDateTime(2026, 12, 15, 9, 0, 30));
+    EXPECT_EQ(r.m_unitDNs, (std::vector<wxString>{"OU=Staff,DC=quellbrook,DC=test",
+                                                  "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}));
     ASSERT_EQ(m_work.m_mails.size(), 1u);
-    const ScheduleMail& mail = m_work.m_mails[0];
+    const SchedulerMail& mail = m_work.m_mails[0];
     EXPECT_EQ(mail.m_strSubject, "Torvik Quellbrook");
     EXPECT_EQ(mail.m_strRecipients, "admin@quellbrook.test");
     EXPECT_EQ(mail.m_server.m_strServer, "smtp.quellbrook.test");
     EXPECT_EQ(mail.m_strCopyFolder, wxString(m_root.Path("prog/ScheduleLogData/CORP")));
     EXPECT_TRUE(std::filesystem::is_directory(m_root.Path("prog/ScheduleLogData/CORP")));
-    EXPECT_FALSE(mail.m_bActionReports);
+    EXPECT_FALSE(m_work.m_actionMails[0]);
     EXPECT_EQ(mail.m_attachments, (std::vector<std::vector<wxString>>{{}, {}, {"a.CSV"}}));
-    EXPECT_TRUE(mail.m_bDontSendBlank);
+    EXPECT_TRUE(mail.m_bScheduleMail);
+    EXPECT_TRUE(mail.m_bNoBlankReports);
     EXPECT_EQ(mail.m_strBlankReports, "Never Logged On Accounts Report,");
 }
 
@@ -290,16 +297,19 @@ TEST_F(ScheduleRunnerTest, AnActionScheduleBuildsItsReportsAndMailsThemAsActionR
     EXPECT_TRUE(m_work.m_requests.empty());
     ASSERT_EQ(m_work.m_actionRequests.size(), 1u);
     const ActionReportsRequest& r = m_work.m_actionRequests[0];
-    const std::vector<wxString> values = {r.m_strPeriod,   r.m_strAllAction, r.m_strAllActionType, r.m_strSetPassword,
-                                          r.m_strDisabled, r.m_strDisabledType, r.m_strMoved, r.m_strMovedType,
-                                          r.m_strDeleted,  r.m_strDeletedType, r.m_strDomain, r.m_strCSV,
-                                          r.m_strHTML,     r.m_strPDF,          r.m_strDontSendBlank};
-    EXPECT_EQ(values, (std::vector<wxString>{"Custom 12", "All Action Report", "COMPUTER ONLY", "Set Password Report",
-                                             "", "", "Account Moved Report", "USER ONLY", "", "", "CORP", "CSV",
-                                             "HTML", "", "No"}));
+    const auto report = [](const ScheduledReport& chosen) {
+        return (chosen.m_bChosen ? "chosen " : "- ") + chosen.m_strAccountType;
+    };
+    const std::vector<wxString> values = {r.m_strPeriod,           report(r.m_allAction), report(r.m_setPassword),
+                                          report(r.m_disabled),    report(r.m_moved),     report(r.m_deleted),
+                                          r.m_strDomain};
+    EXPECT_EQ(values, (std::vector<wxString>{"Custom 12", "chosen COMPUTER ONLY", "chosen ", "- ", "chosen USER ONLY",
+                                             "- ", "CORP"}));
+    EXPECT_EQ(r.m_formats, (std::vector<ReportFormat>{ReportFormat::Csv, ReportFormat::Html}));
+    EXPECT_FALSE(r.m_bDontSendBlank);
     ASSERT_EQ(m_work.m_mails.size(), 1u);
-    const ScheduleMail& mail = m_work.m_mails[0];
-    EXPECT_TRUE(mail.m_bActionReports);
+    const SchedulerMail& mail = m_work.m_mails[0];
+    EXPECT_TRUE(m_work.m_actionMails[0]);
     EXPECT_EQ(mail.m_attachments, (std::vector<std::vector<wxString>>{{"all.CSV"}, {}, {}, {}, {"deleted.CSV"}}));
     EXPECT_EQ(mail.m_strBlankReports, "Set Password Report,");
     EXPECT_EQ(mail.m_notWritten, std::vector<wxString>{"Account Moved Report.CSV"});
@@ -322,4 +332,36 @@ TEST_F(ScheduleRunnerTest, ADomainThatDoesNotBindOrHasNoMailSettingsRunsNothing)
     std::filesystem::remove(Domain() + "/EmailSetting/selectEmailsettingfile");
     PassAt({2026, 12, 15, 9, 1, 0});
     EXPECT_TRUE(m_work.m_runs.empty());
+}
+
+// The clock steps 30 seconds at a time through the real time zone's rules, so the wall time jumps
+// from 01:59:30 to 03:00:00 in March and goes through 02:00 to 02:59 twice in October.
+TEST_F(ScheduleRunnerTest, EachEntryRunsOnceADayAcrossBothDaylightSavingSwitches)
+{
+    ScopedTimeZone berlin("Europe/Berlin");
+    WriteSchedule(Domain(), InactiveSchedule("Two", {"Daily;-;02:00;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Half", {"Daily;-;02:30;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Three", {"Daily;-;03:00;12/01/2024;-"}));
+    // 29 March and 25 October 2026 at 00:00 local time.
+    const struct
+    {
+        time_t midnight;
+        std::vector<wxString> runs;
+    } days[] = {
+        {1774738800, {"03/29/2026 03:00:00 Half", "03/29/2026 03:00:00 Three", "03/29/2026 03:00:00 Two"}},
+        {1792879200, {"10/25/2026 02:00:00 Two", "10/25/2026 02:30:00 Half", "10/25/2026 03:00:00 Three"}},
+    };
+    for (const auto& day : days)
+    {
+        m_work.m_runs.clear();
+        Start(CDateTime(day.midnight));
+        // Five hours of wall time, and one more in October.
+        for (time_t t = day.midnight; t < day.midnight + 6 * 3600; t += 30)
+            PassAt(CDateTime(t));
+        std::vector<wxString> runs = m_work.m_runs;
+        std::sort(runs.begin(), runs.end(), [](const wxString& a, const wxString& b) {
+            return a.Mid(11, 8) + a.AfterLast(' ') < b.Mid(11, 8) + b.AfterLast(' ');
+        });
+        EXPECT_EQ(runs, day.runs);
+    }
 }

@@ -7,6 +7,8 @@
 
 #include "TorvikQuellbrook/reports/CReportTable.h"
 #include "TorvikQuellbrookSch/ScheduledAccountReports.h"
+#include "support/LeBytes.h"
+#include "support/TempFolder.h"
 
 namespace
 {
@@ -131,7 +133,8 @@ TEST(ScheduledAccountReports, CellsOfEachReport)
     FillAccountReportTable(ScheduledAccountReport::Inactive,
                            {Record("e", "user", CDateTime::Invalid(), CDateTime(2026, 11, 15, 1, 0, 0)),
                             Record("f", "user", CDateTime(2026, 10, 16, 18, 0, 0), CDateTime(2025, 12, 15, 0, 0, 0),
-                                   "f@q.test")},
+                                   "f@q.test"),
+                            Record("g", "user", CDateTime(), CDateTime())},
                            0, false, 7, kNow, inactive);
     EXPECT_EQ(Cells(inactive, 0), (std::vector<std::string>{"e", "user", "CN=e,DC=quellbrook,DC=test",
                                                             "11/15/2026,01:00:00", "N/A", "Never logon",
@@ -140,6 +143,49 @@ TEST(ScheduledAccountReports, CellsOfEachReport)
                                                             "12/15/2025,00:00:00", "f@q.test", "10/16/2026,18:00:00",
                                                             "60", "365"}));
     EXPECT_TRUE(inactive.GetRow(1)[7].IsInteger());
+    // No creation date read: "None" as the report pages show it, and no age.
+    EXPECT_EQ(Cells(inactive, 2), (std::vector<std::string>{"g", "user", "CN=g,DC=quellbrook,DC=test", "None", "N/A",
+                                                            "Never logon", "Never logon", "N/A"}));
+}
+
+TEST(ScheduledAccountReports, FilesOfAFailedQueryCarryEachReportsColumnsAndTheWarning)
+{
+    TempFolder root;
+    ASSERT_TRUE(root.IsMade());
+    AccountReportsRequest request;
+    request.m_neverLoggedOn = {true, "", "USER ONLY"};
+    request.m_realLastLogon = {true, "All", "USER/COMPUTER"};
+    request.m_inactive = {true, "Custom 45", "COMPUTER ONLY"};
+    request.m_strDomain = "CORP";
+    request.m_strUnitNames = "All";
+    request.m_formats = {ReportFormat::Csv};
+    request.m_bDontSendBlank = true;
+    request.m_strProgramFolder = wxString::FromUTF8(root.Path(""));
+    request.m_now = kNow;
+    // No server, user or password: the query fails before anything is sent.
+    const ScheduledReportsResult result = BuildAccountReports(request);
+    EXPECT_EQ(result.m_strBlankReports, "");
+    ASSERT_EQ(result.m_paths.size(), 3u);
+    const char* columns[] = {
+        "SAM Account Name\tAccount Type\tDistinguished Name\tE-Mail\tAccount Status\tWhen Created\n",
+        "SAM Account Name\tAccount Type\tDistinguished Name\tLast Logon Time\tInactivity Time(in days)\t"
+        "When Created\tE-Mail\n",
+        "SAM Account Name\tAccount Type\tDistinguished Name\tWhen Created\tE-Mail\tLast Logon Time\t"
+        "Inactivity Time(in days)\tAccount Age(in days)\n"};
+    const char* periods[] = {nullptr, "\nPeriod :\tAll Days\n", "\nPeriod :\tLast 45 Days\n"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(result.m_paths[i].size(), 1u) << i;
+        const std::string bytes = ReadAllBytes(result.m_paths[i][0].utf8_string());
+        EXPECT_NE(bytes.find(LeBytes(columns[i])), std::string::npos) << columns[i];
+        EXPECT_NE(bytes.find(LeBytes("* The account search failed, so this report is incomplete : ")),
+                  std::string::npos)
+            << i;
+        if (periods[i])
+            EXPECT_NE(bytes.find(LeBytes(periods[i])), std::string::npos) << periods[i];
+        else
+            EXPECT_EQ(bytes.find(LeBytes("\nPeriod :")), std::string::npos);
+    }
 }
 
 TEST(ScheduledAccountReports, TypesPeriodNumbersAndDayTexts)

@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/ScheduledActionReports.h"
 #include "platform/ProgramFolder.h"
 #include "platform/text/Utf16.h"
 #include "support/ActionLogLines.h"
-#include "support/FakeSchedulerSeams.h"
 #include "support/LeBytes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
@@ -39,15 +37,8 @@ protected:
         SetProgramFolder(m_root.Path("prog"));
         fs::create_directories(m_root.Path("tmp"));
         m_env.Set("TMPDIR", m_root.Path("tmp"));
-        m_fakes.m_clock.m_now = CDateTime(2027, 1, 5, 9, 30, 0);
-        m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
-        m_dlg->OnInitDialog();
     }
-    void TearDown() override
-    {
-        m_dlg.reset();
-        SetProgramFolder("");
-    }
+    void TearDown() override { SetProgramFolder(""); }
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
 
     void Day(const std::string& domain, const std::string& log, const std::string& file, const std::string& lines)
@@ -84,7 +75,8 @@ protected:
         ActionReportsRequest request;
         request.m_strDomain = domain;
         request.m_strPeriod = period;
-        request.m_strDontSendBlank = "No";
+        request.m_strProgramFolder = wxString(m_root.Path("prog/"));
+        request.m_now = CDateTime(2027, 1, 5, 9, 30, 0);
         return request;
     }
 
@@ -97,8 +89,6 @@ protected:
 
     TempFolder m_root;
     ScopedEnvironment m_env;
-    FakeSchedulerSeams m_fakes;
-    std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
 };
 }
 
@@ -171,10 +161,10 @@ TEST_F(ScheduledActionReportsTest, EachPeriodReadsTheDayFilesOfItsDaysAcrossTheT
     {
         SCOPED_TRACE(std::string("period \"") + c.period + "\"");
         ActionReportsRequest request = Request("SPAN", c.period);
-        request.m_strDeleted = "Account Deleted Report";
-        request.m_strDeletedType = "USER/COMPUTER";
-        request.m_strCSV = "CSV";
-        const ScheduledReportsResult result = BuildActionReports(*m_dlg, request);
+        request.m_deleted.m_bChosen = true;
+        request.m_deleted.m_strAccountType = "USER/COMPUTER";
+        request.m_formats.push_back(ReportFormat::Csv);
+        const ScheduledReportsResult result = BuildActionReports(request);
         ASSERT_EQ(result.m_paths.size(), 5u);
         ASSERT_EQ(result.m_paths[4].size(), 1u);
         const std::string text = Text(result.m_paths[4][0]);
@@ -201,11 +191,10 @@ TEST_F(ScheduledActionReportsTest, AllActionCsvListsEveryLogSortedByNameWithoutR
 {
     CorpLogs();
     ActionReportsRequest request = Request("CORP", "Last 7 Days");
-    request.m_strAllAction = "All Action Report";
-    request.m_strAllActionType = "USER ONLY";
-    request.m_strCSV = "CSV";
-    request.m_strHTML = "html"; // not the format word
-    const ScheduledReportsResult result = BuildActionReports(*m_dlg, request);
+    request.m_allAction.m_bChosen = true;
+    request.m_allAction.m_strAccountType = "USER ONLY";
+    request.m_formats.push_back(ReportFormat::Csv);
+    const ScheduledReportsResult result = BuildActionReports(request);
 
     ASSERT_EQ(result.m_paths[0].size(), 1u);
     EXPECT_EQ(result.m_paths[0][0], wxString(Prog("ZMRKReports/CSV/CORP/All Action Report.CSV")));
@@ -226,9 +215,7 @@ TEST_F(ScheduledActionReportsTest, AllActionCsvListsEveryLogSortedByNameWithoutR
                                  "delta\tuser\t\"CN=delta" + dn + "N/A\tMove\t\"01/02/2027,03:00:00\"\t95\t400\n"
                                  "echo\tuser\t\tN/A\tMove\t\t\t\n"
                                  "zeta\tuser\t\"CN=zeta" + dn + "N/A\tReset Password\t\"12/31/2026,03:00:00\"\t95\t400\n")));
-    EXPECT_FALSE(fs::exists(Prog("ZMRKReports/html")));
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports/HTML")));
-    EXPECT_EQ(m_dlg->m_gridActionLog.GetRowCount(), 0);
 
     // The leftover copy beside the logs is removed unread, and the logs are read where they lie.
     EXPECT_FALSE(fs::exists(Prog("info/CORP/LogData/DisableAccountLog/copyforSch 01_04_2027.txt")));
@@ -240,12 +227,11 @@ TEST_F(ScheduledActionReportsTest, SetPasswordAndMovedHtmlCarryTheirOwnHeaderLab
 {
     CorpLogs();
     ActionReportsRequest request = Request("CORP", "Last 7 Days");
-    request.m_strSetPassword = "Set Password Report";
-    request.m_strMoved = "Account Moved Report";
-    request.m_strMovedType = "USER ONLY";
-    request.m_strHTML = "HTML";
-    request.m_strCSV = "CSV";
-    const ScheduledReportsResult result = BuildActionReports(*m_dlg, request);
+    request.m_setPassword.m_bChosen = true;
+    request.m_moved.m_bChosen = true;
+    request.m_moved.m_strAccountType = "USER ONLY";
+    request.m_formats = {ReportFormat::Csv, ReportFormat::Html};
+    const ScheduledReportsResult result = BuildActionReports(request);
     ASSERT_EQ(result.m_paths[1].size(), 2u);
     ASSERT_EQ(result.m_paths[3].size(), 2u);
     EXPECT_EQ(result.m_paths[1][1], wxString(Prog("ZMRKReports/HTML/CORP/Set Password Report.HTML")));
@@ -292,13 +278,13 @@ TEST_F(ScheduledActionReportsTest, DisabledAndEmptyDeletedReportsAsPdfReadBack)
 {
     CorpLogs();
     ActionReportsRequest request = Request("CORP", "Last 1 Day");
-    request.m_strSetPassword = "Set Password Report";
-    request.m_strDisabled = "Account Disabled Report";
-    request.m_strDisabledType = "COMPUTER ONLY";
-    request.m_strDeleted = "Account Deleted Report";
-    request.m_strDeletedType = "COMPUTER ONLY";
-    request.m_strPDF = "PDF";
-    const ScheduledReportsResult result = BuildActionReports(*m_dlg, request);
+    request.m_setPassword.m_bChosen = true;
+    request.m_disabled.m_bChosen = true;
+    request.m_disabled.m_strAccountType = "COMPUTER ONLY";
+    request.m_deleted.m_bChosen = true;
+    request.m_deleted.m_strAccountType = "COMPUTER ONLY";
+    request.m_formats.push_back(ReportFormat::Pdf);
+    const ScheduledReportsResult result = BuildActionReports(request);
     ASSERT_EQ(result.m_paths[1].size(), 1u);
     ASSERT_EQ(result.m_paths[2].size(), 1u);
     ASSERT_EQ(result.m_paths[4].size(), 1u);
@@ -330,16 +316,16 @@ TEST_F(ScheduledActionReportsTest, ReportsWithoutRowsAreNamedInsteadOfWrittenWhe
 {
     CorpLogs();
     ActionReportsRequest request = Request("CORP", "Custom 0");
-    request.m_strAllAction = "All Action Report";
-    request.m_strAllActionType = "USER/COMPUTER";
-    request.m_strSetPassword = "Set Password Report";
-    request.m_strMoved = "Account Moved Report";
-    request.m_strMovedType = "USER/COMPUTER";
-    request.m_strDeleted = "Account Deleted Report";
-    request.m_strDeletedType = "COMPUTER ONLY";
-    request.m_strCSV = "CSV";
-    request.m_strDontSendBlank = "yes";
-    const ScheduledReportsResult result = BuildActionReports(*m_dlg, request);
+    request.m_allAction.m_bChosen = true;
+    request.m_allAction.m_strAccountType = "USER/COMPUTER";
+    request.m_setPassword.m_bChosen = true;
+    request.m_moved.m_bChosen = true;
+    request.m_moved.m_strAccountType = "USER/COMPUTER";
+    request.m_deleted.m_bChosen = true;
+    request.m_deleted.m_strAccountType = "COMPUTER ONLY";
+    request.m_formats.push_back(ReportFormat::Csv);
+    request.m_bDontSendBlank = true;
+    const ScheduledReportsResult result = BuildActionReports(request);
     EXPECT_EQ(result.m_strBlankReports, "Set Password Report,Account Moved Report,Account Deleted Report,");
     EXPECT_EQ(result.m_paths, (std::vector<std::vector<wxString>>{
                                   {wxString(Prog("ZMRKReports/CSV/CORP/All Action Report.CSV"))}, {}, {}, {}, {}}));
@@ -348,7 +334,7 @@ TEST_F(ScheduledActionReportsTest, ReportsWithoutRowsAreNamedInsteadOfWrittenWhe
     // A domain without logs: every report blank.
     fs::create_directories(Prog("info/EMPTY"));
     request.m_strDomain = "EMPTY";
-    EXPECT_EQ(BuildActionReports(*m_dlg, request).m_strBlankReports,
+    EXPECT_EQ(BuildActionReports(request).m_strBlankReports,
               "All Action Report,Set Password Report,Account Moved Report,Account Deleted Report,");
 }
 
@@ -358,11 +344,11 @@ TEST_F(ScheduledActionReportsTest, AFileThatCannotBeWrittenIsNamedAndNotListed)
     // A folder where the file should go cannot be replaced by it.
     fs::create_directories(Prog("ZMRKReports/CSV/CORP/Account Moved Report.CSV"));
     ActionReportsRequest request = Request("CORP", "Last 7 Days");
-    request.m_strMoved = "Account Moved Report";
-    request.m_strMovedType = "USER/COMPUTER";
-    request.m_strCSV = "CSV";
-    request.m_strHTML = "HTML";
-    const ScheduledReportsResult result = BuildActionReports(*m_dlg, request);
+    request.m_moved.m_bChosen = true;
+    request.m_moved.m_strAccountType = "USER/COMPUTER";
+    request.m_formats.push_back(ReportFormat::Csv);
+    request.m_formats.push_back(ReportFormat::Html);
+    const ScheduledReportsResult result = BuildActionReports(request);
     EXPECT_EQ(result.m_paths[3], std::vector<wxString>{wxString(Prog("ZMRKReports/HTML/CORP/Account Moved Report.HTML"))});
     EXPECT_EQ(result.m_notWritten, std::vector<wxString>{"Account Moved Report.CSV"});
 }

@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/CReportResultTable.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/ProgramFolder.h"
-#include "support/FakeSchedulerSeams.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 #include "unit/TorvikQuellbrook/reports/PdfTestTools.h"
@@ -32,27 +31,34 @@ protected:
         ASSERT_TRUE(m_root.IsMade());
         SetProgramFolder(m_root.Path("prog"));
         fs::create_directories(m_root.Path("prog"));
-        m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
-        m_dlg->OnInitDialog();
+        m_neverLoggedOn.SetColumns(
+            {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Account Status", "When Created"});
+        m_realLastLogon.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "Last Logon Time",
+                                    "Inactivity Time(in days)", "When Created", "E-Mail"});
+        m_inactive.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "When Created", "E-Mail",
+                               "Last Logon Time", "Inactivity Time(in days)", "Account Age(in days)"});
     }
-    void TearDown() override
-    {
-        m_dlg.reset();
-        SetProgramFolder("");
-    }
+    void TearDown() override { SetProgramFolder(""); }
 
-    wxString Write(const wxString& name, const wxString& format, const wxString& period = "",
+    const CReportTable& TableOf(const wxString& name) const
+    {
+        if (name.StartsWith("Real"))
+            return m_realLastLogon;
+        return name.StartsWith("Inactive") ? m_inactive : m_neverLoggedOn;
+    }
+    wxString Write(const wxString& name, ReportFormat format, const wxString& period = "",
                    const wxString& warning = "", const wxString& domain = "CORP")
     {
-        m_bWritten = false;
-        return WriteAccountReportFiles(*m_dlg, name, domain, "Staff; <Lab>", "USER ONLY", period, format, warning,
-                                       m_now, m_bWritten);
+        m_bWritten = true;
+        return WriteAccountReportFiles(m_root.Path("prog/"), TableOf(name), name, domain, "Staff; <Lab>",
+                                       "USER ONLY", period, format, warning, m_now, m_bWritten);
     }
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
 
     TempFolder m_root;
-    FakeSchedulerSeams m_fakes;
-    std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
+    CReportResultTable m_neverLoggedOn{12345};
+    CReportResultTable m_realLastLogon{123456};
+    CReportResultTable m_inactive{1234567};
     CDateTime m_now{2026, 12, 15, 9, 5, 0};
     bool m_bWritten = false;
 };
@@ -60,9 +66,9 @@ protected:
 
 TEST_F(ScheduledReportFilesTest, NeverLoggedOnCsvGoesToItsFolderWithQuotedHeaderValuesAndCells)
 {
-    m_dlg->m_gridNeverLoggedOn.AddRow({"carol.clark", "user", "CN=Carol \"CC\" Clark,CN=Users,DC=quellbrook,DC=test",
+    m_neverLoggedOn.AddRow({"carol.clark", "user", "CN=Carol \"CC\" Clark,CN=Users,DC=quellbrook,DC=test",
                                        "N/A", "Disable", "11/20/2020,09:30:00"});
-    const wxString path = Write("Never Logged On Accounts Report", "CSV");
+    const wxString path = Write("Never Logged On Accounts Report", ReportFormat::Csv);
     EXPECT_EQ(path, wxString(Prog("ZMRKReports/CSV/CORP/Never Logged On Accounts Report.CSV")));
     EXPECT_TRUE(m_bWritten);
     EXPECT_EQ(Hex(ReadAllBytes(path.utf8_string())),
@@ -75,8 +81,8 @@ TEST_F(ScheduledReportFilesTest, NeverLoggedOnCsvGoesToItsFolderWithQuotedHeader
                                  "carol.clark\tuser\t\"CN=Carol \"\"CC\"\" Clark,CN=Users,DC=quellbrook,DC=test\"\t"
                                  "N/A\tDisable\t\"11/20/2020,09:30:00\"\n")));
     // Written again, the file is replaced, not appended to.
-    m_dlg->m_gridNeverLoggedOn.RemoveAll();
-    Write("Never Logged On Accounts Report", "CSV");
+    m_neverLoggedOn.RemoveAll();
+    Write("Never Logged On Accounts Report", ReportFormat::Csv);
     EXPECT_EQ(Hex(ReadAllBytes(path.utf8_string())),
               Hex(kBom + LeBytes(std::string(kProductCsv) +
                                  "Never Logged On Accounts Report\nGenerated on :\t\"15-Dec-2026,09:05 AM\"\n"
@@ -88,7 +94,7 @@ TEST_F(ScheduledReportFilesTest, NeverLoggedOnCsvGoesToItsFolderWithQuotedHeader
 
 TEST_F(ScheduledReportFilesTest, EmptyRealLastLogonHtmlHasTheWarningTheLastPeriodAndTheSentenceAfterTheTable)
 {
-    const wxString path = Write("Real Last Logon Details Report", "HTML", "7 Days",
+    const wxString path = Write("Real Last Logon Details Report", ReportFormat::Html, "7 Days",
                                 "* Report may be Inaccurate because some following DCs were unavailable : DC2");
     EXPECT_EQ(path, wxString(Prog("ZMRKReports/HTML/CORP/Real Last Logon Details Report.HTML")));
     EXPECT_EQ(Hex(ReadAllBytes(path.utf8_string())),
@@ -106,9 +112,9 @@ TEST_F(ScheduledReportFilesTest, EmptyRealLastLogonHtmlHasTheWarningTheLastPerio
 
 TEST_F(ScheduledReportFilesTest, InactiveHtmlRowsAndAnEmptyRedLineWithoutWarning)
 {
-    m_dlg->m_gridInactive.AddRow({"WS-OLD01$", "computer", "CN=WS-OLD01,CN=Computers,DC=quellbrook,DC=test",
+    m_inactive.AddRow({"WS-OLD01$", "computer", "CN=WS-OLD01,CN=Computers,DC=quellbrook,DC=test",
                                   "04/01/2018,00:00:00", "N/A", "01/10/2019,12:00:00", int32_t(2896), int32_t(3180)});
-    const wxString path = Write("Inactive Accounts Report", "HTML", "30 Days");
+    const wxString path = Write("Inactive Accounts Report", ReportFormat::Html, "30 Days");
     EXPECT_EQ(Hex(ReadAllBytes(path.utf8_string())),
               Hex(kBom + LeBytes(std::string(kProductHtml) +
                                  "Inactive Accounts Report<br><b>Generated on : </b>15-Dec-2026,09:05 AM"
@@ -140,14 +146,14 @@ TEST_F(ScheduledReportFilesTest, PeriodLinesOfTheTwoPeriodReports)
     };
     for (const auto& c : cases)
     {
-        const std::string bytes = ReadAllBytes(Write(c.name, "CSV", c.period).utf8_string());
+        const std::string bytes = ReadAllBytes(Write(c.name, ReportFormat::Csv, c.period).utf8_string());
         EXPECT_NE(bytes.find(LeBytes(c.line)), std::string::npos) << c.name << " " << c.period;
     }
 }
 
 TEST_F(ScheduledReportFilesTest, PdfOfAnEmptyReportHoldsTheHeaderAndTheSentence)
 {
-    const wxString path = Write("Inactive Accounts Report", "PDF", "30 Days");
+    const wxString path = Write("Inactive Accounts Report", ReportFormat::Pdf, "30 Days");
     EXPECT_EQ(path, wxString(Prog("ZMRKReports/PDF/CORP/Inactive Accounts Report.PDF")));
     ASSERT_TRUE(m_bWritten);
     EXPECT_TRUE(pdftest::QpdfAccepts(path.utf8_string()));
@@ -158,18 +164,19 @@ TEST_F(ScheduledReportFilesTest, PdfOfAnEmptyReportHoldsTheHeaderAndTheSentence)
     EXPECT_EQ(text.find("Inaccurate"), std::string::npos);
 }
 
-TEST_F(ScheduledReportFilesTest, OtherNamesFormatsAndDomainsWriteNothingButTheFoldersOfAPlainDomain)
+TEST_F(ScheduledReportFilesTest, OtherNamesAndDomainsWriteNothingButTheFoldersOfAPlainDomain)
 {
     const struct
     {
         const char* name;
-        const char* format;
+        ReportFormat format;
         const char* domain;
         const char* path;
     } cases[] = {
-        {"Never Logged On Accounts Report", "csv", "CORP", "ZMRKReports/csv/CORP/Never Logged On Accounts Report.csv"},
-        {"never logged on accounts report", "CSV", "CORP", "ZMRKReports/CSV/CORP/never logged on accounts report.CSV"},
-        {"Inactive Accounts Report", "HTML", "../CORP", "ZMRKReports/HTML/../CORP/Inactive Accounts Report.HTML"},
+        {"never logged on accounts report", ReportFormat::Csv, "CORP",
+         "ZMRKReports/CSV/CORP/never logged on accounts report.CSV"},
+        {"Inactive Accounts Report", ReportFormat::Html, "../CORP",
+         "ZMRKReports/HTML/../CORP/Inactive Accounts Report.HTML"},
     };
     for (const auto& c : cases)
     {
@@ -177,7 +184,6 @@ TEST_F(ScheduledReportFilesTest, OtherNamesFormatsAndDomainsWriteNothingButTheFo
         EXPECT_FALSE(m_bWritten) << c.path;
         EXPECT_FALSE(fs::exists(Prog(c.path))) << c.path;
     }
-    EXPECT_TRUE(fs::is_directory(Prog("ZMRKReports/csv/CORP")));
     EXPECT_TRUE(fs::is_directory(Prog("ZMRKReports/CSV/CORP")));
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports/CORP")));
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports/HTML")));
@@ -190,20 +196,20 @@ TEST_F(ScheduledReportFilesTest, AReportFolderOrFilePlantedAsALinkLeadsNoReportO
     const struct
     {
         const char* name;
-        const char* format;
+        ReportFormat format;
         std::function<void()> plant;
     } cases[] = {
-        {"the format folder a link", "HTML",
+        {"the format folder a link", ReportFormat::Html,
          [&] {
              fs::create_directories(Prog("ZMRKReports"));
              fs::create_directory_symlink(m_root.Path("outside"), Prog("ZMRKReports/HTML"));
          }},
-        {"the domain folder a link", "CSV",
+        {"the domain folder a link", ReportFormat::Csv,
          [&] {
              fs::create_directories(Prog("ZMRKReports/CSV"));
              fs::create_directory_symlink(m_root.Path("outside/CORP"), Prog("ZMRKReports/CSV/CORP"));
          }},
-        {"the PDF file a link", "PDF",
+        {"the PDF file a link", ReportFormat::Pdf,
          [&] {
              fs::create_directories(Prog("ZMRKReports/PDF/CORP"));
              fs::create_symlink(m_root.Path("outside/victim"), Prog("ZMRKReports/PDF/CORP/Inactive Accounts Report.PDF"));
@@ -217,7 +223,7 @@ TEST_F(ScheduledReportFilesTest, AReportFolderOrFilePlantedAsALinkLeadsNoReportO
         const wxString path = Write("Inactive Accounts Report", c.format, "30 Days");
         EXPECT_EQ(ReadAllBytes(m_root.Path("outside/victim")), "root only");
         EXPECT_TRUE(fs::is_empty(m_root.Path("outside/CORP")));
-        if (std::string(c.format) == "PDF")
+        if (c.format == ReportFormat::Pdf)
         {
             // The link was taken away and the report made in its place, as a file of the program's.
             EXPECT_TRUE(m_bWritten);

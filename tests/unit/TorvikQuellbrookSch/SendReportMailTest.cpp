@@ -26,9 +26,9 @@ TEST(ScheduleMailReportText, BlankReportsOnlyWhenTheyAreLeftOut)
 {
     const char kSentence[] = "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail.";
     const char kBlank[] = "Never Logged On Accounts Report,Inactive Accounts Report,";
-    EXPECT_EQ(ScheduleMailReportText("No", kBlank), kSentence);
-    EXPECT_EQ(ScheduleMailReportText("Yes", ""), kSentence);
-    EXPECT_EQ(ScheduleMailReportText("yes", kBlank),
+    EXPECT_EQ(ScheduleMailReportText(false, kBlank), kSentence);
+    EXPECT_EQ(ScheduleMailReportText(true, ""), kSentence);
+    EXPECT_EQ(ScheduleMailReportText(true, kBlank),
               std::string(kSentence) + "<br><b>Found Blank Report(s) Name :- </b>Never Logged On Accounts "
                                        "Report<br>Inactive Accounts Report<br>");
 }

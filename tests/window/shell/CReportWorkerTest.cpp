@@ -252,6 +252,7 @@ TEST_F(CReportWorkerTest, APageClosedMidRunStopsAndJoinsItsWorkerAndDropsTheResu
     {
         SCOPED_TRACE(bWaitingForAnswer ? "waiting for an answer" : "working");
         auto* pPage = new CFakeReportPage(m_pFrame);
+        ASSERT_TRUE(PumpUntilSettled());
         std::shared_ptr<Latch> pLatch = std::make_shared<Latch>();
         std::atomic<bool> bAsking{false};
         std::shared_ptr<std::atomic<long>> pLastAnswer = std::make_shared<std::atomic<long>>(-1);
@@ -277,10 +278,12 @@ TEST_F(CReportWorkerTest, APageClosedMidRunStopsAndJoinsItsWorkerAndDropsTheResu
         ASSERT_TRUE(pDialog);
         if (bWaitingForAnswer)
         {
-            // No events are run here, so the answer cannot come before the page goes.
-            while (!bAsking)
+            // No events are run here, so the answer cannot come before the page goes. The question
+            // is queued on the application once the worker asks; the queue was empty before.
+            wxStopWatch watch;
+            while ((!bAsking || !wxTheApp->HasPendingEvents()) && watch.Time() < 10000)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_TRUE(wxTheApp->HasPendingEvents()) << "the worker's question was not queued";
         }
         else
             ASSERT_TRUE(PumpUntil([&] { return bAsking.load(); }));

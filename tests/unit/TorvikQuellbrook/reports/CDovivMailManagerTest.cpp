@@ -19,6 +19,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
+#include "support/PeerEnv.h"
 #include "support/ScopedMachineKey.h"
 #include "support/TempFolder.h"
 
@@ -409,8 +410,12 @@ TEST_F(CDovivMailManagerTest, DataFileThatCannotBeWrittenPrivatelyStartsNoSender
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // A run with its peers is root's: a case that needs root is never passed over there unseen.
         if (c.bNeedsRoot && ::geteuid() != 0)
+        {
+            EXPECT_FALSE(PeersRequired()) << "this case needs root";
             continue;
+        }
         fs::remove_all(m_folder.Path("TempData"));
         fs::remove_all(m_folder.Path("elsewhere"));
         c.prepare();

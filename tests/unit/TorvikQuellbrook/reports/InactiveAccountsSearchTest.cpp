@@ -47,12 +47,13 @@ TEST(InactiveAccountRule, DatesTheDirectoryLeftOutDecideAsNeverOrNotOldEnough)
             << c.what;
 }
 
-TEST(InactiveAccountRow, ZeroDatesShowAsNeverAndNotAvailableAndAnEmptyMailAsNotAvailable)
+TEST(InactiveAccountRow, ZeroDatesShowAsNoneNeverAndNotAvailableAndAnEmptyMailAsNotAvailable)
 {
     CSelDomainUsersInfo record = Record("a", "user", CDateTime(), CDateTime());
     const CReportRow row = InactiveAccountRow(record, kToday);
     ASSERT_EQ(row.size(), 8u);
-    EXPECT_EQ(row[3].GetDisplayText(), "12/30/1899,00:00:00");
+    // No creation date reads "None", as in the other reports' creation column, not as a date of 1899.
+    EXPECT_EQ(row[3].GetDisplayText(), "None");
     EXPECT_EQ(row[4].GetDisplayText(), "N/A");
     EXPECT_EQ(row[5].GetDisplayText(), "Never logon");
     EXPECT_EQ(row[6].GetDisplayText(), "Never logon");

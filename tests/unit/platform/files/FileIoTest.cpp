@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/files/FileIo.h"
+#include "support/PeerEnv.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -135,8 +136,12 @@ TEST_F(FileIoTest, PrivateFileInAFolderOrOfAModeOrOwnerNotItsOwnIsRefusedAndKept
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // A run with its peers is root's: a case that needs root is never passed over there unseen.
         if (c.bNeedsRoot && ::geteuid() != 0)
+        {
+            EXPECT_FALSE(PeersRequired()) << "this case needs root";
             continue;
+        }
         fs::remove_all(parent);
         fs::create_directories(parent);
         ASSERT_TRUE(WritePrivateFile(parent, "me", "file", "secret bytes"));

@@ -11,6 +11,7 @@
 #include <wx/init.h>
 
 #include "platform/service/SchedulerService.h"
+#include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SystemctlStandIn.h"
 #include "support/TempFolder.h"
@@ -71,8 +72,7 @@ class SchedulerServiceInstallTest : public SchedulerServiceTest
 protected:
     void SetUp() override
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "the service is installed only for programs of root's";
+        TQB_REQUIRE_CONDITION(::geteuid() == 0, "the service is installed only for programs of root's");
         SchedulerServiceTest::SetUp();
     }
 };

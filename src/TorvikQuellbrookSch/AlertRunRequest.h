@@ -1,0 +1,50 @@
+#pragma once
+#include <vector>
+
+#include <wx/string.h>
+
+#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
+#include "TorvikQuellbrookSch/CResultTable.h"
+#include "TorvikQuellbrookSch/SchedulerNotes.h"
+
+/// One action of the template as the engine takes it. The day count stays text: the engine
+/// checks it and names the text when it is no count.
+struct AlertActionChoice
+{
+    bool m_bOn = false;
+    wxString m_strDays;
+    bool m_bNotify = false; ///< the template's notify line is "1"
+};
+
+/// What the alert pass hands the engine for one domain: the alert settings and the action
+/// template's lines, with the chosen units.
+struct AlertRunRequest
+{
+    wxString m_strDomainFolder; ///< the folder's name in "info"
+    wxString m_strProgramFolder; ///< with a trailing "/"
+    wxString m_strInactiveDays;
+    bool m_bSelectedUnits = false; ///< the units below, else the whole domain
+    std::vector<AlertUnit> m_units;
+    wxString m_strEmailTemplate;
+    wxString m_strRecipients;
+    wxString m_strAccountType; ///< "USER/COMPUTER", "USER ONLY" or "COMPUTER ONLY", as the mails show it
+    AlertActionChoice m_setPassword;
+    AlertActionChoice m_disable;
+    AlertActionChoice m_move;
+    AlertActionChoice m_delete;
+    wxString m_strMoveTargetOU;
+    wxString m_strExcluded;
+    /// The scheduler's notes said once per start; none: the engine keeps its own.
+    CSchedulerNotes* m_pNotes = nullptr;
+};
+
+/// The tables a run made, as its mails showed them; an action that did not run leaves its table
+/// without columns.
+struct AlertRunResult
+{
+    CResultTable m_alert{1234577};
+    CResultTable m_setPassword{123480};
+    CResultTable m_disable{123481};
+    CResultTable m_move{123482};
+    CResultTable m_delete{123483};
+};
