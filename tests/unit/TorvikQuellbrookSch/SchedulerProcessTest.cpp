@@ -144,3 +144,22 @@ TEST(ServicePrograms, LinkNoWindowLibrary)
             EXPECT_EQ(output.find(library), std::string::npos) << library << " in\n" << output;
     }
 }
+
+TEST(SchedulerProcess, ASchedulerThatCannotMakeItsLockExitsAndTouchesNothing)
+{
+    TempFolder root;
+    ASSERT_TRUE(root.IsMade());
+    fs::create_directories(root.Path("program"));
+    const std::string program = root.Path("program/TorvikQuellbrookSch");
+    fs::copy_file(TQB_SCHEDULER_BINARY, program);
+    // A lock folder that is not there: no lock can be made in it.
+    const pid_t pid = StartProgram(program, ServiceEnvironment(root.Path("no-such-folder")), root.Path("err"));
+    ASSERT_GT(pid, 0);
+    const int nExit = WaitForExit(pid);
+    if (nExit < 0)
+        kill(pid, SIGKILL);
+    EXPECT_EQ(nExit, 1);
+    EXPECT_EQ(ReadAllBytes(root.Path("err")),
+              "TorvikQuellbrookSch: the single-instance lock cannot be made; this one exits.\n");
+    EXPECT_FALSE(fs::exists(root.Path("program/TempData")));
+}
