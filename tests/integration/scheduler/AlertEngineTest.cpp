@@ -975,10 +975,25 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndLeavesNoClearPasswor
     AlertRunRequest request = Request();
     request.m_setPassword = {true, "5", true};
     RunDaysAhead(20, request);
+    // Its copy is sealed: only the machine key opens it, and then it holds the password. Read
+    // before the mails are taken, which clears the copies it compares.
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData")))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(SET_PASSWORD_MAIL_COPY_NAME, 0) == 0)
+            copies.push_back(entry.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0].find("/Success/"), std::string::npos) << copies[0];
+    const std::string sealed = ReadAllBytes(copies[0]);
     auto mails = TakeMails();
     ASSERT_EQ(mails.count(kResetSubject), 1u);
     const std::string password = RowOf(TableRows(mails[kResetSubject].body), sam).at(5);
     ASSERT_TRUE(std::regex_match(password, std::regex("\\{[0-9A-F-]{36}\\}"))) << password;
+    std::string opened;
+    wxString error;
+    ASSERT_TRUE(UnprotectData(sealed, opened, error)) << error;
+    EXPECT_NE(opened.find(password), std::string::npos);
+    EXPECT_EQ(sealed.find(password), std::string::npos);
+    EXPECT_EQ(sealed.find(LeBytes(password)), std::string::npos);
 
     // No file the run left holds the password in clear, in either encoding.
     for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("")))
@@ -989,7 +1004,7 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndLeavesNoClearPasswor
             EXPECT_EQ(bytes.find(LeBytes(password)), std::string::npos) << entry.path();
         }
 
-    // A server that offers no TLS gets no set-password mail.
+    // A server that offers no TLS gets no set-password mail; its copy is kept as failed.
     EmailSettings plain;
     plain.m_strServer = Peer("TQB_SMTP_HOST");
     plain.m_strPort = Peer("TQB_SMTP_PORT_PLAIN");
@@ -1001,6 +1016,12 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndLeavesNoClearPasswor
     mails = TakeMails();
     EXPECT_EQ(mails.count(kResetSubject), 0u);
     EXPECT_EQ(mails.count(kAlertSubject), 1u);
+    size_t nFailed = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData")))
+        if (entry.is_regular_file() && entry.path().string().find(std::string("/Failed/") + SET_PASSWORD_MAIL_COPY_NAME) !=
+                                                std::string::npos)
+            ++nFailed;
+    EXPECT_EQ(nFailed, 1u);
 }
 
 /// Every account of the domain outside the units other suites make while this one runs.
