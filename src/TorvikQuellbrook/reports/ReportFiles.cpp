@@ -68,10 +68,32 @@ wxString SystemError(const wxString& strWhat, const wxString& strPath, int nErrn
 
 }
 
+namespace
+{
+/// A sign, digits and at most one decimal point: a spreadsheet reads it as a number, not a formula.
+bool IsSignedNumber(const wxString& strValue)
+{
+    if (strValue.length() < 2 || (strValue[0] != '-' && strValue[0] != '+'))
+        return false;
+    bool bDigit = false, bPoint = false;
+    for (size_t i = 1; i < strValue.length(); ++i)
+    {
+        const wxUniChar c = strValue[i];
+        if (c >= '0' && c <= '9')
+            bDigit = true;
+        else if (c == '.' && !bPoint)
+            bPoint = true;
+        else
+            return false;
+    }
+    return bDigit;
+}
+}
+
 wxString CsvQuote(const wxString& strValue)
 {
     wxString value = strValue;
-    if (!value.empty() && wxString("=+-@\t\r").find(value[0]) != wxString::npos)
+    if (!value.empty() && wxString("=+-@\t\r").find(value[0]) != wxString::npos && !IsSignedNumber(value))
         value.insert(0, "'");
     value.Replace("\"", "\"\"");
     if (value.find_first_of(";,\t\"\n") != wxString::npos)
@@ -150,7 +172,7 @@ wxString CsvReportText(const ReportHeader& header, const CReportTable& table)
 wxString HtmlReportText(const ReportHeader& header, const CReportTable& table)
 {
     wxString text;
-    text << "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>"
+    text << "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-16\"></head>"
          << "<b>Torvik Quellbrook : <a href =\"" << kProductLinkTarget << "\">" << PRODUCT_WEB_ADDRESS
          << "</a><br>Report Name : </b>" << HtmlEscape(header.m_strReportName) << "<br><b>Generated on : </b>"
          << HtmlEscape(header.m_strGeneratedOn) << "<br><b>" << header.m_strHtmlDomainLabel << "</b>"
@@ -246,10 +268,10 @@ wxString FormatReportTime(const CDateTime& time)
     return time.Format("%d-%b-%Y,%I:%M %p");
 }
 
-wxString UserTempFolder()
+wxString UserTempFolder(wxString& strError)
 {
-    wxString strFolder = wxFileName::GetTempDir();
-    if (!strFolder.EndsWith("/"))
-        strFolder += "/";
+    wxString strFolder;
+    const FileResult made = AccountTempFolder(strFolder);
+    strError = made ? wxString() : made.m_strError;
     return strFolder;
 }

@@ -5,7 +5,7 @@ SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailContent& co
     SmtpServer attempt = server;
     attempt.m_security = nSSL != 0 ? SmtpSecurity::ImplicitTls : SmtpSecurity::StartTls;
     const SmtpResult first = SendSmtpMail(attempt, content);
-    if (first)
+    if (first || first.m_bGivenUp)
         return first;
     if (nSSL == 0)
     {

@@ -223,7 +223,7 @@ TEST_F(CPerformActionReportTest, SaveAndEmailDescribeTheLastRun)
     EXPECT_NE(messages[0].raw.find("Subject: Software Activity Report From " + strPeriod.utf8_string()),
               std::string::npos);
     EXPECT_NE(messages[0].raw.find("Set Password Report.html"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("tmp/TorvikQuellbrookReports")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("run/TorvikQuellbrookReports")));
 }
 
 TEST_F(CPerformActionReportTest, ScheduleRefusesACustomPeriodEndingAfterTodayOrStartingAfterItsEndThenAsksForMail)
