@@ -11,6 +11,7 @@
 #include "TorvikQuellbrook/reports/CEmailAddressRecipient.h"
 #include "TorvikQuellbrook/reports/ReportMail.h"
 #include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/shell/CLabel.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
@@ -110,7 +111,8 @@ int CReportPage::ContentWidth() const
             continue;
         // A label's box may be far wider than its text (the warning line is); its text is what counts.
         const wxRect rect = pChild->GetRect();
-        const int nWidth = wxDynamicCast(pChild, wxStaticText) ? pChild->GetBestSize().x : rect.width;
+        const bool bLabel = wxDynamicCast(pChild, wxStaticText) || dynamic_cast<const CLabel*>(pChild);
+        const int nWidth = bLabel ? std::min(rect.width, pChild->GetTextExtent(pChild->GetLabel()).x) : rect.width;
         nRight = std::max(nRight, CalcUnscrolledPosition(rect.GetTopLeft()).x + nWidth);
     }
     return std::max(kNarrowPageWidth, nRight + kContentMargin);
@@ -120,6 +122,10 @@ void CReportPage::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
     const int nWidth = std::max(client.x, ContentWidth());
+    // Wide enough again: the content goes back in place before the bar goes, which would
+    // otherwise leave it shifted.
+    if (nWidth <= client.x && GetViewStart().x != 0)
+        Scroll(0, -1);
     SetVirtualSize(nWidth, client.y);
     // Dialog units grow with GTK's larger default font: the grid starts below the count line
     // when that line would otherwise reach under it.

@@ -139,8 +139,6 @@ TEST_F(DefaultSizeWindowTest, EveryReportPageAndTheAlertPageReachTheirRightmostC
         }
         if (c.m_nPage == PAGE_INACTIVE_ACCOUNTS)
             Shoot("report-page-750x660-scrolled-to-generate.png");
-        if (c.m_nPage == PAGE_ALERT_CONFIGURATION)
-            Shoot("alert-page-750x660-scrolled.png");
         pPage->Scroll(0, -1);
         EXPECT_TRUE(PumpUntil([&] { return pPage->GetViewStart().x == 0; }));
     }
@@ -148,11 +146,12 @@ TEST_F(DefaultSizeWindowTest, EveryReportPageAndTheAlertPageReachTheirRightmostC
     EXPECT_TRUE(bScrollingNeeded);
 }
 
-TEST_F(DefaultSizeWindowTest, TheLastLogonColumnSortsByDateWithNeverLogonAtOneEnd)
+TEST_F(DefaultSizeWindowTest, DateColumnsSortByDateWithTheirStandInsTogetherAtOneEnd)
 {
     wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
     auto* pReport = dynamic_cast<CInactiveUserReport*>(pPage);
     ASSERT_NE(nullptr, pReport);
+    wxWindow* pGenerate = pPage->FindWindow(IDC_INACTIVE_GENERATE);
     // Idle for a day or more: last logons over the years, and the never logged on.
     dynamic_cast<wxChoice*>(pPage->FindWindow(IDC_INACTIVE_PERIOD))->SetSelection(0);
     wxCommandEvent click(wxEVT_BUTTON, IDC_INACTIVE_GENERATE);
@@ -195,5 +194,38 @@ TEST_F(DefaultSizeWindowTest, TheLastLogonColumnSortsByDateWithNeverLogonAtOneEn
     ASSERT_GT(dates.size(), 2u);
     EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end(), [](const wxDateTime& a, const wxDateTime& b) { return a < b; }));
     EXPECT_NE(dates.front().GetYear(), dates.back().GetYear());
-    Shoot("grid-sorted-by-last-logon-time.png");
+
+    // When Created has its own stand-in, "None"; sorted descending it comes first.
+    int nCreated = -1;
+    for (int c = 0; c < table.GetColumnCount(); ++c)
+        if (table.GetColumnTitle(c) == "When Created")
+            nCreated = c;
+    ASSERT_GE(nCreated, 0);
+    pGrid->OnColumnHeaderClick(nCreated);
+    pGrid->OnColumnHeaderClick(nCreated);
+    ASSERT_FALSE(table.IsSortAscending());
+    std::vector<wxDateTime> created;
+    for (int r = 0; r < table.GetRowCount(); ++r)
+    {
+        wxDateTime date;
+        wxString::const_iterator end;
+        if (date.ParseFormat(table.GetCellText(r, nCreated), "%m/%d/%Y,%H:%M:%S", &end))
+            created.push_back(date);
+        else
+            EXPECT_TRUE(created.empty()) << table.GetCellText(r, nCreated);
+    }
+    EXPECT_TRUE(std::is_sorted(created.begin(), created.end(), [](const wxDateTime& a, const wxDateTime& b) { return a > b; }));
+
+    // Wide enough for the picture to show the column.
+    m_pFrame->SetSize(1280, 700);
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_pFrame->GetSize() == wxSize(1280, 700) &&
+               pPage->GetScreenRect().GetRight() <= m_pFrame->GetScreenRect().GetRight();
+    }));
+    EXPECT_TRUE(PumpUntilSettled());
+    // Generate had the focus, which scrolled the narrow page; wide again, the page is put back:
+    // Generate where the layout puts it, 399 dialog units from the left.
+    EXPECT_EQ(0, pPage->GetViewStart().x);
+    EXPECT_EQ(pGenerate->GetPosition().x, pPage->ConvertDialogToPixels(wxPoint(399, 43)).x);
+    Shoot("grid-sorted-by-when-created.png");
 }
