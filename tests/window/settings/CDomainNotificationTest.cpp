@@ -146,7 +146,9 @@ TEST_F(CDomainNotificationTest, AFreshDomainShowsTheDefaultsAndApplyWritesExactl
     TypeInto(*m_pPage, IDC_ALERT_ADMIN_EMAIL, "  admin@quellbrook.test, ops@quellbrook.test  ");
     Apply();
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].m_strText, "Alert configured successfully.");
+    EXPECT_EQ(m_boxes[0].m_strText, "Alert configured successfully."
+                                    "\n\nNo scheduler is running on this machine: alerts, actions and scheduled reports "
+                                    "will not happen until the TorvikQBKService service (or the scheduler) is started.");
     EXPECT_EQ(Hex(ReadAllBytes(AlertFile())),
               Hex(LeBytes("10\n00\n40\nadmin@quellbrook.test; ops@quellbrook.test\nDefault Email Template1\n"
                           "Administrator\nDo not perform any Action\nAll")));
@@ -235,7 +237,9 @@ TEST_F(CDomainNotificationTest, WithoutMailSettingsApplyAsksForThemFirst)
         EXPECT_TRUE(save.m_bFound);
     }
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[1].m_strText, "Alert configured successfully.");
+    EXPECT_EQ(m_boxes[1].m_strText, "Alert configured successfully."
+                                    "\n\nNo scheduler is running on this machine: alerts, actions and scheduled reports "
+                                    "will not happen until the TorvikQBKService service (or the scheduler) is started.");
     EXPECT_TRUE(fs::exists(File("EmailSetting/selectEmailsettingfile")));
     EXPECT_TRUE(fs::exists(AlertFile()));
 }
@@ -270,7 +274,9 @@ TEST_F(CDomainNotificationTest, TwoUnitsChosenInThePickerAreWrittenInBlocksAndRe
     m_boxes.clear();
     Apply();
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].m_strText, "Alert configured successfully.");
+    EXPECT_EQ(m_boxes[0].m_strText, "Alert configured successfully."
+                                    "\n\nNo scheduler is running on this machine: alerts, actions and scheduled reports "
+                                    "will not happen until the TorvikQBKService service (or the scheduler) is started.");
     const std::string expected = "10\n00\n40\nadmin@quellbrook.test\nDefault Email Template1\nAdministrator\n"
                                  "Do not perform any Action\n[SELECTED]\n" +
                                  (bSalesFirst ? salesBlock + labBlock : labBlock + salesBlock);
