@@ -97,6 +97,49 @@ $mark;OU=North,OU=Branches;57;57
 (|(sAMAccountName=alice.archer)(sAMAccountName=WS-OLD01\$));;2;2
 CASES
 
+# What scripts/run starts beside the window: the launcher, and through it the scheduler, inside the
+# namespace with the window's environment, its lock in the sample's folder; stopping the launcher
+# ends both.
+bin=$TQB_PEER_DIR/../bin
+program=$TQB_SAMPLE_DIR/program
+mkdir -p "$program"
+for name in TorvikQuellbrookSch TorvikQBKHelper; do cp -f "$bin/$name" "$program/$name"; done
+source "$root/scripts/lib/sample-programs.sh"
+scheduler_pid() { # the scheduler of the sample's program folder, by its executable
+  local pid
+  for pid in $(ip netns pids "$TQB_SAMPLE_NETNS"); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program/TorvikQuellbrookSch" ] && { echo "$pid"; return; }
+  done
+}
+lock_held() { # FILE: another process holds the single-instance lock on it
+  /usr/bin/python3 - "$1" <<'PROBE'
+import fcntl, os, struct, sys
+try:
+    fd = os.open(sys.argv[1], os.O_RDONLY)
+except OSError:
+    sys.exit(1)
+lock = struct.pack("hhqqi", fcntl.F_WRLCK, 0, 0, 0, 0)
+sys.exit(0 if struct.unpack("hhqqi", fcntl.fcntl(fd, fcntl.F_GETLK, lock))[0] != fcntl.F_UNLCK else 1)
+PROBE
+}
+start_sample_scheduler "$program" "$TQB_SAMPLE_DIR/scheduler.log"
+scheduler=
+for _ in $(seq 200); do
+  scheduler=$(scheduler_pid)
+  [ -n "$scheduler" ] && lock_held "$TQB_SAMPLE_DIR/locks/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}" && break
+  sleep 0.1
+done
+expect_true "the scheduler runs in namespace $TQB_SAMPLE_NETNS (see $TQB_SAMPLE_DIR/scheduler.log)" test -n "$scheduler"
+expect_true "it holds its lock in the sample's folder" \
+  lock_held "$TQB_SAMPLE_DIR/locks/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}"
+expect_true "it has the window's machine key" grep -qz "^TORVIKQB_MACHINE_KEY=$TQB_SAMPLE_DIR/machine.key$" \
+  "/proc/$scheduler/environ"
+expect_true "and trusts the sample's CA" grep -qz "^TORVIKQB_EXTRA_CA=$TQB_SAMPLE_DIR/domain/ca/ca.crt$" \
+  "/proc/$scheduler/environ"
+stop_sample_scheduler
+for _ in $(seq 100); do [ -z "$(scheduler_pid)" ] && break; sleep 0.1; done
+expect_eq "stopping the launcher ends its scheduler" "" "$(scheduler_pid)"
+
 # A second start while it runs is refused and leaves the running domain alone.
 "$sample" start >/dev/null 2>"$TQB_SAMPLE_DIR/second-start.log"
 expect_eq "a start while the domain runs is refused" 1 "$?"

@@ -1,0 +1,37 @@
+# shellcheck shell=bash
+# Sourced by scripts/run and its test: how the programs run on the sample domain. The window and the
+# launcher (which keeps the scheduler running) get one environment, inside the sample's namespace,
+# so that the scheduler finds the same domains, key and locks as the window.
+#   TQB_SAMPLE_DIR, TQB_SAMPLE_NETNS as scripts/sample-domain has them.
+
+# The environment, one NAME=VALUE a line: the sample's CA trusted by these processes only; the
+# machine key, the service unit and the locks in the sample's folder rather than in /etc and /run.
+sample_environment() {
+  local dir=$TQB_SAMPLE_DIR
+  printf '%s\n' "LDAPTLS_CACERT=$dir/domain/ca/ca.crt" "TORVIKQB_EXTRA_CA=$dir/domain/ca/ca.crt" \
+    "TORVIKQB_MACHINE_KEY=$dir/machine.key" "TORVIKQB_UNIT_DIR=$dir/units" "TORVIKQB_LOCK_DIR=$dir/locks"
+}
+
+# sample_exec PROGRAM [ARGS...]: runs a program of the sample's program folder in the namespace.
+sample_exec() {
+  local env_lines
+  mapfile -t env_lines < <(sample_environment)
+  mkdir -p "$TQB_SAMPLE_DIR/units" "$TQB_SAMPLE_DIR/locks"
+  chmod 700 "$TQB_SAMPLE_DIR/locks"
+  ip netns exec "$TQB_SAMPLE_NETNS" env "${env_lines[@]}" "$@"
+}
+
+# start_sample_scheduler PROGRAM_FOLDER LOG: the launcher in the background; its pid in
+# sample_launcher_pid.
+start_sample_scheduler() {
+  sample_exec "$1/TorvikQBKHelper" >"$2" 2>&1 &
+  sample_launcher_pid=$!
+}
+
+# stop_sample_scheduler: asks the launcher to stop, which ends its scheduler, and waits for it.
+stop_sample_scheduler() {
+  [ -n "${sample_launcher_pid:-}" ] || return 0
+  kill -TERM "$sample_launcher_pid" 2>/dev/null || true
+  wait "$sample_launcher_pid" 2>/dev/null || true
+  sample_launcher_pid=
+}
