@@ -28,10 +28,29 @@ start_sample_scheduler() {
   sample_launcher_pid=$!
 }
 
-# stop_sample_scheduler: asks the launcher to stop, which ends its scheduler, and waits for it.
+# sample_schedulers PROGRAM_FOLDER: the pids of that folder's scheduler in the namespace.
+sample_schedulers() {
+  local pid
+  for pid in $(ip netns pids "$TQB_SAMPLE_NETNS" 2>/dev/null); do
+    if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$1/TorvikQuellbrookSch" ]; then echo "$pid"; fi
+  done
+}
+
+# stop_sample_scheduler PROGRAM_FOLDER: stops the launcher, then the scheduler it started, which
+# outlives it (a service's unit stops both).
 stop_sample_scheduler() {
-  [ -n "${sample_launcher_pid:-}" ] || return 0
-  kill -TERM "$sample_launcher_pid" 2>/dev/null || true
-  wait "$sample_launcher_pid" 2>/dev/null || true
-  sample_launcher_pid=
+  local pids
+  if [ -n "${sample_launcher_pid:-}" ]; then
+    kill -TERM "$sample_launcher_pid" 2>/dev/null || true
+    wait "$sample_launcher_pid" 2>/dev/null || true
+    sample_launcher_pid=
+  fi
+  pids=$(sample_schedulers "$1")
+  [ -n "$pids" ] || return 0
+  # shellcheck disable=SC2086
+  kill -TERM $pids 2>/dev/null || true
+  for _ in $(seq 100); do
+    [ -z "$(sample_schedulers "$1")" ] && return 0
+    sleep 0.1
+  done
 }

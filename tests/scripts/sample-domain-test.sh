@@ -105,12 +105,7 @@ program=$TQB_SAMPLE_DIR/program
 mkdir -p "$program"
 for name in TorvikQuellbrookSch TorvikQBKHelper; do cp -f "$bin/$name" "$program/$name"; done
 source "$root/scripts/lib/sample-programs.sh"
-scheduler_pid() { # the scheduler of the sample's program folder, by its executable
-  local pid
-  for pid in $(ip netns pids "$TQB_SAMPLE_NETNS"); do
-    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program/TorvikQuellbrookSch" ] && { echo "$pid"; return; }
-  done
-}
+scheduler_pid() { sample_schedulers "$program" | head -n 1; }
 lock_held() { # FILE: another process holds the single-instance lock on it
   /usr/bin/python3 - "$1" <<'PROBE'
 import fcntl, os, struct, sys
@@ -136,9 +131,8 @@ expect_true "it has the window's machine key" grep -qz "^TORVIKQB_MACHINE_KEY=$T
   "/proc/$scheduler/environ"
 expect_true "and trusts the sample's CA" grep -qz "^TORVIKQB_EXTRA_CA=$TQB_SAMPLE_DIR/domain/ca/ca.crt$" \
   "/proc/$scheduler/environ"
-stop_sample_scheduler
-for _ in $(seq 100); do [ -z "$(scheduler_pid)" ] && break; sleep 0.1; done
-expect_eq "stopping the launcher ends its scheduler" "" "$(scheduler_pid)"
+stop_sample_scheduler "$program"
+expect_eq "stopping ends the scheduler too" "" "$(scheduler_pid)"
 
 # A second start while it runs is refused and leaves the running domain alone.
 "$sample" start >/dev/null 2>"$TQB_SAMPLE_DIR/second-start.log"
