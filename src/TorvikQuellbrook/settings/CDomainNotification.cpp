@@ -464,7 +464,12 @@ void CDomainNotification::RemoveTemplate(bool bActionTemplate)
         if (!strFile.empty() && !wxRemoveFile(strFolder + "/" + strFile))
             TqbMessageBox(MSG_TEMPLATE_NOT_REMOVED, wxOK, this);
         if (bActionTemplate)
+        {
+            // As the mail templates do: the list never stays without a choice.
             ListActionTemplates();
+            if (m_pActionTemplates->GetCount() > 0)
+                m_pActionTemplates->SetSelection(0);
+        }
         else
             ListEmailTemplates();
     }

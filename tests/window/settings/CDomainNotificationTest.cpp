@@ -411,14 +411,15 @@ TEST_F(CDomainNotificationTest, TemplatesInUseOrBuiltInAreKeptAndOthersAreRemove
     EXPECT_FALSE(fs::exists(File("ActionSetting/Yearly")));
     EXPECT_EQ(EntriesOf(*m_pPage, IDC_ALERT_ACTION_TEMPLATES),
               (std::vector<wxString>{"Do not perform any Action", "Quarterly"}));
-    EXPECT_EQ(ChosenIn(*m_pPage, IDC_ALERT_ACTION_TEMPLATES), "");
+    // Like the mail templates, the list chooses its first entry rather than none.
+    EXPECT_EQ(ChosenIn(*m_pPage, IDC_ALERT_ACTION_TEMPLATES), "Do not perform any Action");
     EXPECT_EQ(FocusId(), IDC_ALERT_APPLY);
 
-    // Applied without an action template, line 7 is empty and the selection line follows it.
     m_boxes.clear();
     Apply();
     EXPECT_EQ(Hex(ReadAllBytes(AlertFile())),
-              Hex(LeBytes("10\n00\n40\na@quellbrook.test\nDefault Email Template1\nAdministrator\n\nAll")));
+              Hex(LeBytes("10\n00\n40\na@quellbrook.test\nDefault Email Template1\nAdministrator\n"
+                          "Do not perform any Action\nAll")));
 }
 
 TEST_F(CDomainNotificationTest, TemplatesAddedOrChangedThroughTheirDialogsAreListedAndChosen)
