@@ -126,6 +126,7 @@ expect_eq "mails after one arrived" "  000001.eml  to admin@quellbrook.test  \"I
 # ends both.
 bin=$TQB_PEER_DIR/../bin
 program=$TQB_SAMPLE_DIR/program
+rm -rf "$program" # a domain an earlier run added would be refused as added already
 mkdir -p "$program"
 for name in TorvikQuellbrookSch TorvikQBKHelper; do cp -f "$bin/$name" "$program/$name"; done
 source "$root/scripts/lib/sample-programs.sh"
