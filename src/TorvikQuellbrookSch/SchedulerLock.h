@@ -1,7 +1,3 @@
 #pragma once
-#include <wx/string.h>
-
-/// The name of the lock that keeps the scheduler to one instance on the machine; it is kept in
-/// the folder ServiceLockFolder gives.
-inline const wxString SCHEDULER_LOCK_NAME = "{7CB3D5D4-4A23-4C91-8887-FA05A4813694}";
-
+// The scheduler's lock name lives with the lock code, where the main program's probe finds it too.
+#include "platform/InstanceLock.h"

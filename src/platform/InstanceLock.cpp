@@ -2,6 +2,7 @@
 #include "platform/NativePath.h"
 #include "platform/files/FileIo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,30 @@ bool IsUsableRuntimeFolder(const std::string& strPath)
     return S_ISDIR(st.st_mode) && (st.st_uid == 0 || st.st_uid == ::geteuid()) && (st.st_mode & 022) == 0 &&
            ::access(strPath.c_str(), W_OK) == 0;
 }
+
+// Whether some process holds a write lock on the file (the single-instance checker's lock), asked
+// without taking it: a read-only descriptor can ask, so the folder need not be writable.
+bool IsLockFileHeld(const wxString& strPath)
+{
+    const int fd = ::open(NativePath(strPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool bHeld = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return bHeld;
+}
+}
+
+bool IsSchedulerRunning(const wxString& strProgramFolder)
+{
+    wxString strFolder;
+    if (wxGetEnv(LOCK_FOLDER_VARIABLE, &strFolder) && !strFolder.empty())
+        return IsLockFileHeld((strFolder.EndsWith("/") ? strFolder : strFolder + "/") + SCHEDULER_LOCK_NAME);
+    return IsLockFileHeld(SERVICE_RUNTIME_FOLDER + SCHEDULER_LOCK_NAME) ||
+           IsLockFileHeld(strProgramFolder + "TempData/" + SCHEDULER_LOCK_NAME);
 }
 
 wxString InstanceLockFolder()

@@ -25,6 +25,15 @@ inline const wxString SERVICE_RUNTIME_FOLDER = "/run/torvik-quellbrook/";
 /// administrators' group may write. Never a folder any local account could fill first.
 wxString ServiceLockFolder(const wxString& strProgramFolder);
 
+/// The name of the lock that keeps the scheduler to one instance on the machine; it is kept in
+/// the folder ServiceLockFolder gives.
+inline const wxString SCHEDULER_LOCK_NAME = "{7CB3D5D4-4A23-4C91-8887-FA05A4813694}";
+
+/// Whether a running process holds the scheduler's lock, looked for in every folder
+/// ServiceLockFolder gives the scheduler (LOCK_FOLDER_VARIABLE when set, else the service's
+/// runtime folder and the program folder's "TempData/"), without taking it or making a file.
+bool IsSchedulerRunning(const wxString& strProgramFolder);
+
 enum class InstanceLockState
 {
     Taken,         ///< this process holds the lock

@@ -43,7 +43,8 @@ case "${1:-}" in
         --listen "starttls=$SMTP_PORT_STARTTLS" \
         --listen "smtps-auth=$SMTP_PORT_SMTPS_AUTH" \
         --listen "plain-auth=$SMTP_PORT_PLAIN_AUTH" \
-        --listen "reject=$SMTP_PORT_REJECT"
+        --listen "reject=$SMTP_PORT_REJECT" \
+        --listen "silent=$SMTP_PORT_SILENT"
     ) >"$dir/smtp.log" 2>&1 &
     echo $! > "$dir/pid"
     for _ in $(seq 100); do
@@ -80,6 +81,7 @@ PROBE
     peer_export TQB_SMTP_PORT_SMTPS_AUTH "$SMTP_PORT_SMTPS_AUTH"
     peer_export TQB_SMTP_PORT_PLAIN_AUTH "$SMTP_PORT_PLAIN_AUTH"
     peer_export TQB_SMTP_PORT_REJECT "$SMTP_PORT_REJECT"
+    peer_export TQB_SMTP_PORT_SILENT "$SMTP_PORT_SILENT"
     peer_export TQB_SMTP_USER "$SMTP_USER"
     peer_export TQB_SMTP_PASSWORD "$SMTP_PASSWORD"
     peer_export TQB_SMTP_STORE "$store"

@@ -10,6 +10,7 @@ Modes:
   smtps-auth     TLS from the first byte (implicit TLS), AUTH required
   plain-auth     no TLS, AUTH offered and required in clear: lets a test prove a client refuses to log on here
   reject         no TLS, no AUTH, every RCPT answered with 550
+  silent         accepts the connection and never sends a byte (a server that hangs)
 
 Every mode refuses (554) what a relay hardened against SMTP smuggling refuses: a bare CR or LF, a line over
 998 bytes, or an 8-bit byte outside a part whose transfer encoding is 8bit or binary; nothing of it is stored.
@@ -35,7 +36,7 @@ import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
-MODES = ("plain", "starttls-auth", "starttls", "smtps-auth", "plain-auth", "reject")
+MODES = ("plain", "starttls-auth", "starttls", "smtps-auth", "plain-auth", "reject", "silent")
 
 
 MAX_LINE = 998
@@ -230,6 +231,13 @@ def make_factory(mode, port, store, tls_context, authenticator, hostname):
     return lambda: RecordingSMTP(handler, **options)
 
 
+class SilentProtocol(asyncio.Protocol):
+    """Takes what the client sends and answers nothing, until the client gives up."""
+
+    def data_received(self, data):
+        pass
+
+
 async def serve(args):
     store = Store(args.store)
     user = os.environ.get("TQB_SMTP_USER", "")
@@ -247,7 +255,10 @@ async def serve(args):
         mode, _, port = item.partition("=")
         if mode not in MODES or not port.isdigit():
             sys.exit("bad --listen %r (MODE=PORT, MODE one of %s)" % (item, ", ".join(MODES)))
-        factory = make_factory(mode, int(port), store, tls_context, authenticator, args.hostname)
+        if mode == "silent":
+            factory = SilentProtocol
+        else:
+            factory = make_factory(mode, int(port), store, tls_context, authenticator, args.hostname)
         servers.append(await loop.create_server(factory, host=args.host, port=int(port),
                                                 ssl=tls_context if mode == "smtps-auth" else None))
         logging.info("%s listening on %s:%s", mode, args.host, port)

@@ -121,6 +121,58 @@ SEND
 expect_eq "mails after one arrived" "  000001.eml  to admin@quellbrook.test  \"Inactive users\"" \
   "$("$sample" mails | tail -n +2)"
 
+# What scripts/run starts beside the window: the launcher, and through it the scheduler, inside the
+# namespace with the window's environment, its lock in the sample's folder; stopping the launcher
+# ends both.
+bin=$TQB_PEER_DIR/../bin
+program=$TQB_SAMPLE_DIR/program
+rm -rf "$program" # a domain an earlier run added would be refused as added already
+mkdir -p "$program"
+for name in TorvikQuellbrookSch TorvikQBKHelper; do cp -f "$bin/$name" "$program/$name"; done
+source "$root/scripts/lib/sample-programs.sh"
+scheduler_pid() { sample_schedulers "$program" | head -n 1; }
+lock_held() { # FILE: another process holds the single-instance lock on it
+  /usr/bin/python3 - "$1" <<'PROBE'
+import fcntl, os, struct, sys
+try:
+    fd = os.open(sys.argv[1], os.O_RDONLY)
+except OSError:
+    sys.exit(1)
+lock = struct.pack("hhqqi", fcntl.F_WRLCK, 0, 0, 0, 0)
+sys.exit(0 if struct.unpack("hhqqi", fcntl.fcntl(fd, fcntl.F_GETLK, lock))[0] != fcntl.F_UNLCK else 1)
+PROBE
+}
+# The window's part, done as its user would: the domain added with the printed credentials, the
+# printed mail server, an alert two minutes ahead.
+sample_exec env TQB_SAMPLE_PROGRAM="$program" TQB_SAMPLE_USER="$user" TQB_SAMPLE_PASSWORD="$password" \
+  "$bin/tqb_integration_tests" --gtest_also_run_disabled_tests --gtest_filter='SampleAlertSetup.*' \
+  >"$TQB_SAMPLE_DIR/alert-setup.log" 2>&1
+expect_eq "the sample's domain and alert are set up (see $TQB_SAMPLE_DIR/alert-setup.log)" 0 "$?"
+start_sample_scheduler "$program" "$TQB_SAMPLE_DIR/scheduler.log"
+scheduler=
+for _ in $(seq 200); do
+  scheduler=$(scheduler_pid)
+  [ -n "$scheduler" ] && lock_held "$TQB_SAMPLE_DIR/locks/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}" && break
+  sleep 0.1
+done
+expect_true "the scheduler runs in namespace $TQB_SAMPLE_NETNS (see $TQB_SAMPLE_DIR/scheduler.log)" test -n "$scheduler"
+expect_true "it holds its lock in the sample's folder" \
+  lock_held "$TQB_SAMPLE_DIR/locks/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}"
+expect_true "it has the window's machine key" grep -qz "^TORVIKQB_MACHINE_KEY=$TQB_SAMPLE_DIR/machine.key$" \
+  "/proc/$scheduler/environ"
+expect_true "and trusts the sample's CA" grep -qz "^TORVIKQB_EXTRA_CA=$TQB_SAMPLE_DIR/domain/ca/ca.crt$" \
+  "/proc/$scheduler/environ"
+# The alert reaches the sample's mail sink when its time comes.
+alerted=
+for _ in $(seq 240); do
+  "$sample" mails | grep -q "to sample-admin@quellbrook.test" && { alerted=1; break; }
+  sleep 1
+done
+expect_true "the alert set two minutes ahead reached the mail sink (see $TQB_SAMPLE_DIR/scheduler.log)" \
+  test -n "$alerted"
+stop_sample_scheduler "$program"
+expect_eq "stopping ends the scheduler too" "" "$(scheduler_pid)"
+
 # What scripts/run starts in the namespace (the program) ends with the domain too.
 ip netns exec "$TQB_SAMPLE_NETNS" sleep 600 &
 stand_in=$!

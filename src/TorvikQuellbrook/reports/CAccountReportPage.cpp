@@ -169,6 +169,10 @@ void CAccountReportPage::OnGenerate(wxCommandEvent&)
         }
     }
 
+    m_before.m_rows = m_pGrid->GetReportTable();
+    m_before.m_strGeneratedOn = m_pGeneratedOn ? m_pGeneratedOn->GetLabel() : wxString();
+    m_before.m_strCount = m_pCount->GetLabel();
+    m_before.m_strWarning = m_pWarning ? m_pWarning->GetLabel() : wxString();
     // The grid is the window thread's: it is emptied here and filled from the rows the worker hands over.
     ClearGrid();
     if (m_pWarning)
@@ -186,13 +190,30 @@ void CAccountReportPage::ShowSearchOutcome(WorkerOutcome<AccountSearchResult>& o
 {
     m_pGenerate->Enable();
     const AccountSearchResult& result = outcome.m_result;
+    if (outcome.m_bStopped || result.m_bStopped)
+    {
+        // The rows of a cancelled search are only part of the answer, and a controller the search
+        // stopped asking is no unavailable one: the page goes back to what it showed.
+        PutBackRows(m_before.m_rows);
+        if (m_pGeneratedOn)
+            m_pGeneratedOn->SetLabel(m_before.m_strGeneratedOn);
+        m_pCount->SetLabel(m_before.m_strCount);
+        if (m_pWarning)
+            m_pWarning->SetLabel(m_before.m_strWarning);
+        m_before.m_rows = CReportTable();
+        if (outcome.m_bCompleted)
+            TqbMessageBox(MSG_SEARCH_CANCELLED, wxOK, this);
+        m_pGenerate->SetFocus();
+        return;
+    }
+    m_before.m_rows = CReportTable();
     if (result.m_bSearched)
     {
         m_lastSearch = result;
         if (m_pGeneratedOn)
             m_pGeneratedOn->SetLabel(result.m_strGeneratedOn);
         // Without progress messages the count is shown once, at the end of a walk that ran.
-        if (!m_spec.m_nProgressMessage && (result.m_nRows > 0 || !result.m_bStopped))
+        if (!m_spec.m_nProgressMessage)
             m_pCount->SetLabel(wxString::Format("%d", m_pGrid->GetReportTable().GetTotalRowCount()));
     }
     if (outcome.m_bCompleted && result.m_message != AccountSearchResult::Message::None)
@@ -200,13 +221,11 @@ void CAccountReportPage::ShowSearchOutcome(WorkerOutcome<AccountSearchResult>& o
 
     if (m_pWarning)
     {
-        const bool bRows = m_pGrid->GetReportTable().GetTotalRowCount() > 0;
-        const bool bCancelled = outcome.m_bStopped || result.m_bStopped;
         const std::vector<wxString> unavailable =
             result.m_bSearched ? result.m_unavailableDCs : std::vector<wxString>();
         if (unavailable.empty())
             m_pWarning->SetLabel(wxString());
-        else if (!bCancelled || bRows)
+        else
         {
             TqbMessageBox(UnavailableDCsMessage(unavailable), wxOK, this);
             m_pWarning->SetLabel(UnavailableDCsLabel(unavailable));

@@ -13,6 +13,7 @@ class wxStaticText;
 class wxTextCtrl;
 
 inline const wxString MSG_ENTER_SCHEDULE_DAYS = "Plese enter the no. of days.";
+inline const wxString MSG_SEARCH_CANCELLED = "The search was cancelled; the page shows the previous report.";
 
 /// What makes one account report page: its texts, controls and columns, and its search.
 struct AccountReportPageSpec
@@ -79,6 +80,13 @@ private:
 
     const AccountReportPageSpec m_spec;
     AccountSearchResult m_lastSearch; ///< without its rows, which the grid holds
+    /// What the page showed before the search going on, put back when it is cancelled.
+    struct Shown
+    {
+        CReportTable m_rows;
+        wxString m_strGeneratedOn, m_strCount, m_strWarning;
+    };
+    Shown m_before;
     /// The units chosen now (the picker's choice).
     UnitChoice m_units;
 

@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/reports/CDashBoardReport.h"
 
+#include <algorithm>
+
 #include <wx/weakref.h>
 
 #include "TorvikQuellbrook/reports/CAuditGraph2DBar.h"
@@ -208,16 +210,20 @@ void CDashBoardReport::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
     const int cx = client.x, nHalf = client.y / 2;
+    // Before the first real size the page is 0 wide: no size below 0 reaches the toolkit.
+    const auto Place = [](wxWindow* pPanel, int x, int y, int w, int h) {
+        pPanel->SetSize(x, y, std::max(0, w), std::max(0, h));
+    };
     if (nHalf < 225)
     {
-        m_pUsers->SetSize(5, 0, cx / 2 - 15, nHalf + 5);
-        m_pComputers->SetSize(5, nHalf + 6, cx / 2 - 15, client.y - (nHalf + 6));
+        Place(m_pUsers, 5, 0, cx / 2 - 15, nHalf + 5);
+        Place(m_pComputers, 5, nHalf + 6, cx / 2 - 15, client.y - (nHalf + 6));
     }
     else
     {
-        m_pUsers->SetSize(5, 0, cx / 2 - 15, nHalf + 2);
-        m_pComputers->SetSize(5, nHalf + 3, cx / 2 - 15, 2 * nHalf - (nHalf + 3));
+        Place(m_pUsers, 5, 0, cx / 2 - 15, nHalf + 2);
+        Place(m_pComputers, 5, nHalf + 3, cx / 2 - 15, 2 * nHalf - (nHalf + 3));
     }
-    m_pActions->SetSize(cx / 2 - 7, 0, cx - 2 - (cx / 2 - 7), 2 * nHalf);
+    Place(m_pActions, cx / 2 - 7, 0, cx - 2 - (cx / 2 - 7), 2 * nHalf);
     event.Skip();
 }

@@ -19,6 +19,7 @@ std::mutex g_dataFileMutex;
 // With SSL on the CDO step asks for STARTTLS; a server that speaks TLS from the first byte (port
 // 465) never greets it, and the kit step, which speaks TLS at once, should not wait long for that.
 constexpr int kCdoGreetingTimeout = 5;
+constexpr std::chrono::seconds kSilentServerLimit(30);
 
 // The sender's last line of output is its reason; the earlier ones are context.
 wxString LastLine(const wxString& strText)
@@ -35,11 +36,17 @@ int CDovivMailManager::SendMail()
 {
     m_strError.clear();
     m_strMessage.clear();
+    // One limit for the whole mail: a server that accepts the connection and never answers would
+    // otherwise be waited for once per transport.
+    m_silentUntil = std::chrono::steady_clock::now() + kSilentServerLimit;
+    m_bGivenUp = false;
     if (m_build == MailManagerBuild::MainProgram && SendMailWithCdo())
         return 0;
+    if (m_bGivenUp)
+        return -1;
     if (SendMailWithKit() != 0)
         return 0;
-    if (m_bPrivateBody)
+    if (m_bPrivateBody || m_bGivenUp)
         return -1;
     return SendMailExternal() == 1 ? 0 : -1;
 }
@@ -72,6 +79,8 @@ SmtpServer CDovivMailManager::Server() const
         server.m_strUser = m_strUserName;
         server.m_strPassword = m_strPassword;
     }
+    server.m_silentUntil = m_silentUntil;
+    server.m_pCancel = m_pCancel;
     server.m_rootCaFiles.push_back(kSystemRootCaFile);
     if (!m_strExtraCaFile.empty())
         server.m_rootCaFiles.push_back(m_strExtraCaFile);
@@ -120,6 +129,7 @@ bool CDovivMailManager::SendMailWithCdo()
     m_strMessage.swap(message.m_strBytes);
     if (!result)
         m_strError = result.m_strError;
+    m_bGivenUp = result.m_bGivenUp;
     return result.m_bSent;
 }
 
@@ -132,6 +142,7 @@ int CDovivMailManager::SendMailWithKit()
     m_strMessage.swap(message.m_strBytes);
     if (!result)
         m_strError = result.m_strError;
+    m_bGivenUp = result.m_bGivenUp;
     return result.m_bSent ? 1 : 0;
 }
 

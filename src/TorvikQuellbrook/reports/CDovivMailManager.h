@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,8 @@ public:
     /// A PEM file of root certificates trusted besides the system's for this program's own sends
     /// (tests name their CA here); empty: the system's only.
     wxString m_strExtraCaFile;
+    /// Set by another thread: the send stops at its next wait, trying no other transport.
+    const std::atomic<bool>* m_pCancel = nullptr;
 
 private:
     bool SendMailWithCdo();
@@ -81,4 +85,8 @@ private:
     MailContent Content(bool bSplitCc) const;
 
     MailManagerBuild m_build;
+    /// Of the send going on: the one limit for a server that says nothing, and whether an attempt
+    /// gave up on it (then no other transport is tried).
+    std::chrono::steady_clock::time_point m_silentUntil{};
+    bool m_bGivenUp = false;
 };

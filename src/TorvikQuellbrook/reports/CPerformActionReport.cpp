@@ -96,6 +96,8 @@ void CPerformActionReport::ShowCustomPeriod(bool bShow)
 {
     for (wxWindow* pWindow : std::initializer_list<wxWindow*>{m_pStartLabel, m_pStart, m_pEndLabel, m_pEnd})
         pWindow->Show(bShow);
+    // The dates widen the page's content: its side scrolling follows.
+    SendSizeEvent();
 }
 
 void CPerformActionReport::ShowAccountType(bool bShow)

@@ -1,13 +1,17 @@
 #include "TorvikQuellbrook/reports/CReportPage.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/stattext.h>
 
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/CEmailAddressRecipient.h"
 #include "TorvikQuellbrook/reports/ReportMail.h"
 #include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/shell/CLabel.h"
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
@@ -16,6 +20,9 @@ namespace
 constexpr int kGridTop = 200;
 constexpr int kImageButtonTop = 175;
 constexpr int kImageButtonSize = 20;
+/// Narrower than this, a page scrolls sideways even when its filters would fit.
+constexpr int kNarrowPageWidth = 650;
+constexpr int kContentMargin = 10;
 
 struct SaveOutcome
 {
@@ -24,10 +31,11 @@ struct SaveOutcome
 }
 
 CReportPage::CReportPage(wxWindow* pHost, const DomainOfTab& domain)
-    : wxPanel(pHost, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL),
+    : wxScrolledWindow(pHost, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL | wxHSCROLL),
       m_domain(domain), m_worker(this)
 {
     SetBackgroundColour(*wxWHITE);
+    SetScrollRate(10, 0);
     Bind(wxEVT_SIZE, &CReportPage::OnSize, this);
 }
 
@@ -63,6 +71,16 @@ void CReportPage::ClearGrid()
     m_pGrid->AdjustLayout();
 }
 
+void CReportPage::PutBackRows(const CReportTable& kept)
+{
+    m_pGrid->GetReportTable() = kept;
+    m_pGrid->EnableSearchBar(true, "Search");
+    if (kept.GetSortColumn() >= 0)
+        m_pGrid->SortByColumn(kept.GetSortColumn(), kept.IsSortAscending());
+    else
+        m_pGrid->RemoveSortColumn();
+}
+
 void CReportPage::CreateReportButtons(int nSaveId, const wxString& strSaveLabel, int nEmailId,
                                       const wxString& strEmailLabel)
 {
@@ -83,22 +101,52 @@ void CReportPage::CreateScheduleButton(int nId)
     Bind(wxEVT_BUTTON, &CReportPage::OnScheduleReport, this, nId);
 }
 
+int CReportPage::ContentWidth() const
+{
+    int nRight = 0;
+    for (const wxWindow* pChild : GetChildren())
+    {
+        if (pChild == m_pGrid || !pChild->IsShown() ||
+            std::find(m_imageButtons.begin(), m_imageButtons.end(), pChild) != m_imageButtons.end())
+            continue;
+        // A label's box may be far wider than its text (the warning line is); its text is what counts.
+        const wxRect rect = pChild->GetRect();
+        const bool bLabel = wxDynamicCast(pChild, wxStaticText) || dynamic_cast<const CLabel*>(pChild);
+        const int nWidth = bLabel ? std::min(rect.width, pChild->GetTextExtent(pChild->GetLabel()).x) : rect.width;
+        nRight = std::max(nRight, CalcUnscrolledPosition(rect.GetTopLeft()).x + nWidth);
+    }
+    return std::max(kNarrowPageWidth, nRight + kContentMargin);
+}
+
 void CReportPage::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
+    const int nWidth = std::max(client.x, ContentWidth());
+    // Wide enough again: the content goes back in place before the bar goes, which would
+    // otherwise leave it shifted.
+    if (nWidth <= client.x && GetViewStart().x != 0)
+        Scroll(0, -1);
+    SetVirtualSize(nWidth, client.y);
     // Dialog units grow with GTK's larger default font: the grid starts below the count line
     // when that line would otherwise reach under it.
-    const int nGridTop = m_pCountLabel ? std::max(kGridTop, m_pCountLabel->GetRect().GetBottom() + 6) : kGridTop;
+    const int nGridTop =
+        m_pCountLabel
+            ? std::max(kGridTop, CalcUnscrolledPosition(m_pCountLabel->GetRect().GetBottomLeft()).y + 6)
+            : kGridTop;
     const int nButtonTop = nGridTop - (kGridTop - kImageButtonTop);
     if (m_pGrid)
-        m_pGrid->SetSize(0, nGridTop, client.x, std::max(0, client.y - nGridTop));
+    {
+        const wxPoint at = CalcScrolledPosition(wxPoint(0, nGridTop));
+        m_pGrid->SetSize(at.x, at.y, nWidth, std::max(0, client.y - nGridTop));
+    }
     // Buttons with words rather than the original 20-pixel pictures: as wide as their labels.
-    int nRight = client.x;
+    int nRight = nWidth;
     for (wxButton* pButton : m_imageButtons)
     {
-        const int nWidth = std::max(kImageButtonSize, pButton->GetBestSize().x);
-        nRight -= 5 + nWidth;
-        pButton->SetSize(nRight, nButtonTop, nWidth, -1);
+        const int nButtonWidth = std::max(kImageButtonSize, pButton->GetBestSize().x);
+        nRight -= 5 + nButtonWidth;
+        const wxPoint at = CalcScrolledPosition(wxPoint(nRight, nButtonTop));
+        pButton->SetSize(at.x, at.y, nButtonWidth, -1);
     }
     event.Skip();
 }
@@ -142,8 +190,7 @@ void CReportPage::TakeLastRows(std::vector<CReportRow>& rows)
 
 bool CReportPage::AskSavePath(wxString& strPath, int& nFilterIndex)
 {
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), REPORT_SAVE_FILTER,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), strPath, REPORT_SAVE_FILTER, wxFD_SAVE);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     strPath = dialog.GetPath();
@@ -159,15 +206,22 @@ void CReportPage::OnSaveReport(wxCommandEvent&)
         FocusPage();
         return;
     }
-    wxString strChosen;
+    const ReportHeader header = CurrentHeader(false);
+    wxString strChosen = header.m_strReportName;
     int nFilterIndex = 0;
+    ReportFormat format = ReportFormat::Csv;
+    wxString strPath;
     if (AskSavePath(strChosen, nFilterIndex))
+        strPath = ChooseSavePath(strChosen, nFilterIndex, format);
+    // The question is about the file that will be written, extension included.
+    if (!strPath.empty() && wxFileName::Exists(strPath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
+        TqbMessageBox(wxString::Format(MSG_REPLACE_FILE, strPath), wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        strPath.clear();
+    if (!strPath.empty())
     {
-        ReportFormat format = ReportFormat::Csv;
-        const wxString strPath = ChooseSavePath(strChosen, nFilterIndex, format);
         // The worker writes a copy: the grid stays the window thread's.
         m_worker.Start<SaveOutcome>(
-            [strPath, format, header = CurrentHeader(false), table = m_pGrid->GetReportTable()](CWorkerRun&) {
+            [strPath, format, header, table = m_pGrid->GetReportTable()](CWorkerRun&) {
                 return SaveOutcome{WriteReport(strPath, format, header, table)};
             },
             [this](WorkerOutcome<SaveOutcome>& outcome) {
@@ -228,7 +282,11 @@ void CReportPage::EmailReport(const wxString& strSubject, const wxString& strRec
     mail.m_strRecipients = strRecipients;
     m_worker.Start<ReportMailResult>(
         [mail, format, header = CurrentHeader(true), table = m_pGrid->GetReportTable()](CWorkerRun&) {
-            return MailReport(mail, format, header, table, UserTempFolder());
+            wxString strError;
+            const wxString strFolder = UserTempFolder(strError);
+            if (strFolder.empty())
+                return ReportMailResult{false, strError};
+            return MailReport(mail, format, header, table, strFolder);
         },
         [this](WorkerOutcome<ReportMailResult>& outcome) {
             if (outcome.m_bCompleted)

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include "TorvikQuellbrook/reports/AccountReportSearch.h"
 #include "TorvikQuellbrook/reports/CReportTable.h"
@@ -35,6 +35,7 @@ inline const wxString MSG_NOTHING_TO_EMAIL = "There are no accounts to email.";
 inline const wxString MSG_REPORT_SAVED = "Report saved successfully.";
 inline const wxString MSG_REPORT_SENT = "Report send successfully.";
 inline const wxString MSG_REPORT_NOT_SAVED = "The report could not be saved:\n";
+inline const wxString MSG_REPLACE_FILE = "\"%s\" already exists.\nDo you want to replace it?";
 
 /// The account type list's items as most pages show them.
 inline const std::vector<wxString> REPORT_ACCOUNT_TYPE_ITEMS = {"User/Computer", "User Only", "Computer Only"};
@@ -42,8 +43,9 @@ inline const std::vector<wxString> REPORT_ACCOUNT_TYPE_ITEMS = {"User/Computer",
 /// What the report pages share: the grid under the filters, the Save and E-mail buttons (and a
 /// Schedule button) at its top right, the worker with its busy dialog, the hand-over of a search's
 /// rows to the grid, and Save and E-mail of the grid's report. A page adds its filters, its search
-/// and its Schedule button, and says what its files and mails carry.
-class CReportPage : public wxPanel, public CHostedPage
+/// and its Schedule button, and says what its files and mails carry. A page narrower than its
+/// filters scrolls sideways; the grid and the buttons then span the whole content width.
+class CReportPage : public wxScrolledWindow, public CHostedPage
 {
 public:
     CReportPage(wxWindow* pHost, const DomainOfTab& domain);
@@ -66,7 +68,9 @@ public:
     CReportWorker& GetWorker() { return m_worker; }
 
 protected:
-    /// The save dialog: the chosen path and the filter's index; false when cancelled.
+    /// The save dialog, opened on the file name strPath proposes: the chosen path and the filter's
+    /// index; false when cancelled. The path written may still get an extension: the page asks
+    /// about replacing the file it will write, not the dialog.
     virtual bool AskSavePath(wxString& strPath, int& nFilterIndex);
     /// The recipient dialog with the subject preset: subject, recipients and format; false when cancelled.
     virtual bool AskRecipients(wxString& strSubject, wxString& strRecipients, wxString& strFormat);
@@ -95,6 +99,8 @@ protected:
     void ResetGrid(const std::vector<ReportColumn>& columns);
     /// Empties the grid before a search.
     void ClearGrid();
+    /// Gives the grid back rows kept from it, with their sort; the search boxes start empty.
+    void PutBackRows(const CReportTable& kept);
 
     using ProgressHook = std::function<void(const wxString& strCount, std::vector<CReportRow>& rows)>;
     /// Starts a search on the worker with the busy dialog and Cancel. search(hooks) runs on the
@@ -124,6 +130,9 @@ private:
     void TakeLastRows(std::vector<CReportRow>& rows);
     void FocusPage();
     void OnSize(wxSizeEvent& event);
+    /// The width the filters need: the right edge of the rightmost one (of a label, its text's),
+    /// and at least 650 pixels.
+    int ContentWidth() const;
     void EmailReport(const wxString& strSubject, const wxString& strRecipients, ReportFormat format);
 
     std::shared_ptr<Progress> m_pProgress = std::make_shared<Progress>();

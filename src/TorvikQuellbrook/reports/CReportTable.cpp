@@ -5,6 +5,38 @@
 
 #include "TorvikQuellbrook/shell/CSortableStringArray.h"
 
+namespace
+{
+/// A text in the report cells' date form "MM/DD/YYYY,HH:MM:SS" as a number that orders by time
+/// (YYYYMMDDHHMMSS); -1 for any other text.
+long long DateSortKey(const wxString& strText)
+{
+    static const char kForm[] = "00/00/0000,00:00:00";
+    if (strText.length() != sizeof kForm - 1)
+        return -1;
+    int digits[14];
+    int n = 0;
+    for (size_t i = 0; i < sizeof kForm - 1; ++i)
+    {
+        const wxUniChar c = strText[i];
+        if (kForm[i] == '0')
+        {
+            if (c < '0' || c > '9')
+                return -1;
+            digits[n++] = static_cast<int>(c.GetValue() - '0');
+        }
+        else if (c != kForm[i])
+            return -1;
+    }
+    // Month, day, year, hours, minutes, seconds; digits[] holds them in that order.
+    const int order[14] = {4, 5, 6, 7, 0, 1, 2, 3, 8, 9, 10, 11, 12, 13};
+    long long key = 0;
+    for (int i : order)
+        key = key * 10 + digits[i];
+    return key;
+}
+}
+
 wxString CReportCell::GetDisplayText() const
 {
     if (!m_bInteger)
@@ -112,10 +144,17 @@ void CReportTable::SortByColumn(int nColumn, bool bAscending)
 
     // Keys made once per row, not once per comparison, and sorted together with their row so
     // that a comparison does not chase the rows.
+    // Integers first, then dates by time, then the other texts ("Never logon", "None") together.
+    enum Kind
+    {
+        Integer,
+        Date,
+        Text
+    };
     struct Entry
     {
-        bool m_bInteger;
-        int32_t m_nValue;
+        Kind m_kind;
+        long long m_nValue;
         std::wstring_view m_key;
         size_t m_nRow;
     };
@@ -126,14 +165,25 @@ void CReportTable::SortByColumn(int nColumn, bool bAscending)
     for (size_t i = 0; i < m_rows.size(); ++i)
     {
         const CReportCell& cell = m_rows[i][nColumn];
-        if (!cell.IsInteger())
-            keys[i] = CaseBlindKey(cell.GetDisplayText());
-        entries.push_back(Entry{cell.IsInteger(), cell.GetInteger(), keys[i], i});
+        if (cell.IsInteger())
+        {
+            entries.push_back(Entry{Integer, cell.GetInteger(), std::wstring_view(), i});
+            continue;
+        }
+        const wxString strText = cell.GetDisplayText();
+        const long long nDate = DateSortKey(strText);
+        if (nDate >= 0)
+        {
+            entries.push_back(Entry{Date, nDate, std::wstring_view(), i});
+            continue;
+        }
+        keys[i] = CaseBlindKey(strText);
+        entries.push_back(Entry{Text, 0, keys[i], i});
     }
     auto less = [](const Entry& a, const Entry& b) {
-        if (a.m_bInteger != b.m_bInteger)
-            return a.m_bInteger;
-        if (a.m_bInteger)
+        if (a.m_kind != b.m_kind)
+            return a.m_kind < b.m_kind;
+        if (a.m_kind != Text)
             return a.m_nValue < b.m_nValue;
         return CompareUtf16(a.m_key, b.m_key) < 0;
     };

@@ -58,8 +58,9 @@ public:
     /// Every row, shown or not.
     int GetTotalRowCount() const { return static_cast<int>(m_rows.size()); }
 
-    /// Stable sort by one column: texts case-blind by UTF-16 code units, integers by value (before
-    /// the texts of the column when both occur); equal cells keep their order in either direction.
+    /// Stable sort by one column: integers by value, then texts in the cells' date form
+    /// "MM/DD/YYYY,HH:MM:SS" by time, then the other texts case-blind by UTF-16 code units;
+    /// equal cells keep their order in either direction.
     void SortByColumn(int nColumn, bool bAscending);
     /// Back to the order the rows were added in, with no sort column.
     void RemoveSortColumn();

@@ -61,15 +61,28 @@ FileResult WritePdfReport(const wxString& strPath, const ReportHeader& header, c
     return FileResult::Success();
 }
 
-wxString SystemError(const wxString& strWhat, const wxString& strPath, int nErrno)
-{
-    return wxString::Format("%s \"%s\": %s", strWhat, strPath, wxString::FromUTF8(std::strerror(nErrno)));
-}
-
 }
 
 namespace
 {
+/// A sign, digits and at most one decimal point: a spreadsheet reads it as a number, not a formula.
+bool IsSignedNumber(const wchar_t* p, size_t n)
+{
+    if (n < 2 || (p[0] != L'-' && p[0] != L'+'))
+        return false;
+    bool bDigit = false, bPoint = false;
+    for (size_t i = 1; i < n; ++i)
+    {
+        if (p[i] >= L'0' && p[i] <= L'9')
+            bDigit = true;
+        else if (p[i] == L'.' && !bPoint)
+            bPoint = true;
+        else
+            return false;
+    }
+    return bDigit;
+}
+
 // CsvQuote's encoding appended in one scan, with wide characters only: a narrow literal would be
 // converted through the locale on every cell of a large report.
 void AppendCsvValue(wxString& text, const wxString& strValue)
@@ -77,7 +90,8 @@ void AppendCsvValue(wxString& text, const wxString& strValue)
     const wchar_t* const p = strValue.wx_str();
     const size_t n = strValue.length();
     const bool bGuard =
-        n > 0 && (p[0] == L'=' || p[0] == L'+' || p[0] == L'-' || p[0] == L'@' || p[0] == L'\t' || p[0] == L'\r');
+        n > 0 && (p[0] == L'=' || p[0] == L'+' || p[0] == L'-' || p[0] == L'@' || p[0] == L'\t' || p[0] == L'\r') &&
+        !IsSignedNumber(p, n);
     bool bEnclose = false;
     bool bQuotes = false;
     for (size_t i = 0; i < n; ++i)
@@ -207,7 +221,7 @@ wxString CsvReportText(const ReportHeader& header, const CReportTable& table)
 wxString HtmlReportText(const ReportHeader& header, const CReportTable& table)
 {
     wxString text;
-    text << "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>"
+    text << "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-16\"></head>"
          << "<b>Torvik Quellbrook : <a href =\"" << kProductLinkTarget << "\">" << PRODUCT_WEB_ADDRESS
          << "</a><br>Report Name : </b>" << HtmlEscape(header.m_strReportName) << "<br><b>Generated on : </b>"
          << HtmlEscape(header.m_strGeneratedOn) << "<br><b>" << header.m_strHtmlDomainLabel << "</b>"
@@ -320,10 +334,10 @@ wxString FormatReportTime(const CDateTime& time)
     return time.Format("%d-%b-%Y,%I:%M %p");
 }
 
-wxString UserTempFolder()
+wxString UserTempFolder(wxString& strError)
 {
-    wxString strFolder = wxFileName::GetTempDir();
-    if (!strFolder.EndsWith("/"))
-        strFolder += "/";
+    wxString strFolder;
+    const FileResult made = AccountTempFolder(strFolder);
+    strError = made ? wxString() : made.m_strError;
     return strFolder;
 }

@@ -15,7 +15,8 @@ class CReportTable;
 //     FileResult written = WriteReport(strPath, ReportFormat::Csv, header, grid.GetReportTable());
 
 /// The CSV encoding of one value: a value that a spreadsheet would take as a formula (it begins
-/// with "=", "+", "-", "@", a tab or a carriage return) gets a leading "'"; inner double quotes are
+/// with "=", "+", "-", "@", a tab or a carriage return, and is not a signed number such as "-1")
+/// gets a leading "'"; inner double quotes are
 /// doubled, and a value holding ";", ",", a tab, a double quote or a line feed is enclosed in
 /// double quotes.
 wxString CsvQuote(const wxString& strValue);
@@ -114,5 +115,6 @@ wxString MailReportPath(const wxString& strTempFolder, const wxString& strReport
 FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format, const ReportHeader& header,
                               const CReportTable& table, wxString& strPath);
 
-/// The user's temporary folder, with a trailing "/".
-wxString UserTempFolder();
+/// This account's own temporary folder for the mailed reports, with a trailing "/" (see
+/// AccountTempFolder); empty with the reason in strError when none can be made.
+wxString UserTempFolder(wxString& strError);

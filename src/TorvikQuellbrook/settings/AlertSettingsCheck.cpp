@@ -5,17 +5,28 @@
 #include "TorvikQuellbrook/settings/DayCount.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 
+namespace
+{
+AlertSettingsCheck Refused(const wxString& strMessage, AlertFocus focus)
+{
+    AlertSettingsCheck check;
+    check.m_strMessage = strMessage;
+    check.m_focus = focus;
+    return check;
+}
+}
+
 AlertSettingsCheck CheckAlertEntries(const AlertEntries& entries)
 {
     AlertSettingsCheck check;
     if (entries.m_strInactiveDays.empty())
-        return {MSG_ALERT_DAYS_EMPTY, AlertFocus::DaysField};
+        return Refused(MSG_ALERT_DAYS_EMPTY, AlertFocus::DaysField);
     unsigned long nDays = 0;
     if (!ReadDayCount(entries.m_strInactiveDays, nDays))
-        return {MSG_ALERT_DAYS_ZERO, AlertFocus::DaysField};
+        return Refused(MSG_ALERT_DAYS_ZERO, AlertFocus::DaysField);
     const wxString strExcluded = ExclusionStoredText(entries.m_strExcludedShown);
     if (strExcluded.empty())
-        return {MSG_ALERT_NO_EXCLUSION, AlertFocus::ExcludeButton};
+        return Refused(MSG_ALERT_NO_EXCLUSION, AlertFocus::ExcludeButton);
     switch (CheckRecipientList(entries.m_strAdminEmail, check.m_strAdminEmail))
     {
     case RecipientListCheck::Empty:

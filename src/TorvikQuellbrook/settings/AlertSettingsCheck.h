@@ -21,6 +21,10 @@ inline const wxString MSG_ALERT_NO_ADDRESS = "Please enter administrator email a
 inline const wxString MSG_ALERT_INVALID_ADDRESS = "Please enter valid email address.";
 inline const wxString MSG_ALERT_FILE_NOT_WRITTEN = "Settings file was not found. Please reinstall the software";
 inline const wxString MSG_ALERT_CONFIGURED = "Alert configured successfully.";
+/// Said after a success text when no scheduler runs to act on what was saved.
+inline const wxString MSG_NO_SCHEDULER_RUNNING =
+    "\n\nNo scheduler is running on this machine: alerts, actions and scheduled reports will not happen "
+    "until the TorvikQBKService service (or the scheduler) is started.";
 
 /// Where the focus goes after a failed check.
 enum class AlertFocus

@@ -24,6 +24,8 @@
 #include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/settings/TemplateNameCheck.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProgramFolder.h"
 
 namespace
 {
@@ -346,7 +348,8 @@ void CDomainNotification::SaveAlertSettings(wxCommandEvent&)
         SetFocus();
         return;
     }
-    TqbMessageBox(MSG_ALERT_CONFIGURED, wxOK, this);
+    TqbMessageBox(MSG_ALERT_CONFIGURED + (IsSchedulerRunning(GetProgramFolder()) ? wxString() : MSG_NO_SCHEDULER_RUNNING),
+                  wxOK, this);
     m_units.m_names.clear();
     m_units.m_DNs.clear();
     LoadAlertSettings();
@@ -461,7 +464,12 @@ void CDomainNotification::RemoveTemplate(bool bActionTemplate)
         if (!strFile.empty() && !RemoveFile(strFolder + "/" + strFile))
             TqbMessageBox(MSG_TEMPLATE_NOT_REMOVED, wxOK, this);
         if (bActionTemplate)
+        {
+            // As the mail templates do: the list never stays without a choice.
             ListActionTemplates();
+            if (m_pActionTemplates->GetCount() > 0)
+                m_pActionTemplates->SetSelection(0);
+        }
         else
             ListEmailTemplates();
     }

@@ -41,6 +41,9 @@ CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(wxWindow* pParent, const wxSt
     m_pSSLCheck = new wxCheckBox(this, IDC_EMAIL_SSL, "Use Secure Sockets Layer Encrypted Connection(SSL)");
     m_pSenderEdit = new wxTextCtrl(this, IDC_EMAIL_SENDER);
 
+    // The check boxes' long labels widen the label column: the fields get a width of their own.
+    for (wxTextCtrl* pEdit : {m_pServerEdit, m_pUserEdit, m_pPasswordEdit, m_pSenderEdit})
+        pEdit->SetMinSize(wxSize(pEdit->GetTextExtent(wxString('m', 28)).x, -1));
     auto* pFields = new wxFlexGridSizer(2, wxSize(8, 8));
     pFields->AddGrowableCol(1);
     pFields->Add(Label(this, "Mail Server Name/IP:"), 0, wxALIGN_CENTER_VERTICAL);

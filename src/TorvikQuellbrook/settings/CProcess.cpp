@@ -93,10 +93,11 @@ void CProcess::OnSend(wxCommandEvent&)
     pManager->m_strBody = MAIL_TEST_MARKER;
     pManager->m_strRecipients = m_strRecipient;
     pManager->m_strExtraCaFile = m_strExtraCaFile;
+    pManager->m_pCancel = &m_bCancel;
 
     m_bSending = true;
+    m_bCancel = false;
     m_pSendButton->Disable();
-    m_pCancelButton->Disable();
     if (m_sender.joinable())
         m_sender.join();
     // The dialog cannot end while the send runs, so it outlives the worker's CallAfter.
@@ -123,7 +124,9 @@ void CProcess::OnSendDone(int nResult, const wxString& strError)
     m_pSendButton->Enable();
     m_pCancelButton->Enable();
     m_bSending = false;
-    if (nResult == 0)
+    if (m_bCancel)
+        EndModal(wxID_CANCEL);
+    else if (nResult == 0)
     {
         TqbMessageBox(MSG_TEST_MAIL_SENT, wxOK, this);
         EndModal(wxID_OK);
@@ -135,7 +138,13 @@ void CProcess::OnSendDone(int nResult, const wxString& strError)
 void CProcess::OnCancel(wxCommandEvent&)
 {
     if (!m_bSending)
+    {
         EndModal(wxID_CANCEL);
+        return;
+    }
+    // The send ends at its next wait; the dialog ends when it has.
+    m_bCancel = true;
+    m_pCancelButton->Disable();
 }
 
 void CProcess::OnClose(wxCloseEvent& event)
@@ -143,6 +152,8 @@ void CProcess::OnClose(wxCloseEvent& event)
     if (m_bSending && event.CanVeto())
     {
         event.Veto();
+        m_bCancel = true;
+        m_pCancelButton->Disable();
         return;
     }
     if (IsModal())

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <thread>
 
 #include <wx/dialog.h>
@@ -17,8 +18,8 @@ inline const char* const TEST_MAIL_DEFAULT_SUBJECT = "Torvik Quellbrook";
 inline const char* const MSG_TEST_MAIL_SENT = "Test mail sent successfully.";
 
 /// "Send test mail": asks for one recipient and a subject and sends a test mail with the server
-/// settings the caller gives. The send runs off the window thread; while it runs the dialog
-/// cannot be closed and its buttons are disabled. Writes no file.
+/// settings the caller gives. The send runs off the window thread; while it runs Send is disabled,
+/// and Cancel or the close box stop it and end the dialog once it has stopped. Writes no file.
 class CProcess : public wxDialog
 {
 public:
@@ -55,5 +56,7 @@ private:
     wxButton* m_pSendButton = nullptr;
     wxButton* m_pCancelButton = nullptr;
     bool m_bSending = false;
+    /// Read by the send: set, it stops at its next wait.
+    std::atomic<bool> m_bCancel{false};
     std::thread m_sender;
 };

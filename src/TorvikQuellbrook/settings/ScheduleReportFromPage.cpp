@@ -3,7 +3,10 @@
 #include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
 #include "TorvikQuellbrook/settings/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/settings/AlertSettingsCheck.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProgramFolder.h"
 
 bool ScheduleReportFromPage(wxWindow* pPage, const wxString& strDomainFolder, const wxString& strDomainName,
                             const ReportSchedulePreset& preset)
@@ -28,6 +31,7 @@ bool RunScheduleWizard(wxWindow* pPage, const wxString& strDomainFolder, const w
             sheet.m_schedule.m_units.push_back({preset.m_arrOUNames[i], preset.m_arrOUDNs[i]});
     if (sheet.DoModal() == wxID_CANCEL)
         return false;
-    TqbMessageBox(MSG_SCHEDULE_CREATED, wxOK, pPage);
+    TqbMessageBox(MSG_SCHEDULE_CREATED + (IsSchedulerRunning(GetProgramFolder()) ? wxString() : MSG_NO_SCHEDULER_RUNNING),
+                  wxOK, pPage);
     return true;
 }

@@ -38,6 +38,7 @@ bool CGenericTreeCtrl::Create(wxWindow* pParent, wxWindowID nId, const wxPoint& 
     Bind(wxEVT_LEFT_DOWN, &CGenericTreeCtrl::OnLeftDown, this);
     Bind(wxEVT_LEFT_DCLICK, &CGenericTreeCtrl::OnLeftDoubleClick, this);
     Bind(wxEVT_TREE_STATE_IMAGE_CLICK, &CGenericTreeCtrl::OnStateImageClick, this);
+    Bind(wxEVT_TREE_KEY_DOWN, &CGenericTreeCtrl::OnTreeKeyDown, this);
     return true;
 }
 
@@ -115,7 +116,22 @@ void CGenericTreeCtrl::OnLeftDoubleClick(wxMouseEvent& event)
 
 void CGenericTreeCtrl::OnStateImageClick(wxTreeEvent& event)
 {
-    const wxTreeItemId item = event.GetItem();
+    ToggleCheck(event.GetItem());
+}
+
+void CGenericTreeCtrl::OnTreeKeyDown(wxTreeEvent& event)
+{
+    // Space ticks the focused item as a click on its check box does.
+    if (event.GetKeyCode() != WXK_SPACE || !GetFocusedItem().IsOk())
+    {
+        event.Skip();
+        return;
+    }
+    ToggleCheck(GetFocusedItem());
+}
+
+void CGenericTreeCtrl::ToggleCheck(const wxTreeItemId& item)
+{
     if (!item.IsOk())
         return;
     const bool bChecked = !IsChecked(item);

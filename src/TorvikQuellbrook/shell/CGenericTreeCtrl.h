@@ -38,6 +38,9 @@ private:
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftDoubleClick(wxMouseEvent& event);
     void OnStateImageClick(wxTreeEvent& event);
+    void OnTreeKeyDown(wxTreeEvent& event);
+    /// Turns the item's check over, and gives its descendants the same.
+    void ToggleCheck(const wxTreeItemId& item);
 
     wxImageList m_imlCheckBoxes;
 };

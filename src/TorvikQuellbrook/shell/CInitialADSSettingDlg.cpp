@@ -113,7 +113,7 @@ void CInitialADSSettingDlg::OnHelpLink(CPrivateMessageEvent& event)
     event.SetResult(0);
     if (event.GetWParam() != IDC_INIT_HELP_LINK)
         return;
-    OpenHelpFile(ADD_DOMAIN_HELP_CONTEXT);
+    ShowHelp(this, ADD_DOMAIN_HELP_CONTEXT);
 }
 
 void CInitialADSSettingDlg::OnSize(wxSizeEvent& event)

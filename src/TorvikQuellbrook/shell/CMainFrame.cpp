@@ -19,6 +19,8 @@
 #include "TorvikQuellbrook/shell/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
 #include "platform/Profile.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 
 namespace
@@ -71,8 +73,9 @@ CMainFrame::CMainFrame()
     BuildStatusBar();
     OnApplicationLook(CTorvikQuellbrookApp::Get().m_nAppLook);
 
-    // Problems of the service are never shown; an installation's go to its error log.
+    // An installation's problems go to its error log; that no scheduler runs is said once.
     CheckSchedulerService(SCHEDULER_SERVICE_NAME);
+    SayWhenNoSchedulerRuns();
 
     CheckFirstStart();
     Raise();
@@ -156,6 +159,18 @@ void CMainFrame::PlaceHomepageLink()
     const wxSize size = m_pHomepageLink->GetBestSize();
     m_pHomepageLink->SetSize(field.x + 4, field.y + (field.height - size.GetHeight()) / 2, size.GetWidth(),
                              size.GetHeight());
+}
+
+void CMainFrame::SayWhenNoSchedulerRuns()
+{
+    if (IsSchedulerRunning(GetProgramFolder()))
+        return;
+    wxString strError;
+    const int nState = GetServiceState(SCHEDULER_SERVICE_NAME, strError);
+    if (nState == SERVICE_STATE_RUNNING || nState == SERVICE_STATE_START_PENDING)
+        return;
+    // After the frame is up, over it.
+    CallAfter([this] { TqbMessageBox(MSG_SERVICE_NOT_RUNNING, wxOK | wxICON_WARNING, this); });
 }
 
 void CMainFrame::CheckFirstStart()
@@ -261,7 +276,7 @@ void CMainFrame::OnUpdateRemoveDomain(wxUpdateUIEvent& event)
 
 void CMainFrame::OnHelpContents(wxCommandEvent&)
 {
-    OpenHelpFile();
+    ShowHelp(this);
 }
 
 void CMainFrame::OnAppExit(wxCommandEvent&)

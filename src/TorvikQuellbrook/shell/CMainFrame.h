@@ -7,6 +7,12 @@ class wxHyperlinkEvent;
 
 // Command ids of the frame's menu and toolbar. wx takes menu ids below 0x7FFF only, so the
 // framework's own commands are wx's stock ones and the program's two get ids of their own.
+/// Shown once per start when no scheduler runs.
+inline const wxString MSG_SERVICE_NOT_RUNNING =
+    "The scheduler service TorvikQBKService is not running and could not be installed or started, so "
+    "alerts, actions and scheduled reports will not happen. Why is logged in TempData/serviceErrorLog.txt "
+    "of the program folder when that folder exists.";
+
 constexpr int ID_ADD_DOMAIN = wxID_HIGHEST + 1;
 constexpr int ID_REMOVE_DOMAIN = wxID_HIGHEST + 2;
 constexpr int ID_APP_ABOUT = wxID_ABOUT;
@@ -55,6 +61,9 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void CheckFirstStart();
+    /// A box, once per start, when the service neither runs nor could be started and no scheduler
+    /// holds its lock: alerts, actions and scheduled reports would silently not happen.
+    void SayWhenNoSchedulerRuns();
     void PlaceHomepageLink();
 
     void OnApplicationLookCommand(wxCommandEvent& event);

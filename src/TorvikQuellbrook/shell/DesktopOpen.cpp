@@ -1,6 +1,9 @@
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
 
+#include <wx/filefn.h>
 #include <wx/utils.h>
+
+#include "TorvikQuellbrook/shell/TqbMessageBox.h"
 
 #include "platform/ProgramFolder.h"
 
@@ -36,5 +39,15 @@ bool DesktopOpen(const wxString& strTarget)
 
 bool OpenHelpFile(int nHelpContext)
 {
-    return Open(GetExeFolder() + HELP_FILE_NAME, nHelpContext);
+    const wxString strPath = GetExeFolder() + HELP_FILE_NAME;
+    // The desktop may take a missing file without a word and open nothing.
+    if (!Hook() && !wxFileExists(strPath))
+        return false;
+    return Open(strPath, nHelpContext);
+}
+
+void ShowHelp(wxWindow* pParent, int nHelpContext)
+{
+    if (!OpenHelpFile(nHelpContext))
+        TqbMessageBox(MSG_HELP_NOT_OPENED + GetExeFolder() + HELP_FILE_NAME, wxOK | wxICON_WARNING, pParent);
 }

@@ -22,3 +22,9 @@ bool DesktopOpen(const wxString& strTarget);
 /// Opens the help file with the desktop's default viewer. The desktop's viewer takes no context,
 /// so nHelpContext only reaches a hook.
 bool OpenHelpFile(int nHelpContext = 0);
+
+class wxWindow;
+/// Followed by the help file's path.
+inline const wxString MSG_HELP_NOT_OPENED = "The help file could not be opened:\n";
+/// OpenHelpFile, and a box over pParent naming the file when it could not be opened.
+void ShowHelp(wxWindow* pParent, int nHelpContext = 0);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -13,6 +14,8 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <wx/filename.h>
 
 #include "platform/NativePath.h"
 
@@ -635,4 +638,41 @@ void RemovePrivateFile(const wxString& strParent, const wxString& strFolder, con
         return;
     (void)::unlinkat(folder, NativePath(strName).c_str(), 0);
     ::close(folder);
+}
+
+FileResult AccountTempFolder(wxString& strFolder)
+{
+    strFolder.clear();
+    if (const char* szRuntime = std::getenv("XDG_RUNTIME_DIR"); szRuntime && *szRuntime == '/')
+    {
+        struct stat st{};
+        if (::lstat(szRuntime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) == 0)
+        {
+            strFolder = wxString::FromUTF8(szRuntime);
+            if (!strFolder.EndsWith("/"))
+                strFolder += "/";
+            return FileResult::Success();
+        }
+    }
+    // Made once per process and kept, unless something removed it since.
+    static std::mutex made;
+    static wxString strMade;
+    const std::lock_guard<std::mutex> lock(made);
+    wxString strBase = wxFileName::GetTempDir();
+    if (!strBase.EndsWith("/"))
+        strBase += "/";
+    struct stat st{};
+    if (!strMade.empty() && (!strMade.StartsWith(strBase) || ::lstat(NativePath(strMade).c_str(), &st) != 0 ||
+                             !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0))
+        strMade.clear();
+    if (strMade.empty())
+    {
+        std::string pattern = NativePath(strBase + "TorvikQuellbrook-XXXXXX");
+        if (!::mkdtemp(pattern.data()))
+            return FileResult::Failure(ErrorText("Cannot create a folder in", strBase, errno));
+        strMade = wxString::FromUTF8(pattern.c_str()) + "/";
+    }
+    strFolder = strMade;
+    return FileResult::Success();
 }

@@ -121,3 +121,9 @@ FileResult TakePrivateFile(const wxString& strParent, const wxString& strFolder,
 /// Removes a file from this account's private folder, when both are there and the folder is as
 /// WritePrivateFile makes it.
 void RemovePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName);
+
+/// This account's own temporary folder, with a trailing "/": $XDG_RUNTIME_DIR when it names a
+/// folder of this account that nobody else may enter, else a folder made once per process with
+/// mkdtemp in the system's temporary folder. A shared folder such as /tmp is never the answer,
+/// so another account cannot take a name there first.
+FileResult AccountTempFolder(wxString& strFolder);

@@ -14,7 +14,7 @@ SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailMessage& me
     SmtpServer attempt = server;
     attempt.m_security = nSSL != 0 ? SmtpSecurity::ImplicitTls : SmtpSecurity::StartTls;
     const SmtpResult first = SendMailMessage(attempt, message);
-    if (first)
+    if (first || first.m_bGivenUp)
         return first;
     if (nSSL == 0)
     {

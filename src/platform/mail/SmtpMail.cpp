@@ -75,6 +75,8 @@ struct ConnectionWatch
 {
     std::atomic<bool> m_bGreeted{false};
     std::chrono::seconds m_greetingTimeout{0};
+    std::chrono::steady_clock::time_point m_silentUntil{};
+    const std::atomic<bool>* m_pCancel = nullptr;
     std::mutex m_mutex;
     std::string m_strLastReply;
 };
@@ -86,6 +88,11 @@ public:
 
     bool isTimeOut() override
     {
+        if (m_state->m_pCancel && m_state->m_pCancel->load())
+            return true;
+        if (!m_state->m_bGreeted && m_state->m_silentUntil != std::chrono::steady_clock::time_point() &&
+            std::chrono::steady_clock::now() >= m_state->m_silentUntil)
+            return true;
         const bool bShort = !m_state->m_bGreeted && m_state->m_greetingTimeout.count() > 0;
         const auto limit = bShort ? m_state->m_greetingTimeout : kAnswerTimeout;
         return std::chrono::steady_clock::now() - m_start >= limit;
@@ -512,6 +519,8 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
         transport->setProperty("options.sasl.fallback", false);
 
         state->m_greetingTimeout = std::chrono::seconds(std::max(server.m_nGreetingTimeout, 0));
+        state->m_silentUntil = server.m_silentUntil;
+        state->m_pCancel = server.m_pCancel;
         transport->setTimeoutHandlerFactory(vmime::make_shared<WatchTimeoutFactory>(state));
         transport->setTracerFactory(vmime::make_shared<WatchTracerFactory>(state));
 
@@ -532,16 +541,24 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
             const std::lock_guard<std::mutex> lock(state->m_mutex);
             strLastReply = state->m_strLastReply;
         }
-        const wxString strError = DescribeFailure(server, e, strLastReply);
+        const bool bCancelled = server.m_pCancel && server.m_pCancel->load();
+        const bool bSilent = !state->m_bGreeted && server.m_silentUntil != std::chrono::steady_clock::time_point() &&
+                             std::chrono::steady_clock::now() >= server.m_silentUntil;
+        const wxString strError = bCancelled ? wxString("The mail was cancelled.")
+                                  : bSilent  ? wxString::Format("The SMTP server %s did not answer in time.", Where(server))
+                                             : DescribeFailure(server, e, strLastReply);
         try
         {
-            if (transport && transport->isConnected())
+            // A server that never answered would keep QUIT waiting too.
+            if (transport && transport->isConnected() && !bCancelled && !bSilent)
                 transport->disconnect();
         }
         catch (...)
         {
         }
-        return SmtpResult::Failure(strError);
+        SmtpResult result = SmtpResult::Failure(strError);
+        result.m_bGivenUp = bCancelled || bSilent;
+        return result;
     }
     catch (const std::exception& e)
     {

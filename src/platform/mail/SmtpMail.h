@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,11 @@ struct SmtpServer
     /// answer. A server that waits for TLS from the first byte never greets a client that waits
     /// for its greeting, so a short wait lets the caller move on to implicit TLS soon.
     int m_nGreetingTimeout = 0;
+    /// Set: a server that has said nothing by then is given up on, whatever the waits above; the
+    /// caller's one limit for every attempt at one mail.
+    std::chrono::steady_clock::time_point m_silentUntil{};
+    /// Set by another thread: the send stops at its next wait.
+    const std::atomic<bool>* m_pCancel = nullptr;
 };
 
 /// The largest file a mail attaches (50 MiB); mail servers refuse larger mails anyway.
@@ -56,9 +63,12 @@ struct [[nodiscard]] SmtpResult
 {
     bool m_bSent = false;
     wxString m_strError;
+    /// The server said nothing by m_silentUntil, or the send was cancelled: another attempt at
+    /// the same mail would wait in vain.
+    bool m_bGivenUp = false;
 
-    static SmtpResult Sent() { return SmtpResult{true, wxString()}; }
-    static SmtpResult Failure(const wxString& strError) { return SmtpResult{false, strError}; }
+    static SmtpResult Sent() { return SmtpResult{true, wxString(), false}; }
+    static SmtpResult Failure(const wxString& strError) { return SmtpResult{false, strError, false}; }
     explicit operator bool() const { return m_bSent; }
 };
 

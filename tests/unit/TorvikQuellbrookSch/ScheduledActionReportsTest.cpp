@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 const std::string kBom("\xff\xfe", 2);
 const char kProductCsv[] = "Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\nReport Name :\t";
 const char kProductHtml[] =
-    "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head><b>Torvik Quellbrook : "
+    "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-16\"></head><b>Torvik Quellbrook : "
     "<a href =\"https://www.torvikquellbrook.example/\">www.torvikquellbrook.example</a><br>Report Name : </b>";
 const char kPassword[] = "{0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9}";
 

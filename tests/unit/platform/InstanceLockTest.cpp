@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/InstanceLock.h"
+#include "support/ChildProcess.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
@@ -173,4 +175,35 @@ TEST(InstanceLock, LockAnotherAccountMadeInTheSharedTemporaryFolderDoesNotStopTh
     if (bMade)
         ::unlink(shared.c_str());
     EXPECT_EQ(InstanceLockState::Taken, state);
+}
+
+// The main program's probe, against the real scheduler holding its lock in another process.
+TEST(SchedulerProbe, SaysRunningWhileTheSchedulerHoldsItsLockAndMakesNoFile)
+{
+    TempFolder temp;
+    const std::string program = temp.Path("program/");
+    ASSERT_EQ(::mkdir(program.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(temp.Path("lock").c_str(), 0700), 0);
+    ScopedEnvironment env;
+    env.Set(LOCK_FOLDER_VARIABLE, temp.Path("lock"));
+    EXPECT_FALSE(IsSchedulerRunning(wxString::FromUTF8(program)));
+    // Asking leaves nothing behind: a folder the main program may not write is asked the same way.
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Path("lock")));
+
+    std::filesystem::copy_file(TQB_SCHEDULER_BINARY, program + "TorvikQuellbrookSch");
+    const pid_t scheduler =
+        StartProgram(program + "TorvikQuellbrookSch", ServiceEnvironment(temp.Path("lock")), temp.Path("sch.err"));
+    ASSERT_GT(scheduler, 0);
+    bool bRunning = false;
+    for (int i = 0; i < 600 && !bRunning; ++i)
+    {
+        bRunning = IsSchedulerRunning(wxString::FromUTF8(program));
+        if (!bRunning)
+            ::usleep(50000);
+    }
+    EXPECT_TRUE(bRunning);
+    ::kill(scheduler, SIGTERM);
+    EXPECT_GE(WaitForExit(scheduler), 0);
+    // Its lock file may stay; nobody holds it any more.
+    EXPECT_FALSE(IsSchedulerRunning(wxString::FromUTF8(program)));
 }

@@ -88,6 +88,47 @@ TEST_F(CEnabledDisabledUsersReportTest, SaveWritesResultFoundWithoutPeriodAndEma
     EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
 }
 
+TEST_F(CEnabledDisabledUsersReportTest, ADamagedSettingsFileIsSaidWithItsReasonAndTheDialogOpensOnIt)
+{
+    AccountType()->SetSelection(2);
+    Click(IDC_ENABLED_DISABLED_GENERATE);
+    std::filesystem::create_directories(m_temp.Path("QUELLBROOK/EmailSetting"));
+    const struct
+    {
+        const char* name;
+        std::vector<wxString> lines;
+        const char* reason;
+    } cases[] = {
+        {"a lower-case yes", {"mail.quellbrook.test", "2525", "yes", "", "", "No", "reports@quellbrook.test"},
+         "authentication line"},
+        {"an eighth line", {"mail.quellbrook.test", "2525", "No", "", "", "No", "reports@quellbrook.test", "more"},
+         "8 lines"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteSettingsFile(
+            wxString::FromUTF8(m_temp.Path("QUELLBROOK/EmailSetting/selectEmailsettingfile")), c.lines, false));
+        m_boxes.clear();
+        wxString strServer, strSender;
+        NextModal<CEmailSetting_Add_Modify> settings([&](CEmailSetting_Add_Modify& d) {
+            strServer = TypedIn(d, IDC_EMAIL_SERVER);
+            strSender = TypedIn(d, IDC_EMAIL_SENDER);
+            ClickOn(d, IDC_EMAIL_CANCEL);
+        });
+        Click(IDC_ENABLED_DISABLED_EMAIL);
+        EXPECT_TRUE(settings.m_bFound);
+        EXPECT_EQ(strServer, "mail.quellbrook.test");
+        EXPECT_EQ(strSender, "reports@quellbrook.test");
+        // The box before the dialog; cancelled, nothing more is said or sent.
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_TRUE(m_boxes[0].m_strText.StartsWith("The email settings file is damaged and cannot be used:\n"))
+            << m_boxes[0].m_strText;
+        EXPECT_NE(m_boxes[0].m_strText.Find(c.reason), wxNOT_FOUND) << m_boxes[0].m_strText;
+        EXPECT_EQ(m_pPage->m_nRecipientDialogs, 1 + static_cast<int>(&c - cases));
+    }
+}
+
 TEST_F(CEnabledDisabledUsersReportTest, EmailWithAClearedSubjectSendsTheReportNameAndTheAttachment)
 {
     TQB_REQUIRE_PEER("TQB_SMTP_STORE");
@@ -107,7 +148,7 @@ TEST_F(CEnabledDisabledUsersReportTest, EmailWithAClearedSubjectSendsTheReportNa
     EXPECT_EQ(messages[0].rcptTos, std::vector<std::string>{"admin@quellbrook.test"});
     EXPECT_NE(messages[0].raw.find("Subject: Enabled Or Disabled Users Report"), std::string::npos);
     EXPECT_NE(messages[0].raw.find("Enabled Or Disabled Users Report.html"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("tmp/TorvikQuellbrookReports")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("run/TorvikQuellbrookReports")));
 }
 
 using CEnabledDisabledWithoutDc2 = WithoutDc2<CEnabledDisabledUsersReportTest>;

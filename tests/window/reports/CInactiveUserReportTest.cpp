@@ -8,6 +8,7 @@
 #include "TorvikQuellbrook/reports/CInactiveUserReport.h"
 #include "TorvikQuellbrook/settings/CSchedule_ReportType.h"
 #include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
+#include "platform/files/FileIo.h"
 
 namespace
 {
@@ -53,6 +54,31 @@ TEST_F(CInactiveUserReportTest, GenerateFillsTheGridSortedWithTheCountAndTheFilt
               "COMPUTER ONLY");
 }
 
+TEST_F(CInactiveUserReportTest, CancelKeepsTheLastResultWithItsTimeAndSaysSo)
+{
+    GenerateComputers();
+    const std::vector<std::string> names = Column(0);
+    const wxString strGenerated = Label(IDC_INACTIVE_GENERATED_ON);
+    const wxString strCount = Label(IDC_INACTIVE_COUNT);
+    ASSERT_FALSE(names.empty());
+    ASSERT_NE(strGenerated, "-");
+    ASSERT_TRUE(WaitForAnotherSecond(strGenerated));
+
+    // Users rather than computers: rows of the cancelled search would show.
+    Choice(IDC_INACTIVE_ACCOUNT_TYPE)->SetSelection(1);
+    m_boxes.clear();
+    ClickAndCancel(IDC_INACTIVE_GENERATE);
+    EXPECT_EQ(Column(0), names);
+    EXPECT_EQ(Label(IDC_INACTIVE_GENERATED_ON), strGenerated);
+    EXPECT_EQ(Label(IDC_INACTIVE_COUNT), strCount);
+    EXPECT_EQ(Label(IDC_INACTIVE_WARNING), "");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].m_strText, "The search was cancelled; the page shows the previous report.");
+    // What Save writes is still the last search's: its filters come back.
+    m_pPage->PrepareToShow();
+    EXPECT_EQ(Choice(IDC_INACTIVE_ACCOUNT_TYPE)->GetStringSelection(), "COMPUTER ONLY");
+}
+
 TEST_F(CInactiveUserReportTest, SaveWritesTheFormatOfTheNameOrTheFilterAndSaysWhyWhenItCannot)
 {
     Click(IDC_INACTIVE_SAVE);
@@ -82,6 +108,52 @@ TEST_F(CInactiveUserReportTest, SaveWritesTheFormatOfTheNameOrTheFilterAndSaysWh
     EXPECT_FALSE(std::filesystem::exists(m_temp.Path("report.txt")));
 }
 
+TEST_F(CInactiveUserReportTest, SaveProposesTheReportNameAndAsksAboutTheFileItWillWrite)
+{
+    GenerateComputers();
+    const std::string existing = m_temp.Path("report.csv");
+    ASSERT_TRUE(WriteFileBytes(wxString::FromUTF8(existing), "earlier", FileCreation::CreateOrTruncate));
+    const struct
+    {
+        const char* typed;
+        int answer; ///< to the replace question; 0: none expected
+        bool replaced;
+    } cases[] = {
+        // Typed without its extension, the name still meets the file it will replace.
+        {"report", wxNO, false},
+        {"report", wxYES, true},
+        {"fresh", 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.typed) + (c.answer == wxNO ? " no" : " yes"));
+        if (c.answer == 0 || c.answer == wxNO)
+        {
+            ASSERT_TRUE(WriteFileBytes(wxString::FromUTF8(existing), "earlier", FileCreation::CreateOrTruncate));
+        }
+        m_boxes.clear();
+        m_answers.clear();
+        if (c.answer)
+            m_answers.push_back(c.answer);
+        m_pPage->m_strSavePath = wxString::FromUTF8(m_temp.Path(c.typed));
+        m_pPage->m_nFilter = 0;
+        Click(IDC_INACTIVE_SAVE);
+        EXPECT_EQ(m_pPage->m_strProposedName, "Inactive Accounts Report");
+        const std::string written = m_temp.Path(std::string(c.typed) + ".csv");
+        std::vector<wxString> texts;
+        for (const MessageBoxCall& box : m_boxes)
+            texts.push_back(box.m_strText);
+        std::vector<wxString> expected;
+        if (c.answer)
+            expected.push_back("\"" + wxString::FromUTF8(written) + "\" already exists.\nDo you want to replace it?");
+        if (c.replaced)
+            expected.push_back("Report saved successfully.");
+        EXPECT_EQ(texts, expected);
+        const std::string bytes = ReadAllBytes(written);
+        EXPECT_EQ(bytes == "earlier", !c.replaced) << bytes.substr(0, 40);
+    }
+}
+
 TEST_F(CInactiveUserReportTest, EmailSendsTheChosenFormatAsAttachmentAndRemovesItsFile)
 {
     TQB_REQUIRE_PEER("TQB_SMTP_STORE");
@@ -108,8 +180,8 @@ TEST_F(CInactiveUserReportTest, EmailSendsTheChosenFormatAsAttachmentAndRemovesI
     EXPECT_EQ(messages[0].rcptTos, std::vector<std::string>{"admin@quellbrook.test"});
     EXPECT_NE(messages[0].raw.find("Subject: Inactive Accounts Report"), std::string::npos);
     EXPECT_NE(messages[0].raw.find("Inactive Accounts Report.pdf"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(m_temp.Path("tmp/TorvikQuellbrookReports")));
-    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("tmp/TorvikQuellbrookReports")));
+    EXPECT_TRUE(std::filesystem::exists(m_temp.Path("run/TorvikQuellbrookReports")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("run/TorvikQuellbrookReports")));
 }
 
 TEST_F(CInactiveUserReportTest, PickedUnitsNarrowTheSearchAndSeedThePickerNextTime)

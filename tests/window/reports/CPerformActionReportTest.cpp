@@ -223,7 +223,7 @@ TEST_F(CPerformActionReportTest, SaveAndEmailDescribeTheLastRun)
     EXPECT_NE(messages[0].raw.find("Subject: Software Activity Report From " + strPeriod.utf8_string()),
               std::string::npos);
     EXPECT_NE(messages[0].raw.find("Set Password Report.html"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("tmp/TorvikQuellbrookReports")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("run/TorvikQuellbrookReports")));
 }
 
 TEST_F(CPerformActionReportTest, ScheduleRefusesACustomPeriodEndingAfterTodayOrStartingAfterItsEndThenAsksForMail)
@@ -319,7 +319,9 @@ TEST_F(CPerformActionReportTest, ScheduleWritesTheReportAndTheChoicesOnScreenNot
     EXPECT_FALSE(bAllAction);
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
-    EXPECT_EQ(m_boxes[1].m_strText, "Schedule created successfully.");
+    EXPECT_EQ(m_boxes[1].m_strText, "Schedule created successfully."
+                                    "\n\nNo scheduler is running on this machine: alerts, actions and scheduled reports "
+                                    "will not happen until the TorvikQBKService service (or the scheduler) is started.");
     EXPECT_EQ(Hex(ReadAllBytes(m_temp.Path("QUELLBROOK/ScheduleSetting/Disabled from the page"))),
               Hex(LeBytes(u"Disabled from the page\n-\n1\nCustom 2\n\n\nAccount Disabled Report\nUSER ONLY\n\n\nNo\n"
                           u"CSV\n\n\nStale\nadmin@quellbrook.test\n<\nDaily;-;00:00;01/15/2024;-\n>\nN/A")));

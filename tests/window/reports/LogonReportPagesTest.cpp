@@ -103,6 +103,24 @@ TEST_F(CRealLastLogonReportTest, CustomDaysAbove99999AreRefusedAndTheCustomPerio
     EXPECT_TRUE(m_pPage->FindWindow(IDC_REPORT_DAYS)->IsShown());
 }
 
+TEST_F(CRealLastLogonReportTest, CancelShowsNoPartRowsAndNamesNoController)
+{
+    GenerateCustom("99999");
+    const std::vector<std::string> names = Column(0);
+    const wxString strGenerated = Label(IDC_REPORT_GENERATED_ON);
+    ASSERT_FALSE(names.empty());
+    ASSERT_TRUE(WaitForAnotherSecond(strGenerated));
+
+    Choice(IDC_REPORT_ACCOUNT_TYPE)->SetSelection(0);
+    m_boxes.clear();
+    ClickAndCancel(IDC_REAL_LAST_LOGON_GENERATE);
+    EXPECT_EQ(Column(0), names);
+    EXPECT_EQ(Label(IDC_REPORT_GENERATED_ON), strGenerated);
+    EXPECT_EQ(Label(IDC_REPORT_WARNING), "");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].m_strText, "The search was cancelled; the page shows the previous report.");
+}
+
 TEST_F(CRealLastLogonReportTest, EmailSendsThePdfOrSaysWhyItsFileCouldNotBeWritten)
 {
     TQB_REQUIRE_PEER("TQB_SMTP_STORE");
@@ -119,17 +137,17 @@ TEST_F(CRealLastLogonReportTest, EmailSendsThePdfOrSaysWhyItsFileCouldNotBeWritt
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].raw.find("Subject: Real Last Logon Details Report"), std::string::npos);
     EXPECT_NE(messages[0].raw.find("Real Last Logon Details Report.pdf"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("tmp/TorvikQuellbrookReports")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("run/TorvikQuellbrookReports")));
 
     // A report folder others may enter is not used: nothing is sent and the box says why.
-    ASSERT_EQ(::chmod(m_temp.Path("tmp/TorvikQuellbrookReports").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(m_temp.Path("run/TorvikQuellbrookReports").c_str(), 0755), 0);
     store.Clear();
     m_boxes.clear();
     Click(IDC_REPORT_EMAIL);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_NE(m_boxes[0].m_strText.Find("is refused: it is not this account's own private folder."), wxNOT_FOUND)
         << m_boxes[0].m_strText;
-    EXPECT_NE(m_boxes[0].m_strText.Find(m_temp.Path("tmp/TorvikQuellbrookReports")), wxNOT_FOUND)
+    EXPECT_NE(m_boxes[0].m_strText.Find(m_temp.Path("run/TorvikQuellbrookReports")), wxNOT_FOUND)
         << m_boxes[0].m_strText;
     EXPECT_TRUE(store.Messages().empty());
 }

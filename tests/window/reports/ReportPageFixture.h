@@ -17,6 +17,7 @@
 #include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/shell/CAnimation.h"
 #include "TorvikQuellbrook/shell/CHostedPage.h"
 #include "platform/files/SettingsFile.h"
 #include "support/LeBytes.h"
@@ -38,6 +39,8 @@ public:
     using Page::Page;
     wxString m_strSavePath;
     int m_nFilter = 0;
+    /// The file name the save dialog was opened on last.
+    wxString m_strProposedName;
     /// What the recipient dialog is expected to be preset with, and what it answers.
     wxString m_strExpectedSubject;
     wxString m_strSubject;
@@ -49,6 +52,7 @@ public:
 protected:
     bool AskSavePath(wxString& strPath, int& nFilterIndex) override
     {
+        m_strProposedName = strPath;
         strPath = m_strSavePath;
         nFilterIndex = m_nFilter;
         return true;
@@ -112,6 +116,10 @@ protected:
         std::filesystem::create_directories(m_temp.Path("QUELLBROOK/AdsSetting"));
         std::filesystem::create_directories(m_temp.Path("tmp"));
         m_env.Set("TMPDIR", m_temp.Path("tmp"));
+        // The session's own folder, where the mailed reports go.
+        std::filesystem::create_directories(m_temp.Path("run"));
+        std::filesystem::permissions(m_temp.Path("run"), std::filesystem::perms::owner_all);
+        m_env.Set("XDG_RUNTIME_DIR", m_temp.Path("run"));
         if (m_binding == DomainBinding::Bound)
         {
             TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
@@ -140,6 +148,31 @@ protected:
         m_pPage->FindWindow(nId)->ProcessWindowEvent(click);
         ASSERT_TRUE(PumpUntil([&] { return !m_pPage->IsWorking(); }, 60000));
         EXPECT_TRUE(PumpUntilSettled());
+    }
+
+    /// Clicks a page button, presses Cancel on the busy dialog of the run it starts at once, and
+    /// waits for that run to end.
+    void ClickAndCancel(int nId)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, nId);
+        click.SetEventObject(m_pPage->FindWindow(nId));
+        m_pPage->FindWindow(nId)->ProcessWindowEvent(click);
+        CAnimation* pDialog = m_pPage->GetWorker().GetBusyDialog();
+        ASSERT_NE(nullptr, pDialog);
+        wxWindow* pCancel = pDialog->FindWindow(IDC_BUSY_CANCEL);
+        ASSERT_NE(nullptr, pCancel);
+        wxCommandEvent cancel(wxEVT_BUTTON, IDC_BUSY_CANCEL);
+        cancel.SetEventObject(pCancel);
+        pCancel->ProcessWindowEvent(cancel);
+        ASSERT_TRUE(PumpUntil([&] { return !m_pPage->IsWorking(); }, 60000));
+        EXPECT_TRUE(PumpUntilSettled());
+    }
+
+    /// Waits until the clock shows another second than strTime's "MM/DD/YYYY,HH:MM:SS", so that a
+    /// search started now would stamp another time.
+    bool WaitForAnotherSecond(const wxString& strTime)
+    {
+        return PumpUntil([&] { return wxDateTime::Now().Format("%m/%d/%Y,%H:%M:%S") != strTime; }, 5000);
     }
 
     wxChoice* Choice(int nId) const { return dynamic_cast<wxChoice*>(m_pPage->FindWindow(nId)); }

@@ -146,7 +146,9 @@ TEST_F(CDomainNotificationTest, AFreshDomainShowsTheDefaultsAndApplyWritesExactl
     TypeInto(*m_pPage, IDC_ALERT_ADMIN_EMAIL, "  admin@quellbrook.test, ops@quellbrook.test  ");
     Apply();
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].m_strText, "Alert configured successfully.");
+    EXPECT_EQ(m_boxes[0].m_strText, "Alert configured successfully."
+                                    "\n\nNo scheduler is running on this machine: alerts, actions and scheduled reports "
+                                    "will not happen until the TorvikQBKService service (or the scheduler) is started.");
     EXPECT_EQ(Hex(ReadAllBytes(AlertFile())),
               Hex(LeBytes("10\n00\n40\nadmin@quellbrook.test; ops@quellbrook.test\nDefault Email Template1\n"
                           "Administrator\nDo not perform any Action\nAll")));
@@ -235,7 +237,9 @@ TEST_F(CDomainNotificationTest, WithoutMailSettingsApplyAsksForThemFirst)
         EXPECT_TRUE(save.m_bFound);
     }
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[1].m_strText, "Alert configured successfully.");
+    EXPECT_EQ(m_boxes[1].m_strText, "Alert configured successfully."
+                                    "\n\nNo scheduler is running on this machine: alerts, actions and scheduled reports "
+                                    "will not happen until the TorvikQBKService service (or the scheduler) is started.");
     EXPECT_TRUE(fs::exists(File("EmailSetting/selectEmailsettingfile")));
     EXPECT_TRUE(fs::exists(AlertFile()));
 }
@@ -270,7 +274,9 @@ TEST_F(CDomainNotificationTest, TwoUnitsChosenInThePickerAreWrittenInBlocksAndRe
     m_boxes.clear();
     Apply();
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].m_strText, "Alert configured successfully.");
+    EXPECT_EQ(m_boxes[0].m_strText, "Alert configured successfully."
+                                    "\n\nNo scheduler is running on this machine: alerts, actions and scheduled reports "
+                                    "will not happen until the TorvikQBKService service (or the scheduler) is started.");
     const std::string expected = "10\n00\n40\nadmin@quellbrook.test\nDefault Email Template1\nAdministrator\n"
                                  "Do not perform any Action\n[SELECTED]\n" +
                                  (bSalesFirst ? salesBlock + labBlock : labBlock + salesBlock);
@@ -405,14 +411,15 @@ TEST_F(CDomainNotificationTest, TemplatesInUseOrBuiltInAreKeptAndOthersAreRemove
     EXPECT_FALSE(fs::exists(File("ActionSetting/Yearly")));
     EXPECT_EQ(EntriesOf(*m_pPage, IDC_ALERT_ACTION_TEMPLATES),
               (std::vector<wxString>{"Do not perform any Action", "Quarterly"}));
-    EXPECT_EQ(ChosenIn(*m_pPage, IDC_ALERT_ACTION_TEMPLATES), "");
+    // Like the mail templates, the list chooses its first entry rather than none.
+    EXPECT_EQ(ChosenIn(*m_pPage, IDC_ALERT_ACTION_TEMPLATES), "Do not perform any Action");
     EXPECT_EQ(FocusId(), IDC_ALERT_APPLY);
 
-    // Applied without an action template, line 7 is empty and the selection line follows it.
     m_boxes.clear();
     Apply();
     EXPECT_EQ(Hex(ReadAllBytes(AlertFile())),
-              Hex(LeBytes("10\n00\n40\na@quellbrook.test\nDefault Email Template1\nAdministrator\n\nAll")));
+              Hex(LeBytes("10\n00\n40\na@quellbrook.test\nDefault Email Template1\nAdministrator\n"
+                          "Do not perform any Action\nAll")));
 }
 
 TEST_F(CDomainNotificationTest, TemplatesAddedOrChangedThroughTheirDialogsAreListedAndChosen)

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,23 @@ TEST_F(CEmailSettingAddModifyTest, OpensWithTheDefaultsOrThePresetValues)
         EXPECT_TRUE(bSSL);
     }
     EXPECT_FALSE(fs::exists(FilePath()));
+}
+
+TEST_F(CEmailSettingAddModifyTest, TheFieldsShowAWholeSenderAddressBesideTheLongCheckBoxLabels)
+{
+    CEmailSetting_Add_Modify dialog(nullptr, m_strFolder);
+    dialog.m_strSender = "reports.mailbox@quellbrook.test";
+    std::vector<int> widths;
+    int nNeeded = 0;
+    RunDialog(dialog, IDC_EMAIL_CANCEL, [&](wxDialog& dlg) {
+        wxWindow* pSender = dlg.FindWindow(IDC_EMAIL_SENDER);
+        nNeeded = pSender->GetTextExtent("reports.mailbox@quellbrook.test").x;
+        for (int nId : {IDC_EMAIL_SERVER, IDC_EMAIL_USER, IDC_EMAIL_PASSWORD, IDC_EMAIL_SENDER})
+            widths.push_back(dlg.FindWindow(nId)->GetSize().x);
+    });
+    ASSERT_EQ(widths.size(), 4u);
+    for (int nWidth : widths)
+        EXPECT_GT(nWidth, nNeeded);
 }
 
 TEST_F(CEmailSettingAddModifyTest, EachFailedCheckShowsItsMessageInOrderAndWritesNothing)

@@ -113,29 +113,24 @@ TEST_F(CProcessTest, ATestMailArrivesWithTheTypedOrTheDefaultSubjectOverEachConn
     }
 }
 
-// With SSL on the first way asks for STARTTLS, which a TLS-first server never answers; the
-// dialog cannot be closed while that goes on, and the mail still goes out over implicit TLS.
-TEST_F(CProcessTest, ImplicitTlsWithSslOnSendsAndTheDialogCannotBeClosedWhileItSends)
+// With SSL on the first way asks for STARTTLS, which a TLS-first server never answers; Send stays
+// disabled while that goes on, and the mail still goes out over implicit TLS.
+TEST_F(CProcessTest, ImplicitTlsWithSslOnSendsWithSendDisabledAndCancelAtHand)
 {
     CProcess dialog;
     Configure(dialog, "TQB_SMTP_PORT_SMTPS_AUTH", true, true);
-    bool bOpenAfterClose = false, bOpenAfterCancel = false, bButtonsDisabled = false;
+    bool bSendDisabled = false, bCancelEnabled = false;
     const int nResult = RunDialog(dialog, IDC_TESTMAIL_CANCEL, [&](wxDialog& dlg) {
         TypeInto(dlg, IDC_TESTMAIL_RECIPIENT, "admin@quellbrook.test");
         ClickOn(dlg, IDC_TESTMAIL_SEND);
         m_bSendingAfterClick = dialog.IsSending();
-        bButtonsDisabled = !dlg.FindWindow(IDC_TESTMAIL_SEND)->IsEnabled() &&
-                           !dlg.FindWindow(IDC_TESTMAIL_CANCEL)->IsEnabled();
-        dlg.Close();
-        bOpenAfterClose = dlg.IsModal();
-        ClickOn(dlg, IDC_TESTMAIL_CANCEL);
-        bOpenAfterCancel = dlg.IsModal();
+        bSendDisabled = !dlg.FindWindow(IDC_TESTMAIL_SEND)->IsEnabled();
+        bCancelEnabled = dlg.FindWindow(IDC_TESTMAIL_CANCEL)->IsEnabled();
         WaitForTheSend(dialog);
     });
     EXPECT_TRUE(m_bSendingAfterClick);
-    EXPECT_TRUE(bButtonsDisabled);
-    EXPECT_TRUE(bOpenAfterClose);
-    EXPECT_TRUE(bOpenAfterCancel);
+    EXPECT_TRUE(bSendDisabled);
+    EXPECT_TRUE(bCancelEnabled);
     EXPECT_EQ(nResult, wxID_OK);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "Test mail sent successfully.");
@@ -144,6 +139,60 @@ TEST_F(CProcessTest, ImplicitTlsWithSslOnSendsAndTheDialogCannotBeClosedWhileItS
     EXPECT_EQ(messages[0].mode, "smtps-auth");
     EXPECT_TRUE(messages[0].tls);
     EXPECT_EQ(ReadReceivedMail(messages[0].raw).subject, "Torvik Quellbrook");
+}
+
+// A server that accepts the connection and never answers: the send gives up within its limit and
+// says why, and Cancel or the close box end the wait at once.
+TEST_F(CProcessTest, ASilentServerEndsWithinTheLimitAndCancelEndsTheWait)
+{
+    TQB_REQUIRE_PEER("TQB_SMTP_PORT_SILENT");
+    for (const bool bSSL : {false, true})
+    {
+        SCOPED_TRACE(bSSL ? "SSL on" : "SSL off");
+        m_boxes.clear();
+        CProcess dialog;
+        Configure(dialog, "TQB_SMTP_PORT_SILENT", false, bSSL);
+        wxStopWatch watch;
+        EXPECT_EQ(Send(dialog, "admin@quellbrook.test", "Check"), wxID_CANCEL);
+        // 30 seconds of silence, and some slack for a loaded machine; the fallbacks one after
+        // another took minutes.
+        EXPECT_LT(watch.Time(), 45000);
+        EXPECT_TRUE(m_bOpenAfterSend);
+        EXPECT_TRUE(m_bSendEnabled);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].m_strText, "The SMTP server 127.0.0.1:" + PeerValue("TQB_SMTP_PORT_SILENT") +
+                                            " did not answer in time.");
+    }
+    for (const bool bCloseBox : {false, true})
+    {
+        SCOPED_TRACE(bCloseBox ? "close box" : "Cancel");
+        m_boxes.clear();
+        CProcess dialog;
+        Configure(dialog, "TQB_SMTP_PORT_SILENT", false, false);
+        bool bOpenAfterCancel = false;
+        long nEndedAfter = -1;
+        const int nResult = RunDialog(dialog, IDC_TESTMAIL_CANCEL, [&](wxDialog& dlg) {
+            TypeInto(dlg, IDC_TESTMAIL_RECIPIENT, "admin@quellbrook.test");
+            ClickOn(dlg, IDC_TESTMAIL_SEND);
+            m_bSendingAfterClick = dialog.IsSending();
+            wxStopWatch watch;
+            if (bCloseBox)
+                dlg.Close();
+            else
+                ClickOn(dlg, IDC_TESTMAIL_CANCEL);
+            // Until the send has stopped the dialog waits for it.
+            bOpenAfterCancel = dlg.IsModal();
+            WaitForTheSend(dialog);
+            nEndedAfter = watch.Time();
+        });
+        EXPECT_TRUE(m_bSendingAfterClick);
+        EXPECT_TRUE(bOpenAfterCancel);
+        EXPECT_EQ(nResult, wxID_CANCEL);
+        EXPECT_GE(nEndedAfter, 0);
+        EXPECT_LT(nEndedAfter, 10000);
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+        EXPECT_FALSE(dialog.IsModal());
+    }
 }
 
 TEST_F(CProcessTest, AFailedSendShowsTheReasonAndKeepsTheDialogOpenForAnotherTry)

@@ -87,7 +87,9 @@ TEST_F(ScheduleReportFromPageTest, TheWizardOpensOnThePagesReportAndFiltersAndTe
     EXPECT_EQ(strUnits, "Sales;Staff");
     EXPECT_TRUE(bTicked);
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[1].m_strText, "Schedule created successfully.");
+    EXPECT_EQ(m_boxes[1].m_strText, "Schedule created successfully."
+                                    "\n\nNo scheduler is running on this machine: alerts, actions and scheduled reports "
+                                    "will not happen until the TorvikQBKService service (or the scheduler) is started.");
     EXPECT_EQ(Hex(ReadAllBytes(m_strFolder + "/ScheduleSetting/From the page")), Hex(LeBytes(INACTIVE_IN_TWO_UNITS)));
 }
 

@@ -107,6 +107,29 @@ TEST_F(GenericTreeCtrlTest, ClickOnACheckBoxCascadesToEveryDescendantAndNeverUp)
     EXPECT_EQ(Checks(), "000000");
 }
 
+TEST_F(GenericTreeCtrlTest, SpaceTicksTheFocusedItemAsAClickOnItsCheckBoxDoes)
+{
+    const auto Press = [this](int nKey) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = nKey;
+        key.SetEventObject(m_pTree);
+        m_pTree->ProcessWindowEvent(key);
+        EXPECT_TRUE(PumpUntilSettled());
+    };
+    m_pTree->SetFocus();
+    m_pTree->SetFocusedItem(m_sales);
+    Press(WXK_SPACE);
+    EXPECT_EQ(Checks(), "011110");
+    m_pTree->SetFocusedItem(m_east);
+    Press(WXK_SPACE);
+    EXPECT_EQ(Checks(), "010110");
+    Press('x'); // another key ticks nothing
+    EXPECT_EQ(Checks(), "010110");
+    m_pTree->SetFocusedItem(m_sales);
+    Press(WXK_SPACE);
+    EXPECT_EQ(Checks(), "000000");
+}
+
 TEST_F(GenericTreeCtrlTest, CheckAllChecksTheWholeTreeAndSetChildrenCheckLeavesTheItem)
 {
     EXPECT_TRUE(m_pTree->CheckAll());

@@ -254,17 +254,45 @@ TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheProgramFolder)
     EXPECT_EQ(0, m_opened[0].second);
 }
 
+TEST_F(MainFrameTest, HelpWithoutItsFileSaysWhichFileCouldNotBeOpened)
+{
+    CMainFrame* pFrame = NewFrame();
+    SetDesktopOpenHook([](const wxString&, int) { return false; });
+    Command(pFrame, ID_HELP_CONTENTS);
+    EXPECT_TRUE(PumpUntilSettled());
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("The help file could not be opened:\n" + GetExeFolder() + "Help- Torvik Quellbrook.chm",
+              m_boxes[0].m_strText);
+}
+
+// The frame asks once more after its start of the service: that answer decides the box.
 TEST_F(MainFrameTest, CreatingTheFrameStartsAStoppedServiceAndLeavesARunningOne)
 {
     const std::string unit = "TorvikQBKService.service";
     NewFrame();
-    EXPECT_EQ(std::vector<std::string>{ShowCall(unit)}, m_systemctl.Calls());
+    EXPECT_EQ((std::vector<std::string>{ShowCall(unit), ShowCall(unit)}), m_systemctl.Calls());
 
     m_systemctl.ClearCalls();
     m_systemctl.SetUnit("loaded", "inactive");
     m_systemctl.SetUnitAfter("start", "loaded", "active");
     NewFrame();
-    EXPECT_EQ((std::vector<std::string>{ShowCall(unit), "start|" + unit, ShowCall(unit)}), m_systemctl.Calls());
+    EXPECT_EQ((std::vector<std::string>{ShowCall(unit), "start|" + unit, ShowCall(unit), ShowCall(unit)}),
+              m_systemctl.Calls());
+    EXPECT_TRUE(PumpUntilSettled());
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+}
+
+TEST_F(MainFrameTest, AServiceThatCannotBeStartedIsSaidOncePerStart)
+{
+    m_systemctl.SetUnit("loaded", "inactive");
+    m_systemctl.Fail("start", "Job for TorvikQBKService.service failed.");
+    NewFrame();
+    EXPECT_TRUE(PumpUntilSettled());
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("The scheduler service TorvikQBKService is not running and could not be installed or started, so "
+              "alerts, actions and scheduled reports will not happen. Why is logged in TempData/serviceErrorLog.txt "
+              "of the program folder when that folder exists.",
+              m_boxes[0].m_strText);
 }
 
 TEST_F(MainFrameTest, AboutBoxOpensTheLicenceOfTheProgramFolder)

@@ -140,8 +140,9 @@ TEST_F(SecondStartTest, SecondStartShowsTheOneMessageAndEndsWithoutAWindow)
     EXPECT_EQ(std::vector<std::string>{"message box [Torvik Quellbrook]: Another instance of Torvik Quellbrook is already running."},
               BoxLines(err))
         << err;
-    // The second start never made a frame: it never asked for the service.
-    EXPECT_EQ(1u, m_systemctl.Calls().size());
+    // The second start never made a frame: it never asked for the service. The first asked twice,
+    // before and after its own start of the service.
+    EXPECT_EQ(2u, m_systemctl.Calls().size());
 
     EXPECT_TRUE(IsRunning(first));
     EXPECT_TRUE(BoxLines(ReadAllBytes(m_temp.Path("first.err"))).empty());

@@ -16,6 +16,7 @@
 
 #include "TorvikQuellbrook/shell/DesktopOpen.h"
 #include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "platform/InstanceLock.h"
 #include "platform/Profile.h"
 #include "platform/service/SchedulerService.h"
 #include "support/PeerEnv.h"
@@ -35,8 +36,10 @@ protected:
         ASSERT_TRUE(m_temp.IsMade());
         m_pLoop = std::make_unique<wxGUIEventLoop>();
         m_pActivate = std::make_unique<wxEventLoopActivator>(m_pLoop.get());
-        for (const char* folder : {"home", "config", "units"})
+        for (const char* folder : {"home", "config", "units", "locks"})
             ASSERT_EQ(0, ::mkdir(m_temp.Path(folder).c_str(), 0700));
+        // No scheduler of the machine's, or of another test, counts as this test's.
+        m_env.Set(LOCK_FOLDER_VARIABLE, m_temp.Path("locks"));
         m_env.Set("HOME", m_temp.Path("home"));
         m_env.Set("XDG_CONFIG_HOME", m_temp.Path("config"));
         m_env.Set(UNIT_FOLDER_VARIABLE, m_temp.Path("units"));

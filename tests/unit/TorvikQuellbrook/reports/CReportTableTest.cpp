@@ -77,6 +77,47 @@ TEST_F(ReportTableTest, SortsTextsCaseBlindAndStableAndIntegersAsNumbers)
     EXPECT_EQ(Shown(), (Rows{"beta|user|10", "Alpha|computer|9", "alpha|user|100", "gamma|User|-5"}));
 }
 
+TEST(ReportTableDates, DateCellsSortByTimeWithTheOtherTextsTogetherAtOneEnd)
+{
+    // The date columns of the reports, each with the texts that stand in for a missing date.
+    const struct
+    {
+        const char* title;
+        std::vector<const char*> cells;
+        Rows ascending;
+    } cases[] = {
+        {"Last Logon Time",
+         {"01/02/2025,00:00:00", "Never logon", "01/01/2026,08:00:00", "12/31/2025,23:59:59", "Never logon",
+          "01/01/2025,10:00:00", "01/01/2025,09:30:00"},
+         {"01/01/2025,09:30:00", "01/01/2025,10:00:00", "01/02/2025,00:00:00", "12/31/2025,23:59:59",
+          "01/01/2026,08:00:00", "Never logon", "Never logon"}},
+        {"When Created",
+         {"None", "02/01/2024,00:00:00", "01/15/2025,00:00:00", "11/30/2023,12:00:00"},
+         {"11/30/2023,12:00:00", "02/01/2024,00:00:00", "01/15/2025,00:00:00", "None"}},
+        // A text that only looks like a date is a text.
+        {"When Performed",
+         {"03/04/2026,01:02:03", "3/04/2026,01:02:03", "03/04/2025,01:02:03", "03/04/2026 01:02:03"},
+         {"03/04/2025,01:02:03", "03/04/2026,01:02:03", "03/04/2026 01:02:03", "3/04/2026,01:02:03"}},
+    };
+    for (const auto& c : cases)
+    {
+        CReportTable table;
+        table.InsertColumn(0, c.title, 150);
+        for (const char* cell : c.cells)
+            table.AddRow({cell});
+        const auto column = [&table] {
+            Rows cells;
+            for (int r = 0; r < table.GetRowCount(); ++r)
+                cells.push_back(table.GetCellText(r, 0).utf8_string());
+            return cells;
+        };
+        table.SortByColumn(0, true);
+        EXPECT_EQ(column(), c.ascending) << c.title;
+        table.SortByColumn(0, false);
+        EXPECT_EQ(column(), Rows(c.ascending.rbegin(), c.ascending.rend())) << c.title;
+    }
+}
+
 TEST_F(ReportTableTest, SearchBoxesFilterTheirColumnAndReadBackFollowsWhatIsShown)
 {
     m_table.SortByColumn(0, true);

@@ -105,7 +105,7 @@ TEST(EnabledDisabledFiles, HtmlNamesTheDomainWithoutTheBlankAndEndsTheHeaderWith
     const ReportHeader header =
         EnabledDisabledReportHeader(UnitSearch(), "QUELL<BROOK>", 3, CDateTime(2026, 3, 5, 14, 7, 0));
     EXPECT_EQ(HtmlReportText(header, ThreeRows()).BeforeFirst('\r'),
-              "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>"
+              "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-16\"></head>"
               "<b>Torvik Quellbrook : <a href =\"https://www.torvikquellbrook.example/\">"
               "www.torvikquellbrook.example</a><br>Report Name : </b>Enabled Or Disabled Users Report"
               "<br><b>Generated on : </b>05-Mar-2026,02:07 PM"

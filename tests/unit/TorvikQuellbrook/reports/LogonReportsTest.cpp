@@ -187,7 +187,7 @@ TEST(RealLastLogonFiles, HtmlAndCsvHeadersWithPeriodAndOneUnavailableController)
     ASSERT_TRUE(WriteReport(path, ReportFormat::Html, header, table));
     EXPECT_EQ(Hex(ReadAllBytes(path)),
               Hex(Bom() +
-                  LeBytes(u"<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>"
+                  LeBytes(u"<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-16\"></head>"
                           u"<b>Torvik Quellbrook : <a href =\"https://www.torvikquellbrook.example/\">"
                           u"www.torvikquellbrook.example</a><br>Report Name : </b>Real Last Logon Details Report"
                           u"<br><b>Generated on : </b>12/15/2026,08:05:00"

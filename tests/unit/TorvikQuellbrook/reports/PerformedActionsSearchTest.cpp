@@ -253,7 +253,7 @@ TEST_F(PerformedActionsSearchTest, SavedAndMailedFilesByteForByte)
         "zed\tuser\t\"CN=zed,OU=Staff,DC=quellbrook,DC=test\"\tzed@quellbrook.test\t"
         "\"OU=Stale,DC=quellbrook,DC=test\"\t\"03/09/2026,02:00:00\"\t95\t400\n";
     const std::string html =
-        "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>"
+        "<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-16\"></head>"
         "<b>Torvik Quellbrook : <a href =\"https://www.torvikquellbrook.example/\">www.torvikquellbrook.example</a>"
         "<br>Report Name : </b>Account Moved Report<br><b>Generated on : </b>03/10/2026,09:30:15"
         "<br><b>Domain Name : </b>QUELLBROOK<br><b>Account Type : </b>USER/COMPUTER"

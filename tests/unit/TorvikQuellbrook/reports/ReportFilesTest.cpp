@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "PdfTestTools.h"
 #include "TorvikQuellbrook/reports/CReportTable.h"
 #include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "platform/NativePath.h"
 #include "support/LeBytes.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -68,8 +71,15 @@ TEST(ReportEncoders, CsvQuoteQuotesSeparatorsDoublesQuotesAndDisarmsFormulas)
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"a=b", "a=b"},
         {"=SUM(A1:A9)", "'=SUM(A1:A9)"},
-        {"+1", "'+1"},
-        {"-2", "'-2"},
+        // Numbers stay numbers; a sign before anything else is a formula.
+        {"+1", "+1"},
+        {"-2", "-2"},
+        {"-1.5", "-1.5"},
+        {"-", "'-"},
+        {"-.", "'-."},
+        {"-1+2", "'-1+2"},
+        {"-1.2.3", "'-1.2.3"},
+        {"+A1", "'+A1"},
         {"@cmd", "'@cmd"},
         {"\rx", "'\rx"},
         {"\tx", "\"'\tx\""},
@@ -140,7 +150,7 @@ TEST(ReportFileLayouts, HtmlWithWarningIsExactAndEscapesEveryDirectoryValue)
     ASSERT_TRUE(WriteReport(path, ReportFormat::Html, header, SmallTable()));
     EXPECT_EQ(Hex(ReadAllBytes(path)),
               Hex(Bom() +
-                  LeBytes(u"<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>"
+                  LeBytes(u"<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-16\"></head>"
                           u"<b>Torvik Quellbrook : <a href =\"https://www.torvikquellbrook.example/\">"
                           u"www.torvikquellbrook.example</a><br>Report Name : </b>Inactive Accounts Report"
                           u"<br><b>Generated on : </b>12/15/2026,08:05:00"
@@ -290,4 +300,77 @@ TEST_F(MailReportFile, AFolderOthersMayEnterOrALinkInItsPlaceIsRefused)
         EXPECT_NE(written.m_strError.Find(wxString::FromUTF8(Folder())), wxNOT_FOUND) << written.m_strError;
     }
     EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("elsewhere")));
+}
+
+// Two accounts mail reports in turn with one shared temporary folder (sticky, as /tmp): each gets a
+// private folder of its own, and the first cannot make the second's mail fail.
+TEST(MailReportFolder, TwoAccountsMailInTurnThroughASharedTemporaryFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second account";
+    TempFolder temp;
+    const std::string shared = temp.Path("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(temp.Path("").c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ScopedEnvironment env;
+    env.Set("TMPDIR", shared);
+    env.Unset("XDG_RUNTIME_DIR");
+
+    // The other account first, in a child that has given up root.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        wxString strError, strPath;
+        const wxString strFolder = UserTempFolder(strError);
+        const bool bWritten = !strFolder.empty() &&
+                              WriteReportForMail(strFolder, ReportFormat::Csv, InactiveHeader(), SmallTable(), strPath);
+        ::_exit(bWritten && strPath.StartsWith(wxString::FromUTF8(shared + "/")) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    wxString strError, strPath;
+    const wxString strFolder = UserTempFolder(strError);
+    ASSERT_FALSE(strFolder.empty()) << strError;
+    EXPECT_NE(strFolder, wxString::FromUTF8(shared + "/"));
+    const FileResult written = WriteReportForMail(strFolder, ReportFormat::Csv, InactiveHeader(), SmallTable(), strPath);
+    EXPECT_TRUE(written) << written.m_strError;
+    struct stat st{};
+    ASSERT_EQ(::lstat(NativePath(strFolder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, 0u);
+
+    // Both folders are in the shared one, each its account's own.
+    int nFolders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(shared))
+    {
+        ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u) << entry.path();
+        ++nFolders;
+    }
+    EXPECT_EQ(nFolders, 2);
+}
+
+TEST(MailReportFolder, TheSessionsOwnFolderIsUsedOnlyWhenNobodyElseMayEnterIt)
+{
+    TempFolder temp;
+    ScopedEnvironment env;
+    env.Set("TMPDIR", temp.Path(""));
+    const std::string run = temp.Path("run");
+    ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
+    env.Set("XDG_RUNTIME_DIR", run);
+    wxString strError;
+    EXPECT_EQ(UserTempFolder(strError), wxString::FromUTF8(run + "/"));
+    ASSERT_EQ(::chmod(run.c_str(), 0755), 0);
+    const wxString strFolder = UserTempFolder(strError);
+    EXPECT_FALSE(strFolder.empty()) << strError;
+    EXPECT_NE(strFolder, wxString::FromUTF8(run + "/"));
+    EXPECT_TRUE(strFolder.StartsWith(wxString::FromUTF8(temp.Path("TorvikQuellbrook-")))) << strFolder;
 }
