@@ -931,9 +931,13 @@ TEST_F(AlertEngineTest, EachActionTakesOnlyTheAccountTypeItsTemplateChooses)
         EXPECT_EQ(logged, expected);
         // The kind left out is as it was, where it was.
         if (!c.user)
+        {
             EXPECT_EQ(Attribute(Dn(user), "userAccountControl") + Attribute(Dn(user), "pwdLastSet"), userBefore);
+        }
         if (!c.computer)
+        {
             EXPECT_EQ(Attribute(computerDn, "userAccountControl"), computerBefore);
+        }
         TakeMails();
     }
 }
