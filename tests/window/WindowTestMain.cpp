@@ -5,7 +5,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
+#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
 
 namespace
 {

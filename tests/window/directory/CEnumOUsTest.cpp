@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/directory/CEnumOUs.h"
+#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/shell/CGenericTreeCtrl.h"
+#include "TorvikQuellbrook/shell/windows/CGenericTreeCtrl.h"
 #include "support/LdapAdmin.h"
 #include "window/directory/PickerWindowFixture.h"
 

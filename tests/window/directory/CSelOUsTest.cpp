@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/directory/CSelOUs.h"
-#include "TorvikQuellbrook/shell/CGenericListCtrl.h"
+#include "TorvikQuellbrook/directory/windows/CSelOUs.h"
+#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
 #include "window/directory/PickerWindowFixture.h"
 
 namespace

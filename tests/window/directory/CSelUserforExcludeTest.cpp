@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/directory/CSelUserforExclude.h"
-#include "TorvikQuellbrook/shell/CGenericListCtrl.h"
+#include "TorvikQuellbrook/directory/windows/CSelUserforExclude.h"
+#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
 #include "window/directory/PickerWindowFixture.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/settings/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "window/ModalDriver.h"
 #include "window/shell/MainFrameFixture.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
-#include "TorvikQuellbrook/shell/CGenericBCGPEdit.h"
+#include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/shell/windows/CGenericBCGPEdit.h"
 #include "window/shell/ControlWindowFixture.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
-#include "TorvikQuellbrook/reports/CBarChart.h"
+#include "TorvikQuellbrook/reports/windows/CBarChart.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/reports/CEmailAddressRecipient.h"
+#include "TorvikQuellbrook/reports/windows/CEmailAddressRecipient.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "TorvikQuellbrook/reports/CEnabledDisabledUsersReport.h"
+#include "TorvikQuellbrook/reports/windows/CEnabledDisabledUsersReport.h"
 #include "support/WithoutDc2.h"
 
 namespace

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "TorvikQuellbrook/reports/CInactiveUserReport.h"
-#include "TorvikQuellbrook/settings/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/reports/windows/CInactiveUserReport.h"
+#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
 #include "platform/files/FileIo.h"
 
 namespace

@@ -4,10 +4,10 @@
 // Schedule with its checks and the schedule file the wizard then writes.
 #include "ReportPageFixture.h"
 
-#include "TorvikQuellbrook/reports/CPerformActionReport.h"
-#include "TorvikQuellbrook/settings/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/reports/windows/CPerformActionReport.h"
+#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/shell/CGenericBCGPDateTimeCtrl.h"
+#include "TorvikQuellbrook/shell/windows/CGenericBCGPDateTimeCtrl.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/reports/CNeverLoggedOnUsersReport.h"
-#include "TorvikQuellbrook/reports/CRealLastLogonReport.h"
-#include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/reports/windows/CNeverLoggedOnUsersReport.h"
+#include "TorvikQuellbrook/reports/windows/CRealLastLogonReport.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
 #include "support/WithoutDc2.h"
 
 namespace

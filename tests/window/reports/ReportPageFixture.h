@@ -13,12 +13,12 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/directory/CEnumOUs.h"
-#include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
+#include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/shell/CAnimation.h"
-#include "TorvikQuellbrook/shell/CHostedPage.h"
+#include "TorvikQuellbrook/shell/windows/CAnimation.h"
+#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
 #include "platform/files/SettingsFile.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"

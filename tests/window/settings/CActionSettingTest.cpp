@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/CSelOUs.h"
+#include "TorvikQuellbrook/directory/windows/CSelOUs.h"
 #include "TorvikQuellbrook/settings/ActionTemplateFile.h"
-#include "TorvikQuellbrook/settings/CActionSetting.h"
-#include "TorvikQuellbrook/shell/CGenericListCtrl.h"
+#include "TorvikQuellbrook/settings/windows/CActionSetting.h"
+#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
 #include "support/LeBytes.h"
 #include "window/directory/PickerWindowFixture.h"
 #include "window/settings/SettingsDialogScript.h"

@@ -8,8 +8,8 @@
 #include <wx/hyperlink.h>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/CDomainEMailSettings.h"
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settings/windows/CDomainEMailSettings.h"
+#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "platform/text/Utf16.h"
 #include "support/ScopedMachineKey.h"

@@ -7,13 +7,13 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/settings/CDomainSchedule.h"
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settings/windows/CDomainSchedule.h"
+#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"

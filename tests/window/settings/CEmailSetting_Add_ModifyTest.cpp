@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/CProcess.h"
+#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settings/windows/CProcess.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "TorvikQuellbrook/settings/CProcess.h"
+#include "TorvikQuellbrook/settings/windows/CProcess.h"
 #include "integration/mail/ReceivedMail.h"
 #include "support/SmtpStore.h"
 #include "window/settings/SettingsDialogScript.h"

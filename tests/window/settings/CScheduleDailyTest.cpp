@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/CScheduleDaily.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
 #include "window/settings/ScheduleWizardScript.h"
 #include "window/shell/ShellWindowFixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/CScheduleMonthly.h"
-#include "TorvikQuellbrook/settings/CSelectMonths.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleMonthly.h"
+#include "TorvikQuellbrook/settings/windows/CSelectMonths.h"
 #include "window/settings/ScheduleWizardScript.h"
 #include "window/shell/ShellWindowFixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/CScheduleWeekly.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleWeekly.h"
 #include "window/settings/ScheduleWizardScript.h"
 #include "window/shell/ShellWindowFixture.h"
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/CEnumOUs.h"
-#include "TorvikQuellbrook/settings/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/shell/CGenericTreeCtrl.h"
+#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
+#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/shell/windows/CGenericTreeCtrl.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "window/directory/PickerWindowFixture.h"

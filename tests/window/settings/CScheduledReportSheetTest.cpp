@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/CScheduleMonthly.h"
-#include "TorvikQuellbrook/settings/CScheduleWeekly.h"
-#include "TorvikQuellbrook/settings/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/CSelectMonths.h"
+#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleMonthly.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleWeekly.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settings/windows/CSelectMonths.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"

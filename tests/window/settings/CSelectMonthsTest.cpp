@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/CSelectMonths.h"
+#include "TorvikQuellbrook/settings/windows/CSelectMonths.h"
 #include "window/settings/ScheduleWizardScript.h"
 #include "window/shell/ShellWindowFixture.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrook/settings/AlertTemplateFile.h"
-#include "TorvikQuellbrook/settings/CTemplateAdd_Modify.h"
-#include "TorvikQuellbrook/shell/CGenericListCtrl.h"
+#include "TorvikQuellbrook/settings/windows/CTemplateAdd_Modify.h"
+#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
 #include "support/LeBytes.h"
 #include "window/settings/SettingsDialogScript.h"
 #include "window/shell/ShellWindowFixture.h"

@@ -12,11 +12,11 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
-#include "TorvikQuellbrook/settings/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
 #include "window/settings/SettingsDialogScript.h"
 
 // Driving the schedule wizard and its dialogs, which open one inside the other.

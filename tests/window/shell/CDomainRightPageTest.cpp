@@ -10,7 +10,7 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/shell/CDomainRightPage.h"
+#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace

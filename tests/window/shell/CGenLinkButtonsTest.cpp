@@ -5,9 +5,9 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/shell/CGenLinkButtons.h"
-#include "TorvikQuellbrook/shell/MaskBitmap.h"
-#include "TorvikQuellbrook/shell/PrivateMessages.h"
+#include "TorvikQuellbrook/shell/windows/CGenLinkButtons.h"
+#include "TorvikQuellbrook/shell/windows/MaskBitmap.h"
+#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace

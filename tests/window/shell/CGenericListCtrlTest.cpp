@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/CGenericListCtrl.h"
+#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
 #include "window/shell/ControlWindowFixture.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/CGenericTreeCtrl.h"
+#include "TorvikQuellbrook/shell/windows/CGenericTreeCtrl.h"
 #include "window/shell/ControlWindowFixture.h"
 
 namespace

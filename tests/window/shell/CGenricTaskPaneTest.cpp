@@ -5,7 +5,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/shell/CGenricTaskPane.h"
+#include "TorvikQuellbrook/shell/windows/CGenricTaskPane.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 
-#include "TorvikQuellbrook/shell/CLabel.h"
+#include "TorvikQuellbrook/shell/windows/CLabel.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace

@@ -11,11 +11,11 @@
 
 #include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/shell/ApplicationLook.h"
-#include "TorvikQuellbrook/shell/CAboutDlg.h"
-#include "TorvikQuellbrook/shell/CGenricToolBar.h"
-#include "TorvikQuellbrook/shell/CMainFrame.h"
-#include "TorvikQuellbrook/shell/CTorvikQuellbrookApp.h"
-#include "TorvikQuellbrook/shell/LookColours.h"
+#include "TorvikQuellbrook/shell/windows/CAboutDlg.h"
+#include "TorvikQuellbrook/shell/windows/CGenricToolBar.h"
+#include "TorvikQuellbrook/shell/windows/CMainFrame.h"
+#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
+#include "TorvikQuellbrook/shell/windows/LookColours.h"
 #include "platform/ProgramFolder.h"
 #include "window/shell/ShellWindowFixture.h"
 

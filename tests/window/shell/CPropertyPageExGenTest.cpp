@@ -5,7 +5,7 @@
 #include <wx/image.h>
 #include <wx/wizard.h>
 
-#include "TorvikQuellbrook/shell/CPropertyPageExGen.h"
+#include "TorvikQuellbrook/shell/windows/CPropertyPageExGen.h"
 #include "window/shell/ControlWindowFixture.h"
 
 namespace

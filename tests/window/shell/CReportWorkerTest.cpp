@@ -15,10 +15,10 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "TorvikQuellbrook/shell/CAnimation.h"
-#include "TorvikQuellbrook/shell/CDomainRightPage.h"
-#include "TorvikQuellbrook/shell/CReportWorker.h"
-#include "TorvikQuellbrook/shell/PrivateMessages.h"
+#include "TorvikQuellbrook/shell/windows/CAnimation.h"
+#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
+#include "TorvikQuellbrook/shell/windows/CReportWorker.h"
+#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
 #include "platform/ProgramFolder.h"
 #include "window/shell/ShellWindowFixture.h"
 

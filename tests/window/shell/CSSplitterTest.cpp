@@ -3,11 +3,11 @@
 #include <wx/config.h>
 #include <wx/frame.h>
 
-#include "TorvikQuellbrook/shell/CDomainLeftPage.h"
-#include "TorvikQuellbrook/shell/CDomainRightPage.h"
-#include "TorvikQuellbrook/shell/CDomainView.h"
-#include "TorvikQuellbrook/shell/CGenricTaskPane.h"
-#include "TorvikQuellbrook/shell/CSSplitter.h"
+#include "TorvikQuellbrook/shell/windows/CDomainLeftPage.h"
+#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
+#include "TorvikQuellbrook/shell/windows/CDomainView.h"
+#include "TorvikQuellbrook/shell/windows/CGenricTaskPane.h"
+#include "TorvikQuellbrook/shell/windows/CSSplitter.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace

@@ -13,17 +13,17 @@
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/reports/CBCGPReportCtrlEx1.h"
-#include "TorvikQuellbrook/reports/CEnabledDisabledUsersReport.h"
-#include "TorvikQuellbrook/reports/CInactiveUserReport.h"
-#include "TorvikQuellbrook/reports/CNeverLoggedOnUsersReport.h"
-#include "TorvikQuellbrook/reports/CPerformActionReport.h"
-#include "TorvikQuellbrook/reports/CRealLastLogonReport.h"
-#include "TorvikQuellbrook/reports/CReportPage.h"
+#include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/reports/windows/CEnabledDisabledUsersReport.h"
+#include "TorvikQuellbrook/reports/windows/CInactiveUserReport.h"
+#include "TorvikQuellbrook/reports/windows/CNeverLoggedOnUsersReport.h"
+#include "TorvikQuellbrook/reports/windows/CPerformActionReport.h"
+#include "TorvikQuellbrook/reports/windows/CRealLastLogonReport.h"
+#include "TorvikQuellbrook/reports/windows/CReportPage.h"
 #include "TorvikQuellbrook/settings/AddDomain.h"
-#include "TorvikQuellbrook/settings/CDomainNotification.h"
-#include "TorvikQuellbrook/shell/CDomainRightPage.h"
-#include "TorvikQuellbrook/shell/CDomainView.h"
+#include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
+#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
+#include "TorvikQuellbrook/shell/windows/CDomainView.h"
 #include "window/shell/MainFrameFixture.h"
 
 namespace

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/CGenericBCGPDateTimeCtrl.h"
-#include "TorvikQuellbrook/shell/CGenericBCGPEdit.h"
+#include "TorvikQuellbrook/shell/windows/CGenericBCGPDateTimeCtrl.h"
+#include "TorvikQuellbrook/shell/windows/CGenericBCGPEdit.h"
 #include "window/shell/ControlWindowFixture.h"
 
 using GridEditorsTest = ControlWindowTest;

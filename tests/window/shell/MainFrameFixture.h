@@ -8,9 +8,9 @@
 
 #include <wx/app.h>
 
-#include "TorvikQuellbrook/shell/CMainFrame.h"
-#include "TorvikQuellbrook/shell/CTorvikQuellbrookView.h"
-#include "TorvikQuellbrook/shell/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/shell/windows/CMainFrame.h"
+#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookView.h"
+#include "TorvikQuellbrook/shell/windows/CTorvikTabCtrl.h"
 #include "platform/ProgramFolder.h"
 #include "support/ScopedMachineKey.h"
 #include "window/shell/ShellWindowFixture.h"

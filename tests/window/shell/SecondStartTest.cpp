@@ -12,7 +12,7 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
-#include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"

@@ -14,8 +14,8 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "TorvikQuellbrook/shell/DesktopOpen.h"
-#include "TorvikQuellbrook/shell/TqbMessageBox.h"
+#include "TorvikQuellbrook/shell/windows/DesktopOpen.h"
+#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
 #include "platform/InstanceLock.h"
 #include "platform/Profile.h"
 #include "platform/service/SchedulerService.h"

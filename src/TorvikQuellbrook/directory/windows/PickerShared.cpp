@@ -1,0 +1,53 @@
+#include "TorvikQuellbrook/directory/windows/PickerShared.h"
+
+#include <wx/dcclient.h>
+#include <wx/window.h>
+
+#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
+#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+
+bool BindPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder, PickerBindFailure failure,
+                      ConnectionSettings& settings)
+{
+    if (strDomainFolder.empty() || !ReadConnectionFile(strDomainFolder, settings))
+        settings = ConnectionSettings();
+    wxString strError;
+    if (TestDomainBind(settings.m_account, strError))
+        return true;
+
+    const wxString strText = "\"" + settings.m_strDomain + "\"" + strError;
+    if (failure == PickerBindFailure::MessageOnly)
+    {
+        TqbMessageBox(strText, wxOK);
+        return false;
+    }
+    TqbMessageBox(strText, wxOK | wxICON_ERROR, pPicker);
+    // The administrator corrects the connection there and opens the picker again.
+    CDomainADSSettings dialog;
+    dialog.m_strDomain = settings.m_strDomain;
+    dialog.m_strUserName = settings.m_account.m_strUser;
+    dialog.m_strPassword = settings.m_account.m_strPassword;
+    dialog.m_strServer = settings.m_account.m_strServer;
+    dialog.m_bShowAsDialog = true;
+    dialog.m_mode = DomainSettingsMode::Edit;
+    dialog.DoModal(pPicker ? pPicker->GetParent() : nullptr);
+    return false;
+}
+
+void PaintPickerBand(wxWindow& picker, int nRows)
+{
+    wxPaintDC dc(&picker);
+    const int nWidth = picker.GetClientSize().GetWidth();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(0, 0, nWidth, nRows);
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.DrawRectangle(0, nRows, nWidth, 1);
+}
+
+void StyleInstruction(wxWindow& instruction)
+{
+    instruction.SetForegroundColour(*wxBLACK);
+    instruction.SetBackgroundColour(*wxWHITE);
+}

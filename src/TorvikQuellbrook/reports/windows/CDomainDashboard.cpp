@@ -1,0 +1,70 @@
+#include "TorvikQuellbrook/reports/windows/CDomainDashboard.h"
+
+#include <wx/artprov.h>
+#include <wx/dcbuffer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "TorvikQuellbrook/reports/windows/CDashBoardReport.h"
+#include "TorvikQuellbrook/shell/windows/CLabel.h"
+
+namespace
+{
+constexpr int kRuleY = 44;
+constexpr int kContentTop = 53;
+}
+
+CDomainDashboard::CDomainDashboard(wxWindow* pHost, const DomainOfTab& domain)
+    : wxPanel(pHost, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(*wxWHITE);
+    new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_REPORT_VIEW, wxART_OTHER, wxSize(32, 32)),
+                       wxPoint(5, 6), wxSize(32, 32));
+    m_pSubtitle = new wxStaticText(this, IDC_DASHBOARD_SUBTITLE, DASHBOARD_SUBTITLE, wxPoint(45, 5));
+    m_pSubtitle->SetFont(wxFont(wxFontInfo(wxSize(0, 15)).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold()));
+    m_pWarning = new CLabel(this, IDC_DASHBOARD_WARNING, wxString(), wxPoint(45, 25), wxSize(400, 16),
+                            wxST_ELLIPSIZE_END);
+    m_pWarning->m_bWordWrap = false;
+    m_pWarning->SetBkColor(*wxWHITE).SetTextColor(wxColour(255, 0, 0));
+    m_pReport = new CDashBoardReport(this, domain);
+    m_pReport->m_onWarning = [this](const wxString& strText) {
+        m_pWarning->SetLabel(strText);
+        m_pWarning->SetToolTip(strText);
+    };
+    Bind(wxEVT_PAINT, &CDomainDashboard::OnPaint, this);
+    Bind(wxEVT_SIZE, &CDomainDashboard::OnSize, this);
+    Bind(wxEVT_CHAR_HOOK, &CDomainDashboard::OnCharHook, this);
+}
+
+void CDomainDashboard::SetDomain(const wxString& strDomain)
+{
+    m_pReport->SetDomain(strDomain);
+}
+
+void CDomainDashboard::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(wxPen(wxColour(160, 160, 160)));
+    dc.DrawLine(0, kRuleY, GetClientSize().x, kRuleY);
+}
+
+void CDomainDashboard::OnSize(wxSizeEvent& event)
+{
+    const wxSize client = GetClientSize();
+    m_pSubtitle->SetSize(45, 5, std::max(0, client.x - 50), m_pSubtitle->GetBestSize().y);
+    m_pWarning->SetSize(45, 25, std::max(0, client.x - 50), 16);
+    m_pReport->SetSize(0, kContentTop, client.x, std::max(0, client.y - kContentTop));
+    Refresh();
+    event.Skip();
+}
+
+void CDomainDashboard::OnCharHook(wxKeyEvent& event)
+{
+    // Enter and Escape do nothing on the dashboard.
+    if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_ESCAPE || event.GetKeyCode() == WXK_NUMPAD_ENTER)
+        return;
+    event.Skip();
+}

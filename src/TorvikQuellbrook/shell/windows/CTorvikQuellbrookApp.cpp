@@ -1,0 +1,69 @@
+#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
+
+#include <wx/utils.h>
+
+#include "TorvikQuellbrook/ProductInfo.h"
+#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrook/shell/windows/CAboutDlg.h"
+#include "TorvikQuellbrook/shell/windows/CMainFrame.h"
+#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "platform/InstanceLock.h"
+#include "platform/Profile.h"
+#include "platform/ProgramFolder.h"
+
+wxBEGIN_EVENT_TABLE(CTorvikQuellbrookApp, wxApp)
+    EVT_MENU(ID_APP_ABOUT, CTorvikQuellbrookApp::OnAppAbout)
+wxEND_EVENT_TABLE()
+
+CTorvikQuellbrookApp::CTorvikQuellbrookApp()
+{
+    SetAppName("TorvikQuellbrook");
+    SetAppDisplayName(APP_TITLE);
+}
+
+CTorvikQuellbrookApp::~CTorvikQuellbrookApp() = default;
+
+CTorvikQuellbrookApp& CTorvikQuellbrookApp::Get()
+{
+    return *static_cast<CTorvikQuellbrookApp*>(wxApp::GetInstance());
+}
+
+bool CTorvikQuellbrookApp::OnInit()
+{
+    if (wxGetEnv(MESSAGEBOX_ECHO_VARIABLE, nullptr))
+        SetMessageBoxHook(EchoMessageBox);
+
+    m_pInstanceLock = std::make_unique<CInstanceLock>();
+    if (m_pInstanceLock->State() == InstanceLockState::HeldByAnother)
+    {
+        TqbMessageBox("Another instance of Torvik Quellbrook is already running.", wxOK);
+        return false;
+    }
+
+    // A send killed before its sender read the data file leaves it behind.
+    RemoveLeftOverMailDataFiles(GetProgramFolder());
+
+    // Command-line arguments are not read: the registration switches of the program's first
+    // platform have no meaning here, and the document a file name would open holds nothing.
+    OpenProfile();
+
+    auto* pFrame = new CMainFrame();
+    SetTopWindow(pFrame);
+    pFrame->Maximize(true);
+    pFrame->Show(true);
+    pFrame->Raise();
+    return true;
+}
+
+int CTorvikQuellbrookApp::OnExit()
+{
+    CloseProfile();
+    m_pInstanceLock.reset();
+    return wxApp::OnExit();
+}
+
+void CTorvikQuellbrookApp::OnAppAbout(wxCommandEvent&)
+{
+    CAboutDlg dialog(GetTopWindow());
+    dialog.ShowModal();
+}
