@@ -30,15 +30,13 @@ bool IsUsableRuntimeFolder(const std::string& strPath)
 // without taking it: a read-only descriptor can ask, so the folder need not be writable.
 bool IsLockFileHeld(const wxString& strPath)
 {
-    const int fd = ::open(NativePath(strPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    CFileDescriptor file;
+    if (!OpenFileForRead(strPath, file))
         return false;
     struct flock probe{};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    const bool bHeld = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    ::close(fd);
-    return bHeld;
+    return ::fcntl(file.Get(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 }
 

@@ -268,6 +268,14 @@ FileResult ReadFileBytes(const wxString& strPath, std::string& bytes, size_t nLi
     return ReadWalked(walked, strPath, bytes, nLimit);
 }
 
+FileResult OpenFileForRead(const wxString& strPath, CFileDescriptor& file)
+{
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+        return walk;
+    return OpenWalked(walked, strPath, kReadFlags, 0, true, file);
+}
+
 FileResult ReadFileBytesBelow(const wxString& strBase, const wxString& strRelative, std::string& bytes, size_t nLimit)
 {
     bytes.clear();

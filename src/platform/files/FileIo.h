@@ -24,6 +24,10 @@ constexpr size_t kSettingsFileLimit = 4 * 1024 * 1024;
 /// a file over the limit fails as damaged. On failure nothing is kept.
 FileResult ReadFileBytes(const wxString& strPath, std::string& bytes, size_t nLimit = kSettingsFileLimit);
 
+/// Opens a regular file for reading, without blocking, by the same walk as ReadFileBytes: for a
+/// caller that needs the descriptor itself (asking for a lock on it, say) rather than the bytes.
+FileResult OpenFileForRead(const wxString& strPath, CFileDescriptor& file);
+
 /// As ReadFileBytes, for the file strRelative below the folder strBase: no symbolic link is followed
 /// anywhere below strBase, so a link planted in a data folder cannot make another file read.
 FileResult ReadFileBytesBelow(const wxString& strBase, const wxString& strRelative, std::string& bytes,
