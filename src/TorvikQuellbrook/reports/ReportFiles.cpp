@@ -28,12 +28,18 @@ std::vector<wxString> ColumnTitles(const CReportTable& table)
     return titles;
 }
 
-std::vector<wxString> RowCells(const CReportTable& table, int nRow)
+// Into cells, whose texts keep their room from one row to the next.
+void RowCells(const CReportTable& table, int nRow, std::vector<wxString>& cells)
 {
-    std::vector<wxString> cells;
-    for (int nColumn = 0; nColumn < table.GetColumnCount(); ++nColumn)
-        cells.push_back(table.GetCellText(nRow, nColumn));
-    return cells;
+    const CReportRow& row = table.GetRow(nRow);
+    cells.resize(static_cast<size_t>(table.GetColumnCount()));
+    for (size_t nColumn = 0; nColumn < cells.size(); ++nColumn)
+    {
+        wchar_t digits[16];
+        const std::wstring_view text =
+            nColumn < row.size() ? row[nColumn].GetDisplayTextView(digits) : std::wstring_view();
+        cells[nColumn].assign(text.data(), text.size());
+    }
 }
 
 FileResult WritePdfReport(const wxString& strPath, const ReportHeader& header, const CReportTable& table)
@@ -54,8 +60,12 @@ FileResult WritePdfReport(const wxString& strPath, const ReportHeader& header, c
         pdf.WriteTitleBlock(header.m_strReportName, header.m_strGeneratedOn, header.m_strDomainName,
                             header.m_strSelectedUnits, header.m_strTotal, strAccountType, strWarning);
     pdf.WriteTableHeader(ColumnTitles(table));
+    std::vector<wxString> cells;
     for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
-        pdf.WriteTableRow(RowCells(table, nRow), true);
+    {
+        RowCells(table, nRow, cells);
+        pdf.WriteTableRow(cells, true);
+    }
     if (table.GetRowCount() == 0 && !header.m_strEmptyReportText.empty())
         pdf.WriteTableRow({header.m_strEmptyReportText}, true);
     if (!pdf.EndDocument())
