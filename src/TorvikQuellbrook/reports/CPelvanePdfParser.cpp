@@ -481,15 +481,12 @@ void CPelvanePdfParser::WriteToFile(const char* pBytes, size_t nLength)
     m_nFilePosition += static_cast<long long>(nLength);
 }
 
+// By number: a large report has tens of thousands of objects.
 void CPelvanePdfParser::RecordObjectOffset(unsigned nObject, long long nOffset)
 {
-    for (auto& entry : m_objectOffsets)
-        if (entry.first == nObject)
-        {
-            entry.second = nOffset;
-            return;
-        }
-    m_objectOffsets.emplace_back(nObject, nOffset);
+    if (nObject >= m_objectOffsets.size())
+        m_objectOffsets.resize(nObject + 1, -1);
+    m_objectOffsets[nObject] = nOffset;
 }
 
 void CPelvanePdfParser::WritePagesObject()
@@ -520,22 +517,25 @@ void CPelvanePdfParser::WriteCatalog()
 
 void CPelvanePdfParser::WriteCrossReference()
 {
-    std::sort(m_objectOffsets.begin(), m_objectOffsets.end());
     m_nXrefPosition = m_nFilePosition;
-    m_nXrefSize = m_objectOffsets.empty() ? 1 : m_objectOffsets.back().first + 1;
+    // Numbers above the highest object written are left out.
+    while (!m_objectOffsets.empty() && m_objectOffsets.back() < 0)
+        m_objectOffsets.pop_back();
+    m_nXrefSize = m_objectOffsets.empty() ? 1 : static_cast<unsigned>(m_objectOffsets.size());
 
     std::string table = "xref\n0 ";
     AppendInt(table, m_nXrefSize);
     table += '\n';
-    unsigned nExpected = 0;
-    for (const auto& entry : m_objectOffsets)
+    for (const long long nOffset : m_objectOffsets)
     {
-        for (; nExpected < entry.first; ++nExpected)
+        if (nOffset < 0)
+        {
             table += "0000000000 65535 f \n";
+            continue;
+        }
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%010lld 00000 n\r\n", entry.second);
+        std::snprintf(buf, sizeof buf, "%010lld 00000 n\r\n", nOffset);
         table += buf;
-        nExpected = entry.first + 1;
     }
     WriteToFile(table);
 }

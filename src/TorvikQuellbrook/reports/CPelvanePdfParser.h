@@ -165,5 +165,5 @@ private:
     long long m_nFilePosition = 0;   ///< bytes written so far: every object's offset
     long long m_nXrefPosition = 0;
     unsigned m_nXrefSize = 0;
-    std::vector<std::pair<unsigned, long long>> m_objectOffsets; ///< object number, byte offset
+    std::vector<long long> m_objectOffsets; ///< byte offset by object number; -1 for none
 };
