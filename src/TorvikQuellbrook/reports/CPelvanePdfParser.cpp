@@ -84,7 +84,16 @@ public:
     }
     COperatorText& operator<<(int n)
     {
-        m_p = std::to_chars(m_p, m_buffer + sizeof m_buffer, n).ptr;
+        // Every coordinate and size on a page has at most four digits.
+        if (n < 0 || n > 9999)
+        {
+            m_p = std::to_chars(m_p, m_buffer + sizeof m_buffer, n).ptr;
+            return *this;
+        }
+        const int nDigits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
+        for (int i = nDigits - 1; i >= 0; --i, n /= 10)
+            m_p[i] = static_cast<char>('0' + n % 10);
+        m_p += nDigits;
         return *this;
     }
     void AppendTo(std::string& out) const { out.append(m_buffer, static_cast<size_t>(m_p - m_buffer)); }
@@ -339,9 +348,8 @@ void CPelvanePdfParser::SetFillColor(int nRed, int nGreen, int nBlue)
 
 void CPelvanePdfParser::DrawLine(int x1, int y1, int x2, int y2)
 {
-    m_strPageContent += GridLineStart();
     COperatorText op;
-    op << x1 << " " << kPageHeight - y1 << " m\r\n" << x2 << " " << kPageHeight - y2 << " l\r\nS\r\n";
+    op << GridLineStart() << x1 << " " << kPageHeight - y1 << " m\r\n" << x2 << " " << kPageHeight - y2 << " l\r\nS\r\n";
     op.AppendTo(m_strPageContent);
 }
 
