@@ -15,7 +15,8 @@ class CPdfPageDeflater;
 /// contents, and the report layout (title block, table header, ruled rows, page texts).
 /// Text beyond WinAnsiEncoding is written in an embedded subset of DejaVu Sans (Bold).
 /// Call order: BeginDocument, one title block, WriteTableHeader, WriteTableRow per row,
-/// EndDocument. One object per file, used by one thread; it needs no display.
+/// EndDocument. One object per file, used by one thread (the pages are deflated on workers of
+/// its own); it needs no display.
 class CPelvanePdfParser
 {
 public:
@@ -67,7 +68,8 @@ public:
 
 protected:
     /// Deflates the page content into out; on false the page gets an empty content stream. Called
-    /// on the page workers, for several pages at once.
+    /// on the page workers, for several pages at once: an override must be safe for that, and its
+    /// object must end its document before it is destroyed.
     virtual bool CompressPageContent(const std::string& content, std::string& out);
 
 private:
