@@ -318,12 +318,22 @@ HRESULT AdsObject::MoveHere(const wxString& strSourcePath, const wxString& strNe
     return rc == LDAP_SUCCESS ? S_OK : m_connection->Failure(rc);
 }
 
-HRESULT AdsObject::Delete(const wxString& /*strClass*/, const wxString& strRelativeName)
+HRESULT AdsObject::Delete(const wxString& strClass, const wxString& strRelativeName)
 {
     if (strRelativeName.empty())
         return E_ADS_BAD_PARAMETER;
     ADsSetLastError(0, wxString(), wxString());
     const std::string strDN = Utf8(strRelativeName + "," + m_strDN);
+    // The class named must be the entry's own, its most specific class (the last objectClass value).
+    // A filter or an assertion on objectClass could not do this: a computer is a user as well.
+    LdapEntry entry;
+    const HRESULT hr = m_connection->ReadEntry(strDN, {"objectClass"}, entry);
+    if (FAILED(hr))
+        return hr;
+    const LdapAttribute* classes = entry.Find("objectClass");
+    if (!classes || classes->m_values.empty() ||
+        strcasecmp(classes->m_values.back().c_str(), Utf8(strClass).c_str()) != 0)
+        return E_ADS_BAD_PARAMETER;
     const int rc = ldap_delete_ext_s(m_connection->Handle(), strDN.c_str(), nullptr, nullptr);
     return rc == LDAP_SUCCESS ? S_OK : m_connection->Failure(rc);
 }

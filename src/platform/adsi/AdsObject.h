@@ -55,7 +55,9 @@ public:
     /// Moves the object at a path (on this object's server) under this container, keeping its
     /// relative name, or taking strNewName ("CN=x") when one is given.
     HRESULT MoveHere(const wxString& strSourcePath, const wxString& strNewName);
-    /// Deletes a child leaf by its relative name ("CN=x"). The class name is not checked here.
+    /// Deletes a child leaf by its relative name ("CN=x") when the class named is the child's own
+    /// (its most specific class, any letter case); another class is E_ADS_BAD_PARAMETER and deletes
+    /// nothing. The class is read first: one more request per delete.
     HRESULT Delete(const wxString& strClass, const wxString& strRelativeName);
 
     /// Search preferences for the searches this object executes.

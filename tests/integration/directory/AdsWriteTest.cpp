@@ -136,9 +136,46 @@ TEST_F(AdsWrite, MoveHereKeepsTheRelativeNameOrTakesANewOne)
     EXPECT_EQ(container->MoveHere("LDAP://" + Peer("TQB_DC1"), ""), E_ADS_BAD_PATHNAME);
 }
 
-TEST_F(AdsWrite, DeleteRemovesTheChildAndASecondDeleteSaysWhy)
+TEST_F(AdsWrite, DeleteRemovesTheChildOnlyUnderItsOwnClassAndAMissingOneSaysWhy)
 {
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    // A computer is a user by derivation and an inetOrgPerson too: only the last class is theirs.
+    const struct
+    {
+        const char* objectClass;
+        const char* deleteAs;
+        bool deleted;
+    } cases[] = {
+        {"user", "user", true},          {"user", "USER", true},         {"user", "computer", false},
+        {"user", "", false},             {"user", "person", false},      {"computer", "computer", true},
+        {"computer", "user", false},     {"inetOrgPerson", "inetOrgPerson", true},
+        {"inetOrgPerson", "user", false},
+    };
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.objectClass) + " deleted as \"" + c.deleteAs + "\"");
+        const std::string name = "tqbd" + std::to_string(getpid()) + "c" + std::to_string(++nCase);
+        const std::string dn = "CN=" + name + "," + s_unit;
+        const bool bComputer = std::string(c.objectClass) == "computer";
+        ASSERT_TRUE(admin.Add(dn, {{"objectClass", {c.objectClass}},
+                                   {"sAMAccountName", {bComputer ? name + "$" : name}},
+                                   {"userAccountControl", {bComputer ? "4096" : "514"}}}))
+            << admin.LastError();
+        auto parent = Open(s_unit);
+        ASSERT_TRUE(parent);
+        const HRESULT hr = parent->Delete(c.deleteAs, W("CN=" + name));
+        EXPECT_EQ(static_cast<DWORD>(hr), c.deleted ? 0u : 0x80005008u);
+        EXPECT_EQ(admin.Exists(dn), !c.deleted);
+        if (!c.deleted)
+        {
+            EXPECT_EQ(S(AdsErrorText(hr)), "E_ADS_BAD_PARAMETER");
+        }
+    }
+
+    // The fixture's account by its own relative name and parent, gone once: the second delete names
+    // the missing entry.
     auto user = Open(m_dn);
     ASSERT_TRUE(user);
     const wxString relative = user->Name();
@@ -148,9 +185,7 @@ TEST_F(AdsWrite, DeleteRemovesTheChildAndASecondDeleteSaysWhy)
                             ADS_SECURE_AUTHENTICATION, parent),
               S_OK);
     ASSERT_EQ(parent->Delete("user", relative), S_OK);
-    LdapAdmin admin(PeerValue("TQB_DC1"));
     EXPECT_FALSE(admin.Exists(m_dn));
-
     const HRESULT hr = parent->Delete("user", relative);
     EXPECT_EQ(static_cast<DWORD>(hr), 0x80072030u);
     const wxString text = AdsErrorText(hr);

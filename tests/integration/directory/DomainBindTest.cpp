@@ -8,6 +8,7 @@
 #include <future>
 #include <utility>
 #include <memory>
+#include <vector>
 
 #include "TorvikQuellbrook/directory/AdsErrorText.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
@@ -104,9 +105,11 @@ TEST(DomainBind, ServerThatCannotBeReachedIsGivenUp)
     for (const char* server : {"127.0.0.3", "nosuchhost.quellbrook.test", "nosuchhost.invalid"})
     {
         wxString error;
-        const auto start = Clock::now();
-        EXPECT_FALSE(TestDomainBind({server, Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}, error));
-        EXPECT_LT(Clock::now() - start, kGivesUpWithin) << server;
+        auto bind = std::async(std::launch::async, [&] {
+            return TestDomainBind({server, Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}, error);
+        });
+        ASSERT_EQ(bind.wait_for(kGivesUpWithin), std::future_status::ready) << server;
+        EXPECT_FALSE(bind.get()) << server;
         EXPECT_EQ(error, kNotContacted) << server;
     }
     std::unique_ptr<AdsObject> object;
@@ -132,16 +135,16 @@ TEST(DomainBind, ServerThatHangsIsGivenUpAfterTheTimeOut)
         const bool bOk = TestDomainBind({server, user, password}, error);
         return std::make_pair(bOk, error);
     };
-    const auto start = Clock::now();
+    const auto deadline = Clock::now() + kGivesUpWithin;
     auto first = std::async(std::launch::async, bind, servers[0]);
     auto second = std::async(std::launch::async, bind, servers[1]);
     for (auto* result : {&first, &second})
     {
+        ASSERT_EQ(result->wait_until(deadline), std::future_status::ready);
         const auto outcome = result->get();
         EXPECT_FALSE(outcome.first);
         EXPECT_EQ(outcome.second, kNotContacted);
     }
-    EXPECT_LT(Clock::now() - start, kGivesUpWithin);
 }
 
 TEST(DomainBind, CertificateThatDoesNotNameTheServerIsRefused)
@@ -182,12 +185,13 @@ TEST(DomainBind, PdcIsFoundThroughTheLocatorRecord)
     ASSERT_EQ(DsGetPdcName(Peer("TQB_DOMAIN_DNS").Upper(), dc), 0u);
     EXPECT_EQ(dc, "\\\\" + Peer("TQB_DC1"));
 
-    const auto start = Clock::now();
-    EXPECT_EQ(DsGetPdcName("nosuch.quellbrook.test", dc), ERROR_NO_SUCH_DOMAIN);
-    EXPECT_EQ(DsGetPdcName("dc1", dc), ERROR_NO_SUCH_DOMAIN);
-    EXPECT_EQ(DsGetPdcName("bad name; rm -rf", dc), ERROR_NO_SUCH_DOMAIN);
+    auto lookups = std::async(std::launch::async, [&dc] {
+        return std::vector<DWORD>{DsGetPdcName("nosuch.quellbrook.test", dc), DsGetPdcName("dc1", dc),
+                                  DsGetPdcName("bad name; rm -rf", dc)};
+    });
+    ASSERT_EQ(lookups.wait_for(kGivesUpWithin), std::future_status::ready);
+    EXPECT_EQ(lookups.get(), (std::vector<DWORD>(3, ERROR_NO_SUCH_DOMAIN)));
     EXPECT_TRUE(dc.empty());
-    EXPECT_LT(Clock::now() - start, kGivesUpWithin);
 }
 
 TEST(DomainBind, DomainNameGivesTheNetBIOSNameAndThePdc)

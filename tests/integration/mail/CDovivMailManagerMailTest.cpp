@@ -2,6 +2,7 @@
 // the server saw of the password. The external sender is the real QBK_MailSender beside the test.
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -215,11 +216,9 @@ TEST_F(CDovivMailManagerMailTest, SslOnAgainstAnImplicitTlsPortSendsWithoutWaiti
     CDovivMailManager manager = Manager("TQB_SMTP_PORT_SMTPS_AUTH", 1, 1);
     manager.m_strBody = MAIL_TEST_MARKER;
     manager.m_strSubject = "Implicit TLS";
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(manager.SendMail(), 0) << manager.m_strError;
-    const auto nSeconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(nSeconds, 20);
+    auto send = std::async(std::launch::async, [&manager] { return manager.SendMail(); });
+    ASSERT_EQ(send.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(send.get(), 0) << manager.m_strError;
 
     SmtpStoredMessage message;
     ReceivedMail mail;

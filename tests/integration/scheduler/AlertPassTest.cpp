@@ -188,7 +188,8 @@ TEST_F(AlertPassTest, OnlyANotifyLineOfExactlyOneAsksForTheActionsMail)
     {
         const char* line;
         bool notify;
-    } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"01", false}, {" 1", false}, {"1 ", false}, {"", false}};
+    } cases[] = {{"1", true},  {"0", false},  {"2", false}, {"01", false},
+                 {" 1", false}, {"1 ", false}, {"", false},  {"yes", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string("notify \"") + c.line + "\"");

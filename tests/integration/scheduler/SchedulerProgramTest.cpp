@@ -120,12 +120,9 @@ protected:
 TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnTimers)
 {
     std::string hour, minute;
-    if (!NextMinute(hour, minute))
-    {
-        // A run across midnight would find the alert of a day gone; a minute later it cannot.
-        std::this_thread::sleep_for(std::chrono::seconds(61));
-        ASSERT_TRUE(NextMinute(hour, minute));
-    }
+    // A run across midnight would find the alert of a day gone: then the test starts once the day has
+    // turned.
+    ASSERT_TRUE(WaitUntil([&] { return NextMinute(hour, minute); }, std::chrono::seconds(90)));
 
     // An account of the test's own unit, created long ago and never logged on.
     const std::string base = DomainBaseDN();

@@ -107,23 +107,24 @@ TEST_F(LauncherProcessTest, StartsTheSchedulerAtOnceAndBringsAKilledOneBackWithi
     ASSERT_TRUE(WaitUntil([&] { return (first = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(10)))
         << "no scheduler within ten seconds of the launcher's start";
 
-    // Killed, at once and after a tick of the launcher.
+    // Killed, at once and after a tick of the launcher; the wait's bound is the ten seconds a
+    // restart may take.
     pid_t previous = first;
     for (int nKill = 0; nKill < 2; ++nKill)
     {
         SCOPED_TRACE(nKill);
         if (nKill == 1)
         {
+            // Not a wait for anything the launcher does: a tick with its scheduler running starts
+            // nothing there is to see, so the test lets one go by before the checks below.
             ASSERT_TRUE(WaitUntil([&] { return Clock::now() - start > std::chrono::seconds(12); },
                                   std::chrono::seconds(15)));
         }
         ASSERT_EQ(0, kill(previous, SIGKILL));
-        const auto killed = Clock::now();
         pid_t next = 0;
         ASSERT_TRUE(WaitUntil([&] { return (next = SchedulerOf(launcher)) != 0 && next != previous; },
                               std::chrono::seconds(10)))
             << "the killed scheduler was not running again within ten seconds";
-        EXPECT_LT(Clock::now() - killed, std::chrono::seconds(10));
         previous = next;
     }
 
@@ -148,23 +149,32 @@ TEST_F(LauncherProcessTest, AnotherSchedulerIsNamedOnceAndTakenOverWhenItEnds)
     m_started.push_back(other);
     ASSERT_TRUE(WaitUntil([&] { return LockHolder(kSchedulerLock) == other; }, std::chrono::seconds(10)));
 
-    const auto start = Clock::now();
+    // The launcher's starts go through a script that counts them and then runs the scheduler itself.
+    fs::rename(m_root.Path("program/TorvikQuellbrookSch"), m_root.Path("program/TorvikQuellbrookSch.real"));
+    WriteAllBytes(m_root.Path("program/TorvikQuellbrookSch"),
+                  "#!/bin/sh\necho start >> '" + m_root.Path("starts") + "'\nexec '" +
+                      m_root.Path("program/TorvikQuellbrookSch.real") + "'\n");
+    fs::permissions(m_root.Path("program/TorvikQuellbrookSch"), fs::perms::owner_all);
+    const auto starts = [&] {
+        const std::string text = ReadAllBytes(m_root.Path("starts"));
+        return std::count(text.begin(), text.end(), '\n');
+    };
+
     const pid_t launcher = StartLauncher("launcher.err");
     ASSERT_GT(launcher, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !ReadAllBytes(m_root.Path("launcher.err")).empty(); }, std::chrono::seconds(10)));
-    // Three ticks of starts that end at once on the lock.
-    ASSERT_TRUE(WaitUntil([&] { return Clock::now() - start > std::chrono::seconds(32); }, std::chrono::seconds(40)));
-    EXPECT_EQ(kSurplusScheduler + "\n", ReadAllBytes(m_root.Path("launcher.err")));
+    // The start at once and three ticks of starts, each ending at once on the lock.
+    ASSERT_TRUE(WaitUntil([&] { return starts() >= 4; }, std::chrono::seconds(45)))
+        << starts() << " starts within 45 seconds";
     EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(launcher).empty(); }, std::chrono::seconds(5)))
         << "a surplus scheduler stayed behind";
+    EXPECT_EQ(kSurplusScheduler + "\n", ReadAllBytes(m_root.Path("launcher.err")));
 
     ASSERT_EQ(0, kill(other, SIGTERM));
     EXPECT_EQ(0, WaitForExit(other));
-    const auto ended = Clock::now();
+    // The next tick takes over: ten seconds at most, and a second for the start.
     pid_t own = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (own = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(12)))
-        << "the launcher did not start its own scheduler once the other ended";
-    EXPECT_LT(Clock::now() - ended, std::chrono::seconds(11));
+    ASSERT_TRUE(WaitUntil([&] { return (own = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(11)))
+        << "the launcher did not start its own scheduler within a tick of the other's end";
     EXPECT_EQ(kSurplusScheduler + "\n", ReadAllBytes(m_root.Path("launcher.err")));
 }
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -72,24 +73,20 @@ TEST(AdsOpenStop, StopEndsABindThatWaitsOnASilentServer)
         SilentServer server("127.0.0.5", c.nPort);
         ASSERT_TRUE(server.IsListening()) << "127.0.0.5:" << c.nPort << " is taken";
         std::atomic<bool> stop{false};
-        std::chrono::steady_clock::time_point stopped;
-        std::thread stopper([&] {
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!server.HasConnection() && std::chrono::steady_clock::now() < limit)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            stopped = std::chrono::steady_clock::now();
-            stop = true;
-        });
         std::unique_ptr<AdsObject> object;
         const wxString strPath = wxString::Format("LDAP://127.0.0.5:%d/RootDSE", server.Port());
-        const HRESULT hr = ADsOpenObject(strPath, "QUELLBROOK\\Administrator", "secret", ADS_SECURE_AUTHENTICATION,
-                                         object, [&stop] { return stop.load(); });
-        const auto returned = std::chrono::steady_clock::now();
-        stopper.join();
-        EXPECT_EQ(hr, E_ABORT);
-        EXPECT_EQ(object, nullptr);
+        auto bind = std::async(std::launch::async, [&] {
+            return ADsOpenObject(strPath, "QUELLBROOK\\Administrator", "secret", ADS_SECURE_AUTHENTICATION, object,
+                                 [&stop] { return stop.load(); });
+        });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!server.HasConnection() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_TRUE(server.HasConnection());
+        stop = true;
         // Far inside the 15 s a wait that does not hear the stop would take.
-        EXPECT_LT(std::chrono::duration<double>(returned - stopped).count(), 3.0);
+        ASSERT_EQ(bind.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+        EXPECT_EQ(bind.get(), E_ABORT);
+        EXPECT_EQ(object, nullptr);
     }
 }
