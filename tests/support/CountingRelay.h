@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackListener.h"
+
 /// A port on 127.0.0.1 that passes each connection made to it on to a server (bytes both ways,
 /// unread), counting the connections; DropAll cuts every connection it carries, as a server that
 /// restarts would. A client that verifies the server's certificate by the address 127.0.0.1 still
@@ -26,15 +28,9 @@ public:
         m_server.sin_port = htons(static_cast<std::uint16_t>(nServerPort));
         if (inet_pton(AF_INET, strServerAddress.c_str(), &m_server.sin_addr) != 1)
             return;
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 8) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        m_nPort = ListenOnLoopback(m_fd);
+        if (m_nPort == 0)
             return;
-        m_nPort = ntohs(addr.sin_port);
         m_acceptor = std::thread([this] { Accept(); });
     }
     ~CountingRelay()
