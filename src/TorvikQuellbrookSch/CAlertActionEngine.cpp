@@ -148,7 +148,7 @@ public:
     AlertRunResult& Result() { return m_result; }
 
 private:
-    bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError) const;
+    bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError);
     void ReadMailSettings();
     void RunAlert(const wxString& strColumnLine, const std::vector<wxString>& notes);
     void RunAction(const ActionOrder& order, const CSelDomainUsersList& accounts, bool bMissingControllers);
@@ -180,7 +180,8 @@ private:
     wxString m_strExcludedShown;
     AccountTypeChoice m_type = AccountTypeChoice::Both;
     std::unique_ptr<ActionLogWriter> m_pLog;
-    std::unique_ptr<AdsSession> m_pSession;
+    /// One connection per controller for the whole pass: the test bind, both queries and every change.
+    std::unique_ptr<AdsSessions> m_pSessions;
     /// Set once a change was made that its log does not hold: nothing more is done.
     bool m_bStopped = false;
 };
@@ -190,8 +191,10 @@ void AlertRun::Run()
     m_strFolder = ResolveDomainFolder(m_request.m_strDomainFolder);
     if (m_strFolder.empty() || !ReadConnectionFile(m_strFolder, m_connection))
         return;
+    const DomainAccount& logon = m_connection.m_account;
+    m_pSessions = std::make_unique<AdsSessions>(logon.m_strUser, logon.m_strPassword);
     wxString strBindError;
-    if (!TestDomainBind(m_connection.m_account, strBindError))
+    if (!TestDomainBind(m_pSessions->For(logon.m_strServer), strBindError))
         return;
 
     // The copies go under the domain's name; one that cannot be a folder name falls back to the
@@ -295,7 +298,7 @@ void AlertRun::Run()
     }
 }
 
-bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError) const
+bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError)
 {
     AccountQueryContext context(AccountQueryProgram::Scheduler);
     const bool bUnits = m_request.m_bSelectedUnits;
@@ -305,11 +308,9 @@ bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unava
     // The chosen units arrive with every unit below them, each its own entry: one level under
     // each takes every account once.
     context.m_bSubtree = bUnits ? 0 : 1;
-    const bool bOk = bUnits
-                         ? CollectOUAccounts(context, unavailable, unitDNs,
-                                             m_connection.m_strDomain, m_connection.m_account)
-                         : CollectDomainAccounts(context, unavailable, m_connection.m_strDomain,
-                                                 m_connection.m_account);
+    const wxString& strServer = m_connection.m_account.m_strServer;
+    const bool bOk = bUnits ? CollectOUAccounts(context, unavailable, unitDNs, *m_pSessions, strServer)
+                            : CollectDomainAccounts(context, unavailable, *m_pSessions, strServer);
     if (!bOk)
     {
         strError = context.m_strError;
@@ -438,11 +439,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     ActionLogState log{m_pLog->PrepareFolder(spec.m_kind)};
     wxString strUnlogged;
 
-    const DomainAccount& logon = m_connection.m_account;
-    // One connection for every change of the pass, opened at the first.
-    if (!m_pSession)
-        m_pSession = std::make_unique<AdsSession>(logon.m_strServer, logon.m_strUser, logon.m_strPassword);
-    AdsSession& session = *m_pSession;
+    AdsSession& session = m_pSessions->For(m_connection.m_account.m_strServer);
     const wxString& strTarget = m_request.m_strMoveTargetOU;
     const bool bContainer = &spec == &kMove && OpenContainer(session, strTarget);
     ResetAccountList resets;

@@ -2,7 +2,7 @@
 # account-query-bench.sh BUILD_DIR [N [PROGRAM[,PROGRAM...]]]: a test domain of its own holding N more users
 # (default 5000), loaded into DC1 before DC2 joins so that both controllers hold them, then PROGRAM
 # from BUILD_DIR/bin (default tqb_query_bench) inside its namespace, then the domain is stopped.
-# Loading takes about 37 ms an account. TQB_BENCH_NETNS names the namespace (default tqbqbench,
+# Loading and DC2's join take about 7 ms an account (20 000: under 3 minutes). TQB_BENCH_NETNS names the namespace (default tqbqbench,
 # apart from the tests' own); TQB_SAMBA_DC3=1 joins a third controller; TQB_BENCH_SMTP=1 starts
 # the test mail server as well; TQB_BENCH_ROUNDS repeats each measurement.
 set -euo pipefail

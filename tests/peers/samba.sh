@@ -140,6 +140,19 @@ ldb_edit() {
     ldbmodify -H "$url" ${control:+--controls=$control} "$ldif"
 }
 
+# ldb_bulk_edit DIR LDIF LOG: many entries (a benchmark's, the sample domain's) into an offline
+# controller's database, with the relax control. Batch mode, one transaction without one nested
+# transaction per entry: each nested one copies every index the entry touches, so that loading
+# grew with the square of the entries (20 000 users took most of an hour). Any entry that fails
+# fails the whole load. Large blocks stay in the heap rather than being mapped and unmapped on
+# each copy.
+ldb_bulk_edit() {
+  local dir=$1 ldif=$2 log=$3
+  SMB_CONF_PATH=$dir/etc/smb.conf \
+    GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456 \
+    run_logged "$dir/$log.log" ldbmodify -o batch_mode:1 -H "$dir/private/sam.ldb" --controls=relax:0 "$ldif"
+}
+
 # The administrator's password, for ldbmodify's standard input: it never shows on a command line.
 admin_password_ldif() {
   local encoded
@@ -252,7 +265,7 @@ load_dc1_fixtures() {
   ldb_edit "$dc1" "tdb://$dc1/private/$domain_partition" "$fixtures/dc1-partition.ldif" dc1-partition
   # Bulk accounts (a benchmark's, the sample domain's), loaded here so that DC2's join copies them.
   if [ -n "${TQB_SAMBA_EXTRA_LDIF:-}" ]; then
-    ldb_edit "$dc1" "$dc1/private/sam.ldb" "$TQB_SAMBA_EXTRA_LDIF" extra relax:0
+    ldb_bulk_edit "$dc1" "$TQB_SAMBA_EXTRA_LDIF" extra
   fi
 }
 
@@ -318,7 +331,7 @@ start_domain() {
   join_dc2
   ldb_edit "$dc2" "$dc2/private/sam.ldb" "$fixtures/dc2-lastlogon.ldif" dc2-lastlogon relax:0
   if [ -n "${TQB_SAMBA_EXTRA_DC2_LDIF:-}" ]; then
-    ldb_edit "$dc2" "$dc2/private/sam.ldb" "$TQB_SAMBA_EXTRA_DC2_LDIF" extra-dc2 relax:0
+    ldb_bulk_edit "$dc2" "$TQB_SAMBA_EXTRA_DC2_LDIF" extra-dc2
   fi
   add_dns_records >"$dc1/dns.log" 2>&1 &
   dns_pid=$!

@@ -7,21 +7,17 @@
 #include <atomic>
 #include <thread>
 
+#include "support/LoopbackListener.h"
+
 /// A port on 127.0.0.1 that counts the connections made to it and hangs up on each at once.
 class HangUpPort
 {
 public:
     HangUpPort()
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 8) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        m_nPort = ListenOnLoopback(m_fd);
+        if (m_nPort == 0)
             return;
-        m_nPort = ntohs(addr.sin_port);
         m_thread = std::thread([this] {
             for (;;)
             {

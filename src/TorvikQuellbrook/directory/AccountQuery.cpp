@@ -25,13 +25,6 @@ constexpr const char* kDomainControllerFilter =
 
 using StopCheck = std::function<bool()>;
 
-HRESULT OpenSecure(const wxString& strPath, const wxString& strUser, const wxString& strPassword, unsigned nFlags,
-                   std::unique_ptr<AdsObject>& object, StopCheck stopRequested = {})
-{
-    return ADsOpenObject(strPath, strUser, strPassword, ADS_SECURE_AUTHENTICATION | nFlags, object,
-                         std::move(stopRequested));
-}
-
 // The caller's stop flag for the connections of the caller's thread; none when there is no flag.
 StopCheck CallerStop(const AccountQueryContext& context)
 {
@@ -40,34 +33,57 @@ StopCheck CallerStop(const AccountQueryContext& context)
     return [&context] { return context.StopRequested(); };
 }
 
-HRESULT ListControllers(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
-                        std::vector<wxString>& names, std::vector<wxString>& hostNames, StopCheck stopRequested);
-
 // A connection that a stop of the caller cut short: the query ends as stopped, not failed.
 bool Stopped(const AccountQueryContext& context, HRESULT hr)
 {
     return hr == E_ABORT && context.StopRequested();
 }
 
-// The root object's defaultNamingContext: false when the server cannot be bound, true with an
-// empty context when it answers without one.
-bool ReadNamingContext(AccountQueryContext& context, const wxString& strServer, const wxString& strUser,
-                       const wxString& strPassword, wxString& strNamingContext)
+// The root object's defaultNamingContext (empty when the server answers without one). The first
+// step of every query on a session: a kept connection that has dropped is opened once more here,
+// so that the rest of the query starts on a live one.
+HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext)
 {
-    std::unique_ptr<AdsObject> rootDSE;
-    const HRESULT hr =
-        OpenSecure("LDAP://" + strServer + "/RootDSE", strUser, strPassword, 0, rootDSE, CallerStop(context));
-    if (Stopped(context, hr))
-        return true;
+    strNamingContext.clear();
+    return session.Run([&] {
+        std::unique_ptr<AdsObject> rootDSE;
+        HRESULT hr = session.BindRootDSE(rootDSE);
+        if (SUCCEEDED(hr))
+            hr = rootDSE->GetInfoEx({"defaultNamingContext"});
+        AdsValues values;
+        if (SUCCEEDED(hr) && SUCCEEDED(rootDSE->Get("defaultNamingContext", values)))
+            strNamingContext = values.front().m_strText;
+        return hr;
+    });
+}
+
+// The domain's controllers below its naming context, on the session's connection.
+HRESULT ListControllers(AdsSession& session, const wxString& strNamingContext, std::vector<wxString>& names,
+                        std::vector<wxString>& hostNames)
+{
+    std::unique_ptr<AdsObject> domain;
+    HRESULT hr = session.Bind(strNamingContext, domain);
     if (FAILED(hr))
+        return hr;
+    hr = domain->SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
+                                      AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, ADS_SCOPE_SUBTREE)});
+    if (FAILED(hr))
+        return hr;
+    std::unique_ptr<AdsSearch> search;
+    hr = domain->ExecuteSearch(kDomainControllerFilter, {"name", "dNSHostName"}, search);
+    if (FAILED(hr))
+        return hr;
+    for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
     {
-        context.m_strError = AdsErrorText(hr);
-        return false;
+        AdsColumn name, host;
+        if (search->GetColumn("name", name) != S_OK)
+            continue;
+        // Kept side by side, so that a controller without a host name is still bound by its name.
+        names.push_back(name.m_values.front().m_strText);
+        hostNames.push_back(search->GetColumn("dNSHostName", host) == S_OK ? host.m_values.front().m_strText
+                                                                           : wxString());
     }
-    AdsValues values;
-    if (SUCCEEDED(rootDSE->Get("defaultNamingContext", values)))
-        strNamingContext = values.front().m_strText;
-    return true;
+    return hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
 }
 
 // Records are matched to a controller's rows by distinguished name without regard to case.
@@ -149,9 +165,28 @@ HRESULT ReadControllerLogons(AdsObject& base, int nScope, OnRow onRow)
     return hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
 }
 
-unsigned ControllerBindFlags(AccountQueryProgram program)
+// One controller's logons below each base (in that scope) through its session, each row handed
+// to onRow, the base being searched bound in base. A base the controller does not know is passed
+// over when the bases are units the user chose. A kept connection that dropped is opened once more
+// and the controller asked again: its rows only ever raise a time, so twice does no harm.
+template <typename OnRow>
+HRESULT AskControllerLogons(AdsSession& session, const std::vector<wxString>& bases, int nScope, bool bUnits,
+                            const StopCheck& stopped, std::unique_ptr<AdsObject>& base, OnRow onRow)
 {
-    return ADS_READONLY_SERVER | (program == AccountQueryProgram::Main ? ADS_FAST_BIND : 0u);
+    return session.Run([&] {
+        for (const wxString& strBase : bases)
+        {
+            HRESULT hr = session.Bind(strBase, base);
+            if (SUCCEEDED(hr))
+                hr = ReadControllerLogons(*base, nScope, onRow);
+            base.reset();
+            if (bUnits && hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
+                continue;
+            if (FAILED(hr) || (stopped && stopped()))
+                return hr;
+        }
+        return S_OK;
+    });
 }
 
 // Each base once (letter case ignored), in the order given.
@@ -165,22 +200,48 @@ std::vector<wxString> DistinctBases(const std::vector<wxString>& bases)
     return distinct;
 }
 
-// The last-logon pass, started beside the first search: lists the controllers, asks each of them
-// (but the one the first search read) on a connection of its own, at most a few at a time, for
-// the same bases in the same scope as the first search, and keeps the latest real time per
-// account. Finish waits for every controller and merges; the destructor abandons what still runs
-// and waits for it, so no thread outlives the query.
+// What the listing of the domain's controllers found, before the last-logon pass starts.
+struct ControllerListing
+{
+    HRESULT m_hr = S_OK;
+    std::vector<wxString> m_names, m_hostNames;
+};
+
+// The last-logon pass, started beside the first search: asks each listed controller (but the one
+// the first search reads) on its own session, at most a few at a time, for the same bases in the
+// same scope as the first search, and keeps the latest real time per account. Finish waits for
+// every controller and merges; the destructor abandons what still runs and waits for it, so no
+// thread outlives the query.
 class LastLogonPass
 {
 public:
     /// bUnits: the bases are units chosen by the user, and one the controller does not know is
     /// passed over as the first search passes it over.
-    LastLogonPass(const AccountQueryContext& context, const wxString& strServer, const wxString& strUser,
-                  const wxString& strPassword, const std::vector<wxString>& bases, bool bUnits)
-        : m_context(context), m_strServer(strServer), m_strUser(strUser), m_strPassword(strPassword),
-          m_bases(DistinctBases(bases)), m_bUnits(bUnits),
-          m_nScope(context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL)
+    LastLogonPass(const AccountQueryContext& context, AdsSessions& sessions, const wxString& strServer,
+                  ControllerListing listing, const std::vector<wxString>& bases, bool bUnits)
+        : m_context(context), m_sessions(sessions), m_strServer(strServer), m_bases(DistinctBases(bases)),
+          m_bUnits(bUnits), m_nScope(context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL),
+          m_names(std::move(listing.m_names))
     {
+        // The reports warn and the scheduler holds back when a controller is missing; a listing
+        // that failed must do the same, or one controller's data would pass for the domain's.
+        if (FAILED(listing.m_hr) || m_names.empty())
+        {
+            m_strListingFailure = FAILED(listing.m_hr) ? AdsErrorText(listing.m_hr) : wxString(kNoControllerFoundText);
+            return;
+        }
+        if (m_names.size() == 1)
+            return;
+        m_hosts.resize(m_names.size());
+        m_results.assign(m_names.size(), E_ABORT);
+        for (size_t i = 0; i < m_names.size(); ++i)
+        {
+            // The certificate names the host, so that is what is bound; the report names the controller.
+            m_hosts[i] = listing.m_hostNames[i].empty() ? m_names[i] : listing.m_hostNames[i];
+            // The first search's rows already hold that controller's values.
+            if (m_hosts[i].CmpNoCase(m_strServer) == 0)
+                m_results[i] = S_OK;
+        }
         m_thread = std::thread([this] { Run(); });
     }
 
@@ -196,7 +257,8 @@ public:
 
     void Finish(CSelDomainUsersList& accounts, std::vector<wxString>& unavailableDCs)
     {
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
         MergeLatest(accounts, m_latest);
         if (!m_strListingFailure.empty())
         {
@@ -213,32 +275,6 @@ private:
 
     void Run()
     {
-        if (Stopped())
-            return;
-        std::vector<wxString> hostNames;
-        const HRESULT hr =
-            ListControllers(m_strServer, m_strUser, m_strPassword, m_names, hostNames, [this] { return Stopped(); });
-        if (Stopped())
-            return;
-        // The reports warn and the scheduler holds back when a controller is missing; a listing
-        // that failed must do the same, or one controller's data would pass for the domain's.
-        if (FAILED(hr) || m_names.empty())
-        {
-            m_strListingFailure = FAILED(hr) ? AdsErrorText(hr) : wxString(kNoControllerFoundText);
-            return;
-        }
-        if (m_names.size() == 1)
-            return;
-        m_hosts.resize(m_names.size());
-        m_results.assign(m_names.size(), E_ABORT);
-        for (size_t i = 0; i < m_names.size(); ++i)
-        {
-            // The certificate names the host, so that is what is bound; the report names the controller.
-            m_hosts[i] = hostNames[i].empty() ? m_names[i] : hostNames[i];
-            // The first search's rows already hold that controller's values.
-            if (m_hosts[i].CmpNoCase(m_strServer) == 0)
-                m_results[i] = S_OK;
-        }
         // This thread is one of the askers; a thread the system refuses only means fewer at once.
         std::vector<std::thread> workers;
         try
@@ -257,7 +293,6 @@ private:
     void AskControllers()
     {
         // Texts of this thread's own: a text's conversion buffers are not for sharing.
-        const wxString strUser(m_strUser.wc_str()), strPassword(m_strPassword.wc_str());
         std::vector<wxString> bases;
         for (const wxString& strBase : m_bases)
             bases.emplace_back(strBase.wc_str());
@@ -267,51 +302,42 @@ private:
                 continue;
             if (Stopped())
                 break;
-            const HRESULT hr = AskController(wxString(m_hosts[i].wc_str()), strUser, strPassword, bases);
+            const HRESULT hr = AskController(wxString(m_hosts[i].wc_str()), bases);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_results[i] = hr;
         }
     }
 
     // E_ABORT when a stop ended it before the controller answered: not asked, so not unavailable.
-    HRESULT AskController(const wxString& strHost, const wxString& strUser, const wxString& strPassword,
-                          const std::vector<wxString>& bases)
+    // The session is opened even without a base, so that a controller that cannot be reached is named.
+    HRESULT AskController(const wxString& strHost, const std::vector<wxString>& bases)
     {
-        AdsSession session(strHost, strUser, strPassword, [this] { return Stopped(); });
-        // Opened even without a base, so that a controller that cannot be reached is named.
-        HRESULT hr = session.Open();
-        if (FAILED(hr))
-            return Stopped() ? E_ABORT : hr;
-        for (const wxString& strBase : bases)
-        {
-            std::unique_ptr<AdsObject> base;
-            hr = session.Bind(strBase, base);
-            if (SUCCEEDED(hr))
-                hr = ReadControllerLogons(*base, m_nScope, [this](const wxString& strDN, const CDateTime& time) {
-                    if (Stopped())
-                        return false;
-                    if (!time.IsValid() || time.IsZero())
-                        return true;
-                    std::string strKey = MatchKey(strDN);
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    KeepLatest(m_latest, std::move(strKey), time);
-                    return true;
-                });
-            if (m_bUnits && hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
-                continue;
-            if (FAILED(hr) || Stopped())
-                return hr;
-        }
-        return S_OK;
+        AdsSession& session = m_sessions.For(strHost);
+        const StopCheck stopped = [this] { return Stopped(); };
+        AdsSession::StopScope scope(session, stopped);
+        std::unique_ptr<AdsObject> base;
+        const HRESULT hr = AskControllerLogons(session, bases, m_nScope, m_bUnits, stopped, base,
+                                               [this](const wxString& strDN, const CDateTime& time) {
+                                                   if (Stopped())
+                                                       return false;
+                                                   if (!time.IsValid() || time.IsZero())
+                                                       return true;
+                                                   std::string strKey = MatchKey(strDN);
+                                                   std::lock_guard<std::mutex> lock(m_mutex);
+                                                   KeepLatest(m_latest, std::move(strKey), time);
+                                                   return true;
+                                               });
+        return FAILED(hr) && Stopped() ? E_ABORT : hr;
     }
 
     const AccountQueryContext& m_context;
-    const wxString m_strServer, m_strUser, m_strPassword;
+    AdsSessions& m_sessions;
+    const wxString m_strServer;
     const std::vector<wxString> m_bases;
     const bool m_bUnits;
     const int m_nScope;
     std::atomic<bool> m_bAbandoned{false};
-    // Written by Run before the workers start, read by them and after the join.
+    // Written by the constructor before the thread starts, read by the askers and after the join.
     std::vector<wxString> m_names, m_hosts;
     wxString m_strListingFailure;
     std::atomic<size_t> m_nextController{0};
@@ -320,6 +346,37 @@ private:
     LatestLogons m_latest;
     std::thread m_thread;
 };
+
+// The start every query shares, on the first search's session (the caller's stop reaching it):
+// the naming context, then the controllers. False with the reason in the context when the
+// server cannot be bound; true with an empty naming context when a stop ended it or the server
+// has none, and there is nothing to search.
+bool StartQuery(AccountQueryContext& context, AdsSession& session, wxString& strNamingContext,
+                ControllerListing& listing)
+{
+    const HRESULT hr = ReadNamingContext(session, strNamingContext);
+    if (Stopped(context, hr))
+    {
+        strNamingContext.clear();
+        return true;
+    }
+    if (FAILED(hr))
+    {
+        context.m_strError = AdsErrorText(hr);
+        return false;
+    }
+    if (strNamingContext.empty() || context.StopRequested())
+    {
+        strNamingContext.clear();
+        return true;
+    }
+    // One short search before the first: so that the pass can ask the other controllers beside
+    // it, and the first search's connection is the one the listing used.
+    listing.m_hr = ListControllers(session, strNamingContext, listing.m_names, listing.m_hostNames);
+    if (context.StopRequested())
+        strNamingContext.clear();
+    return true;
+}
 }
 
 AccountQueryContext::AccountQueryContext(AccountQueryProgram program) : m_program(program)
@@ -389,53 +446,33 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
     return false;
 }
 
-namespace
-{
-HRESULT ListControllers(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
-                        std::vector<wxString>& names, std::vector<wxString>& hostNames, StopCheck stopRequested)
-{
-    std::unique_ptr<AdsObject> domain;
-    HRESULT hr =
-        OpenSecure("LDAP://" + strServer, strUser, strPassword, ADS_READONLY_SERVER, domain, std::move(stopRequested));
-    if (FAILED(hr))
-        return hr;
-    hr = domain->SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
-                                      AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, ADS_SCOPE_SUBTREE)});
-    if (FAILED(hr))
-        return hr;
-    std::unique_ptr<AdsSearch> search;
-    hr = domain->ExecuteSearch(kDomainControllerFilter, {"name", "dNSHostName"}, search);
-    if (FAILED(hr))
-        return hr;
-    for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
-    {
-        AdsColumn name, host;
-        if (search->GetColumn("name", name) != S_OK)
-            continue;
-        // Kept side by side, so that a controller without a host name is still bound by its name.
-        names.push_back(name.m_values.front().m_strText);
-        hostNames.push_back(search->GetColumn("dNSHostName", host) == S_OK ? host.m_values.front().m_strText
-                                                                           : wxString());
-    }
-    return hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
-}
-}
-
 HRESULT GetDomainControllers(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
                              std::vector<wxString>& names, std::vector<wxString>& hostNames)
 {
-    return ListControllers(strServer, strUser, strPassword, names, hostNames, {});
+    AdsSession session(strServer, strUser, strPassword);
+    wxString strNamingContext;
+    HRESULT hr = ReadNamingContext(session, strNamingContext);
+    if (SUCCEEDED(hr) && strNamingContext.empty())
+        hr = HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT);
+    return SUCCEEDED(hr) ? ListControllers(session, strNamingContext, names, hostNames) : hr;
 }
 
 HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser, const wxString& strPassword,
                            const wxString& strController)
 {
-    HRESULT hr = OpenSecure("LDAP://" + strController, strUser, strPassword, ControllerBindFlags(context.Program()),
-                            context.m_pController, CallerStop(context));
-    if (Stopped(context, hr))
-        hr = S_OK;
+    AdsSession session(strController, strUser, strPassword, CallerStop(context));
+    std::vector<wxString> bases = DistinctBases(context.m_bases);
+    HRESULT hr = S_OK;
+    if (bases.empty())
+    {
+        // No query filled the context: the controller's whole domain.
+        wxString strNamingContext;
+        hr = ReadNamingContext(session, strNamingContext);
+        if (SUCCEEDED(hr) && !strNamingContext.empty())
+            bases.push_back(strNamingContext);
+    }
     LatestLogons latest;
-    if (SUCCEEDED(hr) && context.m_pController)
+    if (SUCCEEDED(hr))
     {
         const auto onRow = [&](const wxString& strDN, const CDateTime& time) {
             if (context.StopRequested())
@@ -444,35 +481,41 @@ HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser
                 KeepLatest(latest, MatchKey(strDN), time);
             return true;
         };
-        hr = ReadControllerLogons(*context.m_pController, ADS_SCOPE_SUBTREE, onRow);
-        if (Stopped(context, hr))
-            hr = S_OK;
+        hr = AskControllerLogons(session, bases, context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL,
+                                 context.m_bUnits, CallerStop(context), context.m_pController, onRow);
     }
+    if (Stopped(context, hr))
+        hr = S_OK;
     context.m_pController.reset();
     MergeLatest(context.m_accounts, latest);
     context.m_hrController = hr;
     return hr;
 }
 
-bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
-                           const wxString& /*strDomain*/, const DomainAccount& account)
+namespace
 {
-    const wxString& strServer = account.m_strServer;
-    const wxString& strUser = account.m_strUser;
-    const wxString& strPassword = account.m_strPassword;
+// The domain query on the caller's sessions. bOneOff: the sessions end with the query, and the
+// first search's connection is closed as soon as its rows are in rather than kept while the
+// other controllers are still asked.
+bool QueryDomain(AccountQueryContext& context, std::vector<wxString>& unavailableDCs, AdsSessions& sessions,
+                 const wxString& strServer, bool bOneOff)
+{
     unavailableDCs.clear();
     context.m_strError.clear();
+    context.m_bases.clear();
+    context.m_bUnits = false;
+    AdsSession& session = sessions.For(strServer);
+    AdsSession::StopScope scope(session, CallerStop(context));
     wxString strNamingContext;
-    if (!ReadNamingContext(context, strServer, strUser, strPassword, strNamingContext))
+    ControllerListing listing;
+    if (!StartQuery(context, session, strNamingContext, listing))
         return false;
     if (strNamingContext.empty())
         return true;
-    LastLogonPass pass(context, strServer, strUser, strPassword, {strNamingContext}, false);
+    context.m_bases = {strNamingContext};
+    LastLogonPass pass(context, sessions, strServer, std::move(listing), context.m_bases, false);
     std::unique_ptr<AdsObject> domain;
-    const HRESULT hr =
-        OpenSecure(BuildAdsPath(strServer, strNamingContext), strUser, strPassword, 0, domain, CallerStop(context));
-    if (Stopped(context, hr))
-        return true;
+    const HRESULT hr = session.Bind(strNamingContext, domain);
     if (FAILED(hr))
     {
         context.m_strError = AdsErrorText(hr);
@@ -481,32 +524,39 @@ bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& 
     if (!SearchAccounts(*domain, context))
         return false;
     domain.reset();
+    if (bOneOff)
+        session.Close();
     pass.Finish(context.m_accounts, unavailableDCs);
     return true;
 }
 
-bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
-                       const std::vector<wxString>& ouDNs, const wxString& /*strDomain*/,
-                       const DomainAccount& account)
+// The unit query on the caller's sessions; bOneOff as QueryDomain takes it.
+bool QueryUnits(AccountQueryContext& context, std::vector<wxString>& unavailableDCs, const std::vector<wxString>& ouDNs,
+                AdsSessions& sessions, const wxString& strServer, bool bOneOff)
 {
-    const wxString& strServer = account.m_strServer;
-    const wxString& strUser = account.m_strUser;
-    const wxString& strPassword = account.m_strPassword;
     unavailableDCs.clear();
     context.m_strError.clear();
+    context.m_bases.clear();
+    context.m_bUnits = true;
+    AdsSession& session = sessions.For(strServer);
+    AdsSession::StopScope scope(session, CallerStop(context));
     wxString strNamingContext;
-    if (!ReadNamingContext(context, strServer, strUser, strPassword, strNamingContext))
+    ControllerListing listing;
+    if (!StartQuery(context, session, strNamingContext, listing))
         return false;
     if (strNamingContext.empty())
         return true;
-    LastLogonPass pass(context, strServer, strUser, strPassword, ouDNs, true);
+    context.m_bases = ouDNs;
+    LastLogonPass pass(context, sessions, strServer, std::move(listing), ouDNs, true);
     for (const wxString& strDN : ouDNs)
     {
         if (context.StopRequested())
             break;
-        // BuildAdsPath writes "/" as "\/"; the layer reads it back as "/".
+        // Read once, which proves the unit is there before its accounts are asked for.
         std::unique_ptr<AdsObject> unit;
-        const HRESULT hr = OpenSecure(BuildAdsPath(strServer, strDN), strUser, strPassword, 0, unit, CallerStop(context));
+        HRESULT hr = session.Bind(strDN, unit);
+        if (SUCCEEDED(hr))
+            hr = unit->GetInfoEx({});
         // A unit removed since it was chosen is passed over; a server that stops answering between
         // units must not pass for a unit that is empty.
         if (hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
@@ -521,6 +571,36 @@ bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unav
             return false;
         }
     }
+    if (bOneOff)
+        session.Close();
     pass.Finish(context.m_accounts, unavailableDCs);
     return true;
+}
+}
+
+bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
+                           const wxString& /*strDomain*/, const DomainAccount& account)
+{
+    AdsSessions sessions(account.m_strUser, account.m_strPassword);
+    return QueryDomain(context, unavailableDCs, sessions, account.m_strServer, true);
+}
+
+bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
+                           AdsSessions& sessions, const wxString& strServer)
+{
+    return QueryDomain(context, unavailableDCs, sessions, strServer, false);
+}
+
+bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
+                       const std::vector<wxString>& ouDNs, const wxString& /*strDomain*/,
+                       const DomainAccount& account)
+{
+    AdsSessions sessions(account.m_strUser, account.m_strPassword);
+    return QueryUnits(context, unavailableDCs, ouDNs, sessions, account.m_strServer, true);
+}
+
+bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
+                       const std::vector<wxString>& ouDNs, AdsSessions& sessions, const wxString& strServer)
+{
+    return QueryUnits(context, unavailableDCs, ouDNs, sessions, strServer, false);
 }

@@ -10,15 +10,17 @@
 #include "platform/adsi/AdsTypes.h"
 
 class AdsObject;
+class AdsSessions;
 
 // The account query: every user and computer account of a domain (or directly under chosen units),
 // each with its latest lastLogon over all domain controllers, since each controller keeps its own.
 // The first search runs on the caller's thread while the controllers are asked on threads of the
-// query's own, one connection each; every connection reads the caller's stop flag.
+// query's own, one connection each; every connection reads the caller's stop flag. Work that
+// makes several queries and changes (an engine pass) gives its own sessions, so that each
+// controller is reached on one connection for all of it.
 
 /// Which program runs the query: the scheduler asks for objectGUID, objectClass and what marks a
-/// protected account (isCriticalSystemObject, objectSid) as well, and QueryLastLogonOnDC binds
-/// the controller without the fast bind.
+/// protected account (isCriticalSystemObject, objectSid) as well.
 enum class AccountQueryProgram
 {
     Main,
@@ -60,8 +62,12 @@ public:
     wxString m_strError;
     /// The result of the latest per-controller step.
     HRESULT m_hrController = S_OK;
-    /// The controller being asked; only while QueryLastLogonOnDC runs.
+    /// The base being searched on the controller; only while QueryLastLogonOnDC runs.
     std::unique_ptr<AdsObject> m_pController;
+    /// The bases the last collect operation searched (the domain's naming context, or the units as
+    /// given) and whether they were units: QueryLastLogonOnDC asks a controller the same.
+    std::vector<wxString> m_bases;
+    bool m_bUnits = false;
 
 private:
     AccountQueryProgram m_program;
@@ -77,12 +83,20 @@ const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program
 /// the accounts then hold what was collected so far. The domain name plays no part in the query.
 bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                            const wxString& strDomain, const DomainAccount& account);
+/// The same on the caller's sessions: strServer's for the first search, each other controller's
+/// (by its host name) for the last-logon pass. A kept connection that has dropped is opened once
+/// more at the start.
+bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
+                           AdsSessions& sessions, const wxString& strServer);
 
 /// The accounts directly under each unit (the caller clears the subtree flag; set, each unit's
 /// whole subtree is searched), in the order given, with the same last-logon pass. A
 /// unit that no longer exists is passed over; any other failure of a unit fails the query.
 bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                        const std::vector<wxString>& ouDNs, const wxString& strDomain, const DomainAccount& account);
+/// The same on the caller's sessions, as CollectDomainAccounts takes them.
+bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
+                       const std::vector<wxString>& ouDNs, AdsSessions& sessions, const wxString& strServer);
 
 /// Appends one record per account row of a search under the bound object (trust accounts
 /// dropped). True when the search ran, also when the stop flag ended it early; false with the
@@ -94,8 +108,9 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context);
 HRESULT GetDomainControllers(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
                              std::vector<wxString>& names, std::vector<wxString>& hostNames);
 
-/// Raises each record's lastLogonTime to the controller's value where that is later. strController
-/// is the host to bind. 0 when the controller was asked; its failure when it could not be bound
-/// or searched to the end.
+/// Raises each record's lastLogonTime to the controller's value where that is later, asking the
+/// controller the bases of the collect operation that filled the context in its scope (the whole
+/// domain when none did). strController is the host to bind. 0 when the controller was asked; its
+/// failure when it could not be bound or searched to the end.
 HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser, const wxString& strPassword,
                            const wxString& strController);

@@ -4,6 +4,7 @@
 
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
+#include "platform/adsi/AdsSession.h"
 #include "platform/adsi/DcLocator.h"
 
 namespace
@@ -27,17 +28,26 @@ HRESULT OpenSecure(const wxString& strPath, const wxString& strUser, const wxStr
 
 bool TestDomainBind(const DomainAccount& account, wxString& strError)
 {
-    const wxString& strServer = account.m_strServer;
-    const wxString& strUser = account.m_strUser;
-    const wxString& strPassword = account.m_strPassword;
-    std::unique_ptr<AdsObject> rootDSE;
-    HRESULT hr = OpenSecure("LDAP://" + strServer + "/rootDSE", strUser, strPassword, rootDSE);
-    wxString strNamingContext;
-    if (SUCCEEDED(hr))
-        hr = GetText(*rootDSE, "defaultNamingContext", strNamingContext);
-    std::unique_ptr<AdsObject> domain;
-    if (SUCCEEDED(hr))
-        hr = OpenSecure(BuildAdsPath(strServer, strNamingContext), strUser, strPassword, domain);
+    AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword);
+    return TestDomainBind(session, strError);
+}
+
+bool TestDomainBind(AdsSession& session, wxString& strError)
+{
+    const HRESULT hr = session.Run([&session] {
+        std::unique_ptr<AdsObject> rootDSE;
+        HRESULT hrStep = session.BindRootDSE(rootDSE);
+        if (SUCCEEDED(hrStep))
+            hrStep = rootDSE->GetInfoEx({"defaultNamingContext"});
+        wxString strNamingContext;
+        if (SUCCEEDED(hrStep))
+            hrStep = GetText(*rootDSE, "defaultNamingContext", strNamingContext);
+        // Read once, which proves the domain's own object is there to be bound.
+        std::unique_ptr<AdsObject> domain;
+        if (SUCCEEDED(hrStep))
+            hrStep = session.Bind(strNamingContext, domain);
+        return SUCCEEDED(hrStep) ? domain->GetInfoEx({}) : hrStep;
+    });
     if (FAILED(hr))
     {
         strError = BindErrorText(hr);

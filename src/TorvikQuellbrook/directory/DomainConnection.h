@@ -5,7 +5,9 @@
 #include "platform/adsi/AdsTypes.h"
 
 // Proving that an account can bind; turning a typed domain name into the server to talk to and
-// the domain's NetBIOS name. Nothing keeps a connection open: each call binds, reads and releases.
+// the domain's NetBIOS name. Nothing keeps a connection open but a session the caller gives.
+
+class AdsSession;
 
 // The failure texts. Both begin with a blank, since callers put the quoted domain name in front.
 constexpr const char* kInvalidCredentialText = " Invalid credential !";
@@ -15,6 +17,8 @@ constexpr const char* kDomainNotContactedText = " Domain either does not exist o
 /// On false strError holds the bind error text. An empty server, user or password fails at once,
 /// with nothing sent.
 [[nodiscard]] bool TestDomainBind(const DomainAccount& account, wxString& strError);
+/// The same on a session's connection, which stays open for the work that follows.
+[[nodiscard]] bool TestDomainBind(AdsSession& session, wxString& strError);
 
 /// " Invalid credential !" for a refused logon (0x8007052E), else the could-not-be-contacted text.
 wxString BindErrorText(HRESULT hr);

@@ -18,7 +18,7 @@ bool IsServerDown(HRESULT hr)
 AdsSession::AdsSession(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
                        std::function<bool()> stopRequested)
     : m_strServer(strServer), m_strUser(strUser), m_strPassword(strPassword),
-      m_stopRequested(std::move(stopRequested))
+      m_pStops(std::make_shared<StopChecks>(StopChecks{std::move(stopRequested), {}}))
 {
 }
 
@@ -38,7 +38,11 @@ HRESULT AdsSession::Open()
     if (FAILED(hr))
         return hr;
     ++m_nOpened;
-    hr = LdapConnection::Open(path, m_strUser, m_strPassword, m_connection, m_stopRequested);
+    // Always a check, even when nobody asks for one yet: a scope made later must reach this
+    // connection too.
+    hr = LdapConnection::Open(path, m_strUser, m_strPassword, m_connection, [stops = m_pStops] {
+        return (stops->m_own && stops->m_own()) || (stops->m_scoped && stops->m_scoped());
+    });
     if (FAILED(hr) && !IsServerDown(hr) && hr != E_ABORT && hr != HRESULT_FROM_WIN32(kTimeoutCode))
         m_hrKept = hr;
     return hr;
@@ -54,20 +58,80 @@ HRESULT AdsSession::Bind(const wxString& strDN, std::unique_ptr<AdsObject>& obje
     return S_OK;
 }
 
-HRESULT AdsSession::Change(const wxString& strDN, const std::function<HRESULT(AdsObject&)>& change)
+HRESULT AdsSession::BindRootDSE(std::unique_ptr<AdsObject>& object)
+{
+    object.reset();
+    const HRESULT hr = Open();
+    if (FAILED(hr))
+        return hr;
+    object.reset(new AdsObject(m_connection, wxString(), true));
+    return S_OK;
+}
+
+HRESULT AdsSession::Run(const std::function<HRESULT()>& work)
 {
     const bool bWasOpen = static_cast<bool>(m_connection);
-    std::unique_ptr<AdsObject> object;
-    HRESULT hr = Bind(strDN, object);
+    HRESULT hr = Open();
     if (SUCCEEDED(hr))
-        hr = change(*object);
+        hr = work();
     if (!IsServerDown(hr) || !bWasOpen)
         return hr;
-    // A connection that served before and then dropped (the server restarted, a network blip):
-    // a new one, once. Each change replaces values or names its object, so running again one
-    // that reached the server before the drop does no harm; at worst it fails as already done.
-    object.reset();
+    // A connection that served before and then dropped (the server restarted, a network blip,
+    // a kept connection the server let go): a new one, once.
     m_connection.reset();
-    hr = Bind(strDN, object);
-    return SUCCEEDED(hr) ? change(*object) : hr;
+    hr = Open();
+    return SUCCEEDED(hr) ? work() : hr;
+}
+
+HRESULT AdsSession::Change(const wxString& strDN, const std::function<HRESULT(AdsObject&)>& change)
+{
+    // Each change replaces values or names its object, so running again one that reached the
+    // server before the drop does no harm; at worst it fails as already done.
+    return Run([&] {
+        std::unique_ptr<AdsObject> object;
+        const HRESULT hr = Bind(strDN, object);
+        return SUCCEEDED(hr) ? change(*object) : hr;
+    });
+}
+
+AdsSession::StopScope::StopScope(AdsSession& session, std::function<bool()> stopRequested)
+    : m_session(session), m_previous(std::move(session.m_pStops->m_scoped))
+{
+    m_session.m_pStops->m_scoped = std::move(stopRequested);
+}
+
+AdsSession::StopScope::~StopScope()
+{
+    m_session.m_pStops->m_scoped = std::move(m_previous);
+}
+
+AdsSessions::AdsSessions(const wxString& strUser, const wxString& strPassword)
+    : m_strUser(strUser), m_strPassword(strPassword)
+{
+}
+
+AdsSessions::~AdsSessions()
+{
+    WipeSecret(m_strPassword);
+}
+
+AdsSession& AdsSessions::For(const wxString& strServer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const std::unique_ptr<AdsSession>& session : m_sessions)
+        if (session->Server().CmpNoCase(strServer) == 0)
+            return *session;
+    // Texts of the session's own: a text's conversion buffers are not for sharing between threads.
+    m_sessions.push_back(std::make_unique<AdsSession>(wxString(strServer.wc_str()), wxString(m_strUser.wc_str()),
+                                                      wxString(m_strPassword.wc_str())));
+    return *m_sessions.back();
+}
+
+int AdsSessions::OpenCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int nOpened = 0;
+    for (const std::unique_ptr<AdsSession>& session : m_sessions)
+        nOpened += session->OpenCount();
+    return nOpened;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -30,9 +32,33 @@ public:
     /// The object of that distinguished name on the session's connection, opened when needed.
     /// Nothing is read: an object that does not exist fails at its first use.
     HRESULT Bind(const wxString& strDN, std::unique_ptr<AdsObject>& object);
-    /// Runs a change on the object of that name; when it fails because the connection dropped,
-    /// the connection is opened once more and the change runs again on a new object.
+    /// Closes the connection (an object taken from it keeps it until the object goes); the next
+    /// use opens a new one.
+    void Close() { m_connection.reset(); }
+    /// The server's root object, as Bind gives objects.
+    HRESULT BindRootDSE(std::unique_ptr<AdsObject>& object);
+    /// Opens the connection when needed and runs work on it; when the work fails because a
+    /// connection that had served before dropped, the connection is opened once more and the work
+    /// runs again, so it must do no harm run twice.
+    HRESULT Run(const std::function<HRESULT()>& work);
+    /// Runs a change on the object of that name as Run does, on a new object the second time.
     HRESULT Change(const wxString& strDN, const std::function<HRESULT(AdsObject&)>& change);
+
+    /// While it lives, the session's connection (and one opened meanwhile) also asks this check
+    /// while it waits: for a session kept longer than the work that uses it now. Made and ended on
+    /// the thread that uses the session.
+    class StopScope
+    {
+    public:
+        StopScope(AdsSession& session, std::function<bool()> stopRequested);
+        ~StopScope();
+        StopScope(const StopScope&) = delete;
+        StopScope& operator=(const StopScope&) = delete;
+
+    private:
+        AdsSession& m_session;
+        std::function<bool()> m_previous;
+    };
 
     const wxString& Server() const { return m_strServer; }
     /// Connections opened so far.
@@ -42,7 +68,14 @@ private:
     wxString m_strServer;
     wxString m_strUser;
     wxString m_strPassword;
-    std::function<bool()> m_stopRequested;
+    /// The checks the connection asks: the session's own and the current scope's. Shared with
+    /// the connection, which may outlive the session in an object taken from it.
+    struct StopChecks
+    {
+        std::function<bool()> m_own;
+        std::function<bool()> m_scoped;
+    };
+    std::shared_ptr<StopChecks> m_pStops;
     std::shared_ptr<LdapConnection> m_connection;
     HRESULT m_hrKept = S_OK; ///< an open's failure that binding again would repeat
     int m_nOpened = 0;
@@ -50,3 +83,26 @@ private:
 
 /// Whether a failure means the server could not be reached or the connection dropped.
 bool IsServerDown(HRESULT hr);
+
+/// The sessions of one piece of work that talks to several servers with one account (an engine
+/// pass: the server it was given and each other controller), one per server name (letter case
+/// ignored), made at first use and kept to the end of the work. For may be called from several
+/// threads; each session still belongs to one thread at a time.
+class AdsSessions
+{
+public:
+    AdsSessions(const wxString& strUser, const wxString& strPassword);
+    ~AdsSessions();
+    AdsSessions(const AdsSessions&) = delete;
+    AdsSessions& operator=(const AdsSessions&) = delete;
+
+    AdsSession& For(const wxString& strServer);
+    /// Connections opened so far by all the sessions.
+    int OpenCount() const;
+
+private:
+    wxString m_strUser;
+    wxString m_strPassword;
+    mutable std::mutex m_mutex;
+    std::vector<std::unique_ptr<AdsSession>> m_sessions;
+};

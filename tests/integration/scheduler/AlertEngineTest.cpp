@@ -31,6 +31,7 @@
 #include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
 #include "platform/protect/DataProtection.h"
+#include "support/CountingRelay.h"
 #include "support/DomainFixture.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
@@ -624,6 +625,81 @@ TEST_F(AlertEngineTest, AConnectionThatDropsBetweenTwoChangesIsOpenedAgainAndThe
     const auto rows = TableRows(TakeMails()[kDisableSubject].body);
     for (const std::string& sam : {first, second})
         EXPECT_EQ(RowOf(rows, sam).back(), "Successfully Disable") << sam;
+}
+
+/// The domain's connection file naming DC1 through a relay that counts the connections made to it.
+class AlertEngineRelayTest : public AlertEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        AlertEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE(m_relay.Port(), 0);
+        wxString error;
+        ASSERT_TRUE(WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
+                                        {wxString::Format("127.0.0.1:%d", m_relay.Port()), Peer("TQB_ADMIN_USER"),
+                                         Peer("TQB_ADMIN_PASSWORD")},
+                                        error))
+            << error;
+    }
+    CountingRelay m_relay{PeerValue("TQB_DC1_ADDR").empty() ? "127.0.0.1" : PeerValue("TQB_DC1_ADDR"), 389};
+};
+
+TEST_F(AlertEngineRelayTest, APassReachesItsServerOnOneConnectionForTheBindBothQueriesAndEveryChange)
+{
+    const std::string first = AddUser("c");
+    const std::string second = AddUser("d");
+    // Every action, so that the pass asks the directory twice (the delete's own query).
+    RunDaysAhead(10, FourActions({"5", "5", "5", "5"}));
+
+    EXPECT_EQ(m_relay.Connections(), 1);
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    for (const std::string& sam : {first, second})
+    {
+        EXPECT_FALSE(admin.Exists(Dn(sam))) << sam;
+        EXPECT_FALSE(admin.Exists(DnInTarget(sam))) << sam;
+    }
+    for (const char* log : {"DisableAccountLog", "MoveAccountLog", "DeleteAccountLog"})
+        EXPECT_EQ(LogLines(DayLog(log)).size(), 2u) << log;
+}
+
+/// A clock that cuts the relay's connections when the pass first asks it the time: after the
+/// query, before the first change.
+class DroppingClock : public ISchedulerClock
+{
+public:
+    DroppingClock(const CDateTime& now, CountingRelay& relay) : m_now(now), m_relay(relay) {}
+    CDateTime Now() const override
+    {
+        if (++m_nCalls == 1)
+            m_relay.DropAll();
+        return m_now;
+    }
+    CDateTime m_now;
+    CountingRelay& m_relay;
+    mutable int m_nCalls = 0;
+};
+
+TEST_F(AlertEngineRelayTest, AConnectionDroppedBetweenTheQueryAndTheFirstChangeIsOpenedAgainOnce)
+{
+    const std::string first = AddUser("e");
+    const std::string second = AddUser("f");
+    DroppingClock clock(CDateTime::Now().AddDays(6), m_relay);
+    CAlertActionEngine engine(clock);
+    AlertRunRequest request = Request();
+    request.m_units = m_units;
+    request.m_disable = {true, "5", true};
+    (void)engine.RunAlertAndActions(request);
+
+    ASSERT_GE(clock.m_nCalls, 1);
+    EXPECT_EQ(m_relay.Connections(), 2);
+    for (const std::string& sam : {first, second})
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
+    m_fakes.m_clock.m_now = clock.m_now;
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 2u);
+    EXPECT_EQ(ErrorFile(), "");
 }
 
 TEST_F(AlertEngineTest, AnInetOrgPersonAccountIsDeletedLoggedAndListedLikeAPlainUser)

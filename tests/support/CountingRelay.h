@@ -1,0 +1,136 @@
+#pragma once
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/LoopbackListener.h"
+
+/// A port on 127.0.0.1 that passes each connection made to it on to a server (bytes both ways,
+/// unread), counting the connections; DropAll cuts every connection it carries, as a server that
+/// restarts would. A client that verifies the server's certificate by the address 127.0.0.1 still
+/// sees the server's own.
+class CountingRelay
+{
+public:
+    CountingRelay(const std::string& strServerAddress, int nServerPort)
+    {
+        m_server.sin_family = AF_INET;
+        m_server.sin_port = htons(static_cast<std::uint16_t>(nServerPort));
+        if (inet_pton(AF_INET, strServerAddress.c_str(), &m_server.sin_addr) != 1)
+            return;
+        m_nPort = ListenOnLoopback(m_fd);
+        if (m_nPort == 0)
+            return;
+        m_acceptor = std::thread([this] { Accept(); });
+    }
+    ~CountingRelay()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_acceptor.joinable())
+            m_acceptor.join();
+        DropAll();
+        for (std::thread& pump : m_pumps)
+            pump.join();
+        for (const Pair& pair : m_pairs)
+        {
+            ::close(pair.m_client);
+            ::close(pair.m_server);
+        }
+        ::close(m_fd);
+    }
+    CountingRelay(const CountingRelay&) = delete;
+    CountingRelay& operator=(const CountingRelay&) = delete;
+
+    int Port() const { return m_nPort; }
+    /// Connections taken so far.
+    int Connections() const { return m_nConnections; }
+    /// Cuts every connection carried now; later ones are carried as before.
+    void DropAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Pair& pair : m_pairs)
+        {
+            ::shutdown(pair.m_client, SHUT_RDWR);
+            ::shutdown(pair.m_server, SHUT_RDWR);
+        }
+    }
+
+private:
+    struct Pair
+    {
+        int m_client;
+        int m_server;
+    };
+
+    void Accept()
+    {
+        for (;;)
+        {
+            const int client = ::accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                return;
+            ++m_nConnections;
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&m_server), sizeof m_server) != 0)
+            {
+                ::close(client);
+                if (server >= 0)
+                    ::close(server);
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pairs.push_back({client, server});
+            m_pumps.emplace_back([client, server] { Pump(client, server); });
+        }
+    }
+
+    // Until either side ends (or DropAll shuts both).
+    static void Pump(int client, int server)
+    {
+        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        char buffer[16384];
+        for (;;)
+        {
+            if (::poll(fds, 2, -1) < 0)
+                return;
+            for (int i = 0; i < 2; ++i)
+            {
+                if (!fds[i].revents)
+                    continue;
+                const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                {
+                    ::shutdown(client, SHUT_RDWR);
+                    ::shutdown(server, SHUT_RDWR);
+                    return;
+                }
+                for (ssize_t sent = 0; sent < n;)
+                {
+                    const ssize_t m = ::send(fds[1 - i].fd, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+                    if (m <= 0)
+                        return;
+                    sent += m;
+                }
+            }
+        }
+    }
+
+    sockaddr_in m_server{};
+    int m_fd = -1;
+    int m_nPort = 0;
+    std::atomic<int> m_nConnections{0};
+    std::mutex m_mutex;
+    std::vector<Pair> m_pairs;
+    std::vector<std::thread> m_pumps;
+    std::thread m_acceptor;
+};
