@@ -15,7 +15,7 @@
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "window/CutControls.h"
-#include "window/Screenshot.h"
+#include "window/DrawnWindow.h"
 #include "window/settings/ScheduleWizardScript.h"
 #include "window/shell/ShellWindowFixture.h"
 

@@ -24,7 +24,7 @@
 #include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
 #include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
 #include "TorvikQuellbrook/shell/windows/CDomainView.h"
-#include "window/Screenshot.h"
+#include "window/DrawnWindow.h"
 #include "window/shell/MainFrameFixture.h"
 
 namespace
