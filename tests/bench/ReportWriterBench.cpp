@@ -107,7 +107,7 @@ void MeasureRows(int nRows, bool bBeyondWinAnsi, const std::string& folder, bool
     // The page count of the Pages object (read after the timing).
     long pages = -1;
     std::string bytes;
-    if (ReadFileBytes(pdfPath, bytes))
+    if (ReadFileBytes(pdfPath, bytes, size_t(1) << 31))
     {
         const size_t at = bytes.find("/Count ", bytes.rfind("/Type /Pages "));
         if (at != std::string::npos)
@@ -120,6 +120,7 @@ void MeasureRows(int nRows, bool bBeyondWinAnsi, const std::string& folder, bool
     std::printf("ratio csv_rows_per_s.%s.%d %.0f\n", names, nRows, nRows / csv);
     std::printf("ratio csv_over_html.%s.%d %.2f\n", names, nRows, csv / html);
     std::printf("ratio pdf_over_csv.%s.%d %.2f\n", names, nRows, pdf / csv);
+    std::printf("ratio pdf_rows_per_s.%s.%d %.0f\n", names, nRows, nRows / pdf);
     std::printf("pdf_bytes.%s.%d %lld\n", names, nRows, pdfBytes);
 }
 } // namespace

@@ -1,12 +1,15 @@
 #include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
 
 #include "TorvikQuellbrook/reports/HelveticaMetrics.h"
+#include "TorvikQuellbrook/reports/PdfPageDeflater.h"
 #include "platform/files/FileIo.h"
 
 #include <libdeflate.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,12 +70,69 @@ void AppendRgb(std::string& out, int r, int g, int b)
     AppendColour(out, b);
 }
 
-// One complete zlib stream (header, deflate data, Adler-32) in out; false when nothing came out.
-bool ZlibCompress(libdeflate_compressor* pCompressor, const char* pBytes, size_t nLength, std::string& out)
+// One content operator made on the stack and appended to the page at once: a large report's
+// content is millions of short pieces, and appending each to the page costs more than making it.
+// Only for operators of bounded length: a few numbers and words.
+class COperatorText
 {
-    out.resize(libdeflate_zlib_compress_bound(pCompressor, nLength));
-    out.resize(libdeflate_zlib_compress(pCompressor, pBytes, nLength, &out[0], out.size()));
-    return !out.empty();
+public:
+    COperatorText& operator<<(std::string_view text)
+    {
+        std::memcpy(m_p, text.data(), text.size());
+        m_p += text.size();
+        return *this;
+    }
+    COperatorText& operator<<(int n)
+    {
+        // Every coordinate and size on a page has at most four digits.
+        if (n < 0 || n > 9999)
+        {
+            m_p = std::to_chars(m_p, m_buffer + sizeof m_buffer, n).ptr;
+            return *this;
+        }
+        const int nDigits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
+        for (int i = nDigits - 1; i >= 0; --i, n /= 10)
+            m_p[i] = static_cast<char>('0' + n % 10);
+        m_p += nDigits;
+        return *this;
+    }
+    void AppendTo(std::string& out) const { out.append(m_buffer, static_cast<size_t>(m_p - m_buffer)); }
+
+private:
+    char m_buffer[256];
+    char* m_p = m_buffer;
+};
+
+// The grid lines' stroke colour and width, the same before every line.
+const std::string& GridLineStart()
+{
+    static const std::string text = [] {
+        std::string t = "0 w\r\n";
+        AppendRgb(t, 205, 205, 205);
+        return t + " RG\r\n";
+    }();
+    return text;
+}
+
+// Each thread keeps its compressor while it lives: making one anew for every page costs more than
+// the compression of a page.
+libdeflate_compressor* ThreadCompressor()
+{
+    struct Holder
+    {
+        libdeflate_compressor* m_pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
+        ~Holder() { libdeflate_free_compressor(m_pCompressor); }
+    };
+    thread_local Holder holder;
+    return holder.m_pCompressor;
+}
+
+// Deflate is most of a large report's time: it runs beside the layout, on up to three workers,
+// leaving a core for the layout itself.
+unsigned PageWorkerCount()
+{
+    const unsigned nCores = std::thread::hardware_concurrency();
+    return std::clamp(nCores > 1 ? nCores - 1 : 1u, 1u, 3u);
 }
 
 // Text in a bold base font goes into the bold embedded face.
@@ -97,9 +157,10 @@ CPelvanePdfParser::CPelvanePdfParser() = default;
 
 CPelvanePdfParser::~CPelvanePdfParser()
 {
+    // The workers call back into this object: they stop first.
+    m_pDeflater.reset();
     if (m_pFile)
         std::fclose(m_pFile);
-    libdeflate_free_compressor(m_pCompressor);
 }
 
 bool CPelvanePdfParser::BeginDocument(const wxString& strPath)
@@ -181,12 +242,12 @@ bool CPelvanePdfParser::NewPage()
 }
 
 // Written when the page ends, right before its content, so that its resources can name the
-// embedded faces its text turned out to use. Nothing reaches the file while a page is open, so
-// the page object stands where it would have stood had it been written when the page began.
-void CPelvanePdfParser::WritePageObject()
+// embedded faces its text turned out to use. Nothing else reaches the file while pages are open or
+// being deflated, so the page object stands where it would have stood had it been written when the
+// page began.
+std::string CPelvanePdfParser::PageObjectText() const
 {
     const unsigned nPage = m_nPageObject;
-    RecordObjectOffset(nPage, m_nFilePosition);
     std::string obj = ObjectHead(nPage);
     obj += "<< \r\n/Type /Page\r\n/Parent ";
     AppendInt(obj, kPagesObject);
@@ -196,38 +257,60 @@ void CPelvanePdfParser::WritePageObject()
     obj += m_strFontResources;
     obj += EmbeddedFontResources(m_bPageUsesFace);
     obj += ">>>>\r\n>>\r\nendobj\r\n";
-    WriteToFile(obj);
+    return obj;
 }
 
 void CPelvanePdfParser::EndPage()
 {
     if (!m_bPageOpen)
         return;
-    const unsigned nContent = m_nLastObject;
     WritePageText();
-    WritePageObject();
-    RecordObjectOffset(nContent, m_nFilePosition);
-
-    std::string obj = ObjectHead(nContent);
-    if (CompressPageContent(m_strPageContent, m_strCompressed) && !m_strCompressed.empty())
-    {
-        obj += "<< /ColorSpace /DeviceRGB\r\n/Filter/FlateDecode/Length ";
-        AppendInt(obj, static_cast<long long>(m_strCompressed.size()));
-        obj += " >>stream\r\n";
-        WriteToFile(obj);
-        WriteToFile(m_strCompressed);
-        WriteToFile("\r\nendstream\r\nendobj\r\n", 21);
-    }
-    else
-    {
-        // The page object and the cross-reference table name this object: it must exist.
-        obj += "<< /Length 0 >>stream\r\n\r\nendstream\r\nendobj\r\n";
-        WriteToFile(obj);
-    }
+    if (!m_pDeflater)
+        m_pDeflater = std::make_unique<CPdfPageDeflater>(
+            [this](const std::string& content, std::string& out) { return CompressPageContent(content, out); },
+            PageWorkerCount());
+    std::unique_ptr<CPdfPageDeflater::Page> page = m_pDeflater->NewPage();
+    page->m_nPageObject = m_nPageObject;
+    page->m_nContentObject = m_nLastObject;
+    page->m_strPageObject = PageObjectText();
+    // The content goes to the workers; the page's string takes the room of a page already written.
+    page->m_strContent.swap(m_strPageContent);
+    m_pDeflater->Add(std::move(page));
+    WriteDeflatedPages(false);
 
     m_strPageContent.clear();
     m_nPosition = kPageHeight;
     m_bPageOpen = false;
+}
+
+void CPelvanePdfParser::WriteDeflatedPages(bool bAll)
+{
+    if (!m_pDeflater)
+        return;
+    while (std::unique_ptr<CPdfPageDeflater::Page> page = m_pDeflater->TakeOldest(bAll))
+    {
+        RecordObjectOffset(page->m_nPageObject, m_nFilePosition);
+        WriteToFile(page->m_strPageObject);
+        const unsigned nContent = page->m_nContentObject;
+        RecordObjectOffset(nContent, m_nFilePosition);
+        std::string obj = ObjectHead(nContent);
+        if (page->m_bCompressed && !page->m_strCompressed.empty())
+        {
+            obj += "<< /ColorSpace /DeviceRGB\r\n/Filter/FlateDecode/Length ";
+            AppendInt(obj, static_cast<long long>(page->m_strCompressed.size()));
+            obj += " >>stream\r\n";
+            WriteToFile(obj);
+            WriteToFile(page->m_strCompressed);
+            WriteToFile("\r\nendstream\r\nendobj\r\n", 21);
+        }
+        else
+        {
+            // The page object and the cross-reference table name this object: it must exist.
+            obj += "<< /Length 0 >>stream\r\n\r\nendstream\r\nendobj\r\n";
+            WriteToFile(obj);
+        }
+        m_pDeflater->Recycle(std::move(page));
+    }
 }
 
 bool CPelvanePdfParser::EndDocument()
@@ -235,6 +318,7 @@ bool CPelvanePdfParser::EndDocument()
     if (!m_pFile)
         return false;
     EndPage();
+    WriteDeflatedPages(true);
     WriteEmbeddedFonts();
     WritePagesObject();
     WriteCatalog();
@@ -264,18 +348,9 @@ void CPelvanePdfParser::SetFillColor(int nRed, int nGreen, int nBlue)
 
 void CPelvanePdfParser::DrawLine(int x1, int y1, int x2, int y2)
 {
-    std::string& c = m_strPageContent;
-    c += "0 w\r\n";
-    AppendRgb(c, 205, 205, 205);
-    c += " RG\r\n";
-    AppendInt(c, x1);
-    c += ' ';
-    AppendInt(c, kPageHeight - y1);
-    c += " m\r\n";
-    AppendInt(c, x2);
-    c += ' ';
-    AppendInt(c, kPageHeight - y2);
-    c += " l\r\nS\r\n";
+    COperatorText op;
+    op << GridLineStart() << x1 << " " << kPageHeight - y1 << " m\r\n" << x2 << " " << kPageHeight - y2 << " l\r\nS\r\n";
+    op.AppendTo(m_strPageContent);
 }
 
 void CPelvanePdfParser::FillRectangle(int nLeft, int nRight, int nBottom, int nTop, int nRed, int nGreen,
@@ -287,15 +362,10 @@ void CPelvanePdfParser::FillRectangle(int nLeft, int nRight, int nBottom, int nT
     std::string& c = m_strPageContent;
     c += "0 w\r\n\r\n";
     AppendRgb(c, nRed, nGreen, nBlue);
-    c += " rg\r\n";
-    AppendInt(c, nLeft);
-    c += ' ';
-    AppendInt(c, kPageHeight - nBottom);
-    c += ' ';
-    AppendInt(c, nRight - nLeft);
-    c += ' ';
-    AppendInt(c, nBottom - nTop);
-    c += " re f\r\n";
+    COperatorText op;
+    op << " rg\r\n" << nLeft << " " << kPageHeight - nBottom << " " << nRight - nLeft << " " << nBottom - nTop
+       << " re f\r\n";
+    op.AppendTo(c);
 }
 
 wxString CPelvanePdfParser::SelectFont(const wxString& strBaseFont)
@@ -317,14 +387,15 @@ void CPelvanePdfParser::SetFontResource(const std::string& strResource, int nSiz
     m_strFontInEffect = strResource;
     m_nFontSize = nSize;
     m_strPageContent += strResource;
-    m_strPageContent += ' ';
-    AppendInt(m_strPageContent, nSize);
-    m_strPageContent += " Tf\r\n";
+    COperatorText op;
+    op << " " << nSize << " Tf\r\n";
+    op.AppendTo(m_strPageContent);
 }
 
 void CPelvanePdfParser::WriteTextAt(const wxString& strText, int x, bool bRaise)
 {
-    WriteEncodedTextAt(EncodeText(strText, IsBoldResource(m_strFontResource)), x, bRaise);
+    const PdfText text = EncodeText(strText, IsBoldResource(m_strFontResource));
+    WriteEncodedTextAt({text.units, text.nFace}, x, bRaise);
 }
 
 // The layout selects base fonts only; a text of an embedded face switches the text state to that
@@ -335,12 +406,12 @@ void CPelvanePdfParser::SelectFontInEffect(const std::string& strResource)
         return;
     m_strFontInEffect = strResource;
     m_strPageContent += strResource;
-    m_strPageContent += ' ';
-    AppendInt(m_strPageContent, m_nFontSize);
-    m_strPageContent += " Tf\r\n";
+    COperatorText op;
+    op << " " << m_nFontSize << " Tf\r\n";
+    op.AppendTo(m_strPageContent);
 }
 
-void CPelvanePdfParser::WriteEncodedTextAt(const PdfText& text, int x, bool bRaise)
+void CPelvanePdfParser::WriteEncodedTextAt(const PdfTextPiece& text, int x, bool bRaise)
 {
     static const char kHex[] = "0123456789abcdef";
     const bool bFace = text.nFace >= 0;
@@ -353,24 +424,36 @@ void CPelvanePdfParser::WriteEncodedTextAt(const PdfText& text, int x, bool bRai
         SelectFontInEffect(m_strFontResource);
 
     std::string& c = m_strPageContent;
-    c += "BT\r\n";
-    AppendInt(c, x);
-    c += ' ';
-    AppendInt(c, m_nPosition + (bRaise ? 1 : 0));
-    c += bFace ? " Td\r\n<" : " Td\r\n(";
-    for (const char ch : text.units)
+    COperatorText op;
+    op << "BT\r\n" << x << " " << m_nPosition + (bRaise ? 1 : 0) << (bFace ? " Td\r\n<" : " Td\r\n(");
+    op.AppendTo(c);
+    const std::string_view units = text.units;
+    if (bFace)
     {
-        if (bFace)
+        size_t n = c.size();
+        c.resize(n + 2 * units.size());
+        for (const char ch : units)
         {
-            c += kHex[(static_cast<unsigned char>(ch) >> 4) & 0xF];
-            c += kHex[static_cast<unsigned char>(ch) & 0xF];
-            continue;
+            c[n++] = kHex[(static_cast<unsigned char>(ch) >> 4) & 0xF];
+            c[n++] = kHex[static_cast<unsigned char>(ch) & 0xF];
         }
-        if (ch == '\\' || ch == '(' || ch == ')')
-            c += '\\';
-        c += ch;
+        c += "> Tj\r\nET\r\n";
+        return;
     }
-    c += bFace ? "> Tj\r\nET\r\n" : ") Tj\r\nET\r\n";
+    // Runs without a character to escape go in whole.
+    size_t nRun = 0;
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        const char ch = units[i];
+        if (ch == '\\' || ch == '(' || ch == ')')
+        {
+            c.append(units.data() + nRun, i - nRun);
+            c += '\\';
+            nRun = i;
+        }
+    }
+    c.append(units.data() + nRun, units.size() - nRun);
+    c += ") Tj\r\nET\r\n";
 }
 
 bool CPelvanePdfParser::CompressPageContent(const std::string& content, std::string& out)
@@ -378,24 +461,22 @@ bool CPelvanePdfParser::CompressPageContent(const std::string& content, std::str
     return Deflate(content.data(), content.size(), out);
 }
 
-// The compressor and the output buffer are kept for the whole file: making them anew for every
-// page costs more than the compression of a page.
+// One complete zlib stream (header, deflate data, Adler-32) in out; false when nothing came out.
 bool CPelvanePdfParser::Deflate(const char* pBytes, size_t nLength, std::string& out)
 {
     out.clear();
-    if (!m_pCompressor)
-        m_pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
-    return m_pCompressor && ZlibCompress(m_pCompressor, pBytes, nLength, out);
+    libdeflate_compressor* const pCompressor = ThreadCompressor();
+    if (!pCompressor)
+        return false;
+    out.resize(libdeflate_zlib_compress_bound(pCompressor, nLength));
+    out.resize(libdeflate_zlib_compress(pCompressor, pBytes, nLength, &out[0], out.size()));
+    return !out.empty();
 }
 
 std::string CPelvanePdfParser::CompressStream(const std::string& content)
 {
     std::string out;
-    if (libdeflate_compressor* pCompressor = libdeflate_alloc_compressor(kCompressionLevel))
-    {
-        ZlibCompress(pCompressor, content.data(), content.size(), out);
-        libdeflate_free_compressor(pCompressor);
-    }
+    Deflate(content.data(), content.size(), out);
     return out;
 }
 
@@ -408,15 +489,12 @@ void CPelvanePdfParser::WriteToFile(const char* pBytes, size_t nLength)
     m_nFilePosition += static_cast<long long>(nLength);
 }
 
+// By number: a large report has tens of thousands of objects.
 void CPelvanePdfParser::RecordObjectOffset(unsigned nObject, long long nOffset)
 {
-    for (auto& entry : m_objectOffsets)
-        if (entry.first == nObject)
-        {
-            entry.second = nOffset;
-            return;
-        }
-    m_objectOffsets.emplace_back(nObject, nOffset);
+    if (nObject >= m_objectOffsets.size())
+        m_objectOffsets.resize(nObject + 1, -1);
+    m_objectOffsets[nObject] = nOffset;
 }
 
 void CPelvanePdfParser::WritePagesObject()
@@ -447,22 +525,25 @@ void CPelvanePdfParser::WriteCatalog()
 
 void CPelvanePdfParser::WriteCrossReference()
 {
-    std::sort(m_objectOffsets.begin(), m_objectOffsets.end());
     m_nXrefPosition = m_nFilePosition;
-    m_nXrefSize = m_objectOffsets.empty() ? 1 : m_objectOffsets.back().first + 1;
+    // Numbers above the highest object written are left out.
+    while (!m_objectOffsets.empty() && m_objectOffsets.back() < 0)
+        m_objectOffsets.pop_back();
+    m_nXrefSize = m_objectOffsets.empty() ? 1 : static_cast<unsigned>(m_objectOffsets.size());
 
     std::string table = "xref\n0 ";
     AppendInt(table, m_nXrefSize);
     table += '\n';
-    unsigned nExpected = 0;
-    for (const auto& entry : m_objectOffsets)
+    for (const long long nOffset : m_objectOffsets)
     {
-        for (; nExpected < entry.first; ++nExpected)
+        if (nOffset < 0)
+        {
             table += "0000000000 65535 f \n";
+            continue;
+        }
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%010lld 00000 n\r\n", entry.second);
+        std::snprintf(buf, sizeof buf, "%010lld 00000 n\r\n", nOffset);
         table += buf;
-        nExpected = entry.first + 1;
     }
     WriteToFile(table);
 }

@@ -3,17 +3,20 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-struct libdeflate_compressor;
+class CPdfPageDeflater;
 
 /// Writes one PDF report file: PDF 1.4, US-Letter pages, the 14 base fonts, deflated page
 /// contents, and the report layout (title block, table header, ruled rows, page texts).
 /// Text beyond WinAnsiEncoding is written in an embedded subset of DejaVu Sans (Bold).
 /// Call order: BeginDocument, one title block, WriteTableHeader, WriteTableRow per row,
-/// EndDocument. One object per file, used by one thread; it needs no display.
+/// EndDocument. One object per file, used by one thread (the pages are deflated on workers of
+/// its own); it needs no display.
 class CPelvanePdfParser
 {
 public:
@@ -64,8 +67,9 @@ public:
     static std::string CompressStream(const std::string& content);
 
 protected:
-    /// Deflates the page content into out, a buffer kept across pages; on false the page gets an
-    /// empty content stream.
+    /// Deflates the page content into out; on false the page gets an empty content stream. Called
+    /// on the page workers, for several pages at once: an override must be safe for that, and its
+    /// object must end its document before it is destroyed.
     virtual bool CompressPageContent(const std::string& content, std::string& out);
 
 private:
@@ -76,20 +80,30 @@ private:
         std::string units;
         int nFace = -1; ///< -1 for the base fonts, else the embedded face: 0 regular, 1 bold
     };
+    /// A wrapped line of a PdfText, or all of it; the text must outlive it.
+    struct PdfTextPiece
+    {
+        std::string_view units;
+        int nFace = -1;
+    };
     PdfText EncodeText(const wxString& strText, bool bBold);
+    /// EncodeText into text, whose room is kept from one row to the next.
+    void EncodeTextInto(const wxString& strText, bool bBold, PdfText& text);
     static std::string EmbeddedFontResource(int nFace);
     /// The page resource entries of the embedded faces a page uses.
     static std::string EmbeddedFontResources(const bool bUsesFace[2]);
-    bool Deflate(const char* pBytes, size_t nLength, std::string& out);
+    static bool Deflate(const char* pBytes, size_t nLength, std::string& out);
 
     void SetFontResource(const std::string& strResource, int nSize);
     void SelectFontInEffect(const std::string& strResource);
-    void WriteEncodedTextAt(const PdfText& text, int x, bool bRaise);
+    void WriteEncodedTextAt(const PdfTextPiece& text, int x, bool bRaise);
     void WriteToFile(const char* pBytes, size_t nLength);
     void WriteToFile(const std::string& bytes) { WriteToFile(bytes.data(), bytes.size()); }
     void RecordObjectOffset(unsigned nObject, long long nOffset);
     void RegisterBaseFonts();
-    void WritePageObject();
+    std::string PageObjectText() const;
+    /// Writes the pages the workers have deflated, oldest first; with bAll every page handed over.
+    void WriteDeflatedPages(bool bAll);
     void WritePageText();
     void WriteEmbeddedFonts();
     void WriteEmbeddedFont(int nFace, unsigned nFontObject);
@@ -106,16 +120,21 @@ private:
     void WriteTitleSteps(const wxString& strReportName, const std::vector<wxString>& labels,
                          const std::vector<wxString>& values);
     void WriteLabelValueLines(const std::vector<wxString>& labels, const std::vector<wxString>& values);
-    void WriteHeaderLine(const std::vector<PdfText>& titles, bool bMoreLinesFollow, bool bLastLine,
+    void WriteHeaderLine(const std::vector<PdfTextPiece>& titles, bool bMoreLinesFollow, bool bLastLine,
                          bool bMiddleLine);
-    void WriteRowLine(const std::vector<PdfText>& cells, bool bLastLine);
+    void WriteRowLine(const std::vector<PdfTextPiece>& cells, bool bLastLine);
 
     void SetMeasureFont(const char* pFace);
     /// Advance of the character at unit i, in thousandths of the size, in the text's own font.
     int CharAdvance(const PdfText& text, size_t i) const;
     int MeasureTextWidth(const PdfText& text) const;
-    std::vector<PdfText> WrapText(const PdfText& text, int nLimit) const;
-    std::vector<std::vector<PdfText>> WrapCells(const std::vector<wxString>& cells, int nLimit);
+    /// The lines of the text within the limit, as pieces of it, into lines (emptied first).
+    void WrapText(const PdfText& text, int nLimit, std::vector<PdfTextPiece>& lines) const;
+    /// Encodes and wraps the cells of a row into m_rowTexts and m_rowLines; the number of lines.
+    size_t WrapCells(const std::vector<wxString>& cells, int nLimit);
+    /// Line nLine of the wrapped cells into m_linePieces: a cell with fewer lines gives an empty
+    /// text in a base font.
+    const std::vector<PdfTextPiece>& LineOfCells(size_t nLine);
 
     bool m_bMeasureBold = false;     ///< text is measured in Helvetica-Bold, else Helvetica
     int m_nPageCount = 0;            ///< number of the open page, from 1
@@ -131,11 +150,15 @@ private:
     int m_nFontSize = 0;
     std::string m_strFontInEffect;   ///< font of the page's text state: an embedded face's after its text
     std::map<unsigned, char32_t> m_faceGlyphs[2]; ///< glyphs the text uses of each embedded face
+    // Kept from row to row, so that a row's texts take no new memory.
+    std::vector<PdfText> m_rowTexts;
+    std::vector<std::vector<PdfTextPiece>> m_rowLines;
+    std::vector<PdfTextPiece> m_linePieces;
     bool m_bPageUsesFace[2] = {false, false};
     unsigned m_nPageObject = 0;      ///< of the open page, written when the page ends
 
-    libdeflate_compressor* m_pCompressor = nullptr; ///< made once, for every stream of the file
-    std::string m_strCompressed;     ///< output buffer kept across pages
+    std::unique_ptr<CPdfPageDeflater> m_pDeflater; ///< made with the first page's end
+    std::string m_strCompressed;     ///< output buffer of the font streams
 
     wxString m_strPath;
     std::FILE* m_pFile = nullptr;
@@ -144,5 +167,5 @@ private:
     long long m_nFilePosition = 0;   ///< bytes written so far: every object's offset
     long long m_nXrefPosition = 0;
     unsigned m_nXrefSize = 0;
-    std::vector<std::pair<unsigned, long long>> m_objectOffsets; ///< object number, byte offset
+    std::vector<long long> m_objectOffsets; ///< byte offset by object number; -1 for none
 };

@@ -118,44 +118,52 @@ std::string CPelvanePdfParser::EmbeddedFontResources(const bool bUsesFace[2])
 CPelvanePdfParser::PdfText CPelvanePdfParser::EncodeText(const wxString& strText, bool bBold)
 {
     PdfText text;
-    text.units.reserve(strText.length());
+    EncodeTextInto(strText, bBold, text);
+    return text;
+}
+
+void CPelvanePdfParser::EncodeTextInto(const wxString& strText, bool bBold, PdfText& text)
+{
+    const wchar_t* const pChars = strText.wx_str();
+    const size_t nLength = strText.length();
+    text.nFace = -1;
+    text.units.resize(nLength);
     bool bBeyond = false;
-    for (wxString::const_iterator it = strText.begin(); it != strText.end(); ++it)
+    for (size_t i = 0; i < nLength; ++i)
     {
-        const unsigned char code = ToWinAnsiCode(*it);
-        bBeyond = bBeyond || (code == '?' && *it != '?');
-        text.units += static_cast<char>(code);
+        const unsigned char code = ToWinAnsiCode(pChars[i]);
+        bBeyond = bBeyond || (code == '?' && pChars[i] != L'?');
+        text.units[i] = static_cast<char>(code);
     }
     if (!bBeyond)
-        return text;
+        return;
     const PdfFontFace* pFace = PdfFontFace::Get(bBold);
     if (!pFace)
-        return text;
+        return;
     bool bFaceHelps = false;
-    for (wxString::const_iterator it = strText.begin(); it != strText.end() && !bFaceHelps; ++it)
-        bFaceHelps = ToWinAnsiCode(*it) == '?' && *it != '?' && pFace->GlyphOf((*it).GetValue()) != 0;
+    for (size_t i = 0; i < nLength && !bFaceHelps; ++i)
+        bFaceHelps = text.units[i] == '?' && pChars[i] != L'?' && pFace->GlyphOf(static_cast<char32_t>(pChars[i])) != 0;
     if (!bFaceHelps)
-        return text;
+        return;
 
     const int nFace = bBold ? 1 : 0;
     const unsigned nQuestionMark = pFace->GlyphOf('?');
-    PdfText embedded;
-    embedded.nFace = nFace;
-    embedded.units.reserve(2 * strText.length());
-    for (wxString::const_iterator it = strText.begin(); it != strText.end(); ++it)
+    text.nFace = nFace;
+    text.units.resize(2 * nLength);
+    for (size_t i = 0; i < nLength; ++i)
     {
-        char32_t ch = (*it).GetValue();
+        char32_t ch = static_cast<char32_t>(pChars[i]);
         unsigned nGlyph = pFace->GlyphOf(ch);
         if (nGlyph == 0)
         {
             nGlyph = nQuestionMark;
             ch = '?';
         }
-        embedded.units += static_cast<char>((nGlyph >> 8) & 0xFF);
-        embedded.units += static_cast<char>(nGlyph & 0xFF);
-        m_faceGlyphs[nFace].emplace(nGlyph, ch);
+        text.units[2 * i] = static_cast<char>((nGlyph >> 8) & 0xFF);
+        text.units[2 * i + 1] = static_cast<char>(nGlyph & 0xFF);
+        // The first character of a glyph stays; a glyph already there costs no new node.
+        m_faceGlyphs[nFace].try_emplace(nGlyph, ch);
     }
-    return embedded;
 }
 
 void CPelvanePdfParser::WriteEmbeddedFonts()

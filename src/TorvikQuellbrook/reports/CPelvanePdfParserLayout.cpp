@@ -53,62 +53,56 @@ int CPelvanePdfParser::MeasureTextWidth(const PdfText& text) const
 
 // Character by character, no word kept together; every line takes at least one character,
 // so a text always comes to an end whatever the limit.
-std::vector<CPelvanePdfParser::PdfText> CPelvanePdfParser::WrapText(const PdfText& text, int nLimit) const
+void CPelvanePdfParser::WrapText(const PdfText& text, int nLimit, std::vector<PdfTextPiece>& lines) const
 {
+    lines.clear();
+    const std::string_view units(text.units);
     if (MeasureTextWidth(text) <= nLimit)
-        return {text};
+    {
+        lines.push_back({units, text.nFace});
+        return;
+    }
     const size_t nStep = text.nFace < 0 ? 1 : 2;
     const long limit = static_cast<long>(nLimit) * 1000;
-    std::vector<PdfText> lines;
     size_t start = 0;
     long advance = 0;
-    for (size_t i = 0; i < text.units.size(); i += nStep)
+    for (size_t i = 0; i < units.size(); i += nStep)
     {
         const long ch = CharAdvance(text, i);
         if (i > start && (advance + ch) * kMeasureUnitsPerEm > limit)
         {
-            lines.push_back({text.units.substr(start, i - start), text.nFace});
+            lines.push_back({units.substr(start, i - start), text.nFace});
             start = i;
             advance = 0;
         }
         advance += ch;
     }
-    lines.push_back({text.units.substr(start), text.nFace});
-    return lines;
+    lines.push_back({units.substr(start), text.nFace});
 }
 
-std::vector<std::vector<CPelvanePdfParser::PdfText>> CPelvanePdfParser::WrapCells(const std::vector<wxString>& cells,
-                                                                                int nLimit)
+size_t CPelvanePdfParser::WrapCells(const std::vector<wxString>& cells, int nLimit)
 {
-    std::vector<std::vector<PdfText>> wrapped;
-    wrapped.reserve(cells.size());
-    for (const wxString& cell : cells)
-        wrapped.push_back(WrapText(EncodeText(cell, m_bMeasureBold), nLimit));
-    return wrapped;
+    if (m_rowTexts.size() < cells.size())
+        m_rowTexts.resize(cells.size());
+    if (m_rowLines.size() < cells.size())
+        m_rowLines.resize(cells.size());
+    size_t nLines = 1;
+    for (size_t j = 0; j < cells.size(); ++j)
+    {
+        EncodeTextInto(cells[j], m_bMeasureBold, m_rowTexts[j]);
+        WrapText(m_rowTexts[j], nLimit, m_rowLines[j]);
+        nLines = std::max(nLines, m_rowLines[j].size());
+    }
+    m_linePieces.resize(cells.size());
+    return nLines;
 }
 
-namespace
+const std::vector<CPelvanePdfParser::PdfTextPiece>& CPelvanePdfParser::LineOfCells(size_t nLine)
 {
-template <class Text>
-size_t CountLines(const std::vector<std::vector<Text>>& wrapped)
-{
-    size_t n = 1;
-    for (const auto& lines : wrapped)
-        n = std::max(n, lines.size());
-    return n;
+    for (size_t j = 0; j < m_linePieces.size(); ++j)
+        m_linePieces[j] = nLine < m_rowLines[j].size() ? m_rowLines[j][nLine] : PdfTextPiece();
+    return m_linePieces;
 }
-
-// A cell with fewer lines gives an empty text in a base font.
-template <class Text>
-std::vector<Text> LineOfCells(const std::vector<std::vector<Text>>& wrapped, size_t nLine)
-{
-    std::vector<Text> pieces;
-    pieces.reserve(wrapped.size());
-    for (const auto& lines : wrapped)
-        pieces.push_back(nLine < lines.size() ? lines[nLine] : Text());
-    return pieces;
-}
-} // namespace
 
 void CPelvanePdfParser::BreakPage(bool bRestoreText)
 {
@@ -211,6 +205,7 @@ void CPelvanePdfParser::WriteLabelValueLines(const std::vector<wxString>& labels
                                              const std::vector<wxString>& values)
 {
     SetMeasureFont(kRegularFace);
+    std::vector<PdfTextPiece> lines;
     for (size_t i = 0; i < labels.size(); ++i)
     {
         const PdfText value = EncodeText(i < values.size() ? values[i] : wxString(), m_bMeasureBold);
@@ -221,11 +216,11 @@ void CPelvanePdfParser::WriteLabelValueLines(const std::vector<wxString>& labels
         WriteTextAt(labels[i], kLabelX, false);
 
         SetFontResource("/F2", 8);
-        const std::vector<PdfText> lines = WrapText(value, kValueWrapWidth);
+        WrapText(value, kValueWrapWidth, lines);
         if (lines.size() <= 1)
-            WriteEncodedTextAt(value, kValueX, false);
+            WriteEncodedTextAt({value.units, value.nFace}, kValueX, false);
         else
-            for (const PdfText& line : lines)
+            for (const PdfTextPiece& line : lines)
             {
                 if (m_nPosition < m_nMargin)
                     BreakPage(true);
@@ -244,21 +239,20 @@ void CPelvanePdfParser::WriteTableHeader(const std::vector<wxString>& titles, bo
     if (m_nPosition < m_nMargin)
         BreakPage();
     SetMeasureFont(kBoldFace);
-    const auto wrapped = WrapCells(titles, kCellWrapTotal / static_cast<int>(titles.size()));
-    const size_t nLines = CountLines(wrapped);
+    const size_t nLines = WrapCells(titles, kCellWrapTotal / static_cast<int>(titles.size()));
     if (nLines == 1)
     {
-        WriteHeaderLine(LineOfCells(wrapped, 0), bMoreLinesFollow, bLastLine, bMiddleLine);
+        WriteHeaderLine(LineOfCells(0), bMoreLinesFollow, bLastLine, bMiddleLine);
         return;
     }
     for (size_t i = 0; i < nLines; ++i)
     {
         const bool bFirst = i == 0, bLast = i + 1 == nLines;
-        WriteHeaderLine(LineOfCells(wrapped, i), !bLast, bLast, !bFirst && !bLast);
+        WriteHeaderLine(LineOfCells(i), !bLast, bLast, !bFirst && !bLast);
     }
 }
 
-void CPelvanePdfParser::WriteHeaderLine(const std::vector<PdfText>& titles, bool bMoreLinesFollow,
+void CPelvanePdfParser::WriteHeaderLine(const std::vector<PdfTextPiece>& titles, bool bMoreLinesFollow,
                                         bool bLastLine, bool bMiddleLine)
 {
     if (m_nPosition < m_nMargin)
@@ -290,18 +284,17 @@ void CPelvanePdfParser::WriteTableRow(const std::vector<wxString>& cells, bool b
     if (cells.empty())
         return;
     SetMeasureFont(kRegularFace);
-    const auto wrapped = WrapCells(cells, kCellWrapTotal / static_cast<int>(cells.size()));
-    const size_t nLines = CountLines(wrapped);
+    const size_t nLines = WrapCells(cells, kCellWrapTotal / static_cast<int>(cells.size()));
     if (nLines == 1)
     {
-        WriteRowLine(LineOfCells(wrapped, 0), bLastLine);
+        WriteRowLine(LineOfCells(0), bLastLine);
         return;
     }
     for (size_t i = 0; i < nLines; ++i)
-        WriteRowLine(LineOfCells(wrapped, i), i + 1 == nLines);
+        WriteRowLine(LineOfCells(i), i + 1 == nLines);
 }
 
-void CPelvanePdfParser::WriteRowLine(const std::vector<PdfText>& cells, bool bLastLine)
+void CPelvanePdfParser::WriteRowLine(const std::vector<PdfTextPiece>& cells, bool bLastLine)
 {
     bool bPageBreak = false;
     if (m_nPosition < m_nMargin)

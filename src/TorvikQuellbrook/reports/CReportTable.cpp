@@ -41,8 +41,16 @@ wxString CReportCell::GetDisplayText() const
 {
     if (!m_bInteger)
         return m_strText;
-    // Decimal digits by hand: a formatted print per integer cell dominates a large export.
     wchar_t digits[16];
+    const std::wstring_view text = GetDisplayTextView(digits);
+    return wxString(text.data(), text.size());
+}
+
+std::wstring_view CReportCell::GetDisplayTextView(wchar_t (&digits)[16]) const
+{
+    if (!m_bInteger)
+        return std::wstring_view(m_strText.wx_str(), m_strText.length());
+    // Decimal digits by hand: a formatted print per integer cell dominates a large export.
     wchar_t* p = digits + 16;
     long long n = m_nValue;
     const bool bNegative = n < 0;
@@ -53,7 +61,7 @@ wxString CReportCell::GetDisplayText() const
     while ((n /= 10) != 0);
     if (bNegative)
         *--p = L'-';
-    return wxString(p, digits + 16 - p);
+    return std::wstring_view(p, static_cast<size_t>(digits + 16 - p));
 }
 
 void CReportTable::InsertColumn(int nIndex, const wxString& strTitle, int nWidth)
@@ -247,15 +255,16 @@ void CReportTable::ExportRowToHtml(int nPosition, wxString& strHtml) const
     for (const CReportCell& cell : row)
     {
         strHtml += L"  <TD>";
-        const wxString strText = cell.GetDisplayText();
-        if (strText.empty())
+        wchar_t digits[16];
+        const std::wstring_view text = cell.GetDisplayTextView(digits);
+        if (text.empty())
             strHtml += L"&nbsp;";
         else
         {
             // Unescaped, a cell holding "&lt;" would show as "<", and one holding "&nbsp;" as empty; the
             // quote is escaped as everywhere else in the report files.
-            const wchar_t* p = strText.wx_str();
-            const wchar_t* const pEnd = p + strText.length();
+            const wchar_t* p = text.data();
+            const wchar_t* const pEnd = p + text.size();
             while (p < pEnd)
             {
                 const wchar_t* pRun = p;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -19,6 +20,9 @@ public:
     int32_t GetInteger() const { return m_nValue; }
     /// What the grid shows and the report files hold.
     wxString GetDisplayText() const;
+    /// The same text without a copy, for writers that read every cell of a large report: a text
+    /// cell's own text, or an integer's digits written into digits, which the view then points into.
+    std::wstring_view GetDisplayTextView(wchar_t (&digits)[16]) const;
 
 private:
     wxString m_strText;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "TorvikQuellbrook/reports/CReportTable.h"
 #include "platform/NativePath.h"
 #include "platform/files/ReportFile.h"
+#include "platform/text/Utf16.h"
 
 namespace
 {
@@ -26,12 +28,18 @@ std::vector<wxString> ColumnTitles(const CReportTable& table)
     return titles;
 }
 
-std::vector<wxString> RowCells(const CReportTable& table, int nRow)
+// Into cells, whose texts keep their room from one row to the next.
+void RowCells(const CReportTable& table, int nRow, std::vector<wxString>& cells)
 {
-    std::vector<wxString> cells;
-    for (int nColumn = 0; nColumn < table.GetColumnCount(); ++nColumn)
-        cells.push_back(table.GetCellText(nRow, nColumn));
-    return cells;
+    const CReportRow& row = table.GetRow(nRow);
+    cells.resize(static_cast<size_t>(table.GetColumnCount()));
+    for (size_t nColumn = 0; nColumn < cells.size(); ++nColumn)
+    {
+        wchar_t digits[16];
+        const std::wstring_view text =
+            nColumn < row.size() ? row[nColumn].GetDisplayTextView(digits) : std::wstring_view();
+        cells[nColumn].assign(text.data(), text.size());
+    }
 }
 
 FileResult WritePdfReport(const wxString& strPath, const ReportHeader& header, const CReportTable& table)
@@ -52,8 +60,12 @@ FileResult WritePdfReport(const wxString& strPath, const ReportHeader& header, c
         pdf.WriteTitleBlock(header.m_strReportName, header.m_strGeneratedOn, header.m_strDomainName,
                             header.m_strSelectedUnits, header.m_strTotal, strAccountType, strWarning);
     pdf.WriteTableHeader(ColumnTitles(table));
+    std::vector<wxString> cells;
     for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
-        pdf.WriteTableRow(RowCells(table, nRow), true);
+    {
+        RowCells(table, nRow, cells);
+        pdf.WriteTableRow(cells, true);
+    }
     if (table.GetRowCount() == 0 && !header.m_strEmptyReportText.empty())
         pdf.WriteTableRow({header.m_strEmptyReportText}, true);
     if (!pdf.EndDocument())
@@ -83,12 +95,38 @@ bool IsSignedNumber(const wchar_t* p, size_t n)
     return bDigit;
 }
 
-// CsvQuote's encoding appended in one scan, with wide characters only: a narrow literal would be
-// converted through the locale on every cell of a large report.
-void AppendCsvValue(wxString& text, const wxString& strValue)
+// The CSV text goes into one of two sinks: a wxString for the callers that want the text, or
+// straight into the file's UTF-16LE bytes, so that a large report is never held as wide text and
+// bytes at once. Both take wide characters only: a narrow literal would be converted through the
+// locale on every cell.
+class CWideTextSink
 {
-    const wchar_t* const p = strValue.wx_str();
-    const size_t n = strValue.length();
+public:
+    explicit CWideTextSink(wxString& text) : m_text(text) {}
+    void Append(const wchar_t* p, size_t n) { m_text.append(p, n); }
+    void Append(wchar_t c) { m_text += c; }
+
+private:
+    wxString& m_text;
+};
+
+class CUtf16LESink
+{
+public:
+    explicit CUtf16LESink(std::string& bytes) : m_bytes(bytes) {}
+    void Append(const wchar_t* p, size_t n) { AppendUtf16LE(m_bytes, p, n); }
+    void Append(wchar_t c) { AppendUtf16LE(m_bytes, &c, 1); }
+
+private:
+    std::string& m_bytes;
+};
+
+// CsvQuote's encoding appended in one scan.
+template <class Sink>
+void AppendCsvValue(Sink& out, std::wstring_view value)
+{
+    const wchar_t* const p = value.data();
+    const size_t n = value.size();
     const bool bGuard =
         n > 0 && (p[0] == L'=' || p[0] == L'+' || p[0] == L'-' || p[0] == L'@' || p[0] == L'\t' || p[0] == L'\r') &&
         !IsSignedNumber(p, n);
@@ -103,29 +141,89 @@ void AppendCsvValue(wxString& text, const wxString& strValue)
             bEnclose = true;
     }
     if (bEnclose)
-        text += L'"';
+        out.Append(L'"');
     if (bGuard)
-        text += L'\'';
+        out.Append(L'\'');
     if (!bQuotes)
-        text.append(p, n);
+        out.Append(p, n);
     else
         for (size_t i = 0, nRun = 0; i <= n; ++i)
             if (i == n || p[i] == L'"')
             {
-                text.append(p + nRun, i - nRun);
+                out.Append(p + nRun, i - nRun);
                 if (i < n)
-                    text += L"\"\"";
+                    out.Append(L"\"\"", 2);
                 nRun = i + 1;
             }
     if (bEnclose)
-        text += L'"';
+        out.Append(L'"');
+}
+
+// The lines above the rows: the header block and the column titles.
+wxString CsvHeadText(const ReportHeader& header, const CReportTable& table)
+{
+    wxString text;
+    text << "Software Name :\tTorvik Quellbrook : " << PRODUCT_WEB_ADDRESS << "\nReport Name :\t"
+         << CsvQuote(header.m_strReportName) << "\nGenerated on :\t" << CsvQuote(header.m_strGeneratedOn)
+         << "\nDomain Name :\t" << CsvQuote(header.m_strDomainName);
+    if (header.m_bHasUnits)
+        text << "\nSelected OUs :\t" << CsvQuote(header.m_strSelectedUnits);
+    if (header.m_bHasAccountType)
+        text << "\nAccount Type :\t" << header.m_strAccountType;
+    if (header.m_bHasPeriod)
+        text << "\nPeriod :\t" << header.m_strPeriod;
+    text << "\n" << header.m_strTotalLabel << " :\t" << header.m_strTotal << "\n";
+    if (header.m_bHasWarning)
+        text << CsvQuote(header.m_strWarning) << "\n";
+    else if (header.m_bCsvWarningPlace)
+        text << "\n";
+
+    const int nColumns = table.GetColumnCount();
+    for (int nColumn = 0; nColumn < nColumns; ++nColumn)
+        text << (nColumn ? "\t" : "") << table.GetColumnTitle(nColumn);
+    text << "\n";
+    return text;
+}
+
+template <class Sink>
+void AppendCsvReport(Sink& out, const ReportHeader& header, const CReportTable& table)
+{
+    const wxString strHead = CsvHeadText(header, table);
+    out.Append(strHead.wx_str(), strHead.length());
+    const size_t nColumns = static_cast<size_t>(table.GetColumnCount());
+    for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
+    {
+        // The cells are read in place: a copy of each would cost more than its encoding.
+        const CReportRow& row = table.GetRow(nRow);
+        for (size_t nColumn = 0; nColumn < nColumns; ++nColumn)
+        {
+            if (nColumn)
+                out.Append(L'\t');
+            wchar_t digits[16];
+            if (nColumn < row.size())
+                AppendCsvValue(out, row[nColumn].GetDisplayTextView(digits));
+        }
+        out.Append(L'\n');
+    }
+    if (table.GetRowCount() == 0)
+        out.Append(header.m_strEmptyReportText.wx_str(), header.m_strEmptyReportText.length());
+}
+
+// The file's bytes: the byte-order mark, then the text as CsvReportText gives it.
+std::string CsvReportBytes(const ReportHeader& header, const CReportTable& table)
+{
+    std::string bytes(REPORT_FILE_BYTE_ORDER_MARK);
+    CUtf16LESink out(bytes);
+    AppendCsvReport(out, header, table);
+    return bytes;
 }
 }
 
 wxString CsvQuote(const wxString& strValue)
 {
     wxString text;
-    AppendCsvValue(text, strValue);
+    CWideTextSink out(text);
+    AppendCsvValue(out, std::wstring_view(strValue.wx_str(), strValue.length()));
     return text;
 }
 
@@ -184,37 +282,8 @@ wxString ReportFormatExtension(ReportFormat format)
 wxString CsvReportText(const ReportHeader& header, const CReportTable& table)
 {
     wxString text;
-    text << "Software Name :\tTorvik Quellbrook : " << PRODUCT_WEB_ADDRESS << "\nReport Name :\t"
-         << CsvQuote(header.m_strReportName) << "\nGenerated on :\t" << CsvQuote(header.m_strGeneratedOn)
-         << "\nDomain Name :\t" << CsvQuote(header.m_strDomainName);
-    if (header.m_bHasUnits)
-        text << "\nSelected OUs :\t" << CsvQuote(header.m_strSelectedUnits);
-    if (header.m_bHasAccountType)
-        text << "\nAccount Type :\t" << header.m_strAccountType;
-    if (header.m_bHasPeriod)
-        text << "\nPeriod :\t" << header.m_strPeriod;
-    text << "\n" << header.m_strTotalLabel << " :\t" << header.m_strTotal << "\n";
-    if (header.m_bHasWarning)
-        text << CsvQuote(header.m_strWarning) << "\n";
-    else if (header.m_bCsvWarningPlace)
-        text << "\n";
-
-    const int nColumns = table.GetColumnCount();
-    for (int nColumn = 0; nColumn < nColumns; ++nColumn)
-        text << (nColumn ? "\t" : "") << table.GetColumnTitle(nColumn);
-    text << "\n";
-    for (int nRow = 0; nRow < table.GetRowCount(); ++nRow)
-    {
-        for (int nColumn = 0; nColumn < nColumns; ++nColumn)
-        {
-            if (nColumn)
-                text += L'\t';
-            AppendCsvValue(text, table.GetCellText(nRow, nColumn));
-        }
-        text += L'\n';
-    }
-    if (table.GetRowCount() == 0)
-        text << header.m_strEmptyReportText;
+    CWideTextSink out(text);
+    AppendCsvReport(out, header, table);
     return text;
 }
 
@@ -256,7 +325,7 @@ FileResult WriteReport(const wxString& strPath, ReportFormat format, const Repor
     switch (format)
     {
     case ReportFormat::Csv:
-        return WriteReportFile(strPath, CsvReportText(header, table));
+        return WriteFileBytes(strPath, CsvReportBytes(header, table), FileCreation::CreateOrTruncate);
     case ReportFormat::Html:
         return WriteReportFile(strPath, HtmlReportText(header, table));
     case ReportFormat::Pdf:
@@ -297,12 +366,10 @@ FileResult WriteReportForMail(const wxString& strTempFolder, ReportFormat format
         if (written)
             written = WritePdfReport(strFile, header, table);
     }
+    else if (format == ReportFormat::Csv)
+        written = WriteFileBytes(strFile, CsvReportBytes(header, table), FileCreation::NewPrivate);
     else
-    {
-        const wxString strText =
-            format == ReportFormat::Csv ? CsvReportText(header, table) : HtmlReportText(header, table);
-        written = WriteReportFile(strFile, strText, FileCreation::NewPrivate);
-    }
+        written = WriteReportFile(strFile, HtmlReportText(header, table), FileCreation::NewPrivate);
     if (!written)
     {
         (void)RemoveFile(strFile);

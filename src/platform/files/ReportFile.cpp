@@ -4,7 +4,9 @@
 
 std::string ReportFileBytes(const wxString& strText)
 {
-    return std::string("\xFF\xFE", 2) + ToUtf16LE(strText);
+    std::string bytes(REPORT_FILE_BYTE_ORDER_MARK);
+    AppendUtf16LE(bytes, strText.wx_str(), strText.length());
+    return bytes;
 }
 
 FileResult WriteReportFile(const wxString& strPath, const wxString& strText, FileCreation creation)

@@ -9,6 +9,9 @@
 // text after it is written exactly as given: line ends are whatever the text holds, nothing is
 // translated and no terminating zero is added.
 
+/// The first bytes of every report file.
+inline const std::string REPORT_FILE_BYTE_ORDER_MARK("\xFF\xFE", 2);
+
 /// The bytes of a report file holding this text.
 std::string ReportFileBytes(const wxString& strText);
 

@@ -8,11 +8,8 @@ bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 template <typename Sink>
-void EachUnit(const wxString& text, Sink sink)
+void EachUnit(const wchar_t* chars, size_t nLength, Sink sink)
 {
-    // Read in place: a copy of a whole report's text costs more than the conversion.
-    const wchar_t* const chars = text.wx_str();
-    const size_t nLength = text.length();
     for (size_t i = 0; i < nLength; ++i)
     {
         char32_t c = static_cast<char32_t>(chars[i]);
@@ -36,7 +33,8 @@ std::u16string ToUtf16(const wxString& text)
 {
     std::u16string units;
     units.reserve(text.length());
-    EachUnit(text, [&units](char16_t u) { units.push_back(u); });
+    // Read in place: a copy of a whole report's text costs more than the conversion.
+    EachUnit(text.wx_str(), text.length(), [&units](char16_t u) { units.push_back(u); });
     return units;
 }
 
@@ -63,17 +61,24 @@ wxString FromUtf16(const char16_t* units, size_t count)
 
 std::string ToUtf16LE(const wxString& text)
 {
-    // Sized for one unit a character; only characters beyond the first plane need it to grow.
-    std::string bytes(text.length() * 2, '\0');
-    size_t n = 0;
-    EachUnit(text, [&bytes, &n](char16_t u) {
-        if (n + 2 > bytes.size())
-            bytes.resize(bytes.size() * 2 + 2);
-        bytes[n++] = static_cast<char>(u & 0xFF);
-        bytes[n++] = static_cast<char>(u >> 8);
-    });
-    bytes.resize(n);
+    std::string bytes;
+    AppendUtf16LE(bytes, text.wx_str(), text.length());
     return bytes;
+}
+
+void AppendUtf16LE(std::string& bytes, const wchar_t* chars, size_t count)
+{
+    // Sized exactly first: a surrogate pair is two units.
+    size_t nUnits = count;
+    for (size_t i = 0; i < count; ++i)
+        nUnits += static_cast<char32_t>(chars[i]) - 0x10000 < 0x100000 ? 1 : 0;
+    size_t n = bytes.size();
+    bytes.resize(n + nUnits * 2);
+    char* const out = &bytes[0];
+    EachUnit(chars, count, [out, &n](char16_t u) {
+        out[n++] = static_cast<char>(u & 0xFF);
+        out[n++] = static_cast<char>(u >> 8);
+    });
 }
 
 wxString FromUtf16LE(const char* bytes, size_t count)

@@ -17,6 +17,10 @@ inline wxString FromUtf16(const std::u16string& units) { return FromUtf16(units.
 /// The text as UTF-16LE bytes, two per code unit, with no byte-order mark and no terminating zero.
 std::string ToUtf16LE(const wxString& text);
 
+/// Appends the characters as ToUtf16LE converts them: for a writer that builds a large file's bytes
+/// piece by piece, never holding the whole text as wide characters as well.
+void AppendUtf16LE(std::string& bytes, const wchar_t* chars, size_t count);
+
 /// The text of UTF-16LE bytes; an odd last byte is not a whole code unit and is dropped.
 wxString FromUtf16LE(const char* bytes, size_t count);
 inline wxString FromUtf16LE(const std::string& bytes) { return FromUtf16LE(bytes.data(), bytes.size()); }

@@ -437,6 +437,35 @@ TEST_F(PdfLayout, LongValueWrapsUnderItsLabelWithEveryCharacter)
     EXPECT_TRUE(InOrder(page2, {"BT\r\n80 712 Td\r\n\\(      \\) Tj", kWarning}));
 }
 
+TEST_F(PdfLayout, ARowAfterALongerWrappedRowHasOnlyItsOwnTexts)
+{
+    // The second row has fewer cells and shorter texts than the first, which wraps: nothing of
+    // the first row's lines may come back in it.
+    const std::string path = PathOf("rows.pdf");
+    {
+        CPelvanePdfParser pdf;
+        ASSERT_TRUE(pdf.BeginDocument(path));
+        pdf.WriteTitleBlock("Report", "g", "d", "u", "t", "a", "");
+        pdf.WriteTableHeader(Wx({"A", "B", "C"}));
+        pdf.WriteTableRow(Wx({std::string(60, 'M'), std::string(80, 'N'), "ZZZ"}));
+        pdf.WriteTableRow(Wx({"p", "q"}));
+        ASSERT_TRUE(pdf.EndDocument());
+    }
+    const std::string content = ParsePdf(path).Content(20);
+    ASSERT_NE(content.find("(MMM"), std::string::npos) << content;
+    const size_t at = content.find("(p) Tj");
+    ASSERT_NE(at, std::string::npos) << content;
+    const std::string rest = content.substr(at);
+    for (const char* pFirstRow : {"M", "N", "ZZZ"})
+        EXPECT_EQ(rest.find(pFirstRow), std::string::npos) << pFirstRow << " in:\n" << rest;
+    // The last row's two texts, then the page's own two.
+    EXPECT_TRUE(InOrder(rest, {"\\(p\\) Tj", "\\(q\\) Tj", "\\(Page - 1\\) Tj", "\\(Torvik Quellbrook : "}));
+    size_t nTexts = 0;
+    for (size_t k = rest.find(" Tj"); k != std::string::npos; k = rest.find(" Tj", k + 1))
+        ++nTexts;
+    EXPECT_EQ(nTexts, 4u) << rest;
+}
+
 TEST_F(PdfLayout, SameReportOnTwoThreadsGivesTheSameBytes)
 {
     const TitleCase title{Title::WithPeriod, "Real Last Logon Report", true, 0};

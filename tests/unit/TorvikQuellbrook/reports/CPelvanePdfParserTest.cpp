@@ -125,6 +125,31 @@ TEST_F(PdfDocument, PageKIsObject17Plus2KWithItsContentNextAndPagesListsThemInOr
                              "endobj");
 }
 
+TEST_F(PdfDocument, ManyPagesDeflatedBesideTheLayoutComeOutInOrderEachWithOnlyItsOwnContent)
+{
+    // More pages than are ever in flight at once, so every page buffer is used again.
+    const int nPages = 60;
+    const std::string path = WritePages(nPages);
+    ASSERT_TRUE(QpdfAccepts(path));
+    const PdfBytes pdf = ParsePdf(path);
+    std::string kids;
+    long long nLastOffset = -1;
+    for (unsigned k = 1; k <= static_cast<unsigned>(nPages); ++k)
+    {
+        const unsigned nPage = 17 + 2 * k;
+        kids += std::to_string(nPage) + " 0 R ";
+        ASSERT_EQ(pdf.inUse.count(nPage), 1u) << k;
+        EXPECT_GT(pdf.inUse.at(nPage), nLastOffset) << "page " << k << " follows the page before it";
+        EXPECT_EQ(pdf.inUse.at(nPage + 1), pdf.inUse.at(nPage) + static_cast<long long>(pdf.Object(nPage).size()) + 2)
+            << "the content of page " << k << " comes right after its page object";
+        nLastOffset = pdf.inUse.at(nPage + 1);
+        const std::string content = pdf.Content(nPage + 1);
+        EXPECT_NE(content.find("(Page - " + std::to_string(k) + ") Tj"), std::string::npos) << k;
+        EXPECT_EQ(content.find("(Page - "), content.rfind("(Page - ")) << "page " << k << " holds one page text";
+    }
+    EXPECT_NE(pdf.Object(3).find("/Kids [ " + kids + "]"), std::string::npos);
+}
+
 TEST(PdfCompression, ContentOfManyBlocksIsOneZlibStreamOfTheExactBytes)
 {
     // Every byte value, in a pattern that does not compress to nothing, across several blocks.

@@ -122,6 +122,31 @@ TEST(ReportFileLayouts, CsvOfThreeRowsWithoutWarningIsExact)
                                   u"Never logon\t7\n")));
 }
 
+TEST(ReportFileLayouts, CsvFileHoldsCharactersBeyondTheFirstPlaneAsPairsAndNegativeIntegers)
+{
+    ReportHeader header = InactiveHeader();
+    header.m_strDomainName = L"D\U0001F600";
+    CReportTable table;
+    table.InsertColumn(0, L"N\u00e9", 10);
+    table.InsertColumn(1, "Days", 10);
+    table.AddRow({L"\U0001F600x\U00010000", int32_t(-12)});
+    TempFolder folder;
+    const std::string path = folder.Path("r.csv");
+    ASSERT_TRUE(WriteReport(path, ReportFormat::Csv, header, table));
+    EXPECT_EQ(Hex(ReadAllBytes(path)),
+              Hex(Bom() + LeBytes(u"Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\n"
+                                  u"Report Name :\tInactive Accounts Report\n"
+                                  u"Generated on :\t\"12/15/2026,08:05:00\"\n"
+                                  u"Domain Name :\tD\U0001F600\n"
+                                  u"Selected OUs :\t\"Staff;Sales/East\"\n"
+                                  u"Account Type :\tUSER/COMPUTER\n"
+                                  u"Period :\tLast 30 Days\n"
+                                  u"Total No. of Accounts :\t3\n"
+                                  u"\n"
+                                  u"N\u00e9\tDays\n"
+                                  u"\U0001F600x\U00010000\t-12\n")));
+}
+
 TEST(ReportFileLayouts, CsvWarningIsTheLastHeaderLineAndAReportWithoutPeriodHasNoPeriodLine)
 {
     ReportHeader header = InactiveHeader();

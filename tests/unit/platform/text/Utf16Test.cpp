@@ -56,3 +56,15 @@ TEST(Utf16, OddLastByteIsNotACodeUnit)
 {
     EXPECT_EQ(FromUtf16LE(std::string("A\x00" "B", 3)), "A");
 }
+
+TEST(Utf16, AppendedPiecesGiveTheBytesOfTheWholeTextAfterWhatWasThere)
+{
+    // Pairs at the start, middle and end of a piece, an empty piece and a character past U+10FFFF:
+    // the buffer is sized from the characters of each piece before any is written.
+    std::string bytes("\xFF\xFE", 2);
+    const std::wstring pieces[] = {L"\U0001F600a", L"", L"b\U00010000c", std::wstring(1, wchar_t(0x110000)),
+                                   L"\U0010FFFF"};
+    for (const std::wstring& piece : pieces)
+        AppendUtf16LE(bytes, piece.data(), piece.size());
+    EXPECT_EQ(Hex(bytes), "ff fe 3d d8 00 de 61 00 62 00 00 d8 00 dc 63 00 fd ff ff db ff df");
+}
