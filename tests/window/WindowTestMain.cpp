@@ -6,6 +6,7 @@
 #include <wx/init.h>
 
 #include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
+#include "window/GtkLog.h"
 
 namespace
 {
@@ -20,6 +21,7 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    RecordGtkMessages();
     // The windows need the program's own application object (GTK started, the current look).
     // Without a display wx starts without GTK, and the tests skip themselves.
     const char* display = std::getenv("DISPLAY");

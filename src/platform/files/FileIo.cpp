@@ -114,6 +114,76 @@ bool IsTheMadeFile(const WalkedPath& walked, const struct stat& st)
     return found == MadeFiles().end() || (found->second.m_dev == st.st_dev && found->second.m_ino == st.st_ino);
 }
 
+// The private temporary folder this process made with mkdtemp (see AccountTempFolder), and what
+// the process made in it exclusively, by device and inode: at exit exactly these are removed.
+struct MadeTemp
+{
+    wxString m_strFolder; ///< with a trailing "/"; empty when none was made
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    std::vector<MadeFile> m_inside;
+};
+std::mutex g_madeTempLock;
+MadeTemp& TheMadeTemp()
+{
+    static MadeTemp made;
+    return made;
+}
+
+void RememberMadeInTemp(const wxString& strPath, int fd)
+{
+    struct stat st{};
+    const std::lock_guard<std::mutex> lock(g_madeTempLock);
+    MadeTemp& made = TheMadeTemp();
+    if (made.m_strFolder.empty() || !strPath.StartsWith(made.m_strFolder) || ::fstat(fd, &st) != 0)
+        return;
+    made.m_inside.push_back(MadeFile{st.st_dev, st.st_ino});
+}
+
+bool IsMadeInTemp(const MadeTemp& made, const struct stat& st)
+{
+    for (const MadeFile& file : made.m_inside)
+        if (file.m_dev == st.st_dev && file.m_ino == st.st_ino)
+            return true;
+    return false;
+}
+
+// Removes, below the open folder fd, what the process made there; anything else stays.
+void RemoveMadeBelow(int fd, const MadeTemp& made)
+{
+    const int listed = ::dup(fd);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir)
+    {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names)
+    {
+        struct stat st{};
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsMadeInTemp(made, st))
+            continue;
+        if (S_ISDIR(st.st_mode))
+        {
+            CFileDescriptor inner(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct stat opened{};
+            if (!inner.IsOpen() || ::fstat(inner.Get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+                opened.st_dev != st.st_dev)
+                continue;
+            RemoveMadeBelow(inner.Get(), made);
+            (void)::unlinkat(fd, name.c_str(), AT_REMOVEDIR); // stays when something else is in it
+        }
+        else if (S_ISREG(st.st_mode))
+            (void)::unlinkat(fd, name.c_str(), 0);
+    }
+}
+
 FileResult NotTheMadeFile(const wxString& strPath)
 {
     return FileResult::Failure(
@@ -416,6 +486,7 @@ FileResult OpenFileForWrite(const wxString& strPath, FileCreation creation, CFil
         return FileResult::Failure(ErrorText("Cannot set the mode of", strPath, err));
     }
     RememberMadeFile(walked, file.Get());
+    RememberMadeInTemp(strPath, file.Get());
     return FileResult::Success();
 }
 
@@ -540,7 +611,8 @@ int OpenPrivateFolder(const wxString& strParent, const wxString& strFolder, bool
         return -1;
     }
     const std::string name = NativePath(strFolder);
-    if (bMake && ::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+    const bool bMade = bMake && ::mkdirat(parent, name.c_str(), 0700) == 0;
+    if (bMake && !bMade && errno != EEXIST)
     {
         error = FileResult::Failure(ErrorText("Cannot create the folder", strPath, errno));
         ::close(parent);
@@ -562,6 +634,8 @@ int OpenPrivateFolder(const wxString& strParent, const wxString& strFolder, bool
             wxString::Format("The folder \"%s\" is refused: it is not this account's own private folder.", strPath));
         return -1;
     }
+    if (bMade)
+        RememberMadeInTemp(strPath + "/", fd);
     return fd;
 }
 }
@@ -591,6 +665,7 @@ FileResult WritePrivateFile(const wxString& strParent, const wxString& strFolder
     ::close(folder);
     if (fd < 0)
         return FileResult::Failure(ErrorText("Cannot create", strPath, err));
+    RememberMadeInTemp(strPath, fd);
     if (::fchmod(fd, 0600) != 0 || !WriteAll(fd, bytes))
     {
         const int errWrite = errno;
@@ -664,23 +739,53 @@ FileResult AccountTempFolder(wxString& strFolder)
         }
     }
     // Made once per process and kept, unless something removed it since.
-    static std::mutex made;
-    static wxString strMade;
-    const std::lock_guard<std::mutex> lock(made);
+    const std::lock_guard<std::mutex> lock(g_madeTempLock);
+    MadeTemp& made = TheMadeTemp();
     wxString strBase = wxFileName::GetTempDir();
     if (!strBase.EndsWith("/"))
         strBase += "/";
     struct stat st{};
-    if (!strMade.empty() && (!strMade.StartsWith(strBase) || ::lstat(NativePath(strMade).c_str(), &st) != 0 ||
-                             !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0))
-        strMade.clear();
-    if (strMade.empty())
+    if (!made.m_strFolder.empty() &&
+        (!made.m_strFolder.StartsWith(strBase) || ::lstat(NativePath(made.m_strFolder).c_str(), &st) != 0 ||
+         !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 || st.st_dev != made.m_dev ||
+         st.st_ino != made.m_ino))
+        made = MadeTemp();
+    if (made.m_strFolder.empty())
     {
         std::string pattern = NativePath(strBase + "TorvikQuellbrook-XXXXXX");
         if (!::mkdtemp(pattern.data()))
             return FileResult::Failure(ErrorText("Cannot create a folder in", strBase, errno));
-        strMade = wxString::FromUTF8(pattern.c_str()) + "/";
+        CFileDescriptor folder(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.IsOpen() || ::fstat(folder.Get(), &st) != 0)
+            return FileResult::Failure(ErrorText("Cannot open the folder", wxString::FromUTF8(pattern.c_str()), errno));
+        made.m_strFolder = wxString::FromUTF8(pattern.c_str()) + "/";
+        made.m_dev = st.st_dev;
+        made.m_ino = st.st_ino;
     }
-    strFolder = strMade;
+    strFolder = made.m_strFolder;
     return FileResult::Success();
+}
+
+void RemoveAccountTempFolder()
+{
+    const std::lock_guard<std::mutex> lock(g_madeTempLock);
+    MadeTemp& made = TheMadeTemp();
+    if (made.m_strFolder.empty())
+        return;
+    wxString strFolder = made.m_strFolder;
+    strFolder.RemoveLast();
+    const wxFileName name(strFolder);
+    CFileDescriptor parent(::open(NativePath(name.GetPath()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::string leaf = NativePath(name.GetFullName());
+    CFileDescriptor folder(parent.IsOpen() ? ::openat(parent.Get(), leaf.c_str(),
+                                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                           : -1);
+    struct stat st{};
+    // Only the very folder made: one put in its place since is left alone.
+    if (folder.IsOpen() && ::fstat(folder.Get(), &st) == 0 && st.st_dev == made.m_dev && st.st_ino == made.m_ino)
+    {
+        RemoveMadeBelow(folder.Get(), made);
+        (void)::unlinkat(parent.Get(), leaf.c_str(), AT_REMOVEDIR); // stays when something else is in it
+    }
+    made = MadeTemp();
 }

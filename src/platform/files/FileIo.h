@@ -131,3 +131,8 @@ void RemovePrivateFile(const wxString& strParent, const wxString& strFolder, con
 /// mkdtemp in the system's temporary folder. A shared folder such as /tmp is never the answer,
 /// so another account cannot take a name there first.
 FileResult AccountTempFolder(wxString& strFolder);
+
+/// Removes the folder AccountTempFolder made with mkdtemp, with the folders and files this process
+/// made in it; anything else in it (and so the folder) stays, no link is followed, and a folder put
+/// in its place is left alone. For the end of the program; nothing when no folder was made.
+void RemoveAccountTempFolder();

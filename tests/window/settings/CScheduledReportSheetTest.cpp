@@ -14,6 +14,8 @@
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
+#include "window/CutControls.h"
+#include "window/DrawnWindow.h"
 #include "window/settings/ScheduleWizardScript.h"
 #include "window/shell/ShellWindowFixture.h"
 
@@ -535,4 +537,44 @@ TEST_F(CScheduledReportSheetTest, HelpOpensTheHelpFileAtTheWizardsContext)
     ASSERT_EQ(m_opened.size(), 2u);
     EXPECT_EQ(m_opened[1].second, 101);
     EXPECT_TRUE(m_opened[1].first.EndsWith("Help- Torvik Quellbrook.chm")) << m_opened[1].first;
+}
+
+
+TEST_F(CScheduledReportSheetTest, EveryControlShowsWholeAtTheWizardsSizeWhateverThePageShows)
+{
+    CScheduledReportSheet sheet(nullptr, m_strFolder, "QUELLBROOK");
+    std::vector<std::pair<std::string, std::vector<std::string>>> shown;
+    const int nResult = Run(sheet, [&](CScheduledReportSheet& w) {
+        // The sizes the layout gave, as the window shows them.
+        auto look = [&](const std::string& what) { shown.emplace_back(what, CutControls(w)); };
+        CSchedule_ReportType& page1 = *w.m_pPageReportType;
+        look("account reports");
+        // The custom periods add their day fields beside the lists.
+        Tick(page1, IDC_SRT_INACTIVE, true);
+        Tick(page1, IDC_SRT_REAL_LAST_LOGON, true);
+        Choose(page1, IDC_SRT_INACTIVE_PERIOD, 4);
+        Choose(page1, IDC_SRT_REAL_LAST_LOGON_PERIOD, 5);
+        look("account reports with custom periods");
+        ShootWindow(w, "schedule-wizard-report-page.png");
+        Choose(page1, IDC_SRT_FAMILY, 1);
+        Choose(page1, IDC_SRT_ACTION_PERIOD, 4);
+        look("action reports with a custom period");
+        Choose(page1, IDC_SRT_FAMILY, 0);
+        TypeInto(page1, IDC_SRT_INACTIVE_DAYS, "30");
+        TypeInto(page1, IDC_SRT_REAL_LAST_LOGON_DAYS, "30");
+        Next(w);
+        ASSERT_EQ(w.GetCurrentPage(), w.m_pPageSchedule);
+        look("schedule page");
+        TypeInto(*w.m_pPageSchedule, IDC_SAM_NAME, "Sizes");
+        AddDaily(*w.m_pPageSchedule, 9, 30);
+        Tick(*w.m_pPageSchedule, IDC_SAM_CSV, true);
+        Next(w);
+        ASSERT_EQ(w.GetCurrentPage(), w.m_pPageEmail);
+        look("mail page");
+        ClickOn(w, wxID_CANCEL);
+    });
+    EXPECT_EQ(nResult, wxID_CANCEL);
+    ASSERT_EQ(shown.size(), 5u);
+    for (const auto& [what, cut] : shown)
+        EXPECT_EQ(cut, std::vector<std::string>()) << what;
 }

@@ -24,6 +24,7 @@
 #include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
 #include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
 #include "TorvikQuellbrook/shell/windows/CDomainView.h"
+#include "window/DrawnWindow.h"
 #include "window/shell/MainFrameFixture.h"
 
 namespace
@@ -64,21 +65,14 @@ protected:
                pFrame->GetScreenRect().Contains(pWindow->GetScreenRect());
     }
 
-    /// The frame's area of the X screen as a PNG under TQB_SCREENSHOT_DIR, when that is set.
+    /// The frame as shown, for a reader (see ShootWindow).
     void Shoot(const std::string& name)
     {
-        const char* szFolder = std::getenv("TQB_SCREENSHOT_DIR");
-        if (!szFolder)
+        if (!std::getenv("TQB_SCREENSHOT_DIR"))
             return;
-        m_pFrame->Raise();
         m_pFrame->Refresh();
-        m_pFrame->Update();
         EXPECT_TRUE(PumpUntilSettled());
-        const wxRect r = m_pFrame->GetScreenRect();
-        const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
-                                 std::to_string(r.x) + "+" + std::to_string(r.y);
-        EXPECT_EQ(0, std::system(("import -window root -crop " + crop + " '" + szFolder + "/" + name +
-                                  "' 2>/dev/null").c_str()));
+        ShootWindow(*m_pFrame, name);
     }
 
     CDomainRightPage* m_pHost = nullptr;

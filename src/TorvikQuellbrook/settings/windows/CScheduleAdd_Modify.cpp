@@ -60,7 +60,7 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet* pSheet) : CPrope
     pTop->Add(pScheduleBox, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 16);
     pTop->Add(pFormatBox, 0, wxEXPAND | wxALL, 16);
     SetSizer(pTop);
-    SetMinSize(ConvertDialogToPixels(wxSize(363, 337)));
+    SetMinSizeAtLeast(wxSize(363, 337));
 
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &CScheduleAdd_Modify::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &CScheduleAdd_Modify::OnPageChanging, this);

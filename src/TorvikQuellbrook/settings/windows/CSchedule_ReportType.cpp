@@ -1,10 +1,12 @@
 #include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -38,61 +40,125 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
     : CPropertyPageExGen(pSheet), m_pSheet(pSheet)
 {
     SetBackgroundColour(*wxWHITE);
-    // Placed in dialog units, as the two families share one area.
-    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-    auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
-    auto label = [&](int nId, const wxString& strText, int x, int y, int w, int h) {
-        return new wxStaticText(this, nId, strText, at(x, y), size(w, h));
-    };
-    auto choice = [&](int nId, const wxArrayString& items, int x, int y, int w) {
-        return new wxChoice(this, nId, at(x, y), wxSize(size(w, 14).x, -1), items);
-    };
-    auto check = [&](int nId, const wxString& strText, int x, int y, int w, int h) {
-        return new wxCheckBox(this, nId, strText, at(x, y), size(w, h));
-    };
-    auto days = [&](int nId, int x, int y, int w) {
-        return new wxTextCtrl(this, nId, wxString(), at(x, y), size(w, 14), 0, wxTextValidator(wxFILTER_DIGITS));
-    };
     const wxArrayString types = Items(ACCOUNT_TYPE_ITEMS);
+    auto label = [](wxWindow* pParent, int nId, const wxString& strText) {
+        return new wxStaticText(pParent, nId, strText);
+    };
+    auto choice = [](wxWindow* pParent, int nId, const wxArrayString& items) {
+        return new wxChoice(pParent, nId, wxDefaultPosition, wxDefaultSize, items);
+    };
+    auto days = [](wxWindow* pParent, int nId) {
+        return new wxTextCtrl(pParent, nId, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                              wxTextValidator(wxFILTER_DIGITS));
+    };
 
-    label(wxID_ANY, "Select Report Type :", 33, 70, 69, 8);
-    m_pFamily = choice(IDC_SRT_FAMILY, Items(REPORT_FAMILY_ITEMS), 105, 68, 211);
-    m_pOULabel = label(IDC_SRT_OU_LABEL, "Selected OUs:", 33, 95, 50, 9);
-    m_pOUText = new wxTextCtrl(this, IDC_SRT_OU_TEXT, SCHEDULE_ALL_UNITS_TEXT, at(105, 92), size(199, 14), wxTE_READONLY);
-    m_pSelectOUs = new wxButton(this, IDC_SRT_SELECT_OUS, "Select OUs", at(306, 92), size(54, 15));
-    m_pActionPeriodLabel = label(IDC_SRT_ACTION_PERIOD_LABEL, "Select Period :", 33, 96, 47, 8);
-    m_pActionPeriod = choice(IDC_SRT_ACTION_PERIOD, Items(INACTIVE_PERIOD_ITEMS), 106, 93, 74);
-    m_pActionDays = days(IDC_SRT_ACTION_DAYS, 182, 93, 65);
-    m_pActionDaysLabel = label(IDC_SRT_ACTION_DAYS_LABEL, "Day(s)", 254, 96, 22, 8);
+    auto* pFamilyLabel = label(this, wxID_ANY, "Select Report Type :");
+    m_pFamily = choice(this, IDC_SRT_FAMILY, Items(REPORT_FAMILY_ITEMS));
+    m_pOULabel = label(this, IDC_SRT_OU_LABEL, "Selected OUs:");
+    m_pOUText = new wxTextCtrl(this, IDC_SRT_OU_TEXT, SCHEDULE_ALL_UNITS_TEXT, wxDefaultPosition, wxDefaultSize,
+                               wxTE_READONLY);
+    m_pSelectOUs = new wxButton(this, IDC_SRT_SELECT_OUS, "Select OUs");
+    m_pActionPeriodLabel = label(this, IDC_SRT_ACTION_PERIOD_LABEL, "Select Period :");
+    m_pActionPeriod = choice(this, IDC_SRT_ACTION_PERIOD, Items(INACTIVE_PERIOD_ITEMS));
+    m_pActionDays = days(this, IDC_SRT_ACTION_DAYS);
+    m_pActionDaysLabel = label(this, IDC_SRT_ACTION_DAYS_LABEL, "Day(s)");
 
-    new wxStaticBox(this, wxID_ANY, "Select Report(s):", at(4, 123), size(371, 149));
-    m_pInactive = check(IDC_SRT_INACTIVE, "Inactive Accounts Report :", 18, 144, 111, 10);
-    m_pInactiveType = choice(IDC_SRT_INACTIVE_TYPE, types, 147, 143, 74);
-    m_pInactivePeriod = choice(IDC_SRT_INACTIVE_PERIOD, Items(INACTIVE_PERIOD_ITEMS), 223, 143, 76);
-    m_pInactiveDays = days(IDC_SRT_INACTIVE_DAYS, 303, 142, 40);
-    m_pInactiveDaysLabel = label(IDC_SRT_INACTIVE_DAYS_LABEL, "Day(s)", 349, 144, 22, 8);
-    m_pRealLastLogon = check(IDC_SRT_REAL_LAST_LOGON, "Real Last Logon Details Report :", 18, 166, 120, 10);
-    m_pRealLastLogonType = choice(IDC_SRT_REAL_LAST_LOGON_TYPE, types, 147, 165, 74);
-    m_pRealLastLogonPeriod = choice(IDC_SRT_REAL_LAST_LOGON_PERIOD, Items(REAL_LAST_LOGON_PERIOD_ITEMS), 223, 165, 76);
-    m_pRealLastLogonDays = days(IDC_SRT_REAL_LAST_LOGON_DAYS, 303, 165, 40);
-    m_pRealLastLogonDaysLabel = label(IDC_SRT_REAL_LAST_LOGON_DAYS_LABEL, "Day(s)", 349, 168, 22, 8);
-    m_pNeverLoggedOn = check(IDC_SRT_NEVER_LOGGED_ON, "Never Logged On Accounts Report :", 18, 187, 127, 10);
-    m_pNeverLoggedOnType = choice(IDC_SRT_NEVER_LOGGED_ON_TYPE, types, 147, 187, 74);
-    m_pAllAction = check(IDC_SRT_ALL_ACTION, "All Action Report :", 18, 144, 100, 10);
-    m_pAllActionType = choice(IDC_SRT_ALL_ACTION_TYPE, types, 147, 143, 74);
-    m_pSetPassword = check(IDC_SRT_SET_PASSWORD, "Set Password Report ", 18, 166, 116, 10);
-    m_pDisabled = check(IDC_SRT_DISABLED, "Account Disabled Report :", 18, 187, 115, 12);
-    m_pDisabledType = choice(IDC_SRT_DISABLED_TYPE, types, 147, 187, 74);
-    m_pMoved = check(IDC_SRT_MOVED, "Account Moved Report :", 18, 210, 94, 10);
-    m_pMovedType = choice(IDC_SRT_MOVED_TYPE, types, 147, 209, 74);
-    m_pDeleted = check(IDC_SRT_DELETED, "Account Deleted Report :", 18, 232, 97, 10);
-    m_pDeletedType = choice(IDC_SRT_DELETED_TYPE, types, 147, 231, 74);
-    new wxStaticBox(this, wxID_ANY, "Select Report(s) Filter :", at(4, 302), size(371, 25));
-    m_pDontSendBlank = check(IDC_SRT_DONT_SEND_BLANK, "Don't send blank scheduled report", 21, 313, 125, 10);
+    auto* pReportBox = new wxStaticBoxSizer(wxVERTICAL, this, "Select Report(s):");
+    wxWindow* pReports = pReportBox->GetStaticBox();
+    m_pInactive = new wxCheckBox(pReports, IDC_SRT_INACTIVE, "Inactive Accounts Report :");
+    m_pInactiveType = choice(pReports, IDC_SRT_INACTIVE_TYPE, types);
+    m_pInactivePeriod = choice(pReports, IDC_SRT_INACTIVE_PERIOD, Items(INACTIVE_PERIOD_ITEMS));
+    m_pInactiveDays = days(pReports, IDC_SRT_INACTIVE_DAYS);
+    m_pInactiveDaysLabel = label(pReports, IDC_SRT_INACTIVE_DAYS_LABEL, "Day(s)");
+    m_pRealLastLogon = new wxCheckBox(pReports, IDC_SRT_REAL_LAST_LOGON, "Real Last Logon Details Report :");
+    m_pRealLastLogonType = choice(pReports, IDC_SRT_REAL_LAST_LOGON_TYPE, types);
+    m_pRealLastLogonPeriod = choice(pReports, IDC_SRT_REAL_LAST_LOGON_PERIOD, Items(REAL_LAST_LOGON_PERIOD_ITEMS));
+    m_pRealLastLogonDays = days(pReports, IDC_SRT_REAL_LAST_LOGON_DAYS);
+    m_pRealLastLogonDaysLabel = label(pReports, IDC_SRT_REAL_LAST_LOGON_DAYS_LABEL, "Day(s)");
+    m_pNeverLoggedOn = new wxCheckBox(pReports, IDC_SRT_NEVER_LOGGED_ON, "Never Logged On Accounts Report :");
+    m_pNeverLoggedOnType = choice(pReports, IDC_SRT_NEVER_LOGGED_ON_TYPE, types);
+    m_pAllAction = new wxCheckBox(pReports, IDC_SRT_ALL_ACTION, "All Action Report :");
+    m_pAllActionType = choice(pReports, IDC_SRT_ALL_ACTION_TYPE, types);
+    m_pSetPassword = new wxCheckBox(pReports, IDC_SRT_SET_PASSWORD, "Set Password Report ");
+    m_pDisabled = new wxCheckBox(pReports, IDC_SRT_DISABLED, "Account Disabled Report :");
+    m_pDisabledType = choice(pReports, IDC_SRT_DISABLED_TYPE, types);
+    m_pMoved = new wxCheckBox(pReports, IDC_SRT_MOVED, "Account Moved Report :");
+    m_pMovedType = choice(pReports, IDC_SRT_MOVED_TYPE, types);
+    m_pDeleted = new wxCheckBox(pReports, IDC_SRT_DELETED, "Account Deleted Report :");
+    m_pDeletedType = choice(pReports, IDC_SRT_DELETED_TYPE, types);
 
-    for (wxWindow* pHidden : std::initializer_list<wxWindow*>{m_pInactiveDays, m_pInactiveDaysLabel, m_pRealLastLogonDays, m_pRealLastLogonDaysLabel})
-        pHidden->Hide();
-    SetMinSize(size(378, 334));
+    auto* pFilterBox = new wxStaticBoxSizer(wxVERTICAL, this, "Select Report(s) Filter :");
+    m_pDontSendBlank = new wxCheckBox(pFilterBox->GetStaticBox(), IDC_SRT_DONT_SEND_BLANK,
+                                      "Don't send blank scheduled report");
+    pFilterBox->Add(m_pDontSendBlank, 0, wxALL, 6);
+
+    // Columns line up at the widest text of each, measured in the page's own font.
+    auto alignWidths = [](std::initializer_list<wxWindow*> column) {
+        int nWidth = 0;
+        for (wxWindow* pWindow : column)
+            nWidth = std::max(nWidth, pWindow->GetBestSize().x);
+        for (wxWindow* pWindow : column)
+            pWindow->SetMinSize(wxSize(nWidth, -1));
+    };
+    alignWidths({pFamilyLabel, m_pOULabel, m_pActionPeriodLabel});
+    alignWidths({m_pInactive, m_pRealLastLogon, m_pNeverLoggedOn, m_pAllAction, m_pSetPassword, m_pDisabled,
+                 m_pMoved, m_pDeleted});
+    alignWidths({m_pInactivePeriod, m_pRealLastLogonPeriod, m_pActionPeriod});
+
+    // A row is a line of controls; a row whose controls are all hidden takes no room.
+    const int nGap = 8;
+    auto row = [nGap](std::initializer_list<wxWindow*> controls) {
+        auto* pRow = new wxBoxSizer(wxHORIZONTAL);
+        bool bFirst = true;
+        for (wxWindow* pControl : controls)
+        {
+            // Only the unit field's row is stretched, and its field takes the room.
+            pRow->Add(pControl, pControl->IsKindOf(wxCLASSINFO(wxTextCtrl)) ? 1 : 0,
+                      wxALIGN_CENTER_VERTICAL | (bFirst ? 0 : wxLEFT), nGap);
+            bFirst = false;
+        }
+        return pRow;
+    };
+    auto* pFields = new wxBoxSizer(wxVERTICAL);
+    pFields->Add(row({pFamilyLabel, m_pFamily}));
+    pFields->Add(row({m_pOULabel, m_pOUText, m_pSelectOUs}), 0, wxEXPAND | wxTOP, nGap);
+    pFields->Add(row({m_pActionPeriodLabel, m_pActionPeriod, m_pActionDays, m_pActionDaysLabel}), 0,
+                 wxTOP, nGap);
+    for (wxSizer* pReport :
+         {row({m_pInactive, m_pInactiveType, m_pInactivePeriod, m_pInactiveDays, m_pInactiveDaysLabel}),
+          row({m_pRealLastLogon, m_pRealLastLogonType, m_pRealLastLogonPeriod, m_pRealLastLogonDays,
+               m_pRealLastLogonDaysLabel}),
+          row({m_pNeverLoggedOn, m_pNeverLoggedOnType}), row({m_pAllAction, m_pAllActionType}),
+          row({m_pSetPassword}), row({m_pDisabled, m_pDisabledType}), row({m_pMoved, m_pMovedType}),
+          row({m_pDeleted, m_pDeletedType})})
+        pReportBox->Add(pReport, 0, wxLEFT | wxRIGHT | wxTOP, nGap);
+    pReportBox->AddSpacer(nGap);
+
+    auto* pTop = new wxBoxSizer(wxVERTICAL);
+    pTop->AddSpacer(m_nHeaderHeight + 16);
+    pTop->Add(pFields, 0, wxEXPAND | wxLEFT | wxRIGHT, 16);
+    pTop->Add(pReportBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 16);
+    pTop->Add(pFilterBox, 0, wxEXPAND | wxALL, 16);
+    SetSizer(pTop);
+
+    // Room for the larger of the two families, each with its day fields shown, so that showing
+    // them later cuts nothing.
+    const std::initializer_list<wxWindow*> accountDays = {m_pInactiveDays, m_pInactiveDaysLabel, m_pRealLastLogonDays,
+                                                          m_pRealLastLogonDaysLabel};
+    const std::initializer_list<wxWindow*> actionDays = {m_pActionDays, m_pActionDaysLabel};
+    wxSize min;
+    for (const bool bAccount : {false, true})
+    {
+        ShowFamilyControls(bAccount);
+        for (wxWindow* pDays : accountDays)
+            pDays->Show(bAccount);
+        for (wxWindow* pDays : actionDays)
+            pDays->Show(!bAccount);
+        min.IncTo(pTop->CalcMin());
+    }
+    SetMinSize(min);
+    for (wxWindow* pDays : accountDays)
+        pDays->Hide();
 
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &CSchedule_ReportType::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &CSchedule_ReportType::OnPageChanging, this);
@@ -276,21 +342,26 @@ void CSchedule_ReportType::FillPresetAction()
         report.pCheck->Disable();
 }
 
-void CSchedule_ReportType::ShowFamily()
+void CSchedule_ReportType::ShowFamilyControls(bool bAccount)
 {
-    const bool bAccount = m_pFamily->GetSelection() != 1;
     for (wxWindow* pAccount : std::initializer_list<wxWindow*>{
              m_pInactive, m_pNeverLoggedOn, m_pRealLastLogon, m_pInactiveType, m_pNeverLoggedOnType,
              m_pRealLastLogonType, m_pInactivePeriod, m_pRealLastLogonPeriod, m_pOUText, m_pSelectOUs, m_pOULabel})
         pAccount->Show(bAccount);
-    if (!bAccount)
-        for (wxWindow* pDays : std::initializer_list<wxWindow*>
-             {m_pInactiveDays, m_pInactiveDaysLabel, m_pRealLastLogonDays, m_pRealLastLogonDaysLabel})
-            pDays->Hide();
     for (wxWindow* pAction : std::initializer_list<wxWindow*>{
              m_pAllAction, m_pSetPassword, m_pDisabled, m_pMoved, m_pDeleted, m_pAllActionType, m_pDisabledType,
              m_pMovedType, m_pDeletedType, m_pActionPeriod, m_pActionPeriodLabel})
         pAction->Show(!bAccount);
+}
+
+void CSchedule_ReportType::ShowFamily()
+{
+    const bool bAccount = m_pFamily->GetSelection() != 1;
+    ShowFamilyControls(bAccount);
+    if (!bAccount)
+        for (wxWindow* pDays : std::initializer_list<wxWindow*>
+             {m_pInactiveDays, m_pInactiveDaysLabel, m_pRealLastLogonDays, m_pRealLastLogonDaysLabel})
+            pDays->Hide();
     if (bAccount)
     {
         m_pActionDays->Hide();
@@ -299,6 +370,7 @@ void CSchedule_ReportType::ShowFamily()
     }
     else
         UpdateActionReportControls();
+    Layout();
 }
 
 void CSchedule_ReportType::UpdateAccountReportControls()
@@ -330,6 +402,7 @@ void CSchedule_ReportType::UpdateAccountReportControls()
         m_pRealLastLogonDaysLabel->Enable(bReal);
     }
     m_pNeverLoggedOnType->Enable(m_pNeverLoggedOn->GetValue());
+    Layout();
 }
 
 void CSchedule_ReportType::UpdateActionReportControls()
@@ -342,6 +415,7 @@ void CSchedule_ReportType::UpdateActionReportControls()
                          m_pFamily->GetSelection() == 1;
     m_pActionDays->Show(bCustom);
     m_pActionDaysLabel->Show(bCustom);
+    Layout();
 }
 
 void CSchedule_ReportType::OnReportTypeChange(wxCommandEvent&)
@@ -378,6 +452,7 @@ void CSchedule_ReportType::OnPeriodChange(wxCommandEvent& event)
     }
     else
         UpdateActionReportControls();
+    Layout();
 }
 
 void CSchedule_ReportType::OnSelectOUs(wxCommandEvent&)

@@ -71,6 +71,8 @@ private:
     void OnPeriodChange(wxCommandEvent& event);
     void OnSelectOUs(wxCommandEvent& event);
     void ShowFamily();
+    /// Shows the controls of one family and hides the other's, the day fields left as they are.
+    void ShowFamilyControls(bool bAccount);
     void UpdateAccountReportControls();
     void UpdateActionReportControls();
 

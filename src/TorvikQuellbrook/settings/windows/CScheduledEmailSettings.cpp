@@ -1,5 +1,6 @@
 #include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
 
+#include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -12,16 +13,24 @@ CScheduledEmailSettings::CScheduledEmailSettings(CScheduledReportSheet* pSheet)
     : CPropertyPageExGen(pSheet), m_pSheet(pSheet)
 {
     SetBackgroundColour(*wxWHITE);
-    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-    auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
-    new wxStaticText(this, wxID_ANY, "Subject  of e-mail and recipient e-mail address:", at(18, 89), size(150, 8));
-    new wxStaticLine(this, wxID_ANY, at(16, 100), wxSize(size(303, 1).x, 1));
-    new wxStaticText(this, wxID_ANY, "Subject :", at(18, 117), size(30, 8));
-    m_pSubject = new wxTextCtrl(this, IDC_SES_SUBJECT, wxString(), at(107, 113), size(211, 14));
-    new wxStaticText(this, wxID_ANY, "Recipient E-mail address :", at(18, 144), size(83, 8));
-    m_pRecipients = new wxTextCtrl(this, IDC_SES_RECIPIENTS, wxString(), at(107, 143), size(211, 47),
-                                   wxTE_MULTILINE | wxHSCROLL);
-    SetMinSize(size(355, 238));
+    m_pSubject = new wxTextCtrl(this, IDC_SES_SUBJECT);
+    m_pRecipients = new wxTextCtrl(this, IDC_SES_RECIPIENTS, wxString(), wxDefaultPosition,
+                                   wxSize(-1, ConvertDialogToPixels(wxSize(0, 47)).y), wxTE_MULTILINE | wxHSCROLL);
+    auto* pFields = new wxFlexGridSizer(2, wxSize(8, 8));
+    pFields->AddGrowableCol(1);
+    pFields->Add(new wxStaticText(this, wxID_ANY, "Subject :"), 0, wxALIGN_CENTER_VERTICAL);
+    pFields->Add(m_pSubject, 1, wxEXPAND);
+    pFields->Add(new wxStaticText(this, wxID_ANY, "Recipient E-mail address :"), 0, wxALIGN_TOP);
+    pFields->Add(m_pRecipients, 1, wxEXPAND);
+
+    auto* pTop = new wxBoxSizer(wxVERTICAL);
+    pTop->AddSpacer(m_nHeaderHeight + 16);
+    pTop->Add(new wxStaticText(this, wxID_ANY, "Subject  of e-mail and recipient e-mail address:"), 0,
+              wxLEFT | wxRIGHT, 16);
+    pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 16);
+    pTop->Add(pFields, 0, wxEXPAND | wxLEFT | wxRIGHT, 16);
+    SetSizer(pTop);
+    SetMinSizeAtLeast(wxSize(355, 238));
 
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &CScheduledEmailSettings::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &CScheduledEmailSettings::OnPageChanging, this);

@@ -2,6 +2,7 @@
 
 #include <wx/artprov.h>
 #include <wx/dcclient.h>
+#include <wx/sizer.h>
 
 #include "TorvikQuellbrook/shell/windows/MaskBitmap.h"
 
@@ -27,12 +28,44 @@ CPropertyPageExGen::CPropertyPageExGen(wxWizard* pSheet) : wxWizardPageSimple(pS
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CPropertyPageExGen::OnPaint, this);
+    Bind(wxEVT_SIZE, &CPropertyPageExGen::OnSize, this);
+}
+
+int CPropertyPageExGen::HeaderLabelWidth() const
+{
+    const wxWindow* pSheet = GetParent() ? GetParent() : this;
+    int nWidth = pSheet->GetClientSize().GetWidth();
+    // The page sits inside the sheet's borders: a label as wide as the sheet would reach past it.
+    if (const int nPage = GetClientSize().GetWidth(); nPage > 2 * kLabelMargin && nPage < nWidth)
+        nWidth = nPage;
+    return nWidth - 2 * kLabelMargin;
+}
+
+void CPropertyPageExGen::SetMinSizeAtLeast(const wxSize& dialogUnits)
+{
+    wxSize min = ConvertDialogToPixels(dialogUnits);
+    if (GetSizer())
+        min.IncTo(GetSizer()->CalcMin());
+    SetMinSize(min);
+}
+
+void CPropertyPageExGen::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (!m_pTitle || !m_pSubtitle)
+        return;
+    const int nWidth = HeaderLabelWidth();
+    if (nWidth == m_pTitle->GetSize().GetWidth())
+        return;
+    m_pTitle->SetSize(nWidth, -1);
+    m_pSubtitle->SetLabel(m_strSubtitle);
+    m_pSubtitle->SetSize(nWidth, -1);
+    m_pSubtitle->Wrap(nWidth);
 }
 
 void CPropertyPageExGen::CreateHeaderLabels()
 {
-    wxWindow* pSheet = GetParent() ? GetParent() : this;
-    const int nWidth = pSheet->GetClientSize().GetWidth() - 2 * kLabelMargin;
+    const int nWidth = HeaderLabelWidth();
     auto makeLabel = [&](int nId, const wxString& strText, long nStyle, int nTop, int nBottom) {
         auto* pLabel = new wxStaticText(this, nId, strText, wxPoint(kLabelMargin, nTop),
                                         wxSize(nWidth, nBottom - nTop), wxALIGN_LEFT | nStyle);

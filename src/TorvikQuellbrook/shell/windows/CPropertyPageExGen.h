@@ -28,10 +28,13 @@ public:
     CPropertyPageExGen& operator=(const CPropertyPageExGen&) = delete;
 
     /// Creates the title static and, when that succeeded, the subtitle static, across the sheet's
-    /// client width less 5 pixels each side.
+    /// client width less 5 pixels each side (the page's, when the page is narrower); they follow the
+    /// page's width when it changes.
     void CreateHeaderLabels();
     /// One static per step label; the wizard gives its pages none.
     void CreateStepLabels();
+    /// The page's minimum size: what its sizer needs, and at least dialogUnits.
+    void SetMinSizeAtLeast(const wxSize& dialogUnits);
     /// Paints the band, its rule and the picture.
     void DrawHeader(wxDC& dc) const;
 
@@ -54,6 +57,8 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    int HeaderLabelWidth() const;
 
     wxFont m_fontTitle;
     wxFont m_fontSubtitle;

@@ -10,6 +10,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/files/FileIo.h"
 
 wxBEGIN_EVENT_TABLE(CTorvikQuellbrookApp, wxApp)
     EVT_MENU(ID_APP_ABOUT, CTorvikQuellbrookApp::OnAppAbout)
@@ -57,6 +58,8 @@ bool CTorvikQuellbrookApp::OnInit()
 
 int CTorvikQuellbrookApp::OnExit()
 {
+    // The private folder of the mailed reports, when it had to be made for this run.
+    RemoveAccountTempFolder();
     CloseProfile();
     m_pInstanceLock.reset();
     return wxApp::OnExit();

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/NativePath.h"
 #include "platform/files/FileIo.h"
 #include "support/PeerEnv.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -184,4 +186,113 @@ TEST_F(FileIoTest, DataFoldersAndFilesGetTheGroupsModesWhateverTheUmask)
     EXPECT_FALSE(MakeDataFolder(m_folder.Path("file")));
     fs::create_directory_symlink(m_folder.Path("data-18"), m_folder.Path("link"));
     EXPECT_FALSE(MakeDataFolder(m_folder.Path("link")));
+}
+
+namespace
+{
+/// The account's temporary folder made with mkdtemp: XDG_RUNTIME_DIR unset, the system's
+/// temporary folder one of the test's.
+class MadeTempFolderTest : public FileIoTest
+{
+protected:
+    void SetUp() override
+    {
+        FileIoTest::SetUp();
+        RemoveAccountTempFolder(); // one an earlier test of this process made
+        m_env.Unset("XDG_RUNTIME_DIR");
+        m_env.Set("TMPDIR", m_folder.Path(""));
+        MakeAndFill();
+    }
+
+    void MakeAndFill()
+    {
+        const FileResult made = AccountTempFolder(m_strMade);
+        ASSERT_TRUE(made) << made.m_strError;
+        ASSERT_TRUE(m_strMade.StartsWith(wxString::FromUTF8(m_folder.Path("TorvikQuellbrook-"))));
+        m_made = NativePath(m_strMade);
+        // As a mail leaves it: its report folder, a report sent and removed, one still there.
+        ASSERT_TRUE(MakePrivateFolder(m_strMade, "Reports"));
+        ASSERT_TRUE(WriteFileBytes(m_strMade + "Reports/sent.csv", "a", FileCreation::NewPrivate));
+        ASSERT_TRUE(RemoveFile(m_strMade + "Reports/sent.csv"));
+        ASSERT_TRUE(WriteFileBytes(m_strMade + "Reports/left.pdf", "b", FileCreation::NewPrivate));
+        ASSERT_TRUE(WritePrivateFile(m_strMade, "Data", "mail", "c"));
+    }
+
+    ScopedEnvironment m_env;
+    wxString m_strMade;
+    std::string m_made; ///< with a trailing "/"
+};
+}
+
+TEST_F(MadeTempFolderTest, AtTheEndTheFolderGoesWithWhatTheProgramMadeInIt)
+{
+    RemoveAccountTempFolder();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_made.substr(0, m_made.size() - 1))));
+    // Asked again, a new one is made.
+    wxString strAgain;
+    ASSERT_TRUE(AccountTempFolder(strAgain));
+    EXPECT_TRUE(fs::is_directory(NativePath(strAgain)));
+    EXPECT_NE(strAgain, m_strMade);
+    RemoveAccountTempFolder();
+    EXPECT_FALSE(fs::exists(NativePath(strAgain)));
+}
+
+TEST_F(MadeTempFolderTest, WhatTheProgramDidNotMakeStaysAndNoLinkIsFollowed)
+{
+    // Put there by someone else of this account: a file, a folder, links to a file and a folder
+    // outside.
+    WriteAllBytes(m_made + "Reports/mine.txt", "kept");
+    ASSERT_EQ(::mkdir((m_made + "Kept").c_str(), 0700), 0);
+    WriteAllBytes(m_folder.Path("outside.txt"), "outside");
+    ASSERT_EQ(::mkdir(m_folder.Path("outside").c_str(), 0700), 0);
+    WriteAllBytes(m_folder.Path("outside/inner.txt"), "inner");
+    fs::create_symlink(m_folder.Path("outside.txt"), m_made + "Reports/link.txt");
+    fs::create_directory_symlink(m_folder.Path("outside"), m_made + "Data/link");
+
+    RemoveAccountTempFolder();
+    EXPECT_EQ(ReadAllBytes(m_made + "Reports/mine.txt"), "kept");
+    EXPECT_TRUE(fs::is_directory(m_made + "Kept"));
+    EXPECT_TRUE(fs::is_symlink(m_made + "Reports/link.txt"));
+    EXPECT_TRUE(fs::is_symlink(m_made + "Data/link"));
+    EXPECT_EQ(ReadAllBytes(m_folder.Path("outside.txt")), "outside");
+    EXPECT_EQ(ReadAllBytes(m_folder.Path("outside/inner.txt")), "inner");
+    // What the program made beside them is gone all the same.
+    EXPECT_FALSE(fs::exists(m_made + "Reports/left.pdf"));
+    EXPECT_FALSE(fs::exists(m_made + "Data/mail"));
+}
+
+TEST_F(MadeTempFolderTest, AFolderOrALinkPutInItsPlaceIsLeftAlone)
+{
+    for (const bool bLink : {false, true})
+    {
+        SCOPED_TRACE(bLink);
+        if (bLink)
+            MakeAndFill();
+        const std::string folder = m_made.substr(0, m_made.size() - 1);
+        const std::string moved = m_folder.Path(bLink ? "moved-for-link" : "moved");
+        ASSERT_EQ(::rename(folder.c_str(), moved.c_str()), 0);
+        if (bLink)
+            fs::create_directory_symlink(moved, folder);
+        else
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        RemoveAccountTempFolder();
+        EXPECT_TRUE(fs::exists(fs::symlink_status(folder)));
+        EXPECT_TRUE(fs::exists(moved + "/Reports/left.pdf"));
+        EXPECT_TRUE(fs::exists(moved + "/Data/mail"));
+    }
+}
+
+TEST_F(FileIoTest, TheSessionsRuntimeFolderIsNeverRemoved)
+{
+    ScopedEnvironment env;
+    RemoveAccountTempFolder();
+    const std::string run = m_folder.Path("run");
+    ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
+    env.Set("XDG_RUNTIME_DIR", run);
+    wxString strFolder;
+    ASSERT_TRUE(AccountTempFolder(strFolder));
+    ASSERT_EQ(strFolder, wxString::FromUTF8(run + "/"));
+    ASSERT_TRUE(MakePrivateFolder(strFolder, "Reports"));
+    RemoveAccountTempFolder();
+    EXPECT_TRUE(fs::is_directory(run + "/Reports"));
 }

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/stopwatch.h>
+#include <wx/toplevel.h>
+
+/// Runs whatever loop runs now (a modal dialog's, say) until the window is drawn: GTK draws on its
+/// frame clock, so the window is drawn once the loop has had nothing to do for a frame or two.
+inline void DrawNow(wxWindow& window)
+{
+    window.Refresh();
+    wxStopWatch watch;
+    if (wxEventLoopBase* pLoop = wxEventLoopBase::GetActive())
+        while (pLoop->DispatchTimeout(100) != -1 && watch.Time() < 5000)
+            ;
+}
+
+/// Saves the window's area of the X screen as a PNG under TQB_SCREENSHOT_DIR, when that is set:
+/// pictures of the windows for a reader, not something a test compares.
+inline void ShootWindow(wxTopLevelWindow& window, const std::string& name)
+{
+    const char* szFolder = std::getenv("TQB_SCREENSHOT_DIR");
+    if (!szFolder)
+        return;
+    window.Raise();
+    DrawNow(window);
+    const wxRect r = window.GetScreenRect();
+    const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                             "+" + std::to_string(r.y);
+    EXPECT_EQ(0, std::system(("import -window root -crop " + crop + " '" + szFolder + "/" + name + "' 2>/dev/null")
+                                 .c_str()));
+}
