@@ -36,6 +36,7 @@
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
+#include "support/MimeParts.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedMachineKey.h"
@@ -1071,7 +1072,12 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndLeavesNoClearPasswor
     std::string opened;
     wxString error;
     ASSERT_TRUE(UnprotectData(sealed, opened, error)) << error;
-    EXPECT_NE(opened.find(password), std::string::npos);
+    // The copy is the message as sent: its body quoted-printable, so a soft line break can fall
+    // inside the password. Read it decoded.
+    std::string copyText;
+    for (const MimePart& part : ParseWithEmailPackage(opened).parts)
+        copyText += part.text;
+    EXPECT_NE(copyText.find(password), std::string::npos);
     EXPECT_EQ(sealed.find(password), std::string::npos);
     EXPECT_EQ(sealed.find(LeBytes(password)), std::string::npos);
 
@@ -1079,7 +1085,9 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndLeavesNoClearPasswor
     for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("")))
         if (entry.is_regular_file())
         {
-            const std::string bytes = ReadAllBytes(entry.path().string());
+            // Soft line breaks taken out, so a quoted-printable copy cannot hide it.
+            const std::string bytes =
+                std::regex_replace(ReadAllBytes(entry.path().string()), std::regex("=\r\n"), "");
             EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
             EXPECT_EQ(bytes.find(LeBytes(password)), std::string::npos) << entry.path();
         }
