@@ -5,36 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-// The names in an open folder, "." and ".." left out; read before anything is deleted.
-std::vector<std::string> EntryNames(int nFolderFd)
-{
-    std::vector<std::string> names;
-    const int fd = ::dup(nFolderFd);
-    if (fd < 0)
-        return names;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir)
-    {
-        ::close(fd);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir))
-    {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
 // Every step works relative to an open folder, so a folder swapped for a link meanwhile is not
 // entered. A file's own mode does not stop its deletion here, so there is no flag to clear first.
 bool DeleteTreeAt(int nParentFd, const char* name)
@@ -42,7 +18,7 @@ bool DeleteTreeAt(int nParentFd, const char* name)
     const int fd = ::openat(nParentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    for (const std::string& entry : EntryNames(fd))
+    for (const std::string& entry : FolderEntryNames(fd))
     {
         struct stat st{};
         if (::fstatat(fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))

@@ -151,20 +151,7 @@ bool IsMadeInTemp(const MadeTemp& made, const struct stat& st)
 // Removes, below the open folder fd, what the process made there; anything else stays.
 void RemoveMadeBelow(int fd, const MadeTemp& made)
 {
-    const int listed = ::dup(fd);
-    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!dir)
-    {
-        if (listed >= 0)
-            ::close(listed);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    ::closedir(dir);
-    for (const std::string& name : names)
+    for (const std::string& name : FolderEntryNames(fd))
     {
         struct stat st{};
         if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsMadeInTemp(made, st))

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,4 +151,27 @@ FileResult WalkToParentBelow(const wxString& strBase, const wxString& strRelativ
     walked.m_bData = true;
     const wxString strShown = strBase.EndsWith("/") ? strBase + strRelative : strBase + "/" + strRelative;
     return Walk(NativePath(strBase), NativePath(strRelative), strShown, walked);
+}
+
+std::vector<std::string> FolderEntryNames(int nFolderFd)
+{
+    std::vector<std::string> names;
+    // A copy of the descriptor: closedir closes the one it was given.
+    const int fd = ::dup(nFolderFd);
+    if (fd < 0)
+        return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
+    {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
 }

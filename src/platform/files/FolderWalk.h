@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -56,6 +57,10 @@ FileResult WalkToParentBelow(const wxString& strBase, const wxString& strRelativ
 /// The reason a component that could not be opened is refused: a link, something that is not a
 /// folder (bFolder) or not a regular file, or the system's word.
 wxString WalkRefusal(int nFolder, const std::string& name, const wxString& strShown, int nErrno, bool bFolder);
+
+/// The names in an open folder, "." and ".." left out, all read before the caller changes the
+/// folder; empty when it cannot be listed. The descriptor stays the caller's.
+std::vector<std::string> FolderEntryNames(int nFolderFd);
 
 /// The system's word on a path: "Cannot open "<path>": <reason>".
 wxString SystemErrorText(const wxString& strWhat, const wxString& strPath, int nErrno);
