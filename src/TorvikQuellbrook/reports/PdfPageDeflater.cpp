@@ -1,5 +1,12 @@
 #include "TorvikQuellbrook/reports/PdfPageDeflater.h"
 
+namespace
+{
+// Waking a sleeping worker costs about as much as deflating a page, so a worker is woken for a few
+// pages at a time; pages that would wait longer are handed on as soon as the writer waits.
+const size_t kPagesPerWake = 4;
+} // namespace
+
 CPdfPageDeflater::CPdfPageDeflater(Compress compress, unsigned nWorkers)
     : m_compress(std::move(compress)), m_nBacklog(2 * static_cast<size_t>(nWorkers) + 2)
 {
@@ -29,11 +36,14 @@ std::unique_ptr<CPdfPageDeflater::Page> CPdfPageDeflater::NewPage()
 
 void CPdfPageDeflater::Add(std::unique_ptr<Page> page)
 {
+    bool bWake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_slots.push_back(Slot{std::move(page), false});
+        bWake = m_slots.size() - m_nNextToStart >= kPagesPerWake;
     }
-    m_workAdded.notify_one();
+    if (bWake)
+        m_workAdded.notify_one();
 }
 
 std::unique_ptr<CPdfPageDeflater::Page> CPdfPageDeflater::TakeOldest(bool bAll)
@@ -52,6 +62,9 @@ std::unique_ptr<CPdfPageDeflater::Page> CPdfPageDeflater::TakeOldest(bool bAll)
         }
         if (!bAll && m_slots.size() <= m_nBacklog)
             return nullptr;
+        // Pages short of a wake's worth may wait for no worker.
+        if (m_nNextToStart < m_slots.size())
+            m_workAdded.notify_all();
         m_workDone.wait(lock);
     }
 }
