@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/reports/PdfPageDeflater.h"
 
+#include <algorithm>
+
 namespace
 {
 // Waking a sleeping worker costs about as much as deflating a page, so a worker is woken for a few
@@ -8,7 +10,8 @@ const size_t kPagesPerWake = 4;
 } // namespace
 
 CPdfPageDeflater::CPdfPageDeflater(Compress compress, unsigned nWorkers)
-    : m_compress(std::move(compress)), m_nBacklog(2 * static_cast<size_t>(nWorkers) + 2)
+    // Room for the workers to go on with a wake's worth of pages while the writer sleeps for another.
+    : m_compress(std::move(compress)), m_nBacklog(2 * static_cast<size_t>(nWorkers) + 2 * kPagesPerWake)
 {
     for (unsigned i = 0; i < nWorkers; ++i)
         m_workers.emplace_back([this] { Work(); });
@@ -65,8 +68,20 @@ std::unique_ptr<CPdfPageDeflater::Page> CPdfPageDeflater::TakeOldest(bool bAll)
         // Pages short of a wake's worth may wait for no worker.
         if (m_nNextToStart < m_slots.size())
             m_workAdded.notify_all();
-        m_workDone.wait(lock);
+        // The writer sleeps till a few pages are done, not one: waking it for every page would
+        // cost about as much as the page when the workers are the slower side.
+        m_nWriterWaitsFor = std::min(kPagesPerWake, m_slots.size());
+        m_workDone.wait(lock, [this] { return OldestDone(m_nWriterWaitsFor); });
+        m_nWriterWaitsFor = 0;
     }
+}
+
+bool CPdfPageDeflater::OldestDone(size_t nPages) const
+{
+    for (size_t i = 0; i < nPages; ++i)
+        if (!m_slots[i].m_bDone)
+            return false;
+    return true;
 }
 
 void CPdfPageDeflater::Recycle(std::unique_ptr<Page> page)
@@ -104,6 +119,7 @@ void CPdfPageDeflater::Work()
         for (Slot& slot : m_slots)
             if (slot.m_page.get() == &page)
                 slot.m_bDone = true;
-        m_workDone.notify_all();
+        if (m_nWriterWaitsFor > 0 && OldestDone(m_nWriterWaitsFor))
+            m_workDone.notify_one();
     }
 }
