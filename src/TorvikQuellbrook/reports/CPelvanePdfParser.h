@@ -158,7 +158,6 @@ private:
     void SetMeasureFont(const char* pFace);
     /// Advance of the character at unit i, in thousandths of the size, in the text's own font.
     int CharAdvance(const PdfText& text, size_t i) const;
-    int MeasureTextWidth(const PdfText& text) const;
     /// The lines of the text within the limit, as pieces of it, into lines (emptied first).
     void WrapText(const PdfText& text, int nLimit, std::vector<PdfTextPiece>& lines) const;
     /// Encodes and wraps the cells of a row into m_rowTexts and m_rowLines; the number of lines.
