@@ -11,7 +11,7 @@ bool IsText(AdsType type)
 
 // whenCreated / whenChanged: the UTC calendar time as local time. A failed conversion leaves
 // "None" for the creation text and nothing for the change text.
-void ApplyTime(const AdsColumn& column, wxString& strText, CDateTime& date, const wxString& strFailureText)
+void ApplyTime(const AdsColumn& column, wxString& strText, CDateTime& date, const wchar_t* pszFailureText)
 {
     const AdsUtcTime& t = column.m_values.front().m_time;
     const CDateTime local =
@@ -23,7 +23,7 @@ void ApplyTime(const AdsColumn& column, wxString& strText, CDateTime& date, cons
     }
     else
     {
-        strText = strFailureText;
+        strText = pszFailureText;
         date = CDateTime::Invalid();
     }
 }
@@ -31,8 +31,7 @@ void ApplyTime(const AdsColumn& column, wxString& strText, CDateTime& date, cons
 
 wxString FormatAccountDateText(const CDateTime& date)
 {
-    return wxString::Format("%02d/%02d/%04d,%02d:%02d:%02d", date.GetMonth(), date.GetDay(), date.GetYear(),
-                            date.GetHour(), date.GetMinute(), date.GetSecond());
+    return date.Format(L"%m/%d/%Y,%H:%M:%S");
 }
 
 wxString FormatObjectGuid(const std::vector<unsigned char>& b)
@@ -129,14 +128,14 @@ void ApplyAccountColumn(AccountColumn kind, const AdsColumn& column, CSelDomainU
         if (kind == AccountColumn::SamAccountType)
         {
             if (first.m_nNumber == kUserAccountTypeValue)
-                record.accountType = "user";
+                record.accountType = L"user";
             else if (first.m_nNumber == kComputerAccountTypeValue)
-                record.accountType = "computer";
+                record.accountType = L"computer";
         }
         else if (kind == AccountColumn::UserAccountControl)
         {
             record.userAccountControl = first.m_nNumber;
-            record.accountStatus = (first.m_nNumber & kAccountDisabledBit) ? "Disable" : "Enable";
+            record.accountStatus = (first.m_nNumber & kAccountDisabledBit) ? L"Disable" : L"Enable";
         }
     }
     else if (column.m_type == AdsType::Boolean)
@@ -149,7 +148,7 @@ void ApplyAccountColumn(AccountColumn kind, const AdsColumn& column, CSelDomainU
         if (kind == AccountColumn::WhenCreated)
             ApplyTime(column, record.whenCreatedText, record.whenCreatedTime, kNoDateText);
         else if (kind == AccountColumn::WhenChanged)
-            ApplyTime(column, record.whenChangedText, record.whenChangedTime, wxString());
+            ApplyTime(column, record.whenChangedText, record.whenChangedTime, L"");
     }
     else if (column.m_type == AdsType::LargeInteger)
     {

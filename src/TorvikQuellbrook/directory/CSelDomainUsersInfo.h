@@ -45,9 +45,9 @@ constexpr std::int64_t kComputerAccountTypeValue = 805306369; // SAM_MACHINE_ACC
 constexpr std::int64_t kAccountDisabledBit = 0x2;
 
 /// The lastLogon text of an account that never logged on.
-constexpr const char* kNeverLogonText = "Never Logon";
+constexpr const wchar_t* kNeverLogonText = L"Never Logon";
 /// The text of a date that is not set or cannot be shown.
-constexpr const char* kNoDateText = "None";
+constexpr const wchar_t* kNoDateText = L"None";
 
 /// Puts one column of a search row into the record, by the name the search asked for; a column
 /// of an unexpected type or without a usable value leaves the record as it was. Dates are shifted

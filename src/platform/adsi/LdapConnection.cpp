@@ -173,12 +173,15 @@ int SetConnectionOptions(LDAP* ld, ldap_conncb* callbacks)
 
 void CollectEntry(LDAP* ld, LDAPMessage* msg, LdapEntry& entry)
 {
+    // The entry's strings are kept and assigned over: a search hands every row the same entry,
+    // so a row's values reuse the last row's buffers instead of being allocated again.
     entry.m_strDN.clear();
-    entry.m_attributes.clear();
+    size_t nAttributes = 0;
     BerElement* ber = nullptr;
     berval bv{};
     if (ldap_get_dn_ber(ld, msg, &ber, &bv) != LDAP_SUCCESS)
     {
+        entry.m_attributes.clear();
         if (ber)
             ber_free(ber, 0);
         return;
@@ -190,17 +193,25 @@ void CollectEntry(LDAP* ld, LDAPMessage* msg, LdapEntry& entry)
     {
         if (!bv.bv_val)
             break;
-        LdapAttribute attribute;
+        if (nAttributes == entry.m_attributes.size())
+            entry.m_attributes.emplace_back();
+        LdapAttribute& attribute = entry.m_attributes[nAttributes++];
         attribute.m_strName.assign(bv.bv_val, bv.bv_len);
+        size_t nValues = 0;
         if (values)
         {
             for (BerVarray v = values; v->bv_val; ++v)
-                attribute.m_values.emplace_back(v->bv_val, v->bv_len);
+            {
+                if (nValues == attribute.m_values.size())
+                    attribute.m_values.emplace_back();
+                attribute.m_values[nValues++].assign(v->bv_val, v->bv_len);
+            }
             ber_memfree(values);
             values = nullptr;
         }
-        entry.m_attributes.push_back(std::move(attribute));
+        attribute.m_values.resize(nValues);
     }
+    entry.m_attributes.resize(nAttributes);
     ber_free(ber, 0);
 }
 

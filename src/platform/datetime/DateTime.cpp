@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -83,7 +84,43 @@ long UtcOffsetAt(time_t t)
     return local.tm_gmtoff;
 }
 
-wxString TwoDigits(int n) { return wxString::Format("%02d", n); }
+// The calendar fields of a valid date, worked out once for a whole text: the account query
+// formats two dates of every account, and each field asked on its own redoes the calendar.
+struct CalendarFields
+{
+    long nDayNumber;
+    int64_t nSecondOfDay;
+    int nYear, nMonth, nDay, nHour, nMinute, nSecond;
+};
+
+CalendarFields FieldsOfSeconds(int64_t nSeconds)
+{
+    CalendarFields f{};
+    f.nDayNumber = static_cast<long>(FloorDiv(nSeconds, kSecondsPerDay));
+    f.nSecondOfDay = nSeconds - static_cast<int64_t>(f.nDayNumber) * kSecondsPerDay;
+    CivilFromDays(f.nDayNumber + kEpochDays, f.nYear, f.nMonth, f.nDay);
+    f.nHour = static_cast<int>(f.nSecondOfDay / 3600);
+    f.nMinute = static_cast<int>(f.nSecondOfDay / 60 % 60);
+    f.nSecond = static_cast<int>(f.nSecondOfDay % 60);
+    return f;
+}
+
+// Appends n (0 to 9999, as every field is) in at least nWidth digits, zeros in front. Written by
+// hand because a printf-style call per field cost more than the rest of a date's work together.
+void AppendNumber(std::wstring& out, int n, int nWidth)
+{
+    wchar_t digits[4];
+    int nDigits = 0;
+    do
+    {
+        digits[nDigits++] = static_cast<wchar_t>(L'0' + n % 10);
+        n /= 10;
+    } while (n > 0 && nDigits < 4);
+    for (int i = nDigits; i < nWidth; ++i)
+        out += L'0';
+    while (nDigits > 0)
+        out += digits[--nDigits];
+}
 }
 
 CDateTime::CDateTime(double dAutomationDate)
@@ -269,9 +306,10 @@ wxString CDateTime::Format(const wxString& strPattern) const
 {
     if (!IsValid())
         return wxString();
-    const int year = GetYear(), month = GetMonth(), day = GetDay();
-    const int hour = GetHour(), minute = GetMinute(), second = GetSecond();
-    wxString out;
+    const CalendarFields f = FieldsOfSeconds(Seconds());
+    const int year = f.nYear, month = f.nMonth, day = f.nDay, hour = f.nHour, minute = f.nMinute,
+              second = f.nSecond;
+    std::wstring out;
     const std::wstring pattern = strPattern.ToStdWstring();
     for (size_t i = 0; i < pattern.size(); ++i)
     {
@@ -283,46 +321,54 @@ wxString CDateTime::Format(const wxString& strPattern) const
         const wchar_t field = pattern[++i];
         switch (field)
         {
-        case L'd': out += TwoDigits(day); break;
-        case L'm': out += TwoDigits(month); break;
-        case L'Y': out += wxString::Format("%04d", year); break;
-        case L'y': out += TwoDigits(year % 100); break;
-        case L'H': out += TwoDigits(hour); break;
-        case L'I': out += TwoDigits(hour % 12 == 0 ? 12 : hour % 12); break;
-        case L'M': out += TwoDigits(minute); break;
-        case L'S': out += TwoDigits(second); break;
-        case L'p': out += hour < 12 ? "AM" : "PM"; break;
-        case L'b': out += wxString(kMonthNames[month - 1]).Left(3); break;
-        case L'B': out += kMonthNames[month - 1]; break;
-        case L'%': out += '%'; break;
+        case L'd': AppendNumber(out, day, 2); break;
+        case L'm': AppendNumber(out, month, 2); break;
+        case L'Y': AppendNumber(out, year, 4); break;
+        case L'y': AppendNumber(out, year % 100, 2); break;
+        case L'H': AppendNumber(out, hour, 2); break;
+        case L'I': AppendNumber(out, hour % 12 == 0 ? 12 : hour % 12, 2); break;
+        case L'M': AppendNumber(out, minute, 2); break;
+        case L'S': AppendNumber(out, second, 2); break;
+        case L'p': out += hour < 12 ? L"AM" : L"PM"; break;
+        case L'b': out += wxString(kMonthNames[month - 1]).Left(3).ToStdWstring(); break;
+        case L'B': out += wxString(kMonthNames[month - 1]).ToStdWstring(); break;
+        case L'%': out += L'%'; break;
         default:
-            out += '%';
+            out += L'%';
             out += field;
             break;
         }
     }
-    return out;
+    return wxString(out);
 }
 
 wxString CDateTime::FormatVariantText() const
 {
     if (!IsValid())
         return wxString();
-    const int64_t secondOfDay = Seconds() - static_cast<int64_t>(GetDayNumber()) * kSecondsPerDay;
-    wxString date, time;
-    if (GetDayNumber() != 0)
-        date = wxString::Format("%d/%d/%04d", GetMonth(), GetDay(), GetYear());
-    if (secondOfDay != 0 || GetDayNumber() == 0)
+    const CalendarFields f = FieldsOfSeconds(Seconds());
+    std::wstring text;
+    text.reserve(24);
+    if (f.nDayNumber != 0)
     {
-        const int hour = GetHour();
-        time = wxString::Format("%d:%02d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, GetMinute(), GetSecond(),
-                                hour < 12 ? "AM" : "PM");
+        AppendNumber(text, f.nMonth, 1);
+        text += L'/';
+        AppendNumber(text, f.nDay, 1);
+        text += L'/';
+        AppendNumber(text, f.nYear, 4);
     }
-    if (date.empty())
-        return time;
-    if (time.empty())
-        return date;
-    return date + " " + time;
+    if (f.nSecondOfDay != 0 || f.nDayNumber == 0)
+    {
+        if (!text.empty())
+            text += L' ';
+        AppendNumber(text, f.nHour % 12 == 0 ? 12 : f.nHour % 12, 1);
+        text += L':';
+        AppendNumber(text, f.nMinute, 2);
+        text += L':';
+        AppendNumber(text, f.nSecond, 2);
+        text += f.nHour < 12 ? L" AM" : L" PM";
+    }
+    return wxString(text);
 }
 
 bool CDateTime::operator==(const CDateTime& other) const

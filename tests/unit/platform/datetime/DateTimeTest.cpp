@@ -108,6 +108,9 @@ TEST(DateTime, FormatsTheSystemsDateTexts)
         {CDateTime(2024, 3, 7, 9, 5, 0), "%H%M", "0905"},
         {CDateTime(2024, 3, 7, 0, 0, 0), "%H%M", "0000"},
         {CDateTime(2024, 3, 7, 9, 5, 0), "100%% at %y", "100% at 24"},
+        {CDateTime(100, 1, 2, 3, 4, 5), "%m/%d/%Y,%H:%M:%S", "01/02/0100,03:04:05"},
+        {CDateTime(1905, 10, 9, 0, 0, 0), "%Y %y %I %p", "1905 05 12 AM"},
+        {CDateTime(9999, 12, 31, 23, 59, 59), "%Y%y %I:%M:%S", "999999 11:59:59"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.date.Format(c.pattern), c.text) << c.pattern;
@@ -126,6 +129,9 @@ TEST(DateTime, VariantTextLeavesOutMidnightAndDayZero)
         {CDateTime(2024, 12, 5, 12, 0, 0), "12/5/2024 12:00:00 PM"},
         {CDateTime(2024, 1, 15, 0, 0, 0), "1/15/2024"},
         {CDateTime(0.75), "6:00:00 PM"},
+        {CDateTime(100, 1, 2, 3, 4, 5), "1/2/0100 3:04:05 AM"},
+        {CDateTime(9999, 12, 31, 23, 59, 59), "12/31/9999 11:59:59 PM"},
+        {CDateTime(-1.25), "12/29/1899 6:00:00 AM"},
         {CDateTime(), "12:00:00 AM"},
         {CDateTime::Invalid(), ""},
     };
