@@ -1,7 +1,8 @@
 // Writes tables of 8 realistic cells with the report writers as PDF, CSV and HTML and prints rows
 // per second and bytes per row, and the PDF's time against the CSV's: once with WinAnsi text
 // only, once with one name beyond WinAnsi per row (the PDF then embeds a face). The goals' ratios
-// are printed as "ratio NAME X" lines, the PDF's size as "pdf_bytes NAME N".
+// are printed as "ratio NAME X" lines, the PDF's size as "pdf_bytes NAME N" and the CPU time of
+// all its threads as "pdf_cpu_seconds NAME S".
 // Usage: tqb_report_bench [rows ...]   (default 1000 10000 50000)
 #include "TorvikQuellbrook/reports/CReportTable.h"
 #include "TorvikQuellbrook/reports/ReportFiles.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -72,18 +74,35 @@ ReportHeader Header(size_t nRows)
     return header;
 }
 
+// User and system time of every thread of the process so far.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Took
+{
+    double wall = 1e9; ///< seconds
+    double cpu = 1e9;  ///< seconds of all threads: what a machine of few cores pays
+};
+
 // The writers every report uses, on the same table: best of three, so a stray hiccup of the
 // machine does not count.
-double Seconds(ReportFormat format, const std::string& path, const CReportTable& table, bool& bOk)
+Took Seconds(ReportFormat format, const std::string& path, const CReportTable& table, bool& bOk)
 {
     const ReportHeader header = Header(static_cast<size_t>(table.GetRowCount()));
-    double best = 1e9;
+    Took best;
     for (int i = 0; i < 3; ++i)
     {
+        const double cpuStart = ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         bOk = static_cast<bool>(WriteReport(wxString::FromUTF8(path.c_str()), format, header, table)) && bOk;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+        best.wall = std::min(best.wall, took.count());
+        best.cpu = std::min(best.cpu, ProcessCpuSeconds() - cpuStart);
     }
     return best;
 }
@@ -99,11 +118,12 @@ void MeasureRows(int nRows, bool bBeyondWinAnsi, const std::string& folder, bool
     const std::string pdfPath = folder + "/report.pdf", csvPath = folder + "/report.csv",
                       htmlPath = folder + "/report.html";
     const CReportTable table = MakeTable(MakeRows(nRows, bBeyondWinAnsi));
-    const double pdf = Seconds(ReportFormat::Pdf, pdfPath, table, bOk);
+    const Took pdfTook = Seconds(ReportFormat::Pdf, pdfPath, table, bOk);
+    const double pdf = pdfTook.wall;
     const long long pdfBytes = FileSize(pdfPath);
-    const double csv = Seconds(ReportFormat::Csv, csvPath, table, bOk);
+    const double csv = Seconds(ReportFormat::Csv, csvPath, table, bOk).wall;
     const long long csvBytes = FileSize(csvPath);
-    const double html = Seconds(ReportFormat::Html, htmlPath, table, bOk);
+    const double html = Seconds(ReportFormat::Html, htmlPath, table, bOk).wall;
     // The page count of the Pages object (read after the timing).
     long pages = -1;
     std::string bytes;
@@ -122,6 +142,7 @@ void MeasureRows(int nRows, bool bBeyondWinAnsi, const std::string& folder, bool
     std::printf("ratio pdf_over_csv.%s.%d %.2f\n", names, nRows, pdf / csv);
     std::printf("ratio pdf_rows_per_s.%s.%d %.0f\n", names, nRows, nRows / pdf);
     std::printf("pdf_bytes.%s.%d %lld\n", names, nRows, pdfBytes);
+    std::printf("pdf_cpu_seconds.%s.%d %.3f\n", names, nRows, pdfTook.cpu);
 }
 } // namespace
 

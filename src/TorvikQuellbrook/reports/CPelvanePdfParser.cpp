@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +46,7 @@ void AppendInt(std::string& out, long long n)
 
 // A colour component as c / 255 in single precision with six decimals; to_chars keeps the
 // decimal point whatever locale the program runs in. Made once: every grid line needs three.
-void AppendColour(std::string& out, int c)
+std::string_view ColourText(int c)
 {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> t;
@@ -58,24 +59,23 @@ void AppendColour(std::string& out, int c)
         }
         return t;
     }();
-    out += texts[static_cast<size_t>(std::clamp(c, 0, 255))];
+    return texts[static_cast<size_t>(std::clamp(c, 0, 255))];
 }
 
-void AppendRgb(std::string& out, int r, int g, int b)
+struct Rgb
 {
-    AppendColour(out, r);
-    out += ' ';
-    AppendColour(out, g);
-    out += ' ';
-    AppendColour(out, b);
-}
+    int r, g, b;
+};
 
-// One content operator made on the stack and appended to the page at once: a large report's
-// content is millions of short pieces, and appending each to the page costs more than making it.
-// Only for operators of bounded length: a few numbers and words.
+// Room enough for any operator COperatorText writes.
+const size_t kMaxOperator = 256;
+
+// One content operator of bounded length, a few numbers and words, written straight into the
+// page's room.
 class COperatorText
 {
 public:
+    explicit COperatorText(char* pRoom) : m_p(pRoom) {}
     COperatorText& operator<<(std::string_view text)
     {
         std::memcpy(m_p, text.data(), text.size());
@@ -87,7 +87,7 @@ public:
         // Every coordinate and size on a page has at most four digits.
         if (n < 0 || n > 9999)
         {
-            m_p = std::to_chars(m_p, m_buffer + sizeof m_buffer, n).ptr;
+            m_p = std::to_chars(m_p, m_p + 16, n).ptr;
             return *this;
         }
         const int nDigits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
@@ -96,35 +96,55 @@ public:
         m_p += nDigits;
         return *this;
     }
-    void AppendTo(std::string& out) const { out.append(m_buffer, static_cast<size_t>(m_p - m_buffer)); }
+    COperatorText& operator<<(Rgb colour)
+    {
+        return *this << ColourText(colour.r) << " " << ColourText(colour.g) << " " << ColourText(colour.b);
+    }
+    /// Where the operator ends, for the page's Commit.
+    char* End() const { return m_p; }
 
 private:
-    char m_buffer[256];
-    char* m_p = m_buffer;
+    char* m_p;
 };
 
 // The grid lines' stroke colour and width, the same before every line.
-const std::string& GridLineStart()
+std::string_view GridLineStart()
 {
     static const std::string text = [] {
         std::string t = "0 w\r\n";
-        AppendRgb(t, 205, 205, 205);
+        for (int i = 0; i < 3; ++i)
+            t += std::string(ColourText(205)) + (i < 2 ? " " : "");
         return t + " RG\r\n";
     }();
     return text;
 }
 
 // Each thread keeps its compressor while it lives: making one anew for every page costs more than
-// the compression of a page.
-libdeflate_compressor* ThreadCompressor()
+// the compression of a page. Its output goes first into room of the thread's own, as large as the
+// worst case, that is neither zeroed for every page nor shared with another core; only the few
+// bytes deflate makes are copied out.
+struct ThreadDeflate
 {
-    struct Holder
+    libdeflate_compressor* m_pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
+    std::unique_ptr<char[]> m_output;
+    size_t m_nOutputSize = 0;
+    ~ThreadDeflate() { libdeflate_free_compressor(m_pCompressor); }
+
+    char* OutputRoom(size_t nSize)
     {
-        libdeflate_compressor* m_pCompressor = libdeflate_alloc_compressor(kCompressionLevel);
-        ~Holder() { libdeflate_free_compressor(m_pCompressor); }
-    };
-    thread_local Holder holder;
-    return holder.m_pCompressor;
+        if (nSize > m_nOutputSize)
+        {
+            m_output.reset(new char[nSize]);
+            m_nOutputSize = nSize;
+        }
+        return m_output.get();
+    }
+};
+
+ThreadDeflate& ThreadCompressor()
+{
+    thread_local ThreadDeflate deflate;
+    return deflate;
 }
 
 // Deflate is most of a large report's time: it runs beside the layout, on up to three workers,
@@ -228,7 +248,7 @@ bool CPelvanePdfParser::NewPage()
     const unsigned nPage = ++m_nLastObject;
     ++m_nPageCount;
     m_nPosition = kPageHeight;
-    m_strPageContent.clear();
+    m_pageContent.Clear();
     m_nFillRed = m_nFillGreen = m_nFillBlue = 0;
     m_strFontResource.clear();
     m_strFontInEffect.clear();
@@ -273,12 +293,15 @@ void CPelvanePdfParser::EndPage()
     page->m_nPageObject = m_nPageObject;
     page->m_nContentObject = m_nLastObject;
     page->m_strPageObject = PageObjectText();
-    // The content goes to the workers; the page's string takes the room of a page already written.
-    page->m_strContent.swap(m_strPageContent);
+    // Copied, not swapped: the layout keeps writing into memory only its own core holds. Memory a
+    // worker has read costs the layout a cache miss for every line it writes, about twice the
+    // layout's own time, while one copy of the finished page is a small part of it.
+    const std::string_view content = m_pageContent.View();
+    page->m_strContent.assign(content.data(), content.size());
     m_pDeflater->Add(std::move(page));
     WriteDeflatedPages(false);
 
-    m_strPageContent.clear();
+    m_pageContent.Clear();
     m_nPosition = kPageHeight;
     m_bPageOpen = false;
 }
@@ -342,15 +365,16 @@ void CPelvanePdfParser::SetFillColor(int nRed, int nGreen, int nBlue)
     m_nFillRed = nRed;
     m_nFillGreen = nGreen;
     m_nFillBlue = nBlue;
-    AppendRgb(m_strPageContent, nRed, nGreen, nBlue);
-    m_strPageContent += "  rg \r\n0 w\r\n";
+    COperatorText op(m_pageContent.Room(kMaxOperator));
+    op << Rgb{nRed, nGreen, nBlue} << "  rg \r\n0 w\r\n";
+    m_pageContent.Commit(op.End());
 }
 
 void CPelvanePdfParser::DrawLine(int x1, int y1, int x2, int y2)
 {
-    COperatorText op;
+    COperatorText op(m_pageContent.Room(kMaxOperator));
     op << GridLineStart() << x1 << " " << kPageHeight - y1 << " m\r\n" << x2 << " " << kPageHeight - y2 << " l\r\nS\r\n";
-    op.AppendTo(m_strPageContent);
+    m_pageContent.Commit(op.End());
 }
 
 void CPelvanePdfParser::FillRectangle(int nLeft, int nRight, int nBottom, int nTop, int nRed, int nGreen,
@@ -359,13 +383,10 @@ void CPelvanePdfParser::FillRectangle(int nLeft, int nRight, int nBottom, int nT
     m_nFillRed = nRed;
     m_nFillGreen = nGreen;
     m_nFillBlue = nBlue;
-    std::string& c = m_strPageContent;
-    c += "0 w\r\n\r\n";
-    AppendRgb(c, nRed, nGreen, nBlue);
-    COperatorText op;
-    op << " rg\r\n" << nLeft << " " << kPageHeight - nBottom << " " << nRight - nLeft << " " << nBottom - nTop
-       << " re f\r\n";
-    op.AppendTo(c);
+    COperatorText op(m_pageContent.Room(kMaxOperator));
+    op << "0 w\r\n\r\n" << Rgb{nRed, nGreen, nBlue} << " rg\r\n" << nLeft << " " << kPageHeight - nBottom << " "
+       << nRight - nLeft << " " << nBottom - nTop << " re f\r\n";
+    m_pageContent.Commit(op.End());
 }
 
 wxString CPelvanePdfParser::SelectFont(const wxString& strBaseFont)
@@ -386,10 +407,11 @@ void CPelvanePdfParser::SetFontResource(const std::string& strResource, int nSiz
     m_strFontResource = strResource;
     m_strFontInEffect = strResource;
     m_nFontSize = nSize;
-    m_strPageContent += strResource;
-    COperatorText op;
+    // The resource name comes from the caller: of any length.
+    m_pageContent.Append(strResource);
+    COperatorText op(m_pageContent.Room(kMaxOperator));
     op << " " << nSize << " Tf\r\n";
-    op.AppendTo(m_strPageContent);
+    m_pageContent.Commit(op.End());
 }
 
 void CPelvanePdfParser::WriteTextAt(const wxString& strText, int x, bool bRaise)
@@ -405,10 +427,10 @@ void CPelvanePdfParser::SelectFontInEffect(const std::string& strResource)
     if (strResource == m_strFontInEffect)
         return;
     m_strFontInEffect = strResource;
-    m_strPageContent += strResource;
-    COperatorText op;
+    m_pageContent.Append(strResource);
+    COperatorText op(m_pageContent.Room(kMaxOperator));
     op << " " << m_nFontSize << " Tf\r\n";
-    op.AppendTo(m_strPageContent);
+    m_pageContent.Commit(op.End());
 }
 
 void CPelvanePdfParser::WriteEncodedTextAt(const PdfTextPiece& text, int x, bool bRaise)
@@ -423,37 +445,28 @@ void CPelvanePdfParser::WriteEncodedTextAt(const PdfTextPiece& text, int x, bool
     else if (!text.units.empty() && !m_strFontResource.empty())
         SelectFontInEffect(m_strFontResource);
 
-    std::string& c = m_strPageContent;
-    COperatorText op;
-    op << "BT\r\n" << x << " " << m_nPosition + (bRaise ? 1 : 0) << (bFace ? " Td\r\n<" : " Td\r\n(");
-    op.AppendTo(c);
     const std::string_view units = text.units;
+    const std::string_view tail = bFace ? "> Tj\r\nET\r\n" : ") Tj\r\nET\r\n";
+    // The head, the text at its longest (every unit two hex digits or an escaped character) and
+    // the tail.
+    COperatorText op(m_pageContent.Room(kMaxOperator + 2 * units.size()));
+    op << "BT\r\n" << x << " " << m_nPosition + (bRaise ? 1 : 0) << (bFace ? " Td\r\n<" : " Td\r\n(");
+    char* p = op.End();
     if (bFace)
-    {
-        size_t n = c.size();
-        c.resize(n + 2 * units.size());
         for (const char ch : units)
         {
-            c[n++] = kHex[(static_cast<unsigned char>(ch) >> 4) & 0xF];
-            c[n++] = kHex[static_cast<unsigned char>(ch) & 0xF];
+            *p++ = kHex[(static_cast<unsigned char>(ch) >> 4) & 0xF];
+            *p++ = kHex[static_cast<unsigned char>(ch) & 0xF];
         }
-        c += "> Tj\r\nET\r\n";
-        return;
-    }
-    // Runs without a character to escape go in whole.
-    size_t nRun = 0;
-    for (size_t i = 0; i < units.size(); ++i)
-    {
-        const char ch = units[i];
-        if (ch == '\\' || ch == '(' || ch == ')')
+    else
+        for (const char ch : units)
         {
-            c.append(units.data() + nRun, i - nRun);
-            c += '\\';
-            nRun = i;
+            if (ch == '\\' || ch == '(' || ch == ')')
+                *p++ = '\\';
+            *p++ = ch;
         }
-    }
-    c.append(units.data() + nRun, units.size() - nRun);
-    c += ") Tj\r\nET\r\n";
+    std::memcpy(p, tail.data(), tail.size());
+    m_pageContent.Commit(p + tail.size());
 }
 
 bool CPelvanePdfParser::CompressPageContent(const std::string& content, std::string& out)
@@ -465,11 +478,12 @@ bool CPelvanePdfParser::CompressPageContent(const std::string& content, std::str
 bool CPelvanePdfParser::Deflate(const char* pBytes, size_t nLength, std::string& out)
 {
     out.clear();
-    libdeflate_compressor* const pCompressor = ThreadCompressor();
-    if (!pCompressor)
+    ThreadDeflate& deflate = ThreadCompressor();
+    if (!deflate.m_pCompressor)
         return false;
-    out.resize(libdeflate_zlib_compress_bound(pCompressor, nLength));
-    out.resize(libdeflate_zlib_compress(pCompressor, pBytes, nLength, &out[0], out.size()));
+    const size_t nBound = libdeflate_zlib_compress_bound(deflate.m_pCompressor, nLength);
+    char* const pOutput = deflate.OutputRoom(nBound);
+    out.assign(pOutput, libdeflate_zlib_compress(deflate.m_pCompressor, pBytes, nLength, pOutput, nBound));
     return !out.empty();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <wx/string.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +75,35 @@ protected:
     virtual bool CompressPageContent(const std::string& content, std::string& out);
 
 private:
+    /// The content operators of the open page, written in place into room kept from page to page:
+    /// a large report's content is millions of short operators, and an append to a string costs
+    /// more than the operator's bytes.
+    class CPageContent
+    {
+    public:
+        /// At least nMore bytes of room after the content; write them from the pointer, then
+        /// Commit where they end.
+        char* Room(size_t nMore)
+        {
+            if (m_bytes.size() - m_nSize < nMore)
+                m_bytes.resize(std::max(2 * m_bytes.size(), m_nSize + nMore));
+            return &m_bytes[m_nSize];
+        }
+        void Commit(const char* pEnd) { m_nSize = static_cast<size_t>(pEnd - m_bytes.data()); }
+        void Append(std::string_view text)
+        {
+            char* const p = Room(text.size());
+            std::memcpy(p, text.data(), text.size());
+            Commit(p + text.size());
+        }
+        std::string_view View() const { return std::string_view(m_bytes.data(), m_nSize); }
+        void Clear() { m_nSize = 0; }
+
+    private:
+        std::string m_bytes; ///< its size is the room; the first m_nSize bytes are the content
+        size_t m_nSize = 0;
+    };
+
     /// A text as a content stream carries it: WinAnsi bytes for the base fonts, or two bytes
     /// (the glyph number, high byte first) a character for an embedded face.
     struct PdfText
@@ -127,7 +158,6 @@ private:
     void SetMeasureFont(const char* pFace);
     /// Advance of the character at unit i, in thousandths of the size, in the text's own font.
     int CharAdvance(const PdfText& text, size_t i) const;
-    int MeasureTextWidth(const PdfText& text) const;
     /// The lines of the text within the limit, as pieces of it, into lines (emptied first).
     void WrapText(const PdfText& text, int nLimit, std::vector<PdfTextPiece>& lines) const;
     /// Encodes and wraps the cells of a row into m_rowTexts and m_rowLines; the number of lines.
@@ -139,7 +169,7 @@ private:
     bool m_bMeasureBold = false;     ///< text is measured in Helvetica-Bold, else Helvetica
     int m_nPageCount = 0;            ///< number of the open page, from 1
     int m_nPosition = 792;           ///< baseline, in points above the bottom edge
-    std::string m_strPageContent;    ///< content operators of the open page
+    CPageContent m_pageContent;      ///< content operators of the open page
     bool m_bPageOpen = false;
     int m_nMargin = 0;
     unsigned m_nLastObject = 0;      ///< highest object number handed out

@@ -40,28 +40,13 @@ int CPelvanePdfParser::CharAdvance(const PdfText& text, size_t i) const
     return PdfFontFace::Get(text.nFace == 1)->Advance(nGlyph);
 }
 
-int CPelvanePdfParser::MeasureTextWidth(const PdfText& text) const
-{
-    long advance = 0;
-    if (text.nFace < 0)
-        advance = HelveticaTextAdvance(text.units, m_bMeasureBold);
-    else
-        for (size_t i = 0; i < text.units.size(); i += 2)
-            advance += CharAdvance(text, i);
-    return static_cast<int>((advance * kMeasureUnitsPerEm + 999) / 1000);
-}
-
 // Character by character, no word kept together; every line takes at least one character,
-// so a text always comes to an end whatever the limit.
+// so a text always comes to an end whatever the limit. One pass: a text within the limit never
+// breaks, so it needs no measuring of its own first.
 void CPelvanePdfParser::WrapText(const PdfText& text, int nLimit, std::vector<PdfTextPiece>& lines) const
 {
     lines.clear();
     const std::string_view units(text.units);
-    if (MeasureTextWidth(text) <= nLimit)
-    {
-        lines.push_back({units, text.nFace});
-        return;
-    }
     const size_t nStep = text.nFace < 0 ? 1 : 2;
     const long limit = static_cast<long>(nLimit) * 1000;
     size_t start = 0;

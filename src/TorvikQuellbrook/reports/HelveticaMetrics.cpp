@@ -64,11 +64,3 @@ int HelveticaAdvance(unsigned char code, bool bBold)
         return 0;
     return (bBold ? kHelveticaBold : kHelvetica)[code - 0x20];
 }
-
-long HelveticaTextAdvance(const std::string& winAnsi, bool bBold)
-{
-    long total = 0;
-    for (const char ch : winAnsi)
-        total += HelveticaAdvance(static_cast<unsigned char>(ch), bBold);
-    return total;
-}

@@ -13,6 +13,3 @@ unsigned char ToWinAnsiCode(wxUniChar ch);
 
 /// Advance width of a WinAnsi code, in thousandths of the font size (the fonts' AFM widths).
 int HelveticaAdvance(unsigned char code, bool bBold);
-
-/// Sum of the advance widths of WinAnsi-encoded text (in thousandths of the font size).
-long HelveticaTextAdvance(const std::string& winAnsi, bool bBold);

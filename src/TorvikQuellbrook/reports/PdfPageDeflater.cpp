@@ -1,7 +1,17 @@
 #include "TorvikQuellbrook/reports/PdfPageDeflater.h"
 
+#include <algorithm>
+
+namespace
+{
+// Waking a sleeping worker costs about as much as deflating a page, so a worker is woken for a few
+// pages at a time; pages that would wait longer are handed on as soon as the writer waits.
+const size_t kPagesPerWake = 4;
+} // namespace
+
 CPdfPageDeflater::CPdfPageDeflater(Compress compress, unsigned nWorkers)
-    : m_compress(std::move(compress)), m_nBacklog(2 * static_cast<size_t>(nWorkers) + 2)
+    // Room for the workers to go on with a wake's worth of pages while the writer sleeps for another.
+    : m_compress(std::move(compress)), m_nBacklog(2 * static_cast<size_t>(nWorkers) + 2 * kPagesPerWake)
 {
     for (unsigned i = 0; i < nWorkers; ++i)
         m_workers.emplace_back([this] { Work(); });
@@ -29,11 +39,14 @@ std::unique_ptr<CPdfPageDeflater::Page> CPdfPageDeflater::NewPage()
 
 void CPdfPageDeflater::Add(std::unique_ptr<Page> page)
 {
+    bool bWake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_slots.push_back(Slot{std::move(page), false});
+        bWake = m_slots.size() - m_nNextToStart >= kPagesPerWake;
     }
-    m_workAdded.notify_one();
+    if (bWake)
+        m_workAdded.notify_one();
 }
 
 std::unique_ptr<CPdfPageDeflater::Page> CPdfPageDeflater::TakeOldest(bool bAll)
@@ -52,8 +65,23 @@ std::unique_ptr<CPdfPageDeflater::Page> CPdfPageDeflater::TakeOldest(bool bAll)
         }
         if (!bAll && m_slots.size() <= m_nBacklog)
             return nullptr;
-        m_workDone.wait(lock);
+        // Pages short of a wake's worth may wait for no worker.
+        if (m_nNextToStart < m_slots.size())
+            m_workAdded.notify_all();
+        // The writer sleeps till a few pages are done, not one: waking it for every page would
+        // cost about as much as the page when the workers are the slower side.
+        m_nWriterWaitsFor = std::min(kPagesPerWake, m_slots.size());
+        m_workDone.wait(lock, [this] { return OldestDone(m_nWriterWaitsFor); });
+        m_nWriterWaitsFor = 0;
     }
+}
+
+bool CPdfPageDeflater::OldestDone(size_t nPages) const
+{
+    for (size_t i = 0; i < nPages; ++i)
+        if (!m_slots[i].m_bDone)
+            return false;
+    return true;
 }
 
 void CPdfPageDeflater::Recycle(std::unique_ptr<Page> page)
@@ -91,6 +119,7 @@ void CPdfPageDeflater::Work()
         for (Slot& slot : m_slots)
             if (slot.m_page.get() == &page)
                 slot.m_bDone = true;
-        m_workDone.notify_all();
+        if (m_nWriterWaitsFor > 0 && OldestDone(m_nWriterWaitsFor))
+            m_workDone.notify_one();
     }
 }

@@ -51,6 +51,8 @@ private:
         bool m_bDone = false;
     };
     void Work();
+    /// Whether the oldest nPages pages are all deflated; with the lock held.
+    bool OldestDone(size_t nPages) const;
 
     Compress m_compress;
     std::mutex m_mutex;
@@ -60,6 +62,7 @@ private:
     size_t m_nNextToStart = 0;     ///< index into m_slots of the first page no worker has taken
     bool m_bStop = false;
     size_t m_nBacklog;             ///< pages that may wait before TakeOldest waits for the oldest
+    size_t m_nWriterWaitsFor = 0;  ///< oldest pages TakeOldest sleeps till done; 0 while it runs
     std::vector<std::unique_ptr<Page>> m_spare;
     std::vector<std::thread> m_workers;
 };

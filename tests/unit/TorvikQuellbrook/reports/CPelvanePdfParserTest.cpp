@@ -203,6 +203,33 @@ TEST(PdfFonts, SelectFontGivesTheResourceOfAnExactNameAndHelveticaOtherwise)
         EXPECT_EQ(CPelvanePdfParser::SelectFont(c.name), c.resource) << c.name;
 }
 
+TEST_F(PdfDocument, TextLongerThanThePageSoFarAndNumbersBeyondFourDigitsAreWrittenWhole)
+{
+    // The first operator of the page is far larger than any room made so far, and every third
+    // character is escaped.
+    std::string text, escaped;
+    for (int i = 0; i < 20000; ++i)
+    {
+        text += "a(b)\\";
+        escaped += "a\\(b\\)\\\\";
+    }
+    const std::string path = PathOf("long.pdf");
+    {
+        CPelvanePdfParser pdf;
+        ASSERT_TRUE(pdf.BeginDocument(path));
+        pdf.NewPage();
+        pdf.SetFont(CPelvanePdfParser::SelectFont("Helvetica"), 8);
+        pdf.WriteTextAt(wxString(text), 5, false);
+        pdf.DrawLine(-12345, 800, 123456, -5);
+        ASSERT_TRUE(pdf.EndDocument());
+    }
+    ASSERT_TRUE(QpdfAccepts(path));
+    const std::string content = ParsePdf(path).Content(20);
+    EXPECT_EQ(content.substr(0, content.find("0.000000 0.000000 0.000000  rg \r\n0 w\r\n/F2 8 Tf")),
+              "/F2 8 Tf\r\nBT\r\n5 792 Td\r\n(" + escaped + ") Tj\r\nET\r\n"
+              "0 w\r\n0.803922 0.803922 0.803922 RG\r\n-12345 -8 m\r\n123456 797 l\r\nS\r\n");
+}
+
 namespace
 {
 // Gives no compressed bytes, as when deflate cannot start.
