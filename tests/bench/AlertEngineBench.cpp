@@ -1,9 +1,10 @@
 // Times the alert and action engine over the bulk units of the benchmark domain against the
 // account query the pass makes: (a) the query alone, (b) a pass whose template selects no account;
 // then the dashboard's count of users and computers against one query of the domain; then one pass
-// for each action (set password, disable, move, delete) over every bulk account, its time less (a)
-// per change against ldapmodify making the same change to each account of the anchor unit over one
-// connection. The goals' ratios are printed as "ratio NAME X" lines. Run by alert-engine-bench.sh
+// for each action (set password, disable, move, delete) over every bulk account (with
+// TQB_BENCH_SAMPLE, over the sample unit's accounts instead), its time less the query of those
+// accounts per change against ldapmodify making the same change to each account of the anchor unit
+// over one connection. The goals' ratios are printed as "ratio NAME X" lines. Run by alert-engine-bench.sh
 // inside the peers' namespace, peers.env in the environment. The action passes change the
 // directory, so they run once, last; (a), (b) and the dashboard run TQB_BENCH_ROUNDS times
 // (default 3) and the best is printed.
@@ -244,6 +245,30 @@ int main()
         store->Clear();
     }
 
+    // With a sample unit the action passes act on it rather than on the bulk units: (a) is then
+    // the query of that unit.
+    const int nSample = std::atoi(Env("TQB_BENCH_SAMPLE").empty() ? "0" : Env("TQB_BENCH_SAMPLE").c_str());
+    double actedQuery = bestQuery;
+    size_t nToAct = nAccounts;
+    if (nSample > 0)
+    {
+        const std::vector<wxString> sampleDNs = {W("OU=Sample," + base)};
+        request.m_units = {{"Sample", sampleDNs[0]}};
+        std::vector<double> sampleQuery;
+        for (int round = 0; round < nRounds; ++round)
+        {
+            std::vector<wxString> unavailable;
+            AccountQueryContext context(AccountQueryProgram::Scheduler);
+            context.m_bSubtree = 0;
+            const auto started = Clock::now();
+            (void)CollectOUAccounts(context, unavailable, sampleDNs, W(Env("TQB_DOMAIN_DNS")), account);
+            sampleQuery.push_back(Seconds(started));
+            nToAct = context.m_accounts.size();
+        }
+        actedQuery = *std::min_element(sampleQuery.begin(), sampleQuery.end());
+        std::printf("the action passes act on the sample unit: %zu accounts, its query %.3f s\n", nToAct, actedQuery);
+    }
+
     // A month on every bulk account is past 10 days, whether it never logged on or did so before.
     fakes.m_clock.m_now = CDateTime::Now().AddDays(30);
     request.m_strInactiveDays = "10";
@@ -285,9 +310,9 @@ int main()
         (void)engine.RunAlertAndActions(request);
         const double acting = Seconds(started);
         const size_t nActed = LineCount(log) - nBefore;
-        bAllActed = bAllActed && nActed == nAccounts;
+        bAllActed = bAllActed && nActed == nToAct;
         run.m_pChoice->m_bOn = false;
-        const double perChange = nActed ? (acting - bestQuery) * 1000.0 / nActed : 0.0;
+        const double perChange = nActed ? (acting - actedQuery) * 1000.0 / nActed : 0.0;
 
         // The same changes of the anchor unit's accounts by ldapmodify over one connection.
         double anchorPerChange = 0;

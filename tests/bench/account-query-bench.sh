@@ -22,7 +22,10 @@ export TQB_SAMBA_EXTRA_LDIF=$TQB_PEER_DIR/bulk.ldif
 # Beside them: a unit of 13 users (the unit query), an empty unit the engine moves accounts to,
 # and TQB_BENCH_ANCHOR users (default 500) with their own target unit, for ldapmodify to change.
 anchor=${TQB_BENCH_ANCHOR:-500}
-export TQB_BENCH_ACCOUNTS=$count TQB_BENCH_ANCHOR=$anchor
+# TQB_BENCH_SAMPLE=N adds a unit of N users for the engine's action passes to act on instead of the
+# bulk units: passes as short as ldapmodify's, run beside it, each moving into a unit as empty as its own.
+sample=${TQB_BENCH_SAMPLE:-0}
+export TQB_BENCH_ACCOUNTS=$count TQB_BENCH_ANCHOR=$anchor TQB_BENCH_SAMPLE=$sample
 add_user() { # DN SAM
   printf 'dn: %s\nchangetype: add\nobjectClass: user\nsAMAccountName: %s\nuserAccountControl: 512\n\n' "$1" "$2"
 }
@@ -32,6 +35,10 @@ add_user() { # DN SAM
   done
   for ((i = 0; i < 13; i++)); do add_user "CN=Small User $i,OU=Small,$DOMAIN_BASE_DN" "small$i"; done
   for ((i = 0; i < anchor; i++)); do add_user "CN=Anchor User $i,OU=Anchor,$DOMAIN_BASE_DN" "anchor$i"; done
+  if ((sample > 0)); then
+    printf 'dn: OU=Sample,%s\nchangetype: add\nobjectClass: organizationalUnit\n\n' "$DOMAIN_BASE_DN"
+    for ((i = 0; i < sample; i++)); do add_user "CN=Sample User $i,OU=Sample,$DOMAIN_BASE_DN" "sample$i"; done
+  fi
   printf 'dn: OU=Bulk,%s\nchangetype: add\nobjectClass: organizationalUnit\n\n' "$DOMAIN_BASE_DN"
   printf 'dn: OU=More,OU=Bulk,%s\nchangetype: add\nobjectClass: organizationalUnit\n\n' "$DOMAIN_BASE_DN"
   for ((i = 0; i < count; i++)); do
