@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "TorvikQuellbrook/directory/AdsErrorText.h"
+#include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSearch.h"
@@ -37,24 +38,6 @@ StopCheck CallerStop(const AccountQueryContext& context)
 bool Stopped(const AccountQueryContext& context, HRESULT hr)
 {
     return hr == E_ABORT && context.StopRequested();
-}
-
-// The root object's defaultNamingContext (empty when the server answers without one). The first
-// step of every query on a session: a kept connection that has dropped is opened once more here,
-// so that the rest of the query starts on a live one.
-HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext)
-{
-    strNamingContext.clear();
-    return session.Run([&] {
-        std::unique_ptr<AdsObject> rootDSE;
-        HRESULT hr = session.BindRootDSE(rootDSE);
-        if (SUCCEEDED(hr))
-            hr = rootDSE->GetInfoEx({"defaultNamingContext"});
-        AdsValues values;
-        if (SUCCEEDED(hr) && SUCCEEDED(rootDSE->Get("defaultNamingContext", values)))
-            strNamingContext = values.front().m_strText;
-        return hr;
-    });
 }
 
 // The domain's controllers below its naming context, on the session's connection.

@@ -32,22 +32,34 @@ bool TestDomainBind(const DomainAccount& account, wxString& strError)
     return TestDomainBind(session, strError);
 }
 
+HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext)
+{
+    strNamingContext.clear();
+    return session.Run([&] {
+        std::unique_ptr<AdsObject> rootDSE;
+        HRESULT hr = session.BindRootDSE(rootDSE);
+        if (SUCCEEDED(hr))
+            hr = rootDSE->GetInfoEx({"defaultNamingContext"});
+        AdsValues values;
+        if (SUCCEEDED(hr) && SUCCEEDED(rootDSE->Get("defaultNamingContext", values)))
+            strNamingContext = values.front().m_strText;
+        return hr;
+    });
+}
+
 bool TestDomainBind(AdsSession& session, wxString& strError)
 {
-    const HRESULT hr = session.Run([&session] {
-        std::unique_ptr<AdsObject> rootDSE;
-        HRESULT hrStep = session.BindRootDSE(rootDSE);
-        if (SUCCEEDED(hrStep))
-            hrStep = rootDSE->GetInfoEx({"defaultNamingContext"});
-        wxString strNamingContext;
-        if (SUCCEEDED(hrStep))
-            hrStep = GetText(*rootDSE, "defaultNamingContext", strNamingContext);
-        // Read once, which proves the domain's own object is there to be bound.
-        std::unique_ptr<AdsObject> domain;
-        if (SUCCEEDED(hrStep))
-            hrStep = session.Bind(strNamingContext, domain);
-        return SUCCEEDED(hrStep) ? domain->GetInfoEx({}) : hrStep;
-    });
+    wxString strNamingContext;
+    HRESULT hr = ReadNamingContext(session, strNamingContext);
+    if (SUCCEEDED(hr) && strNamingContext.empty())
+        hr = E_ADS_PROPERTY_NOT_FOUND;
+    // Read once, which proves the domain's own object is there to be bound.
+    if (SUCCEEDED(hr))
+        hr = session.Run([&] {
+            std::unique_ptr<AdsObject> domain;
+            const HRESULT hrBind = session.Bind(strNamingContext, domain);
+            return SUCCEEDED(hrBind) ? domain->GetInfoEx({}) : hrBind;
+        });
     if (FAILED(hr))
     {
         strError = BindErrorText(hr);

@@ -20,6 +20,11 @@ constexpr const char* kDomainNotContactedText = " Domain either does not exist o
 /// The same on a session's connection, which stays open for the work that follows.
 [[nodiscard]] bool TestDomainBind(AdsSession& session, wxString& strError);
 
+/// The root object's defaultNamingContext on the session's connection (empty when the server
+/// answers without one). A kept connection that has dropped is opened once more here, so that
+/// the work after it starts on a live one.
+[[nodiscard]] HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext);
+
 /// " Invalid credential !" for a refused logon (0x8007052E), else the could-not-be-contacted text.
 wxString BindErrorText(HRESULT hr);
 

@@ -111,10 +111,10 @@ private:
 std::string_view GridLineStart()
 {
     static const std::string text = [] {
-        std::string t = "0 w\r\n";
-        for (int i = 0; i < 3; ++i)
-            t += std::string(ColourText(205)) + (i < 2 ? " " : "");
-        return t + " RG\r\n";
+        char room[kMaxOperator];
+        COperatorText op(room);
+        op << "0 w\r\n" << Rgb{205, 205, 205} << " RG\r\n";
+        return std::string(room, op.End());
     }();
     return text;
 }

@@ -370,7 +370,6 @@ void CSchedule_ReportType::ShowFamily()
     }
     else
         UpdateActionReportControls();
-    Layout();
 }
 
 void CSchedule_ReportType::UpdateAccountReportControls()

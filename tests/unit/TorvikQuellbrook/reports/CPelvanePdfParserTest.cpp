@@ -205,8 +205,8 @@ TEST(PdfFonts, SelectFontGivesTheResourceOfAnExactNameAndHelveticaOtherwise)
 
 TEST_F(PdfDocument, TextLongerThanThePageSoFarAndNumbersBeyondFourDigitsAreWrittenWhole)
 {
-    // The first operator of the page is far larger than any room made so far, and every third
-    // character is escaped.
+    // The first operator of the page is far larger than any room made so far, and three
+    // characters of every five are escaped.
     std::string text, escaped;
     for (int i = 0; i < 20000; ++i)
     {
