@@ -213,6 +213,27 @@ TEST_F(LauncherProcessTest, ALockPlaceTheSchedulerCannotUseIsLoggedOnceAndTriedA
         << "no scheduler of the launcher's within a tick of the lock's place being mended";
 }
 
+// Ending on a link planted at its own lock would leave no scheduler at all: the launcher says why
+// and keeps one running, whose own lock keeps it to one.
+TEST_F(LauncherProcessTest, ALauncherWhoseLockPlaceHoldsALinkSaysSoAndKeepsTheSchedulerRunning)
+{
+    const std::string lock = m_root.Path("lock/" + kLauncherLock);
+    WriteAllBytes(m_root.Path("elsewhere"), "kept");
+    ASSERT_EQ(0, symlink(m_root.Path("elsewhere").c_str(), lock.c_str()));
+
+    const pid_t launcher = StartLauncher("launcher.err");
+    ASSERT_GT(launcher, 0);
+    ASSERT_TRUE(WaitUntil([&] { return SchedulerOf(launcher) != 0; }, std::chrono::seconds(10)))
+        << "no scheduler of the launcher's: " << ReadAllBytes(m_root.Path("launcher.err"));
+    EXPECT_TRUE(IsRunning(launcher));
+    EXPECT_EQ("TorvikQBKHelper: runs without its single-instance lock: \"" + lock + "\" is refused: it is a symbolic link.\n",
+              ReadAllBytes(m_root.Path("program/TempData/serviceErrorLog.txt")));
+    EXPECT_EQ("", ReadAllBytes(m_root.Path("launcher.err")));
+    EXPECT_EQ("kept", ReadAllBytes(m_root.Path("elsewhere")));
+    ASSERT_EQ(0, kill(launcher, SIGTERM));
+    EXPECT_EQ(0, WaitForExit(launcher));
+}
+
 TEST_F(LauncherProcessTest, SecondLauncherExitsAtOnceAndOneThatWasKilledLeavesNoLockBehind)
 {
     const pid_t first = StartLauncher("first.err");
