@@ -9,6 +9,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ProgramFolder.h"
+#include "platform/service/SchedulerService.h"
 
 /// The launcher the service runs: one instance per machine, keeping the scheduler running until it
 /// is asked to stop (SIGTERM or SIGINT) or killed.
@@ -28,6 +29,14 @@ public:
             std::cerr << "TorvikQBKHelper: another launcher is running; this one exits." << std::endl;
             m_bSurplus = true;
             return true;
+        }
+        // A launcher without its lock still keeps the scheduler running, whose own lock keeps it to
+        // one; ending here would leave none.
+        if (m_pLock->State() != InstanceLockState::Taken)
+        {
+            const wxString strLine = "TorvikQBKHelper: runs without its single-instance lock: " + m_pLock->Error();
+            if (!LogServiceErrorOnce(strLine, GetExeFolder()))
+                std::cerr << strLine.utf8_string() << std::endl;
         }
         m_pDlg = std::make_unique<CTorvikQBKHelperDlg>();
         m_pDlg->OnInitDialog();

@@ -26,13 +26,20 @@ public:
         // Without the lock another scheduler may act on the same accounts.
         if (m_pLock->State() != InstanceLockState::Taken)
         {
-            if (m_pLock->State() == InstanceLockState::HeldByAnother)
-                std::cerr << "TorvikQuellbrookSch: another scheduler is running; this one exits." << std::endl;
-            else
-                std::cerr << "TorvikQuellbrookSch: the single-instance lock cannot be made; this one exits."
-                          << std::endl;
-            m_nExitCode = m_pLock->State() == InstanceLockState::HeldByAnother ? kSurplusSchedulerExit : 1;
             m_bSurplus = true;
+            if (m_pLock->State() == InstanceLockState::HeldByAnother)
+            {
+                std::cerr << "TorvikQuellbrookSch: another scheduler is running; this one exits." << std::endl;
+                m_nExitCode = kSurplusSchedulerExit;
+                return true;
+            }
+            // Not a surplus start: no scheduler runs until the lock's place is mended, so it is said
+            // where the administrators look, once however often the launcher tries again.
+            const wxString strLine = "TorvikQuellbrookSch: the single-instance lock cannot be taken, so no scheduler "
+                                     "runs: " + m_pLock->Error();
+            if (!LogServiceErrorOnce(strLine))
+                std::cerr << strLine.utf8_string() << std::endl;
+            m_nExitCode = 1;
             return true;
         }
         // A send killed before its sender read the data file leaves it behind.

@@ -1,9 +1,9 @@
 #pragma once
-#include <memory>
+#include <string>
 
 #include <wx/string.h>
 
-class wxSingleInstanceChecker;
+#include "platform/files/FolderWalk.h"
 
 /// The name of the lock that keeps the main program to one instance.
 inline const wxString INSTANCE_LOCK_NAME = "{40368E55-0F50-4366-8C91-384907E510E5}";
@@ -37,11 +37,16 @@ bool IsSchedulerRunning(const wxString& strProgramFolder);
 enum class InstanceLockState
 {
     Taken,         ///< this process holds the lock
-    HeldByAnother, ///< a running instance holds it, or another account's instance owns the name
-    NotMade        ///< the lock could not be made for another reason; the start goes on without it
+    HeldByAnother, ///< a running process holds the lock on the lock file
+    Refused,       ///< the lock's place holds what is not a regular file of this account's alone, or one
+                   ///< that cannot be opened: Error() names it and says why
+    NotMade        ///< the lock could not be made for another reason (its folder missing, say): Error() says why
 };
 
-/// The single-instance lock, held while the object lives.
+/// The single-instance lock, held while the object lives: a write lock on a file of this account's
+/// (mode 0600) that holds the process id. Only a lock some running process actually holds counts;
+/// the file a process left behind, or one planted with a running process's id, does not. The file
+/// is removed at the end.
 class CInstanceLock
 {
 public:
@@ -53,8 +58,16 @@ public:
     CInstanceLock& operator=(const CInstanceLock&) = delete;
 
     InstanceLockState State() const { return m_nState; }
+    /// Why the lock is Refused or NotMade, naming the lock file.
+    const wxString& Error() const { return m_strError; }
 
 private:
-    std::unique_ptr<wxSingleInstanceChecker> m_pChecker;
+    /// One try at opening and locking the file; false when the name changed meanwhile.
+    bool TryLock(const wxString& strPath);
+
+    CFileDescriptor m_folder;
+    CFileDescriptor m_file;
+    std::string m_name;
     InstanceLockState m_nState = InstanceLockState::NotMade;
+    wxString m_strError;
 };

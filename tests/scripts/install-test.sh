@@ -60,6 +60,7 @@ Group=torvikqb
 Restart=always
 RestartSec=1
 RuntimeDirectory=torvik-quellbrook
+RuntimeDirectoryMode=0750
 UMask=0007
 NoNewPrivileges=yes
 CapabilityBoundingSet=
@@ -107,14 +108,14 @@ expect_eq "the unit is enabled" /etc/systemd/system/TorvikQBKService.service \
 mkdir -p "$stage/usr/lib/systemd"
 cp -a /usr/lib/systemd/system "$stage/usr/lib/systemd/"
 expect_true "systemd-analyze accepts the unit" systemd-analyze verify --root="$stage" TorvikQBKService.service
-# The sandbox: systemd's own exposure score of the unit at most 3.0; the bare unit of before scores
+# The sandbox: systemd's own exposure score of the unit at most 1.5; the bare unit of before scores
 # above it, so the threshold is one that can fail.
-expect_true "the unit's exposure is 3.0 or less" \
-  systemd-analyze security --offline=yes --threshold=30 --root="$stage" TorvikQBKService.service
+expect_true "the unit's exposure is 1.5 or less" \
+  systemd-analyze security --offline=yes --threshold=15 --root="$stage" TorvikQBKService.service
 printf '[Unit]\nDescription=bare\n\n[Service]\nExecStart=/opt/torvik-quellbrook/TorvikQBKHelper\n' \
   >"$stage/etc/systemd/system/bare.service"
 expect_false "a bare unit's exposure is over it" \
-  systemd-analyze security --offline=yes --threshold=30 --root="$stage" bare.service
+  systemd-analyze security --offline=yes --threshold=15 --root="$stage" bare.service
 rm "$stage/etc/systemd/system/bare.service"
 mv "$opt/TorvikQBKHelper" "$temp/launcher"
 expect_false "systemd-analyze refuses the unit without the launcher" \
@@ -154,10 +155,15 @@ expect_eq "exit status under a folder others may change" 1 "$?"
 expect_eq "what it says then" "scripts/install: $stage/opt may be changed by others than root; nothing was installed" \
   "$(cat "$temp/out4")"
 expect_false "nothing installed then" test -e "$opt/QBK_MailSender"
-chmod 1777 "$stage/opt" # sticky, as /tmp: nobody may replace what root owns there
+chmod 1777 "$stage/opt" # sticky, as /tmp, which a boot empties for anyone to fill again
 install >"$temp/out5" 2>&1
-expect_eq "exit status under a sticky folder" 0 "$?" || cat "$temp/out5" >&2
+expect_eq "exit status under a sticky folder" 1 "$?"
+expect_eq "what it says then" "scripts/install: $stage/opt may be changed by others than root; nothing was installed" \
+  "$(cat "$temp/out5")"
+expect_false "nothing installed under it" test -e "$opt/QBK_MailSender"
 chmod 755 "$stage/opt"
+install >"$temp/out5" 2>&1
+expect_eq "exit status once the folder is mended" 0 "$?" || cat "$temp/out5" >&2
 
 install --uninstall >"$temp/out6" 2>&1
 expect_eq "uninstall's exit status" 0 "$?" || cat "$temp/out6" >&2

@@ -14,9 +14,10 @@
 class TempFolder
 {
 public:
-    TempFolder()
+    /// In the test temporary folder, or in base when one is given.
+    explicit TempFolder(const std::string& base = ::testing::TempDir())
     {
-        std::string pattern = ::testing::TempDir() + "tqb-XXXXXX";
+        std::string pattern = base + (!base.empty() && base.back() == '/' ? "" : "/") + "tqb-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         if (mkdtemp(buf.data()))

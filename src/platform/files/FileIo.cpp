@@ -591,10 +591,22 @@ namespace
 int OpenPrivateFolder(const wxString& strParent, const wxString& strFolder, bool bMake, FileResult& error)
 {
     const wxString strPath = Joined(strParent, strFolder);
-    const int parent = ::open(NativePath(strParent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Below the program folder the parent is reached by the walk, so a link planted in its place is
+    // refused; elsewhere (the user's temporary folder) it is opened as named.
+    wxString strParentPath = strParent;
+    while (strParentPath.size() > 1 && strParentPath.EndsWith("/"))
+        strParentPath.RemoveLast();
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strParentPath, walked); !walk)
+    {
+        error = walk;
+        return -1;
+    }
+    const int parent = ::openat(walked.m_folder.Get(), walked.m_name.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC | (walked.m_bData ? O_NOFOLLOW : 0));
     if (parent < 0)
     {
-        error = FileResult::Failure(ErrorText("Cannot open the folder", strParent, errno));
+        error = FileResult::Failure(WalkRefusal(walked.m_folder.Get(), walked.m_name, strParentPath, errno, true));
         return -1;
     }
     const std::string name = NativePath(strFolder);

@@ -164,7 +164,6 @@ bool IsChangeableByRootOnly(const wxString& strPath, wxString& strWhy)
     std::string path = NativePath(strPath);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    bool bFile = true;
     for (;;)
     {
         const wxString strShown = wxString::FromUTF8(path.c_str());
@@ -185,9 +184,7 @@ bool IsChangeableByRootOnly(const wxString& strPath, wxString& strWhy)
             strWhy = strShown + " is not owned by root";
             return false;
         }
-        // In a sticky folder nobody may rename or remove what another account owns.
-        const bool bSticky = !bFile && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
-        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !bSticky)
+        if (st.st_mode & (S_IWGRP | S_IWOTH))
         {
             strWhy = strShown + " may be changed by others than root";
             return false;
@@ -196,7 +193,6 @@ bool IsChangeableByRootOnly(const wxString& strPath, wxString& strWhy)
             return true;
         const size_t nSlash = path.rfind('/');
         path = nSlash == 0 ? std::string("/") : path.substr(0, nSlash);
-        bFile = false;
     }
 }
 
@@ -207,12 +203,8 @@ bool AreServiceProgramsRootOnly(const wxString& strProgramFolder, wxString& strW
         strFolder += "/";
     for (const wxString& strProgram : SERVICE_PROGRAMS)
     {
-        wxString strReason;
-        if (!IsChangeableByRootOnly(strFolder + strProgram, strReason))
-        {
-            strWhy = "Service not installed or started: " + strReason + ".";
+        if (!IsChangeableByRootOnly(strFolder + strProgram, strWhy))
             return false;
-        }
     }
     return true;
 }
@@ -284,6 +276,8 @@ wxString ServiceUnitText(const wxString& strProgramFolder, const wxString& strNa
            "Restart=always\n"
            "RestartSec=1\n"
            "RuntimeDirectory=torvik-quellbrook\n"
+           // The group may look whether the scheduler holds its lock there; only the service adds a name.
+           "RuntimeDirectoryMode=0750\n"
            "UMask=0007\n"
            "NoNewPrivileges=yes\n"
            "CapabilityBoundingSet=\n"
@@ -455,14 +449,49 @@ void LogServiceError(const wxString& strMessage, const wxString& strProgramFolde
     (void)AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
 }
 
-void InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder)
+FileResult LogServiceErrorOnce(const wxString& strMessage, const wxString& strProgramFolder)
 {
-    wxString strError;
-    if (!AreServiceProgramsRootOnly(strProgramFolder, strError))
+    const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
+    const std::string line = (strMessage + "\n").utf8_string();
+    CFileDescriptor log;
+    struct stat st{};
+    if (OpenFileForRead(strPath, log) && ::fstat(log.Get(), &st) == 0 &&
+        st.st_size >= static_cast<off_t>(line.size()))
     {
-        LogServiceError(strError, strProgramFolder);
-        return;
+        // The line, and the line feed before it unless the line is all the log holds.
+        const bool bWhole = st.st_size == static_cast<off_t>(line.size());
+        const size_t nTail = line.size() + (bWhole ? 0 : 1);
+        std::string tail(nTail, '\0');
+        if (::pread(log.Get(), tail.data(), nTail, st.st_size - static_cast<off_t>(nTail)) == static_cast<ssize_t>(nTail) &&
+            tail.compare(nTail - line.size(), line.size(), line) == 0 && (bWhole || tail[0] == '\n'))
+            return FileResult::Success();
     }
+    if (FileResult made = MakeDataFolder(strPath.BeforeLast('/')); !made)
+        return made;
+    return AppendFileBytes(strPath, line, true);
+}
+
+namespace
+{
+// The check of what the service runs: a refusal is logged as every failed installation is.
+bool MayServiceRun(const wxString& strProgramFolder, ServiceRefusal nRefusal, ServiceCheck& check)
+{
+    wxString strWhy;
+    if (AreServiceProgramsRootOnly(strProgramFolder, strWhy))
+        return true;
+    LogServiceError("Service not installed or started: " + strWhy + ".", strProgramFolder);
+    check.m_nRefusal = nRefusal;
+    check.m_strWhy = strWhy;
+    return false;
+}
+}
+
+ServiceCheck InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder)
+{
+    ServiceCheck check;
+    if (!MayServiceRun(strProgramFolder, ServiceRefusal::NotInstalled, check))
+        return check;
+    wxString strError;
     // A reinstallation replaces what systemd still knows of an earlier one.
     if (QueryUnit(strName).IsKnown())
     {
@@ -473,31 +502,29 @@ void InstallSchedulerService(const wxString& strName, const wxString& strProgram
     if (!WriteServiceUnit(strProgramFolder, strName))
     {
         LogServiceError("Batch file not created.", strProgramFolder);
-        return;
+        return check;
     }
     // Like the batch it stands for, the exit codes of these are not looked at: the start below tells.
     if (!RunHidden({"systemctl", "daemon-reload"}, strError) ||
         !RunHidden({"systemctl", "enable", UnitName(strName)}, strError))
     {
         LogServiceError(strError, strProgramFolder);
-        return;
+        return check;
     }
     if (!StartSchedulerService(strName, strError))
         LogServiceError(strError, strProgramFolder);
+    return check;
 }
 
-void CheckSchedulerService(const wxString& strName, const wxString& strProgramFolder)
+ServiceCheck CheckSchedulerService(const wxString& strName, const wxString& strProgramFolder)
 {
     if (!ServiceExists(strName))
-    {
-        InstallSchedulerService(strName, strProgramFolder);
-        return;
-    }
+        return InstallSchedulerService(strName, strProgramFolder);
+    ServiceCheck check;
     wxString strError;
     if (GetServiceState(strName, strError) != SERVICE_STATE_STOPPED)
-        return;
-    if (!AreServiceProgramsRootOnly(strProgramFolder, strError))
-        LogServiceError(strError, strProgramFolder);
-    else
+        return check;
+    if (MayServiceRun(strProgramFolder, ServiceRefusal::NotStarted, check))
         StartSchedulerService(strName, strError);
+    return check;
 }

@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 #include "platform/ProgramFolder.h"
+#include "platform/files/FileResult.h"
 
 // The service that keeps the scheduler running: a systemd unit that runs the launcher of the
 // program folder. Everything here talks to systemd through `systemctl` (found on the PATH), run
@@ -53,26 +54,42 @@ bool ServiceExists(const wxString& strName);
 int GetServiceState(const wxString& strName, wxString& strError);
 
 /// True when the file and every folder above it are owned by root and nobody else may change them:
-/// not writable by group or others, except a folder with the sticky bit (as /tmp), where nobody
-/// may rename or remove what root owns. A symbolic link on the way is refused. Else the reason,
-/// naming the path at fault, is in strWhy.
+/// not writable by group or others, the sticky bit notwithstanding. A sticky folder such as /tmp is
+/// emptied at boot, after which anyone may make the same path again. A symbolic link on the way is
+/// refused. Else the reason, naming the path at fault, is in strWhy.
 bool IsChangeableByRootOnly(const wxString& strPath, wxString& strWhy);
 
-/// True when every program the service runs as root (the launcher and the scheduler in the program
-/// folder) can be changed by root only; else strWhy holds the line the error log gets.
+/// True when every program the service runs (the launcher and the scheduler in the program folder)
+/// can be changed by root only; else strWhy holds the path at fault and why.
 bool AreServiceProgramsRootOnly(const wxString& strProgramFolder, wxString& strWhy);
+
+/// Why the service was left neither installed nor started by the check of its programs.
+enum class ServiceRefusal
+{
+    None,         ///< not refused (whatever else became of the installation or the start)
+    NotInstalled, ///< the unit is missing and was not written
+    NotStarted    ///< the unit is there, stopped, and was not started
+};
+
+/// What InstallSchedulerService and CheckSchedulerService came to: a refusal and its reason, the
+/// path at fault and why, as AreServiceProgramsRootOnly gives it.
+struct [[nodiscard]] ServiceCheck
+{
+    ServiceRefusal m_nRefusal = ServiceRefusal::None;
+    wxString m_strWhy;
+};
 
 /// Writes the unit file (removing the remains of an earlier registration first), reloads systemd,
 /// enables and starts the service. Failures go to the error log of the program folder. Nothing is
-/// done, and the reason is logged, unless AreServiceProgramsRootOnly: a unit run as root that
-/// points into a folder another account can change would hand that account root.
-void InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetProgramFolder());
+/// done, the reason is logged and returned, unless AreServiceProgramsRootOnly: a unit that points
+/// into a folder another account can change would run that account's program as the service.
+ServiceCheck InstallSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetProgramFolder());
 
 /// What the start of the main program does: installs the service when it is missing, starts it when
 /// it is stopped, and leaves it alone otherwise. A failed start of an installed service is not
-/// logged; the next start tries again. A stopped service is not started, and the reason is logged,
-/// unless AreServiceProgramsRootOnly.
-void CheckSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetProgramFolder());
+/// logged; the next start tries again. A stopped service is not started, and the reason is logged
+/// and returned, unless AreServiceProgramsRootOnly.
+ServiceCheck CheckSchedulerService(const wxString& strName, const wxString& strProgramFolder = GetProgramFolder());
 
 /// The text of the unit file for a launcher in the given folder; empty when the folder cannot be
 /// named in a unit file (not absolute, or holding control characters, quotes or backslashes, which
@@ -106,3 +123,7 @@ wxString SystemErrorText(int nCode);
 /// Appends one line to the error log; nothing happens when the log cannot be opened (for example
 /// when TempData is missing).
 void LogServiceError(const wxString& strMessage, const wxString& strProgramFolder = GetProgramFolder());
+
+/// Appends one line to the error log unless the log already ends with that line, so that a failure
+/// every start repeats is logged once; a failure when the log cannot be written.
+[[nodiscard]] FileResult LogServiceErrorOnce(const wxString& strMessage, const wxString& strProgramFolder = GetProgramFolder());

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
@@ -69,6 +70,21 @@ protected:
     }
 
     std::string Launcher() const { return m_root.Path("program/TorvikQBKHelper"); }
+
+    /// The launcher's starts go through a script that counts them and then runs the scheduler itself.
+    void CountSchedulerStarts()
+    {
+        fs::rename(m_root.Path("program/TorvikQuellbrookSch"), m_root.Path("program/TorvikQuellbrookSch.real"));
+        WriteAllBytes(m_root.Path("program/TorvikQuellbrookSch"),
+                      "#!/bin/sh\necho start >> '" + m_root.Path("starts") + "'\nexec '" +
+                          m_root.Path("program/TorvikQuellbrookSch.real") + "'\n");
+        fs::permissions(m_root.Path("program/TorvikQuellbrookSch"), fs::perms::owner_all);
+    }
+    long SchedulerStarts() const
+    {
+        const std::string text = ReadAllBytes(m_root.Path("starts"));
+        return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    }
 
     pid_t StartLauncher(const std::string& stderrName)
     {
@@ -149,16 +165,8 @@ TEST_F(LauncherProcessTest, AnotherSchedulerIsNamedOnceAndTakenOverWhenItEnds)
     m_started.push_back(other);
     ASSERT_TRUE(WaitUntil([&] { return LockHolder(kSchedulerLock) == other; }, std::chrono::seconds(10)));
 
-    // The launcher's starts go through a script that counts them and then runs the scheduler itself.
-    fs::rename(m_root.Path("program/TorvikQuellbrookSch"), m_root.Path("program/TorvikQuellbrookSch.real"));
-    WriteAllBytes(m_root.Path("program/TorvikQuellbrookSch"),
-                  "#!/bin/sh\necho start >> '" + m_root.Path("starts") + "'\nexec '" +
-                      m_root.Path("program/TorvikQuellbrookSch.real") + "'\n");
-    fs::permissions(m_root.Path("program/TorvikQuellbrookSch"), fs::perms::owner_all);
-    const auto starts = [&] {
-        const std::string text = ReadAllBytes(m_root.Path("starts"));
-        return std::count(text.begin(), text.end(), '\n');
-    };
+    CountSchedulerStarts();
+    const auto starts = [&] { return SchedulerStarts(); };
 
     const pid_t launcher = StartLauncher("launcher.err");
     ASSERT_GT(launcher, 0);
@@ -176,6 +184,54 @@ TEST_F(LauncherProcessTest, AnotherSchedulerIsNamedOnceAndTakenOverWhenItEnds)
     ASSERT_TRUE(WaitUntil([&] { return (own = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(11)))
         << "the launcher did not start its own scheduler within a tick of the other's end";
     EXPECT_EQ(kSurplusScheduler + "\n", ReadAllBytes(m_root.Path("launcher.err")));
+}
+
+// A link planted at the scheduler's lock: every tick's start ends with an error, which is said
+// once, and the first tick after the link is gone starts a scheduler that runs.
+TEST_F(LauncherProcessTest, ALockPlaceTheSchedulerCannotUseIsLoggedOnceAndTriedAgainEachTick)
+{
+    const std::string lock = m_root.Path("lock/" + kSchedulerLock);
+    WriteAllBytes(m_root.Path("elsewhere"), "kept");
+    ASSERT_EQ(0, symlink(m_root.Path("elsewhere").c_str(), lock.c_str()));
+    CountSchedulerStarts();
+    const auto starts = [&] { return SchedulerStarts(); };
+
+    const pid_t launcher = StartLauncher("launcher.err");
+    ASSERT_GT(launcher, 0);
+    ASSERT_TRUE(WaitUntil([&] { return starts() >= 3; }, std::chrono::seconds(35))) << starts() << " starts within 35 seconds";
+    EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(launcher).empty(); }, std::chrono::seconds(5)))
+        << "a scheduler went on without its lock";
+    EXPECT_EQ("TorvikQuellbrookSch: the single-instance lock cannot be taken, so no scheduler runs: \"" + lock +
+                  "\" is refused: it is a symbolic link.\n",
+              ReadAllBytes(m_root.Path("program/TempData/serviceErrorLog.txt")));
+    EXPECT_EQ("", ReadAllBytes(m_root.Path("launcher.err")));
+    EXPECT_EQ("kept", ReadAllBytes(m_root.Path("elsewhere")));
+
+    ASSERT_EQ(0, unlink(lock.c_str()));
+    pid_t own = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (own = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(11)))
+        << "no scheduler of the launcher's within a tick of the lock's place being mended";
+}
+
+// Ending on a link planted at its own lock would leave no scheduler at all: the launcher says why
+// and keeps one running, whose own lock keeps it to one.
+TEST_F(LauncherProcessTest, ALauncherWhoseLockPlaceHoldsALinkSaysSoAndKeepsTheSchedulerRunning)
+{
+    const std::string lock = m_root.Path("lock/" + kLauncherLock);
+    WriteAllBytes(m_root.Path("elsewhere"), "kept");
+    ASSERT_EQ(0, symlink(m_root.Path("elsewhere").c_str(), lock.c_str()));
+
+    const pid_t launcher = StartLauncher("launcher.err");
+    ASSERT_GT(launcher, 0);
+    ASSERT_TRUE(WaitUntil([&] { return SchedulerOf(launcher) != 0; }, std::chrono::seconds(10)))
+        << "no scheduler of the launcher's: " << ReadAllBytes(m_root.Path("launcher.err"));
+    EXPECT_TRUE(IsRunning(launcher));
+    EXPECT_EQ("TorvikQBKHelper: runs without its single-instance lock: \"" + lock + "\" is refused: it is a symbolic link.\n",
+              ReadAllBytes(m_root.Path("program/TempData/serviceErrorLog.txt")));
+    EXPECT_EQ("", ReadAllBytes(m_root.Path("launcher.err")));
+    EXPECT_EQ("kept", ReadAllBytes(m_root.Path("elsewhere")));
+    ASSERT_EQ(0, kill(launcher, SIGTERM));
+    EXPECT_EQ(0, WaitForExit(launcher));
 }
 
 TEST_F(LauncherProcessTest, SecondLauncherExitsAtOnceAndOneThatWasKilledLeavesNoLockBehind)

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,10 +11,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/ChildProcess.h"
 #include "support/LeBytes.h"
+#include "support/PeerEnv.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -145,21 +149,114 @@ TEST(ServicePrograms, LinkNoWindowLibrary)
     }
 }
 
-TEST(SchedulerProcess, ASchedulerThatCannotMakeItsLockExitsAndTouchesNothing)
+// The program folder's TempData is where the lock goes without the service's runtime folder; a
+// member of the group may put anything there.
+TEST(SchedulerProcess, ALockPlaceTheSchedulerCannotUseEndsItWithAnErrorLoggedOnceByName)
+{
+    const std::string lockName = "{7CB3D5D4-4A23-4C91-8887-FA05A4813694}";
+    const std::string cannot = "TorvikQuellbrookSch: the single-instance lock cannot be taken, so no scheduler runs: ";
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& lock)> plant; ///< lock: the lock file's path
+        std::function<std::string(const std::string& lock)> line;
+        bool bNeedsRoot;
+    } cases[] = {
+        {"another account's file with a running process's id",
+         [](const std::string& lock) {
+             WriteAllBytes(lock, std::to_string(::getpid()));
+             ASSERT_EQ(0, ::chmod(lock.c_str(), 0600));
+             ASSERT_EQ(0, ::chown(lock.c_str(), 65534, 65534));
+         },
+         [&](const std::string& lock) {
+             return cannot + "\"" + lock + "\" is refused: it is not a regular file of this account's alone.\n";
+         },
+         true},
+        {"a link to a file elsewhere",
+         [](const std::string& lock) {
+             WriteAllBytes(lock + ".target", "kept");
+             ASSERT_EQ(0, ::symlink((lock + ".target").c_str(), lock.c_str()));
+         },
+         [&](const std::string& lock) { return cannot + "\"" + lock + "\" is refused: it is a symbolic link.\n"; },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.bNeedsRoot && ::geteuid() != 0)
+        {
+            EXPECT_FALSE(PeersRequired()) << "this case needs root";
+            continue;
+        }
+        TempFolder root;
+        ASSERT_TRUE(root.IsMade());
+        const std::string tempData = root.Path("program/TempData");
+        fs::create_directories(tempData);
+        const std::string program = root.Path("program/TorvikQuellbrookSch");
+        fs::copy_file(TQB_SCHEDULER_BINARY, program);
+        const std::string lock = tempData + "/" + lockName;
+        c.plant(lock);
+        struct stat before{};
+        ASSERT_EQ(0, ::lstat(lock.c_str(), &before));
+
+        // However often it is started, it ends with an error and the log says it once.
+        for (int nStart = 0; nStart < 2; ++nStart)
+        {
+            SCOPED_TRACE(nStart);
+            const pid_t pid = StartProgram(program, ServiceEnvironment(tempData), root.Path("err"));
+            ASSERT_GT(pid, 0);
+            const int nExit = WaitForExit(pid);
+            if (nExit < 0)
+                kill(pid, SIGKILL);
+            EXPECT_EQ(nExit, 1);
+            EXPECT_EQ(ReadAllBytes(root.Path("err")), "");
+            EXPECT_EQ(ReadAllBytes(tempData + "/serviceErrorLog.txt"), c.line(lock));
+        }
+        struct stat after{};
+        ASSERT_EQ(0, ::lstat(lock.c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(before.st_size, after.st_size);
+        EXPECT_FALSE(fs::exists(tempData + "/TQBK Backup")) << "the scheduler went on";
+    }
+}
+
+TEST(SchedulerProcess, ASchedulerThatCannotMakeItsLockExitsAndSaysWhyTouchingNothingElse)
 {
     TempFolder root;
     ASSERT_TRUE(root.IsMade());
     fs::create_directories(root.Path("program"));
     const std::string program = root.Path("program/TorvikQuellbrookSch");
     fs::copy_file(TQB_SCHEDULER_BINARY, program);
-    // A lock folder that is not there: no lock can be made in it.
-    const pid_t pid = StartProgram(program, ServiceEnvironment(root.Path("no-such-folder")), root.Path("err"));
-    ASSERT_GT(pid, 0);
-    const int nExit = WaitForExit(pid);
-    if (nExit < 0)
-        kill(pid, SIGKILL);
-    EXPECT_EQ(nExit, 1);
-    EXPECT_EQ(ReadAllBytes(root.Path("err")),
-              "TorvikQuellbrookSch: the single-instance lock cannot be made; this one exits.\n");
-    EXPECT_FALSE(fs::exists(root.Path("program/TempData")));
+    const std::string reason = "TorvikQuellbrookSch: the single-instance lock cannot be taken, so no scheduler runs: "
+                               "Cannot open the folder \"" + root.Path("no-such-folder/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}") +
+                               "\": No such file or directory";
+    // A lock folder that is not there: no lock can be made in it. Where the log cannot be written
+    // either (a file holds TempData's place), the reason goes to standard error.
+    for (const bool bLogWritable : {true, false})
+    {
+        SCOPED_TRACE(bLogWritable);
+        fs::remove_all(root.Path("program/TempData"));
+        if (!bLogWritable)
+            WriteAllBytes(root.Path("program/TempData"), "x");
+        const pid_t pid = StartProgram(program, ServiceEnvironment(root.Path("no-such-folder")), root.Path("err"));
+        ASSERT_GT(pid, 0);
+        const int nExit = WaitForExit(pid);
+        if (nExit < 0)
+            kill(pid, SIGKILL);
+        EXPECT_EQ(nExit, 1);
+        if (bLogWritable)
+        {
+            EXPECT_EQ(ReadAllBytes(root.Path("err")), "");
+            EXPECT_EQ(ReadAllBytes(root.Path("program/TempData/serviceErrorLog.txt")), reason + "\n");
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(root.Path("program/TempData")))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"serviceErrorLog.txt"});
+        }
+        else
+        {
+            EXPECT_EQ(ReadAllBytes(root.Path("err")), reason + "\n");
+            EXPECT_EQ(ReadAllBytes(root.Path("program/TempData")), "x");
+        }
+    }
 }

@@ -1,10 +1,12 @@
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,46 @@ pid_t EndedProcess()
     ::waitpid(pid, nullptr, 0);
     return pid;
 }
+
+/// A process of the test's own holding the lock strName in strFolder until the end of the scope: an
+/// instance that is running.
+class LockHoldingProcess
+{
+public:
+    LockHoldingProcess(const std::string& folder, const std::string& name)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            CInstanceLock lock(wxString::FromUTF8(folder), wxString::FromUTF8(name));
+            const char state = lock.State() == InstanceLockState::Taken ? 'T' : 'N';
+            (void)!::write(ready[1], &state, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char state = 0;
+        m_bHolds = m_pid > 0 && ::read(ready[0], &state, 1) == 1 && state == 'T';
+        ::close(ready[0]);
+    }
+    ~LockHoldingProcess()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Holds() const { return m_bHolds; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_bHolds = false;
+};
 
 /// A process of the test's own that runs until the end of the scope: an instance that is running.
 class RunningProcess
@@ -72,44 +114,95 @@ TEST(InstanceLock, FirstInstanceTakesTheLockAndGivesItBackAtItsEnd)
     EXPECT_NE(0, ::access(lockFile.c_str(), F_OK));
 }
 
-TEST(InstanceLock, LockOfARunningInstanceIsHeldByAnother)
+TEST(InstanceLock, LockARunningInstanceHoldsIsHeldByAnother)
 {
     TempFolder temp;
-    RunningProcess running;
-    ASSERT_GT(running.Pid(), 0);
-    WriteLockFile(temp.Path(INSTANCE_LOCK_NAME.ToStdString()), running.Pid());
+    LockHoldingProcess running(temp.Path(""), INSTANCE_LOCK_NAME.ToStdString());
+    ASSERT_TRUE(running.Holds());
     CInstanceLock lock(wxString::FromUTF8(temp.Path("")));
     EXPECT_EQ(InstanceLockState::HeldByAnother, lock.State());
 }
 
-TEST(InstanceLock, LockLeftByAnEndedInstanceIsTakenOver)
+TEST(InstanceLock, LockFileThatNoRunningProcessHoldsIsTakenOver)
 {
-    TempFolder temp;
-    const std::string lockFile = temp.Path(INSTANCE_LOCK_NAME.ToStdString());
-    WriteLockFile(lockFile, EndedProcess());
-    CInstanceLock lock(wxString::FromUTF8(temp.Path("")));
-    EXPECT_EQ(InstanceLockState::Taken, lock.State());
-    EXPECT_EQ(std::to_string(::getpid()), ReadAllBytes(lockFile).c_str());
-}
-
-TEST(InstanceLock, LockOfAnotherAccountIsHeldByAnother)
-{
-    TQB_REQUIRE_CONDITION(::getuid() == 0, "making a file of another account needs root");
-    TempFolder temp;
-    const std::string lockFile = temp.Path(INSTANCE_LOCK_NAME.ToStdString());
+    // Left by an instance that ended, or made by hand with the id of a process that runs: only a
+    // lock actually held counts.
     RunningProcess running;
     ASSERT_GT(running.Pid(), 0);
-    WriteLockFile(lockFile, running.Pid());
-    ASSERT_EQ(0, ::chown(lockFile.c_str(), 65534, 65534));
-    CInstanceLock lock(wxString::FromUTF8(temp.Path("")));
-    EXPECT_EQ(InstanceLockState::HeldByAnother, lock.State());
+    for (const pid_t pid : {EndedProcess(), running.Pid()})
+    {
+        SCOPED_TRACE(pid);
+        TempFolder temp;
+        const std::string lockFile = temp.Path(INSTANCE_LOCK_NAME.ToStdString());
+        WriteLockFile(lockFile, pid);
+        CInstanceLock lock(wxString::FromUTF8(temp.Path("")));
+        EXPECT_EQ(InstanceLockState::Taken, lock.State()) << lock.Error();
+        EXPECT_EQ(std::to_string(::getpid()), ReadAllBytes(lockFile));
+    }
 }
 
-TEST(InstanceLock, LockThatCannotBeMadeDoesNotStopTheStart)
+TEST(InstanceLock, WhatIsNotARegularFileOfThisAccountsAloneIsRefusedByNameAndLeftAsItIs)
+{
+    TempFolder temp;
+    const std::string lockFile = temp.Path(INSTANCE_LOCK_NAME.ToStdString());
+    const std::string kept = temp.Path("kept");
+    const std::string notOwn = "\"" + lockFile + "\" is refused: it is not a regular file of this account's alone.";
+    RunningProcess running;
+    ASSERT_GT(running.Pid(), 0);
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        std::string error;
+        bool bNeedsRoot;
+    } cases[] = {
+        {"another account's file with a running process's id",
+         [&] {
+             WriteLockFile(lockFile, running.Pid());
+             ASSERT_EQ(0, ::chown(lockFile.c_str(), 65534, 65534));
+         },
+         notOwn, true},
+        {"a link to a file of this account's", [&] { ASSERT_EQ(0, ::symlink(kept.c_str(), lockFile.c_str())); },
+         "\"" + lockFile + "\" is refused: it is a symbolic link.", false},
+        {"a hard link to a file of this account's", [&] { ASSERT_EQ(0, ::link(kept.c_str(), lockFile.c_str())); },
+         notOwn, false},
+        {"a FIFO", [&] { ASSERT_EQ(0, ::mkfifo(lockFile.c_str(), 0600)); }, notOwn, false},
+        {"a folder", [&] { ASSERT_EQ(0, ::mkdir(lockFile.c_str(), 0700)); },
+         "\"" + lockFile + "\" is refused: it is not a regular file.", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A run with its peers is root's: a case that needs root is never passed over there unseen.
+        if (c.bNeedsRoot && ::geteuid() != 0)
+        {
+            EXPECT_FALSE(PeersRequired()) << "this case needs root";
+            continue;
+        }
+        std::filesystem::remove_all(lockFile);
+        WriteAllBytes(kept, "kept");
+        c.plant();
+        struct stat before{};
+        ASSERT_EQ(0, ::lstat(lockFile.c_str(), &before));
+        {
+            CInstanceLock lock(wxString::FromUTF8(temp.Path("")));
+            EXPECT_EQ(InstanceLockState::Refused, lock.State());
+            EXPECT_EQ(c.error, lock.Error().utf8_string());
+        }
+        struct stat after{};
+        ASSERT_EQ(0, ::lstat(lockFile.c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(before.st_size, after.st_size);
+        EXPECT_EQ("kept", ReadAllBytes(kept));
+    }
+}
+
+TEST(InstanceLock, LockThatCannotBeMadeSaysWhy)
 {
     TempFolder temp;
     CInstanceLock lock(wxString::FromUTF8(temp.Path("no such folder")));
     EXPECT_EQ(InstanceLockState::NotMade, lock.State());
+    EXPECT_TRUE(lock.Error().Contains(temp.Path("no such folder"))) << lock.Error();
 }
 
 TEST(InstanceLock, LockIsInTheUsersOwnFolder)

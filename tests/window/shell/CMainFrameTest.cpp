@@ -1,8 +1,11 @@
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/aui/auibar.h>
 #include <wx/hyperlink.h>
@@ -293,6 +296,68 @@ TEST_F(MainFrameTest, AServiceThatCannotBeStartedIsSaidOncePerStart)
               "alerts, actions and scheduled reports will not happen. Why is logged in TempData/serviceErrorLog.txt "
               "of the program folder when that folder exists.",
               m_boxes[0].m_strText);
+}
+
+// A copy of the programs in a folder anyone may write, sticky as /tmp is: systemd would run
+// whatever another account put there once a boot's clean-up had emptied it.
+TEST_F(MainFrameTest, AServiceForProgramsOthersMayChangeIsRefusedAndWhySaidOnce)
+{
+    TQB_REQUIRE_CONDITION(::geteuid() == 0, "the programs must be root's for the folder to be the only fault");
+    const std::string program = m_temp.Path("program");
+    ASSERT_EQ(0, ::mkdir(program.c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir((program + "/TempData").c_str(), 0755));
+    for (const char* name : {"TorvikQBKHelper", "TorvikQuellbrookSch"})
+    {
+        WriteAllBytes(program + "/" + name, "#!/bin/sh\nexit 0\n");
+        ASSERT_EQ(0, ::chmod((program + "/" + name).c_str(), 0755));
+    }
+    ASSERT_EQ(0, ::chmod(program.c_str(), 01777));
+    SetProgramFolder(wxString::FromUTF8(program));
+    struct ProgramFolderBack
+    {
+        ~ProgramFolderBack() { SetProgramFolder(wxString()); }
+    } back;
+    const std::string unitFile = m_temp.Path("units/TorvikQBKService.service");
+    const struct
+    {
+        const char* name;
+        bool bUnit;
+        std::string text;
+    } cases[] = {
+        {"unit missing", false,
+         "The scheduler service TorvikQBKService is not installed, since it runs only programs that nobody but root "
+         "may change, and " + program + " may be changed by others than root."},
+        {"unit stopped", true,
+         "The scheduler service TorvikQBKService is not started, since it runs only programs that nobody but root "
+         "may change, and " + program + " may be changed by others than root."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_boxes.clear();
+        m_systemctl.ClearCalls();
+        if (c.bUnit)
+        {
+            WriteAllBytes(unitFile, "[Unit]\nDescription=TorvikQBKService\n");
+            m_systemctl.SetUnit("loaded", "inactive");
+        }
+        else
+        {
+            ASSERT_TRUE(::unlink(unitFile.c_str()) == 0 || errno == ENOENT);
+            m_systemctl.SetUnit("not-found", "inactive");
+        }
+        NewFrame();
+        EXPECT_TRUE(PumpUntilSettled());
+        ASSERT_EQ(1u, m_boxes.size());
+        EXPECT_EQ(c.text, m_boxes[0].m_strText.utf8_string());
+        EXPECT_EQ(wxICON_WARNING, m_boxes[0].m_nStyle & wxICON_MASK);
+        EXPECT_EQ(c.bUnit, ::access(unitFile.c_str(), F_OK) == 0);
+        for (const std::string& call : m_systemctl.Calls())
+            EXPECT_EQ(0u, call.rfind("show", 0)) << "systemd was asked to " << call;
+    }
+    EXPECT_EQ("Service not installed or started: " + program + " may be changed by others than root.\n"
+              "Service not installed or started: " + program + " may be changed by others than root.\n",
+              ReadAllBytes(program + "/TempData/serviceErrorLog.txt"));
 }
 
 TEST_F(MainFrameTest, AboutBoxOpensTheLicenceOfTheProgramFolder)

@@ -162,3 +162,23 @@ TEST_F(SecondStartTest, LockOfAnInstanceThatEndedDoesNotStopTheNextStart)
     EXPECT_TRUE(IsRunning(next));
     EXPECT_TRUE(BoxLines(ReadAllBytes(m_temp.Path("next.err"))).empty());
 }
+
+TEST_F(SecondStartTest, LockFileOfAnotherAccountCountsAsItsRunningInstance)
+{
+    TQB_REQUIRE_CONDITION(::geteuid() == 0, "making a file of another account needs root");
+    const std::string lockFile = m_temp.Path("lock/{40368E55-0F50-4366-8C91-384907E510E5}");
+    WriteAllBytes(lockFile, "1");
+    ASSERT_EQ(0, ::chmod(lockFile.c_str(), 0600));
+    ASSERT_EQ(0, ::chown(lockFile.c_str(), 65534, 65534));
+
+    const pid_t start = Start("start.err");
+    ASSERT_GT(start, 0);
+    const int nStatus = WaitForEnd(start, 20000);
+    const std::string err = ReadAllBytes(m_temp.Path("start.err"));
+    EXPECT_NE(-1, nStatus) << "the start did not end";
+    EXPECT_EQ(std::vector<std::string>{"message box [Torvik Quellbrook]: Another instance of Torvik Quellbrook is already running."},
+              BoxLines(err))
+        << err;
+    EXPECT_TRUE(m_systemctl.Calls().empty());
+    EXPECT_EQ("1", ReadAllBytes(lockFile));
+}

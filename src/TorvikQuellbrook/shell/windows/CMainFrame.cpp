@@ -74,8 +74,7 @@ CMainFrame::CMainFrame()
     OnApplicationLook(CTorvikQuellbrookApp::Get().m_nAppLook);
 
     // An installation's problems go to its error log; that no scheduler runs is said once.
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME);
-    SayWhenNoSchedulerRuns();
+    SayWhenNoSchedulerRuns(CheckSchedulerService(SCHEDULER_SERVICE_NAME));
 
     CheckFirstStart();
     Raise();
@@ -161,8 +160,16 @@ void CMainFrame::PlaceHomepageLink()
                              size.GetHeight());
 }
 
-void CMainFrame::SayWhenNoSchedulerRuns()
+void CMainFrame::SayWhenNoSchedulerRuns(const ServiceCheck& check)
 {
+    if (check.m_nRefusal != ServiceRefusal::None)
+    {
+        const wxString strText = (check.m_nRefusal == ServiceRefusal::NotInstalled ? MSG_SERVICE_NOT_INSTALLED
+                                                                                   : MSG_SERVICE_NOT_STARTED) +
+                                 MSG_SERVICE_ROOT_ONLY + check.m_strWhy + ".";
+        CallAfter([this, strText] { TqbMessageBox(strText, wxOK | wxICON_WARNING, this); });
+        return;
+    }
     if (IsSchedulerRunning(GetProgramFolder()))
         return;
     wxString strError;

@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/frame.h>
 
+#include "platform/service/SchedulerService.h"
+
 class CGenricToolBar;
 class wxHyperlinkCtrl;
 class wxHyperlinkEvent;
@@ -12,6 +14,11 @@ inline const wxString MSG_SERVICE_NOT_RUNNING =
     "The scheduler service TorvikQBKService is not running and could not be installed or started, so "
     "alerts, actions and scheduled reports will not happen. Why is logged in TempData/serviceErrorLog.txt "
     "of the program folder when that folder exists.";
+/// Shown once per start instead, when the service's programs could be changed by others than root;
+/// the path at fault and why follow MSG_SERVICE_ROOT_ONLY.
+inline const wxString MSG_SERVICE_NOT_INSTALLED = "The scheduler service TorvikQBKService is not installed";
+inline const wxString MSG_SERVICE_NOT_STARTED = "The scheduler service TorvikQBKService is not started";
+inline const wxString MSG_SERVICE_ROOT_ONLY = ", since it runs only programs that nobody but root may change, and ";
 
 constexpr int ID_ADD_DOMAIN = wxID_HIGHEST + 1;
 constexpr int ID_REMOVE_DOMAIN = wxID_HIGHEST + 2;
@@ -61,9 +68,10 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void CheckFirstStart();
-    /// A box, once per start, when the service neither runs nor could be started and no scheduler
-    /// holds its lock: alerts, actions and scheduled reports would silently not happen.
-    void SayWhenNoSchedulerRuns();
+    /// A box, once per start: why the service was refused, or else, when the service neither runs
+    /// nor could be started and no scheduler holds its lock, that alerts, actions and scheduled
+    /// reports would silently not happen.
+    void SayWhenNoSchedulerRuns(const ServiceCheck& check);
     void PlaceHomepageLink();
 
     void OnApplicationLookCommand(wxCommandEvent& event);

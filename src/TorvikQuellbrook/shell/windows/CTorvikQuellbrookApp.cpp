@@ -35,7 +35,9 @@ bool CTorvikQuellbrookApp::OnInit()
         SetMessageBoxHook(EchoMessageBox);
 
     m_pInstanceLock = std::make_unique<CInstanceLock>();
-    if (m_pInstanceLock->State() == InstanceLockState::HeldByAnother)
+    // A lock file this account may not use is another account's instance, as a mutex it may not open.
+    if (m_pInstanceLock->State() == InstanceLockState::HeldByAnother ||
+        m_pInstanceLock->State() == InstanceLockState::Refused)
     {
         TqbMessageBox("Another instance of Torvik Quellbrook is already running.", wxOK);
         return false;

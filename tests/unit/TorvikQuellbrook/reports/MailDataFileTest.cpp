@@ -1,9 +1,13 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "platform/ProgramFolder.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
@@ -131,5 +135,53 @@ TEST(MailDataFileTest, DamagedFilesAreRefusedWithAReason)
         EXPECT_FALSE(ParseMailDataFile(c.bytes, c.form, got, strError));
         EXPECT_FALSE(strError.empty());
     }
+}
+// A member of the group replaces the data folder with a link to a folder of the member's, where
+// this account's folder and files were made as a write through the link would leave them.
+TEST(MailDataFileTest, ALinkInPlaceOfTheDataFolderIsRefusedByNameAndNothingGoesThroughIt)
+{
+    TempFolder temp;
+    ASSERT_TRUE(temp.IsMade());
+    const std::string program = temp.Path("program/");
+    const std::string member = temp.Path("member");
+    const std::string own = member + "/" + std::to_string(::geteuid());
+    ASSERT_EQ(0, ::mkdir(program.c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir((program + "TempData").c_str(), 02770));
+    ASSERT_EQ(0, ::mkdir(member.c_str(), 0777));
+    ASSERT_EQ(0, ::mkdir(own.c_str(), 0700));
+    for (const char* name : {"emaildatafile", "emaildatafileforMain"})
+    {
+        WriteAllBytes(own + "/" + name, "planted");
+        ASSERT_EQ(0, ::chmod((own + "/" + name).c_str(), 0600));
+    }
+    ASSERT_EQ(0, ::symlink(member.c_str(), (program + "TempData/TQBKmaildata").c_str()));
+    SetProgramFolder(wxString::FromUTF8(program));
+    struct ProgramFolderBack
+    {
+        ~ProgramFolderBack() { SetProgramFolder(wxString()); }
+    } back;
+    const wxString strFolder = wxString::FromUTF8(program);
+    const std::string refused = "\"" + program + "TempData/TQBKmaildata\" is refused: it is a symbolic link.";
+
+    const FileResult written = WriteMailDataFile(strFolder, MailDataForm::Scheduler, "new");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(refused, written.m_strError.utf8_string());
+
+    std::string bytes = "stale";
+    const FileResult taken = TakeMailDataFile(strFolder, MailDataForm::Scheduler, bytes);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(refused, taken.m_strError.utf8_string());
+    EXPECT_EQ("", bytes);
+
+    RemoveLeftOverMailDataFiles(strFolder);
+
+    for (const char* name : {"emaildatafile", "emaildatafileforMain"})
+        EXPECT_EQ("planted", ReadAllBytes(own + "/" + name)) << name;
+    EXPECT_EQ(std::vector<std::string>{std::to_string(::geteuid())}, [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(member))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }());
 }
 }

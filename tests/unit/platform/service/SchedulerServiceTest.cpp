@@ -10,6 +10,7 @@
 
 #include <wx/init.h>
 
+#include "platform/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
@@ -37,6 +38,15 @@ void MakeProgram(const std::string& path)
     ASSERT_EQ(0, ::chmod(path.c_str(), 0755));
 }
 
+// The test program's own folder when only root may change it and every folder above it, else the
+// test temporary folder: programs below a sticky folder such as /tmp are never installed.
+std::string RootOnlyBase()
+{
+    const wxString strExeFolder = GetExeFolder();
+    wxString strWhy;
+    return IsChangeableByRootOnly(strExeFolder, strWhy) ? strExeFolder.utf8_string() : ::testing::TempDir();
+}
+
 // A program folder whose path holds blanks, with the service's programs and TempData, and a unit
 // folder of its own; the recording systemctl is first on the PATH.
 class SchedulerServiceTest : public ::testing::Test
@@ -60,19 +70,30 @@ protected:
     bool LogExists() const { return ::access((m_strProgramFolder + "TempData/serviceErrorLog.txt").c_str(), F_OK) == 0; }
     void WriteUnit(const std::string& text) { WriteAllBytes(UnitFile(), text); }
 
-    TempFolder m_temp;
+    /// The check at a start of the main program, which must come to no refusal.
+    void CheckService()
+    {
+        const ServiceCheck check = CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+        EXPECT_EQ(ServiceRefusal::None, check.m_nRefusal) << check.m_strWhy;
+    }
+
+    TempFolder m_temp{RootOnlyBase()};
     std::string m_strProgramFolder;
     ScopedEnvironment m_env;
     SystemctlStandIn m_systemctl;
 };
 
-// Tests that install or start the service: its programs must be root's, so they need root.
+// Tests that install or start the service: its programs must be root's alone, up to the top, so
+// they need root and a build folder only root may change.
 class SchedulerServiceInstallTest : public SchedulerServiceTest
 {
 protected:
     void SetUp() override
     {
         TQB_REQUIRE_CONDITION(::geteuid() == 0, "the service is installed only for programs of root's");
+        wxString strWhy;
+        TQB_REQUIRE_CONDITION(IsChangeableByRootOnly(GetExeFolder(), strWhy),
+                              "the service is installed only for programs root alone may change: " << strWhy);
         SchedulerServiceTest::SetUp();
     }
 };
@@ -90,6 +111,7 @@ std::string ExpectedUnit(const std::string& folder, bool bAccount = false)
            "Restart=always\n"
            "RestartSec=1\n"
            "RuntimeDirectory=torvik-quellbrook\n"
+           "RuntimeDirectoryMode=0750\n"
            "UMask=0007\n"
            "NoNewPrivileges=yes\n"
            "CapabilityBoundingSet=\n"
@@ -138,7 +160,7 @@ TEST_F(SchedulerServiceInstallTest, MissingUnitIsWrittenEnabledAndStarted)
     m_systemctl.SetUnitAfter("daemon-reload", "loaded", "inactive");
     m_systemctl.SetUnitAfter("start", "loaded", "active");
 
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+    CheckService();
 
     EXPECT_EQ(ExpectedUnit(m_strProgramFolder, HasServiceAccount()), ReadAllBytes(UnitFile()));
     const std::vector<std::string> expected{ShowCall(kUnit), "daemon-reload", "enable|" + kUnit, "start|" + kUnit,
@@ -204,7 +226,7 @@ TEST_F(SchedulerServiceInstallTest, StoppedUnitIsStartedAndNothingIsInstalled)
         m_systemctl.SetUnit("loaded", state);
         m_systemctl.SetUnitAfter("start", "loaded", "active");
 
-        CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+        CheckService();
 
         const std::vector<std::string> expected{ShowCall(kUnit), "start|" + kUnit, ShowCall(kUnit)};
         EXPECT_EQ(expected, m_systemctl.Calls());
@@ -221,7 +243,7 @@ TEST_F(SchedulerServiceTest, RunningOrPendingUnitIsLeftAlone)
         m_systemctl.ClearCalls();
         m_systemctl.SetUnit("loaded", state);
 
-        CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+        CheckService();
 
         EXPECT_EQ(std::vector<std::string>{ShowCall(kUnit)}, m_systemctl.Calls());
     }
@@ -233,7 +255,7 @@ TEST_F(SchedulerServiceInstallTest, FailedStartOfAnInstalledUnitIsNotLogged)
     m_systemctl.SetUnit("loaded", "inactive");
     m_systemctl.Fail("start", "Job for TorvikQBKService.service failed.");
 
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+    CheckService();
 
     EXPECT_EQ((std::vector<std::string>{ShowCall(kUnit), "start|" + kUnit, ShowCall(kUnit)}), m_systemctl.Calls());
     EXPECT_FALSE(LogExists());
@@ -244,10 +266,10 @@ TEST_F(SchedulerServiceInstallTest, TwoFailedInstallationsLeaveTwoLogEntriesTheO
     // As where systemd does not run: every call fails.
     m_systemctl.Fail("all", "System has not been booted with systemd as init system (PID 1). Can't operate.\n"
                             "Failed to connect to bus: Host is down (first)");
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+    CheckService();
     ASSERT_EQ(0, ::unlink(UnitFile().c_str())); // the next start finds it missing again
     m_systemctl.Fail("all", "Failed to connect to bus: Host is down (second)");
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+    CheckService();
 
     EXPECT_EQ("System has not been booted with systemd as init system (PID 1). Can't operate.\n"
               "Failed to connect to bus: Host is down (first)\n"
@@ -259,7 +281,7 @@ TEST_F(SchedulerServiceInstallTest, UnitThatCannotBeWrittenIsLoggedAndNothingIsR
 {
     m_env.Set(UNIT_FOLDER_VARIABLE, m_temp.Path("no such folder"));
 
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+    CheckService();
 
     EXPECT_EQ("Batch file not created.\n", Log());
     EXPECT_EQ(std::vector<std::string>{ShowCall(kUnit)}, m_systemctl.Calls());
@@ -270,7 +292,7 @@ TEST_F(SchedulerServiceInstallTest, SystemctlThatCannotBeRunIsLoggedWithTheSyste
     ScopedEnvironment path;
     path.Set("PATH", m_temp.Path("units")); // holds no systemctl
 
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+    CheckService();
 
     EXPECT_EQ("No such file or directory\n", Log());
     EXPECT_TRUE(ServiceExists(SCHEDULER_SERVICE_NAME)); // the unit was written before systemd was asked
@@ -282,7 +304,7 @@ TEST_F(SchedulerServiceInstallTest, RemainsOfAnEarlierRegistrationAreStoppedAndD
     m_systemctl.SetUnitAfter("stop", "loaded", "inactive");
     m_systemctl.SetUnitAfter("start", "loaded", "active");
 
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+    CheckService();
 
     const std::vector<std::string> expected{ShowCall(kUnit), ShowCall(kUnit), "stop|" + kUnit, ShowCall(kUnit),
                                             "disable|" + kUnit, "daemon-reload", "enable|" + kUnit,
@@ -293,12 +315,18 @@ TEST_F(SchedulerServiceInstallTest, RemainsOfAnEarlierRegistrationAreStoppedAndD
 
 TEST_F(SchedulerServiceInstallTest, NothingIsInstalledWhenAnotherAccountCouldChangeWhatTheServiceRuns)
 {
+    ASSERT_EQ(0, ::access("/tmp", W_OK));
+    struct stat tmp{};
+    ASSERT_EQ(0, ::stat("/tmp", &tmp));
+    ASSERT_EQ(01777u, tmp.st_mode & 07777) << "/tmp is not the sticky folder anyone may write";
     struct Case
     {
         const char* name;
         std::function<void(const std::string& folder)> fault; ///< folder: the program folder, with "/"
         std::string reason;                                  ///< after the program folder
+        bool bUnderTmp = false;                              ///< the programs copied to a folder under /tmp
     };
+    const auto none = [](const std::string&) {};
     const Case cases[] = {
         {"launcher of another account", [](const std::string& f) { ASSERT_EQ(0, ::chown((f + "TorvikQBKHelper").c_str(), 65534, 0)); },
          "TorvikQBKHelper is not owned by root"},
@@ -306,6 +334,13 @@ TEST_F(SchedulerServiceInstallTest, NothingIsInstalledWhenAnotherAccountCouldCha
          "TorvikQuellbrookSch may be changed by others than root"},
         {"program folder anyone may write", [](const std::string& f) { ASSERT_EQ(0, ::chmod(f.c_str(), 0777)); },
          "@ may be changed by others than root"},
+        // What a sticky folder holds may be made again by anyone once it is emptied at boot.
+        {"program folder sticky and anyone may write", [](const std::string& f) { ASSERT_EQ(0, ::chmod(f.c_str(), 01777)); },
+         "@ may be changed by others than root"},
+        {"folder above sticky and anyone may write",
+         [](const std::string& f) { ASSERT_EQ(0, ::chmod((f + "..").c_str(), 01777)); },
+         "@@ may be changed by others than root"},
+        {"a copy of the programs in a folder under /tmp", none, "/tmp may be changed by others than root", true},
         {"folder above of another account", [](const std::string& f) { ASSERT_EQ(0, ::chown((f + "..").c_str(), 65534, 65534)); },
          "@@ is not owned by root"},
         {"launcher missing", [](const std::string& f) { ASSERT_EQ(0, ::unlink((f + "TorvikQBKHelper").c_str())); },
@@ -316,11 +351,13 @@ TEST_F(SchedulerServiceInstallTest, NothingIsInstalledWhenAnotherAccountCouldCha
          },
          "TorvikQBKHelper is a symbolic link"},
     };
+    TempFolder underTmp("/tmp");
+    ASSERT_TRUE(underTmp.IsMade());
     int n = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string parent = m_temp.Path("case" + std::to_string(++n));
+        const std::string parent = (c.bUnderTmp ? underTmp : m_temp).Path("case" + std::to_string(++n));
         const std::string folder = parent + "/Torvik Quellbrook/";
         ASSERT_EQ(0, std::system(("mkdir -p -m 0755 '" + parent + "' '" + folder + "TempData'").c_str()));
         MakeProgram(folder + "TorvikQBKHelper");
@@ -328,17 +365,20 @@ TEST_F(SchedulerServiceInstallTest, NothingIsInstalledWhenAnotherAccountCouldCha
         c.fault(folder);
         m_systemctl.ClearCalls();
 
-        CheckSchedulerService(SCHEDULER_SERVICE_NAME, wxString::FromUTF8(folder));
+        const ServiceCheck check = CheckSchedulerService(SCHEDULER_SERVICE_NAME, wxString::FromUTF8(folder));
 
-        // "@" stands for the program folder, "@@" for the one above it, without their "/".
+        // "@" stands for the program folder, "@@" for the one above it, without their "/"; "/" starts a
+        // path given whole.
         std::string reason = c.reason;
         if (reason.rfind("@@", 0) == 0)
             reason = parent + reason.substr(2);
         else if (reason.rfind("@", 0) == 0)
             reason = folder.substr(0, folder.size() - 1) + reason.substr(1);
-        else
+        else if (reason.rfind("/", 0) != 0)
             reason = folder + reason;
         EXPECT_EQ("Service not installed or started: " + reason + ".\n", ReadAllBytes(folder + "TempData/serviceErrorLog.txt"));
+        EXPECT_EQ(ServiceRefusal::NotInstalled, check.m_nRefusal);
+        EXPECT_EQ(reason, check.m_strWhy.utf8_string());
         EXPECT_NE(0, ::access(UnitFile().c_str(), F_OK));
         EXPECT_TRUE(m_systemctl.Calls().empty());
     }
@@ -347,26 +387,34 @@ TEST_F(SchedulerServiceInstallTest, NothingIsInstalledWhenAnotherAccountCouldCha
 TEST_F(SchedulerServiceInstallTest, StoppedUnitIsNotStartedWhenAnotherAccountCouldChangeWhatItRuns)
 {
     WriteUnit(ExpectedUnit("/opt/torvik-quellbrook/"));
-    m_systemctl.SetUnit("loaded", "inactive");
-    ASSERT_EQ(0, ::chmod((m_strProgramFolder + "TorvikQBKHelper").c_str(), 0757));
+    const std::string folder = m_strProgramFolder.substr(0, m_strProgramFolder.size() - 1);
+    const struct
+    {
+        const char* name;
+        std::string path;
+        mode_t mode;
+    } cases[] = {
+        {"launcher anyone may write", m_strProgramFolder + "TorvikQBKHelper", 0757},
+        {"program folder sticky and anyone may write", folder, 01777},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_systemctl.ClearCalls();
+        m_systemctl.SetUnit("loaded", "inactive");
+        ASSERT_TRUE(::unlink((m_strProgramFolder + "TempData/serviceErrorLog.txt").c_str()) == 0 || errno == ENOENT);
+        struct stat before{};
+        ASSERT_EQ(0, ::stat(c.path.c_str(), &before));
+        ASSERT_EQ(0, ::chmod(c.path.c_str(), c.mode));
 
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
+        const ServiceCheck check = CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
 
-    EXPECT_EQ(std::vector<std::string>{ShowCall(kUnit)}, m_systemctl.Calls());
-    EXPECT_EQ("Service not installed or started: " + m_strProgramFolder + "TorvikQBKHelper may be changed by others than root.\n",
-              Log());
-}
-
-TEST_F(SchedulerServiceInstallTest, ProgramsInAStickyFolderAnyoneMayWriteAreInstalled)
-{
-    // As in /tmp: nobody may rename or remove what root owns there.
-    ASSERT_EQ(0, ::chmod(m_strProgramFolder.c_str(), 01777));
-    m_systemctl.SetUnitAfter("start", "loaded", "active");
-
-    CheckSchedulerService(SCHEDULER_SERVICE_NAME, ProgramFolder());
-
-    EXPECT_EQ(ExpectedUnit(m_strProgramFolder, HasServiceAccount()), ReadAllBytes(UnitFile()));
-    EXPECT_FALSE(LogExists());
+        EXPECT_EQ(std::vector<std::string>{ShowCall(kUnit)}, m_systemctl.Calls());
+        EXPECT_EQ("Service not installed or started: " + c.path + " may be changed by others than root.\n", Log());
+        EXPECT_EQ(ServiceRefusal::NotStarted, check.m_nRefusal);
+        EXPECT_EQ(c.path + " may be changed by others than root", check.m_strWhy.utf8_string());
+        ASSERT_EQ(0, ::chmod(c.path.c_str(), before.st_mode & 07777));
+    }
 }
 
 TEST_F(SchedulerServiceTest, ErrorLogIsWrittenOnTheFirstStartBeforeTempDataIsThere)
