@@ -38,13 +38,16 @@ void MakeProgram(const std::string& path)
     ASSERT_EQ(0, ::chmod(path.c_str(), 0755));
 }
 
-// The test program's own folder when only root may change it and every folder above it, else the
-// test temporary folder: programs below a sticky folder such as /tmp are never installed.
+// A folder only root may change, up to the top, for programs the service may run: the test
+// program's own folder where it is one, else /run (a checkout under /tmp is not), else the test
+// temporary folder, where the install tests then refuse to run.
 std::string RootOnlyBase()
 {
-    const wxString strExeFolder = GetExeFolder();
     wxString strWhy;
-    return IsChangeableByRootOnly(strExeFolder, strWhy) ? strExeFolder.utf8_string() : ::testing::TempDir();
+    for (const wxString& strBase : {GetExeFolder(), wxString("/run/")})
+        if (IsChangeableByRootOnly(strBase, strWhy) && ::access(strBase.utf8_string().c_str(), W_OK) == 0)
+            return strBase.utf8_string();
+    return ::testing::TempDir();
 }
 
 // A program folder whose path holds blanks, with the service's programs and TempData, and a unit
@@ -92,7 +95,7 @@ protected:
     {
         TQB_REQUIRE_CONDITION(::geteuid() == 0, "the service is installed only for programs of root's");
         wxString strWhy;
-        TQB_REQUIRE_CONDITION(IsChangeableByRootOnly(GetExeFolder(), strWhy),
+        TQB_REQUIRE_CONDITION(IsChangeableByRootOnly(wxString::FromUTF8(RootOnlyBase()), strWhy),
                               "the service is installed only for programs root alone may change: " << strWhy);
         SchedulerServiceTest::SetUp();
     }
