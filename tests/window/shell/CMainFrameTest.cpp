@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
 #include "TorvikQuellbrook/shell/windows/LookColours.h"
 #include "platform/ProgramFolder.h"
+#include "support/RootOnlyFolder.h"
 #include "window/shell/ShellWindowFixture.h"
 
 namespace
@@ -54,6 +56,34 @@ protected:
     }
 
     static wxColour Colour(const LookRgb& rgb) { return wxColour(rgb.r, rgb.g, rgb.b); }
+
+    /// The service's programs in a folder only root may change, up to the top, as the program
+    /// folder: the one a service may be started for wherever the checkout is.
+    void UseProgramsOnlyRootMayChange()
+    {
+        const std::string base = RootOnlyBase();
+        TQB_REQUIRE_CONDITION(::geteuid() == 0 && !base.empty(), "the service runs only programs root alone may change");
+        m_pRootOnly = std::make_unique<TempFolder>(base);
+        ASSERT_TRUE(m_pRootOnly->IsMade());
+        ASSERT_EQ(0, ::chmod(m_pRootOnly->Path("").c_str(), 0755));
+        ASSERT_EQ(0, ::mkdir(m_pRootOnly->Path("TempData").c_str(), 0755));
+        for (const char* name : {"TorvikQBKHelper", "TorvikQuellbrookSch"})
+        {
+            WriteAllBytes(m_pRootOnly->Path(name), "#!/bin/sh\nexit 0\n");
+            ASSERT_EQ(0, ::chmod(m_pRootOnly->Path(name).c_str(), 0755));
+        }
+        SetProgramFolder(wxString::FromUTF8(m_pRootOnly->Path("")));
+    }
+
+    void TearDown() override
+    {
+        ShellWindowTest::TearDown();
+        if (m_pRootOnly)
+            SetProgramFolder(wxString());
+        m_pRootOnly.reset();
+    }
+
+    std::unique_ptr<TempFolder> m_pRootOnly;
 
     // The colour the X server shows at a point of a window, as a screenshot takes it.
     wxColour ShownColour(wxWindow* pWindow, const wxPoint& point)
@@ -272,6 +302,7 @@ TEST_F(MainFrameTest, HelpWithoutItsFileSaysWhichFileCouldNotBeOpened)
 TEST_F(MainFrameTest, CreatingTheFrameStartsAStoppedServiceAndLeavesARunningOne)
 {
     const std::string unit = "TorvikQBKService.service";
+    UseProgramsOnlyRootMayChange();
     NewFrame();
     EXPECT_EQ((std::vector<std::string>{ShowCall(unit), ShowCall(unit)}), m_systemctl.Calls());
 
@@ -287,6 +318,7 @@ TEST_F(MainFrameTest, CreatingTheFrameStartsAStoppedServiceAndLeavesARunningOne)
 
 TEST_F(MainFrameTest, AServiceThatCannotBeStartedIsSaidOncePerStart)
 {
+    UseProgramsOnlyRootMayChange();
     m_systemctl.SetUnit("loaded", "inactive");
     m_systemctl.Fail("start", "Job for TorvikQBKService.service failed.");
     NewFrame();

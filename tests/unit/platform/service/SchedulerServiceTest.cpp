@@ -13,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 #include "support/PeerEnv.h"
+#include "support/RootOnlyFolder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SystemctlStandIn.h"
 #include "support/TempFolder.h"
@@ -38,16 +39,12 @@ void MakeProgram(const std::string& path)
     ASSERT_EQ(0, ::chmod(path.c_str(), 0755));
 }
 
-// A folder only root may change, up to the top, for programs the service may run: the test
-// program's own folder where it is one, else /run (a checkout under /tmp is not), else the test
-// temporary folder, where the install tests then refuse to run.
-std::string RootOnlyBase()
+// Where no folder only root may change can be had, the test temporary folder, in which the install
+// tests refuse to run.
+std::string ServiceTestBase()
 {
-    wxString strWhy;
-    for (const wxString& strBase : {GetExeFolder(), wxString("/run/")})
-        if (IsChangeableByRootOnly(strBase, strWhy) && ::access(strBase.utf8_string().c_str(), W_OK) == 0)
-            return strBase.utf8_string();
-    return ::testing::TempDir();
+    const std::string base = RootOnlyBase();
+    return base.empty() ? ::testing::TempDir() : base;
 }
 
 // A program folder whose path holds blanks, with the service's programs and TempData, and a unit
@@ -80,7 +77,7 @@ protected:
         EXPECT_EQ(ServiceRefusal::None, check.m_nRefusal) << check.m_strWhy;
     }
 
-    TempFolder m_temp{RootOnlyBase()};
+    TempFolder m_temp{ServiceTestBase()};
     std::string m_strProgramFolder;
     ScopedEnvironment m_env;
     SystemctlStandIn m_systemctl;
@@ -95,7 +92,7 @@ protected:
     {
         TQB_REQUIRE_CONDITION(::geteuid() == 0, "the service is installed only for programs of root's");
         wxString strWhy;
-        TQB_REQUIRE_CONDITION(IsChangeableByRootOnly(wxString::FromUTF8(RootOnlyBase()), strWhy),
+        TQB_REQUIRE_CONDITION(IsChangeableByRootOnly(wxString::FromUTF8(ServiceTestBase()), strWhy),
                               "the service is installed only for programs root alone may change: " << strWhy);
         SchedulerServiceTest::SetUp();
     }
