@@ -186,13 +186,14 @@ protected:
                               "AccountAge(days);Mail;>"));
 
         static int s_nTest = 0;
-        m_unit = "OU=T" + std::to_string(++s_nTest) + "," + s_suiteUnit;
+        m_strTest = std::to_string(++s_nTest);
+        m_unit = "OU=T" + m_strTest + "," + s_suiteUnit;
         m_target = "OU=Target," + m_unit;
         LdapAdmin admin(PeerValue("TQB_DC1"));
         ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
         ASSERT_TRUE(admin.Add(m_target, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
 
-        m_units = {{"T" + std::to_string(s_nTest), W(m_unit)}, {"Target", W(m_target)}};
+        m_units = {{"T" + m_strTest, W(m_unit)}, {"Target", W(m_target)}};
         m_store.Clear();
     }
     void TearDown() override { SetProgramFolder(wxString()); }
@@ -200,10 +201,11 @@ protected:
     std::string Domain(const std::string& rest) const { return m_root.Path("prog/info/QUELLBROOK/" + rest); }
 
     /// A new enabled user (of the class given, "user" or a class derived from it) with a password
-    /// directly under the test's unit; its sAMAccountName.
+    /// directly under the test's unit; its sAMAccountName, which holds the test's number, as names
+    /// are the domain's and the suite runs in one process.
     std::string AddUser(const std::string& tag, const std::string& mail = "", const std::string& objectClass = "user")
     {
-        const std::string sam = "tqbe" + std::to_string(getpid()) + tag;
+        const std::string sam = "tqbe" + std::to_string(getpid()) + "n" + m_strTest + tag;
         std::map<std::string, std::vector<std::string>> attributes = {
             {"objectClass", {objectClass}},
             {"sAMAccountName", {sam}},
@@ -220,7 +222,7 @@ protected:
     /// A new enabled workstation account under the test's unit; its sAMAccountName.
     std::string AddComputer(const std::string& tag)
     {
-        const std::string name = "TQBE" + std::to_string(getpid() % 100000) + tag;
+        const std::string name = "TQBE" + std::to_string(getpid() % 100000) + "N" + m_strTest + tag;
         LdapAdmin admin(PeerValue("TQB_DC1"));
         EXPECT_TRUE(admin.Add("CN=" + name + "," + m_unit,
                               {{"objectClass", {"computer"}}, {"sAMAccountName", {name + "$"}},
@@ -350,6 +352,7 @@ protected:
     }
 
     static std::string s_suiteUnit;
+    std::string m_strTest; ///< the test's number in the suite
     ScopedEnvironment m_env;
     std::string m_unit;
     std::string m_target;
@@ -1129,7 +1132,7 @@ TEST_F(AlertEngineTest, ARunChangesOnlyTheAccountsItSelectsAndNoneOfAChildUnitNo
 {
     const std::string child = "OU=Child," + m_unit;
     ASSERT_TRUE(LdapAdmin(PeerValue("TQB_DC1")).Add(child, {{"objectClass", {"organizationalUnit"}}}));
-    const std::string inChild = "tqbe" + std::to_string(getpid()) + "kid";
+    const std::string inChild = "tqbe" + std::to_string(getpid()) + "n" + m_strTest + "kid";
     ASSERT_TRUE(LdapAdmin(PeerValue("TQB_DC1"))
                     .Add("CN=" + inChild + "," + child,
                          {{"objectClass", {"user"}}, {"sAMAccountName", {inChild}}, {"userAccountControl", {"544"}}}));
