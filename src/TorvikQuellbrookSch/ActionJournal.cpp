@@ -1,6 +1,7 @@
 #include "TorvikQuellbrookSch/ActionJournal.h"
 
 #include <map>
+#include <set>
 
 #include <sodium.h>
 #include <unistd.h>
@@ -98,22 +99,44 @@ std::string EntryLine(const JournalEntry& entry)
     return line + "\n";
 }
 
-// Whether the day file already holds the line of the record (its time aside).
-bool IsLogged(const ActionLogWriter& writer, const JournalEntry& entry)
+// What tells a change's line in its day file: the account, its name and the detail (the time aside),
+// as the line holds them: separators and line ends made blanks.
+std::string LineKey(const ActionLogRecord& record)
 {
-    std::string bytes;
-    if (!ReadFileBytes(writer.DayFile(entry.m_kind), bytes, kJournalLimit))
-        return false;
-    // As the line holds the fields: separators and line ends made blanks.
-    ActionLogRecord wanted;
-    if (!ParseActionLogLine(ComposeActionLogLine(entry.m_record), wanted))
-        return false;
-    for (const ActionLogRecord& record : ParseActionLogDay(bytes))
-        if (record.m_strAccountName == wanted.m_strAccountName && record.m_strDN == wanted.m_strDN &&
-            record.m_strDetail == wanted.m_strDetail)
-            return true;
-    return false;
+    ActionLogRecord shown;
+    if (!ParseActionLogLine(ComposeActionLogLine(record), shown))
+        return std::string();
+    return (shown.m_strAccountName + "\t" + shown.m_strDN + "\t" + shown.m_strDetail).utf8_string();
 }
+
+// The lines of the day files a journal names, each file read once however many records name it.
+class LoggedLines
+{
+public:
+    bool Holds(const ActionLogWriter& writer, const JournalEntry& entry)
+    {
+        return KeysOf(writer.DayFile(entry.m_kind)).count(LineKey(entry.m_record)) != 0;
+    }
+    void Add(const ActionLogWriter& writer, const JournalEntry& entry)
+    {
+        KeysOf(writer.DayFile(entry.m_kind)).insert(LineKey(entry.m_record));
+    }
+
+private:
+    std::set<std::string>& KeysOf(const wxString& strDayFile)
+    {
+        const auto found = m_files.find(strDayFile);
+        if (found != m_files.end())
+            return found->second;
+        std::set<std::string>& keys = m_files[strDayFile];
+        std::string bytes;
+        if (ReadFileBytes(strDayFile, bytes, kJournalLimit))
+            for (const ActionLogRecord& record : ParseActionLogDay(bytes))
+                keys.insert(LineKey(record));
+        return keys;
+    }
+    std::map<wxString, std::set<std::string>> m_files;
+};
 
 wxString ChangeName(const JournalEntry& entry)
 {
@@ -244,6 +267,7 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
         return done;
     }
     CActionJournal journal(strJournalPath);
+    LoggedLines logged;
     for (const JournalEntry& entry : OpenJournalEntries(bytes))
     {
         const CDateTime day = ActionLogDayFileDate(entry.m_strDayFile);
@@ -255,7 +279,7 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
             continue;
         }
         ActionLogWriter writer(strDomainFolder, day);
-        if (IsLogged(writer, entry))
+        if (logged.Holds(writer, entry))
         {
             (void)journal.Close(entry);
             ++done.m_nDropped;
@@ -284,15 +308,16 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
             ++done.m_nDropped;
             continue;
         }
-        FileResult logged = writer.PrepareFolder(entry.m_kind);
-        if (logged)
-            logged = writer.Append(entry.m_kind, entry.m_record);
-        if (!logged)
+        FileResult written = writer.PrepareFolder(entry.m_kind);
+        if (written)
+            written = writer.Append(entry.m_kind, entry.m_record);
+        if (!written)
         {
-            note(ChangeName(entry) + " was made but is still not logged (" + logged.m_strError + ").");
+            note(ChangeName(entry) + " was made but is still not logged (" + written.m_strError + ").");
             ++done.m_nKept;
             continue;
         }
+        logged.Add(writer, entry);
         wxString strNote = ChangeName(entry) + " was made but not logged when its pass stopped; it is logged now.";
         if (entry.m_kind == ActionLogKind::SetRandomPassword)
         {
