@@ -28,6 +28,8 @@
 #include "TorvikQuellbrook/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/directory/DirectoryWrites.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
@@ -465,7 +467,7 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
     EXPECT_EQ(Attribute("CN=" + computer.substr(0, computer.size() - 1) + "," + m_unit, "userAccountControl"),
               "4098");
     EXPECT_EQ(Attribute(Dn(kept), "userAccountControl"), "512");
-    EXPECT_TRUE(LogLines(DayLog("SetRandomPassLog")).empty());
+    EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
     const auto disables = LogLines(DayLog("DisableAccountLog"));
     ASSERT_EQ(disables.size(), 3u);
     for (const auto& line : disables)
@@ -499,7 +501,7 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
         EXPECT_FALSE(LdapAdmin(PeerValue("TQB_DC1")).Exists(DnInTarget(sam))) << sam;
     }
     EXPECT_EQ(Attribute(Dn(kept), "userAccountControl"), "512");
-    EXPECT_TRUE(LogLines(DayLog("SetRandomPassLog")).empty());
+    EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
     const auto moves = LogLines(DayLog("MoveAccountLog"));
     ASSERT_EQ(moves.size(), 3u);
     const auto plainMove =
@@ -797,6 +799,60 @@ TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTheDroppedConnectionTookIsReadBac
         EXPECT_EQ(status, c.expected(status));
         EXPECT_EQ(ErrorFile(), "");
     }
+}
+
+TEST_F(AlertEngineRelayTest, AResetWhoseOutcomeCannotBeReadShowsItsPasswordAndIsLoggedByTheNextPass)
+{
+    const std::string sam = AddUser("wu");
+    const std::string before = Attribute(Dn(sam), "pwdLastSet");
+    AlertRunRequest request = Request();
+    request.m_setPassword = {true, "5", true};
+    // The connection opened again to send it once more and the one to read it back are both refused.
+    struct RefusingTwice : IChangeObserver
+    {
+        explicit RefusingTwice(CountingRelay& relay) : m_relay(relay) {}
+        void BeforeChange(const wxString&) override { m_relay.LoseAnswer(1, 2); }
+        void AfterAnswer(const wxString&) override {}
+        CountingRelay& m_relay;
+    } refusing(m_relay);
+    request.m_pObserver = &refusing;
+    RunDaysAhead(10, request);
+
+    ASSERT_EQ(m_relay.LostAnswers(), 1);
+    EXPECT_NE(Attribute(Dn(sam), "pwdLastSet"), before) << "the reset did not reach the directory";
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kResetSubject), 1u);
+    const std::string status = RowOf(TableRows(mails.at(kResetSubject).body), sam).at(5);
+    const std::string serverDown = "The server is not operational.  -- Extended Error --- LDAP Provider : Can't contact "
+                                   "LDAP server";
+    const std::smatch shown = [&] {
+        std::smatch match;
+        std::regex_match(status, match,
+                         std::regex("Not confirmed \\((.*)\\): if the password was reset, it is (\\{[0-9A-F-]{36}\\})"));
+        return match;
+    }();
+    ASSERT_EQ(shown.size(), 3u) << status;
+    EXPECT_EQ(shown[1], serverDown);
+    EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
+    EXPECT_EQ(ErrorFile(), "The change \"Set Random Password\" to the account \"" + sam +
+                               "\" may have been made: its answer was lost and the account could not be read (" +
+                               serverDown + "). The next pass looks again and logs it if it was made.\r\n");
+
+    // The next pass reads it back, logs it once and resets the account no more.
+    fs::remove(Domain("error.txt"));
+    request.m_pObserver = nullptr;
+    const std::string after = Attribute(Dn(sam), "pwdLastSet");
+    RunDaysAhead(10, request);
+    const auto lines = LogLines(DayLog("SetRandomPassLog"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at(0), sam);
+    EXPECT_EQ(lines[0].at(4).substr(0, 1), "{");
+    EXPECT_NE(lines[0].at(4), std::string(shown[2]));
+    EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), after);
+    EXPECT_EQ(ErrorFile(), "The change \"Set Random Password\" to the account \"" + sam +
+                               "\" was made but not logged when its pass stopped; it is logged now. Its new password "
+                               "is only in the set-password mail of that pass, if it sent one.\r\n");
+    (void)TakeMails();
 }
 
 TEST_F(AlertEngineTest, AnInetOrgPersonAccountIsDeletedLoggedAndListedLikeAPlainUser)
@@ -1658,4 +1714,68 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
                                "\" was made but not logged when its pass stopped; it is logged now.\r\n"),
               std::string::npos)
         << ErrorFile();
+}
+
+TEST_F(AlertEngineTest, APassFirstSettlesWhatAStoppedPassLeftInTheJournalByWhatTheDirectoryShows)
+{
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+    const std::string enabled = AddUser("j1");
+    const std::string reset = AddUser("j2");
+    const std::string gone = AddUser("j3");
+    const std::string logged = "tqbe" + std::to_string(getpid()) + "n" + m_strTest + "j4";
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_TRUE(admin.Add(Dn(logged), {{"objectClass", {"user"}}, {"sAMAccountName", {logged}},
+                                       {"userAccountControl", {"514"}}}))
+        << admin.LastError();
+    const std::string before = Attribute(Dn(reset), "pwdLastSet");
+
+    const auto entry = [&](ActionLogKind kind, const std::string& sam, const char* detail) {
+        JournalEntry e;
+        e.m_kind = kind;
+        e.m_strDayFile = ActionLogDayFileName(m_fakes.m_clock.m_now);
+        e.m_record = {W(sam), "user", W(Dn(sam)), wxString(), detail, "12/22/2026,03:00:00", "Never logon", "6"};
+        e.m_strBefore = kind == ActionLogKind::SetRandomPassword ? W(before) : wxString();
+        return e;
+    };
+    const char kGuid[] = "{11111111-2222-4333-8444-555555555555}";
+    std::vector<JournalEntry> entries = {entry(ActionLogKind::Disable, enabled, "Disable"),
+                                         entry(ActionLogKind::SetRandomPassword, reset, kGuid),
+                                         entry(ActionLogKind::Disable, gone, "Disable"),
+                                         entry(ActionLogKind::Disable, logged, "Disable")};
+    {
+        CActionJournal journal(ActionJournalPath(W(m_root.Path("prog/")), "QUELLBROOK"));
+        for (JournalEntry& e : entries)
+            ASSERT_TRUE(journal.Begin(e));
+    }
+    // What the stopped pass did after its records: a reset made, an account deleted by someone,
+    // a disable whose line was written.
+    AdsSession session(Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
+    wxString strPassword;
+    ASSERT_EQ(SetRandomPassword(session, W(Dn(reset)), strPassword), S_OK);
+    ASSERT_TRUE(admin.DeleteTree(Dn(gone))) << admin.LastError();
+    fs::create_directories(Domain("LogData/DisableAccountLog"));
+    WriteAllBytes(DayLog("DisableAccountLog"), LeBytes(ComposeActionLogLine(entries[3].m_record).utf8_string() + "\n"));
+
+    RunDaysAhead(6, Request());
+    const std::string error = ErrorFile();
+    const std::string lostPrefix = "What became of the change \"Disable Account\" to the account \"" + gone +
+                                   "\" cannot be read from the directory (";
+    EXPECT_EQ(error.substr(0, error.find(lostPrefix)),
+              "The change \"Disable Account\" to the account \"" + enabled +
+                  "\" was not made before its pass stopped; nothing is logged for it.\r\n"
+                  "The change \"Set Random Password\" to the account \"" + reset +
+                  "\" was made but not logged when its pass stopped; it is logged now. Its new password is only in the "
+                  "set-password mail of that pass, if it sent one.\r\n");
+    EXPECT_NE(error.find(lostPrefix), std::string::npos) << error;
+    EXPECT_NE(error.find("), so nothing is logged for it.\r\n"), std::string::npos) << error;
+
+    const auto resets = LogLines(DayLog("SetRandomPassLog"));
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0], (std::vector<std::string>{reset, "user", Dn(reset), "", kGuid, "12/22/2026,03:00:00",
+                                                   "Never logon", "6"}));
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
+    EXPECT_EQ(Narrow(ReadAllBytes(m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile"))),
+              std::string(kGuid) + "\n");
+    EXPECT_EQ(Attribute(Dn(enabled), "userAccountControl"), "512");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
 }
