@@ -1779,3 +1779,26 @@ TEST_F(AlertEngineTest, APassFirstSettlesWhatAStoppedPassLeftInTheJournalByWhatT
     EXPECT_EQ(Attribute(Dn(enabled), "userAccountControl"), "512");
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
 }
+
+TEST_F(AlertEngineTest, AJournalThatCannotBeWrittenSafelyStopsEveryChangeBeforeItIsMade)
+{
+    const std::string sam = AddUser("jl");
+    fs::create_directories(m_root.Path("outside"));
+    WriteAllBytes(m_root.Path("outside/journal"), "root only");
+    fs::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
+    const std::string journal = m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK");
+    fs::create_symlink(m_root.Path("outside/journal"), journal);
+    AlertRunRequest request = Request();
+    request.m_disable = {true, "5", true};
+    RunDaysAhead(6, request);
+
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << "changed without its record";
+    const std::string refused = "\"" + journal + "\" is refused: it is a symbolic link.";
+    EXPECT_EQ(ErrorFile(), "The journal of changes cannot be read, so changes a stopped pass left unlogged stay "
+                           "unlogged: " + refused + "\r\nDisable Account was not performed: " + refused + "\r\n");
+    const auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
+              "Not performed: the journal of changes cannot be written");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("outside/journal")), "root only");
+}
