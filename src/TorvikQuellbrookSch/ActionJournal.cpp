@@ -138,9 +138,9 @@ private:
     std::map<wxString, std::set<std::string>> m_files;
 };
 
-wxString ChangeName(const JournalEntry& entry)
+wxString ChangeName(const JournalEntry& entry, const char* pszArticle = "The")
 {
-    return "The change \"" + wxString(NameOf(entry.m_kind)) + "\" to the account \"" +
+    return wxString(pszArticle) + " change \"" + NameOf(entry.m_kind) + "\" to the account \"" +
            entry.m_record.m_strAccountName + "\"";
 }
 }
@@ -268,8 +268,10 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
     }
     CActionJournal journal(strJournalPath);
     LoggedLines logged;
-    for (const JournalEntry& entry : OpenJournalEntries(bytes))
+    const std::vector<JournalEntry> entries = OpenJournalEntries(bytes);
+    for (size_t nEntry = 0; nEntry < entries.size(); ++nEntry)
     {
+        const JournalEntry& entry = entries[nEntry];
         const CDateTime day = ActionLogDayFileDate(entry.m_strDayFile);
         if (!day.IsValid() || ActionLogDayFileName(day) != entry.m_strDayFile)
         {
@@ -289,13 +291,14 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
         const ChangeOutcome outcome = ReadChangeOutcome(session, entry, strWhy);
         if (outcome == ChangeOutcome::Unknown)
         {
-            // The server gone: the next pass asks again. The account gone: nobody can tell any more.
+            // The server gone: the next pass asks again, about this record and the rest. The account
+            // gone: nobody can tell any more.
             if (FAILED(session.Open()))
             {
-                ++done.m_nKept;
-                continue;
+                done.m_nKept += static_cast<int>(entries.size() - nEntry);
+                break;
             }
-            note("What became of t" + ChangeName(entry).Mid(1) + " cannot be read from the directory (" + strWhy +
+            note("What became of " + ChangeName(entry, "the") + " cannot be read from the directory (" + strWhy +
                  "), so nothing is logged for it.");
             (void)journal.Close(entry);
             ++done.m_nDropped;

@@ -3,7 +3,9 @@
 // shows disabled (each gets its day-file line) and half of accounts still enabled (each record is
 // dropped), read back over one connection. Prints the time of writing the records (each flushed to
 // disk) and of settling them, in total and per record. Run inside the peers' namespace with
-// peers.env in the environment; it makes its own unit and removes it.
+// peers.env in the environment; it makes its own unit and removes it, but the accounts it made and
+// deleted stay in the controllers' databases as tombstones and slow tree deletes down: run it on
+// peers started for it, not on those the test suite is to run against.
 // Usage: tqb_journal_bench
 #include <chrono>
 #include <cstdio>
