@@ -203,6 +203,13 @@ std::vector<JournalEntry> OpenJournalEntries(const std::string& bytes)
     return open;
 }
 
+bool HasOpenJournalRecords(const wxString& strJournalPath)
+{
+    std::string bytes;
+    return !strJournalPath.empty() && ReadFileBytes(strJournalPath, bytes, kJournalLimit) &&
+           !OpenJournalEntries(bytes).empty();
+}
+
 FileResult CActionJournal::Write(const std::string& line, bool bFlush)
 {
     if (m_strPath.empty())

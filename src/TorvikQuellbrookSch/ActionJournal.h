@@ -39,6 +39,10 @@ wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& str
 /// was never flushed, so its change was never made: it is left out, as is a line that is no record.
 std::vector<JournalEntry> OpenJournalEntries(const std::string& bytes);
 
+/// Whether the journal there holds a record still open; false also when it cannot be read, which
+/// the next pass names.
+bool HasOpenJournalRecords(const wxString& strJournalPath);
+
 /// The journal of one pass, kept open from the first record to the last.
 class CActionJournal
 {
