@@ -16,6 +16,18 @@ struct AlertActionChoice
     bool m_bNotify = false; ///< the template's notify line is "1"
 };
 
+/// Told of each change an action makes, around the directory's answer: the seam where a test drops
+/// the connection or stops the pass. The running scheduler has none.
+class IChangeObserver
+{
+public:
+    virtual ~IChangeObserver() = default;
+    /// The change is in the journal and about to be sent.
+    virtual void BeforeChange(const wxString& strAccount) = 0;
+    /// The directory answered (or the change failed); its line is not written yet.
+    virtual void AfterAnswer(const wxString& strAccount) = 0;
+};
+
 /// What the alert pass hands the engine for one domain: the alert settings and the action
 /// template's lines, with the chosen units.
 struct AlertRunRequest
@@ -36,6 +48,7 @@ struct AlertRunRequest
     wxString m_strExcluded;
     /// The scheduler's notes said once per start; none: the engine keeps its own.
     CSchedulerNotes* m_pNotes = nullptr;
+    IChangeObserver* m_pObserver = nullptr;
 };
 
 /// The tables a run made, as its mails showed them; an action that did not run leaves its table

@@ -20,6 +20,7 @@
 #include "TorvikQuellbrook/settings/DayCount.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
@@ -36,12 +37,28 @@ const wxString ALERT_QUERY_FAILED_TEXT = "The account query failed, so no action
 const wxString DC_WARNING_TEXT = "* " + UNAVAILABLE_DCS_TEXT + " ";
 const wxString LOG_NOT_OPENED_STATUS = "Not performed: the action log cannot be written";
 const wxString RESET_LIST_UNREAD_STATUS = "Not performed: the reset list cannot be read";
+const wxString JOURNAL_NOT_WRITTEN_STATUS = "Not performed: the journal of changes cannot be written";
 
 /// What the error file and the mail say of a change made whose log line could not be written.
 wxString UnloggedText(const wxString& strAccount, const wxString& strReason)
 {
     return "The change to the account \"" + strAccount + "\" was made but could not be logged (" + strReason +
            "), so the pass stopped.";
+}
+
+/// The status of a change that failed: the directory's word, or "Error" when it has none.
+wxString FailureStatus(HRESULT hr)
+{
+    const wxString strError = AdsErrorText(hr);
+    return strError.empty() ? wxString("Error") : strError;
+}
+
+/// What the error file says of a change whose answer was lost and whose outcome could not be read.
+wxString UnconfirmedText(const wxString& strAction, const wxString& strAccount, const wxString& strReason)
+{
+    return "The change \"" + strAction + "\" to the account \"" + strAccount +
+           "\" may have been made: its answer was lost and the account could not be read (" + strReason +
+           "). The next pass looks again and logs it if it was made.";
 }
 
 /// The text the alert mail and the error file give for an action left out because its day count
@@ -156,6 +173,8 @@ private:
                     size_t nRows) const;
     void Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName);
     bool OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log);
+    wxString Change(const ActionSpec& spec, const CSelDomainUsersInfo& account, const AccountAges& ages,
+                    AdsSession& session, ResetAccountList& resets, wxString& strUnlogged);
     void NoteError(const wxString& strText) const { AppendDomainErrorLine(m_strFolder, strText); }
 
     const ISchedulerClock& m_clock;
@@ -184,6 +203,9 @@ private:
     std::unique_ptr<AdsSessions> m_pSessions;
     /// Set once a change was made that its log does not hold: nothing more is done.
     bool m_bStopped = false;
+    /// Every change is in it before it is sent.
+    std::unique_ptr<CActionJournal> m_pJournal;
+    bool m_bJournalNoted = false;
 };
 
 void AlertRun::Run()
@@ -196,6 +218,14 @@ void AlertRun::Run()
     wxString strBindError;
     if (!TestDomainBind(m_pSessions->For(logon.m_strServer), strBindError))
         return;
+
+    // What a stopped pass changed without logging is settled before this pass reads the accounts.
+    const wxString strJournal = ActionJournalPath(m_request.m_strProgramFolder, m_request.m_strDomainFolder);
+    (void)ReconcileActionJournal(strJournal, m_strFolder, m_request.m_strDomainFolder,
+                                 m_pSessions->For(logon.m_strServer), [this](const wxString& strNote) {
+                                     NoteError(strNote);
+                                 });
+    m_pJournal = std::make_unique<CActionJournal>(strJournal);
 
     // The copies go under the domain's name; one that cannot be a folder name falls back to the
     // domain folder's own, so that the name cannot lead the copies elsewhere.
@@ -296,6 +326,7 @@ void AlertRun::Run()
         }
         RunAction(order, accounts, m_bMissingControllers || !unavailableNow.empty());
     }
+    m_pJournal->EmptyWhenClosed();
 }
 
 bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError)
@@ -486,66 +517,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         else if (!OpenLogBeforeChange(spec, log))
             strStatus = *log.m_pRefusal;
         else
-        {
-            HRESULT hr = E_FAIL;
-            wxString strNewPassword, strDetail;
-            switch (spec.m_kind)
-            {
-            case ActionLogKind::SetRandomPassword:
-                hr = SetRandomPassword(session, account.distinguishedName, strNewPassword);
-                strDetail = account.objectGUID;
-                break;
-            case ActionLogKind::Disable:
-                hr = DisableAccount(session, account.distinguishedName);
-                strDetail = "Disable";
-                break;
-            case ActionLogKind::Move:
-                hr = MoveAccount(session, account.distinguishedName, strTarget);
-                strDetail = strTarget;
-                break;
-            case ActionLogKind::Delete:
-                hr = DeleteAccount(session, account.distinguishedName, DeleteClassOf(account));
-                strDetail = "Delete";
-                break;
-            }
-            if (SUCCEEDED(hr))
-            {
-                // Logged whatever became of the mail settings: the log is the lasting record.
-                const ActionLogRecord record{account.sAMAccountName,
-                                             account.accountType,
-                                             account.distinguishedName,
-                                             account.mail,
-                                             strDetail,
-                                             ActionLogTime(m_clock.Now()),
-                                             InactivityText(ages),
-                                             ages.m_nAgeDays < 0 ? NOT_AVAILABLE_CELL : Decimal(ages.m_nAgeDays)};
-                const FileResult logged = m_pLog->Append(spec.m_kind, record);
-                if (!logged)
-                {
-                    strUnlogged = UnloggedText(account.sAMAccountName, logged.m_strError);
-                    NoteError(strUnlogged);
-                    m_bStopped = true;
-                }
-                if (&spec == &kSetPassword)
-                {
-                    // Noted only once written: one not written stays open to a later reset.
-                    if (AppendResetAccount(m_request.m_strDomainFolder, account.objectGUID))
-                        resets.Add(account.objectGUID);
-                    strStatus = strNewPassword;
-                }
-                else
-                    strStatus = spec.m_pszSuccess + (&spec == &kMove ? strTarget : wxString());
-                if (!logged && &spec != &kSetPassword)
-                    strStatus += " (not logged)";
-            }
-            else
-            {
-                strStatus = AdsErrorText(hr);
-                if (strStatus.empty())
-                    strStatus = "Error";
-            }
-            strNewPassword.clear();
-        }
+            strStatus = Change(spec, account, ages, session, resets, strUnlogged);
 
         const size_t nRow = table.AddRow();
         table.SetCell(nRow, 0, account.sAMAccountName);
@@ -567,6 +539,138 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     // Its status column holds the new passwords, which outlive the mail nowhere.
     if (&spec == &kSetPassword)
         table.RemoveAll();
+}
+
+wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& account, const AccountAges& ages,
+                          AdsSession& session, ResetAccountList& resets, wxString& strUnlogged)
+{
+    const wxString& strDN = account.distinguishedName;
+    const wxString& strTarget = m_request.m_strMoveTargetOU;
+    JournalEntry entry;
+    entry.m_kind = spec.m_kind;
+    entry.m_strDayFile = ActionLogDayFileName(m_start);
+    // The time is the pass's start: the change's own is not known to the journal.
+    entry.m_record = {account.sAMAccountName,
+                      account.accountType,
+                      strDN,
+                      account.mail,
+                      wxString(),
+                      ActionLogTime(m_start),
+                      InactivityText(ages),
+                      ages.m_nAgeDays < 0 ? NOT_AVAILABLE_CELL : Decimal(ages.m_nAgeDays)};
+    wxString& strDetail = entry.m_record.m_strDetail;
+    switch (spec.m_kind)
+    {
+    case ActionLogKind::SetRandomPassword:
+        strDetail = account.objectGUID;
+        break;
+    case ActionLogKind::Disable:
+        strDetail = "Disable";
+        break;
+    case ActionLogKind::Move:
+        strDetail = strTarget;
+        break;
+    case ActionLogKind::Delete:
+        strDetail = "Delete";
+        break;
+    }
+    if (&spec == &kSetPassword)
+    {
+        // What tells a reset made from one not made when the answer is lost.
+        const HRESULT hrRead = ReadPasswordLastSet(session, strDN, entry.m_strBefore);
+        // Shown as a reset that could not reach the account is: no session, or no such account.
+        if (FAILED(hrRead))
+            return FailureStatus(FAILED(session.Open()) || hrRead == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT)
+                                     ? E_FAIL
+                                     : hrRead);
+    }
+    if (const FileResult begun = m_pJournal->Begin(entry); !begun)
+    {
+        if (!m_bJournalNoted)
+            NoteError(wxString(spec.m_pszName) + " was not performed: " + begun.m_strError);
+        m_bJournalNoted = true;
+        return JOURNAL_NOT_WRITTEN_STATUS;
+    }
+
+    IChangeObserver* pObserver = m_request.m_pObserver;
+    if (pObserver)
+        pObserver->BeforeChange(account.sAMAccountName);
+    const int nOpened = session.OpenCount();
+    HRESULT hr = E_FAIL;
+    wxString strNewPassword;
+    switch (spec.m_kind)
+    {
+    case ActionLogKind::SetRandomPassword:
+        strNewPassword = NewGuidString();
+        hr = SetAccountPassword(session, strDN, strNewPassword);
+        break;
+    case ActionLogKind::Disable:
+        hr = DisableAccount(session, strDN);
+        break;
+    case ActionLogKind::Move:
+        hr = MoveAccount(session, strDN, strTarget);
+        break;
+    case ActionLogKind::Delete:
+        hr = DeleteAccount(session, strDN, DeleteClassOf(account));
+        break;
+    }
+    if (pObserver)
+        pObserver->AfterAnswer(account.sAMAccountName);
+
+    // A connection that dropped on the way may have taken the answer of a change the server made
+    // (and a change sent again then fails as already done): the directory tells what became of it.
+    bool bMade = SUCCEEDED(hr);
+    if (!bMade && (IsServerDown(hr) || session.OpenCount() != nOpened))
+    {
+        wxString strWhy;
+        const ChangeOutcome outcome = ReadChangeOutcome(session, entry, strWhy);
+        bMade = outcome == ChangeOutcome::Made;
+        if (outcome == ChangeOutcome::Unknown)
+        {
+            // Left open in the journal, for the next pass to settle.
+            NoteError(UnconfirmedText(spec.m_pszName, account.sAMAccountName, strWhy));
+            wxString strStatus = "Not confirmed (" + strWhy + ")";
+            // Should the reset have reached the directory, its password is known nowhere else.
+            if (&spec == &kSetPassword)
+                strStatus += ": if the password was reset, it is " + strNewPassword;
+            WipeSecret(strNewPassword);
+            return strStatus;
+        }
+    }
+    if (!bMade)
+    {
+        (void)m_pJournal->Close(entry);
+        WipeSecret(strNewPassword);
+        return FailureStatus(hr);
+    }
+
+    // Logged whatever became of the mail settings: the log is the lasting record.
+    ActionLogRecord record = entry.m_record;
+    record.m_strTimePerformed = ActionLogTime(m_clock.Now());
+    const FileResult logged = m_pLog->Append(spec.m_kind, record);
+    if (logged)
+        (void)m_pJournal->Close(entry);
+    else
+    {
+        // The journal keeps it: the next pass logs it.
+        strUnlogged = UnloggedText(account.sAMAccountName, logged.m_strError);
+        NoteError(strUnlogged);
+        m_bStopped = true;
+    }
+    wxString strStatus;
+    if (&spec == &kSetPassword)
+    {
+        // Noted only once written: one not written stays open to a later reset.
+        if (AppendResetAccount(m_request.m_strDomainFolder, account.objectGUID))
+            resets.Add(account.objectGUID);
+        strStatus = strNewPassword;
+    }
+    else
+        strStatus = spec.m_pszSuccess + (&spec == &kMove ? strTarget : wxString());
+    if (!logged && &spec != &kSetPassword)
+        strStatus += " (not logged)";
+    WipeSecret(strNewPassword);
+    return strStatus;
 }
 
 bool AlertRun::OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log)

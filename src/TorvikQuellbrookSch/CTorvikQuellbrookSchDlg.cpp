@@ -11,9 +11,12 @@
 #include "TorvikQuellbrook/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramFolder.h"
+#include "platform/adsi/AdsSession.h"
 #include "platform/files/FileIo.h"
+#include "platform/text/SecretText.h"
 
 namespace
 {
@@ -78,7 +81,30 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
 
     m_timeScheduleListReset = start;
     m_timeAlertListReset = start;
+    SettleStoppedPasses();
     m_seams.m_timers.Start(kAlertTimerId, kFirstPassDelayMs);
+}
+
+void CTorvikQuellbrookSchDlg::SettleStoppedPasses()
+{
+    // Changes a killed pass left unlogged are logged now, not only when the domain's alert is next
+    // due; a domain without such changes is not bound. What the passes say of the folders they
+    // leave out they say themselves.
+    for (const wxString& strFolderName : ListDomainFolders())
+    {
+        const wxString strJournal = ActionJournalPath(m_strProgramFolder, strFolderName);
+        if (!HasOpenJournalRecords(strJournal))
+            continue;
+        const wxString strFolder = ResolveDomainFolder(strFolderName);
+        ConnectionSettings connection;
+        if (strFolder.empty() || !ReadConnectionFile(strFolder, connection))
+            continue;
+        DomainAccount& logon = connection.m_account;
+        AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword);
+        WipeSecret(logon.m_strPassword);
+        (void)ReconcileActionJournal(strJournal, strFolder, strFolderName, session,
+                                     [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); });
+    }
 }
 
 void CTorvikQuellbrookSchDlg::OnTimer(int nTimerId)

@@ -27,7 +27,8 @@ public:
     CTorvikQuellbrookSchDlg& operator=(const CTorvikQuellbrookSchDlg&) = delete;
 
     /// Start-up: the tables, the run-log folder and both logs (loaded, or made with today's date),
-    /// the reset times, and timer 1 armed for the first pass.
+    /// the reset times, what a stopped pass left unlogged settled, and timer 1 armed for the first
+    /// pass.
     void OnInitDialog();
 
     /// A timer fired: id 1 the alert pass, id 2 the schedule start; any other id does nothing.
@@ -45,6 +46,7 @@ public:
     wxString m_strScheduleRunLogPath;
 
 private:
+    void SettleStoppedPasses();
     void RunAlertPass();
     void RunAlertForDomain(const wxString& strFolderName);
     void StartScheduleWorker();

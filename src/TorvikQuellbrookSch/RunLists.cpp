@@ -1,5 +1,6 @@
 #include "TorvikQuellbrookSch/RunLists.h"
 
+#include <cstdio>
 #include <cwchar>
 
 #include "platform/files/FileIo.h"
@@ -165,6 +166,15 @@ void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row)
 // The error file is for the administrator, who reads it with any text tool.
 void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError)
 {
+    const wxString strPath = strDomainFolder + "/error.txt";
     const wxScopedCharBuffer utf8 = strError.utf8_str();
-    (void)AppendFileBytes(strDomainFolder + "/error.txt", std::string(utf8.data(), utf8.length()) + "\r\n", true);
+    const std::string line(utf8.data(), utf8.length());
+    CFileDescriptor file;
+    FileResult written = OpenFileForAppend(strPath, true, file);
+    if (written)
+        written = AppendToOpenFile(file, line + "\r\n", strPath, "\n");
+    // Standard error is the service's journal: the note is not lost with the file.
+    if (!written)
+        std::fprintf(stderr, "%s\n(not in %s: %s)\n", line.c_str(), strPath.utf8_string().c_str(),
+                     written.m_strError.utf8_string().c_str());
 }

@@ -103,5 +103,6 @@ void AppendAlertRunLog(const wxString& strPath, const wxString& strDomain);
 /// Adds a run line to an existing schedule log.
 void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row);
 
-/// Appends a line and CR LF to a domain folder's "error.txt", which only the administrator reads.
+/// Appends a line and CR LF to a domain folder's "error.txt", which only the administrator reads;
+/// when it cannot be written, the line goes to standard error with the reason.
 void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError);

@@ -91,7 +91,6 @@ ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request)
 
         const wxString strType = report.m_bHasType ? report.m_choice.m_strAccountType : wxString();
         ActionLogReadOptions options;
-        options.m_bPadShortLines = true;
         options.m_bAllActions = nReport == kAllActionsReport;
         options.m_bSetPassword = nReport == kSetPasswordReport;
         options.m_nAccountType = report.m_bHasType ? ScheduledAccountTypeIndex(strType) : 0;

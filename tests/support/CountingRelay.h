@@ -17,7 +17,7 @@
 
 /// A port on 127.0.0.1 that passes each connection made to it on to a server (bytes both ways,
 /// unread), counting the connections; DropAll cuts every connection it carries, as a server that
-/// restarts would. A client that verifies the server's certificate by the address 127.0.0.1 still
+/// restarts would, and LoseAnswer cuts one after the server has answered a request it passed on. A client that verifies the server's certificate by the address 127.0.0.1 still
 /// sees the server's own.
 class CountingRelay
 {
@@ -54,6 +54,17 @@ public:
     int Port() const { return m_nPort; }
     /// Connections taken so far.
     int Connections() const { return m_nConnections; }
+    /// Arms a cut: the nRequests-th message the client sends from now is passed on, the server's
+    /// answer to it is not: the connection is cut instead, and the next nRefused connections made
+    /// are hung up on at once, as by a server on its way down. A message is what one read takes; a
+    /// client of a TLS connection sends each request as one.
+    void LoseAnswer(int nRequests, int nRefused)
+    {
+        m_nRefuse = nRefused;
+        m_nRequestsLeft = nRequests;
+    }
+    /// Answers LoseAnswer kept from the client so far.
+    int LostAnswers() const { return m_nLost; }
     /// Cuts every connection carried now; later ones are carried as before.
     void DropAll()
     {
@@ -80,6 +91,12 @@ private:
             if (client < 0)
                 return;
             ++m_nConnections;
+            if (m_nRefuse > 0)
+            {
+                --m_nRefuse;
+                ::close(client);
+                continue;
+            }
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
             if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&m_server), sizeof m_server) != 0)
             {
@@ -90,13 +107,14 @@ private:
             }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pairs.push_back({client, server});
-            m_pumps.emplace_back([client, server] { Pump(client, server); });
+            m_pumps.emplace_back([this, client, server] { Pump(client, server); });
         }
     }
 
     // Until either side ends (or DropAll shuts both).
-    static void Pump(int client, int server)
+    void Pump(int client, int server)
     {
+        bool bAnswerLost = false; // the request whose answer is lost has gone to the server
         pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         char buffer[16384];
         for (;;)
@@ -108,12 +126,16 @@ private:
                 if (!fds[i].revents)
                     continue;
                 const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
-                if (n <= 0)
+                if (n <= 0 || (bAnswerLost && fds[i].fd == server))
                 {
+                    if (n > 0)
+                        ++m_nLost;
                     ::shutdown(client, SHUT_RDWR);
                     ::shutdown(server, SHUT_RDWR);
                     return;
                 }
+                if (fds[i].fd == client && m_nRequestsLeft > 0 && --m_nRequestsLeft == 0)
+                    bAnswerLost = true;
                 for (ssize_t sent = 0; sent < n;)
                 {
                     const ssize_t m = ::send(fds[1 - i].fd, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
@@ -129,6 +151,9 @@ private:
     int m_fd = -1;
     int m_nPort = 0;
     std::atomic<int> m_nConnections{0};
+    std::atomic<int> m_nRefuse{0};
+    std::atomic<int> m_nRequestsLeft{0};
+    std::atomic<int> m_nLost{0};
     std::mutex m_mutex;
     std::vector<Pair> m_pairs;
     std::vector<std::thread> m_pumps;

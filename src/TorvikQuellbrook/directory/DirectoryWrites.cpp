@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include "TorvikQuellbrook/directory/AdsErrorText.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/adsi/AdsPath.h"
@@ -66,15 +67,22 @@ wxString NewGuidString()
     return strGuid;
 }
 
-HRESULT SetRandomPassword(AdsSession& session, const wxString& strDN, wxString& strNewPassword)
+HRESULT SetAccountPassword(AdsSession& session, const wxString& strDN, const wxString& strPassword)
 {
-    wxString strGuid = NewGuidString();
     const HRESULT hrOpen = session.Open();
-    HRESULT hr = FAILED(hrOpen) ? hrOpen
-                                : session.Change(strDN, [&](AdsObject& account) { return account.SetPassword(strGuid); });
+    HRESULT hr = FAILED(hrOpen) ? hrOpen : session.Change(strDN, [&](AdsObject& account) {
+        return account.SetPassword(strPassword);
+    });
     // As a failed bind of the account was: the session not opened, or no such account.
     if (FAILED(hrOpen) || hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
         hr = E_FAIL;
+    return hr;
+}
+
+HRESULT SetRandomPassword(AdsSession& session, const wxString& strDN, wxString& strNewPassword)
+{
+    wxString strGuid = NewGuidString();
+    const HRESULT hr = SetAccountPassword(session, strDN, strGuid);
     if (SUCCEEDED(hr))
         strNewPassword = strGuid;
     WipeSecret(strGuid);
@@ -133,6 +141,103 @@ HRESULT DeleteAccount(AdsSession& session, const wxString& strDN, const wxString
     if (strName.empty() || strParentDN.empty())
         return E_ADS_BAD_PATHNAME;
     return session.Change(strParentDN, [&](AdsObject& parent) { return parent.Delete(strClass, strName); });
+}
+
+namespace
+{
+// Whether the entry is there: S_OK, the no-such-object failure, or another failure.
+HRESULT ReadEntry(AdsSession& session, const wxString& strDN, const std::vector<wxString>& attributes,
+                  AdsValues& values)
+{
+    return session.Change(strDN, [&](AdsObject& entry) {
+        HRESULT hr = entry.GetInfoEx(attributes);
+        if (SUCCEEDED(hr) && !attributes.empty())
+        {
+            values.clear();
+            if (FAILED(entry.Get(attributes.front(), values)))
+                values.clear();
+        }
+        return hr;
+    });
+}
+
+constexpr HRESULT kNoSuchObject = HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT);
+
+ChangeOutcome Unknown(HRESULT hr, wxString& strWhy)
+{
+    strWhy = AdsErrorText(hr);
+    if (strWhy.empty())
+        strWhy = "Error";
+    return ChangeOutcome::Unknown;
+}
+}
+
+HRESULT ReadPasswordLastSet(AdsSession& session, const wxString& strDN, wxString& strValue)
+{
+    AdsValues values;
+    const HRESULT hr = ReadEntry(session, strDN, {"pwdLastSet"}, values);
+    if (FAILED(hr))
+        return hr;
+    if (values.empty())
+        strValue = "0";
+    else if (values.front().m_type == AdsType::Integer || values.front().m_type == AdsType::LargeInteger)
+        strValue = wxString::Format("%lld", static_cast<long long>(values.front().m_nNumber));
+    else
+        strValue = values.front().m_strText;
+    return S_OK;
+}
+
+ChangeOutcome PasswordResetOutcome(AdsSession& session, const wxString& strDN, const wxString& strBefore,
+                                   wxString& strWhy)
+{
+    wxString strNow;
+    const HRESULT hr = ReadPasswordLastSet(session, strDN, strNow);
+    if (FAILED(hr))
+        return Unknown(hr, strWhy);
+    return strNow != strBefore ? ChangeOutcome::Made : ChangeOutcome::NotMade;
+}
+
+ChangeOutcome DisableOutcome(AdsSession& session, const wxString& strDN, wxString& strWhy)
+{
+    std::int64_t nFlags = 0;
+    const HRESULT hr = session.Change(strDN, [&](AdsObject& account) {
+        const HRESULT hrRead = account.GetInfoEx({"userAccountControl"});
+        return FAILED(hrRead) ? hrRead : ReadAccountControl(account, nFlags);
+    });
+    if (FAILED(hr))
+        return Unknown(hr, strWhy);
+    return (nFlags & kAccountDisable) != 0 ? ChangeOutcome::Made : ChangeOutcome::NotMade;
+}
+
+ChangeOutcome MoveOutcome(AdsSession& session, const wxString& strDN, const wxString& strUnitDN, wxString& strWhy)
+{
+    wxString strRDN, strParentDN;
+    SplitDN(strDN, strRDN, strParentDN);
+    AdsValues values;
+    HRESULT hr = ReadEntry(session, strRDN + "," + strUnitDN, {}, values);
+    if (hr != kNoSuchObject && FAILED(hr))
+        return Unknown(hr, strWhy);
+    const bool bAtTarget = SUCCEEDED(hr);
+    hr = ReadEntry(session, strDN, {}, values);
+    if (hr != kNoSuchObject && FAILED(hr))
+        return Unknown(hr, strWhy);
+    const bool bAtSource = SUCCEEDED(hr);
+    if (bAtTarget && !bAtSource)
+        return ChangeOutcome::Made;
+    if (bAtSource)
+        return ChangeOutcome::NotMade;
+    return Unknown(kNoSuchObject, strWhy); // neither here nor there: someone else moved or deleted it
+}
+
+ChangeOutcome DeleteOutcome(AdsSession& session, const wxString& strDN, wxString& strWhy)
+{
+    AdsValues values;
+    const HRESULT hr = ReadEntry(session, strDN, {}, values);
+    if (hr == kNoSuchObject)
+        return ChangeOutcome::Made;
+    if (FAILED(hr))
+        return Unknown(hr, strWhy);
+    return ChangeOutcome::NotMade;
 }
 
 HRESULT SetRandomPassword(const wxString& strDN, const wxString& strServer, const wxString& strUser,

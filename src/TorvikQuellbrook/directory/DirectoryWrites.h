@@ -24,6 +24,10 @@ wxString NewGuidString();
 /// reached (the session not opened, the account gone) is E_FAIL.
 HRESULT SetRandomPassword(AdsSession& session, const wxString& strDN, wxString& strNewPassword);
 
+/// Sets the account's password to strPassword (as SetRandomPassword does with its own), for a caller
+/// that must still hold the password when the answer is lost.
+HRESULT SetAccountPassword(AdsSession& session, const wxString& strDN, const wxString& strPassword);
+
 /// Sets the account-disabled bit, reading only the account's flags; an account already disabled
 /// is left unchanged (nothing is sent).
 HRESULT DisableAccount(AdsSession& session, const wxString& strDN);
@@ -39,6 +43,27 @@ HRESULT MoveAccount(AdsSession& session, const wxString& strDN, const wxString& 
 
 /// Deletes the account from its parent, with the class name given (passed on unchanged).
 HRESULT DeleteAccount(AdsSession& session, const wxString& strDN, const wxString& strClass);
+
+/// What the directory shows of a change whose answer was lost (the connection dropped while it
+/// was on its way): read anew on the session, which opens its connection again when needed.
+enum class ChangeOutcome
+{
+    Made,
+    NotMade,
+    Unknown ///< the entry could not be read; strWhy says why
+};
+
+/// The account's pwdLastSet as decimal text ("0" when it has none): what a reset's outcome is told by.
+HRESULT ReadPasswordLastSet(AdsSession& session, const wxString& strDN, wxString& strValue);
+/// A reset is made when pwdLastSet is no longer what it was before.
+ChangeOutcome PasswordResetOutcome(AdsSession& session, const wxString& strDN, const wxString& strBefore,
+                                   wxString& strWhy);
+/// A disable is made when the account-disabled bit is set.
+ChangeOutcome DisableOutcome(AdsSession& session, const wxString& strDN, wxString& strWhy);
+/// A move is made when the account's name is under the unit and no longer at its old place.
+ChangeOutcome MoveOutcome(AdsSession& session, const wxString& strDN, const wxString& strUnitDN, wxString& strWhy);
+/// A delete is made when no entry of that name is left.
+ChangeOutcome DeleteOutcome(AdsSession& session, const wxString& strDN, wxString& strWhy);
 
 // The same changes for one account, each on a session of its own.
 

@@ -54,7 +54,7 @@ wxString ComposeActionLogLine(const ActionLogRecord& record)
     return strComposed;
 }
 
-bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record, bool bPadShortLine)
+bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record)
 {
     std::vector<wxString> fields;
     size_t nStart = 0;
@@ -69,8 +69,6 @@ bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record, bool b
         fields.push_back(strLine.substr(nStart, nAt - nStart));
         nStart = nAt + ACTION_LOG_SEPARATOR.length();
     }
-    if (bPadShortLine && !strLine.empty())
-        fields.resize(kFieldCount);
     if (fields.size() != kFieldCount)
         return false;
     record = ActionLogRecord{fields[0], fields[1], fields[2], fields[3],
@@ -133,9 +131,14 @@ FileResult ActionLogWriter::Open(ActionLogKind kind)
 
 FileResult ActionLogWriter::Append(ActionLogKind kind, const ActionLogRecord& record) const
 {
-    const wxString strLine = ComposeActionLogLine(record);
+    const std::string bytes = SettingsFileBytes({ComposeActionLogLine(record)}, true);
+    // A line feed in UTF-16LE: a line after a torn one starts a line of its own.
+    static const std::string kLineEnd("\n\0", 2);
     const auto open = m_open.find(kind);
-    if (open == m_open.end())
-        return AppendSettingsLine(DayFile(kind), strLine, true);
-    return AppendToOpenFile(open->second, SettingsFileBytes({strLine}, true), DayFile(kind));
+    if (open != m_open.end())
+        return AppendToOpenFile(open->second, bytes, DayFile(kind), kLineEnd);
+    CFileDescriptor file;
+    if (FileResult opened = OpenFileForAppend(DayFile(kind), true, file); !opened)
+        return opened;
+    return AppendToOpenFile(file, bytes, DayFile(kind), kLineEnd);
 }

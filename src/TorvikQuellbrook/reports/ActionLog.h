@@ -49,9 +49,8 @@ ActionLogKind ActionFromDetail(const wxString& strDetail);
 wxString ComposeActionLogLine(const ActionLogRecord& record);
 
 /// The record of a line (its line feed already taken off). False when the line does not have
-/// exactly eight fields; with bPadShortLine a damaged line that is not empty gives its first eight
-/// fields instead, those it lacks empty.
-bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record, bool bPadShortLine = false);
+/// exactly eight fields: a torn or glued line is no record.
+bool ParseActionLogLine(const wxString& strLine, ActionLogRecord& record);
 
 /// A time as field 6 of a line: "%m/%d/%Y,%H:%M:%S".
 wxString ActionLogTime(const CDateTime& time);
@@ -86,7 +85,8 @@ public:
     FileResult Open(ActionLogKind kind);
 
     /// Appends one line and its line feed to the action's day file (UTF-16LE without byte-order
-    /// mark): to the file Open kept open, else opened and closed for this line only.
+    /// mark): to the file Open kept open, else opened and closed for this line only. The line is
+    /// written whole or not at all, and never onto a torn line.
     FileResult Append(ActionLogKind kind, const ActionLogRecord& record) const;
 
 private:

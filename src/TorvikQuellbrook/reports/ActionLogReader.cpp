@@ -88,7 +88,7 @@ bool PassesActionTypeFilter(const wxString& strAccountType, const ActionLogReadO
     return true;
 }
 
-std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes, bool bPadShortLines)
+std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes, int* pnRefused)
 {
     std::vector<ActionLogRecord> records;
     const wxString strText = FromUtf16LE(bytes);
@@ -96,8 +96,10 @@ std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes, bool bP
     for (size_t nEnd = strText.find('\n'); nEnd != wxString::npos; nEnd = strText.find('\n', nStart))
     {
         ActionLogRecord record;
-        if (ParseActionLogLine(strText.substr(nStart, nEnd - nStart), record, bPadShortLines))
+        if (ParseActionLogLine(strText.substr(nStart, nEnd - nStart), record))
             records.push_back(std::move(record));
+        else if (nEnd > nStart && pnRefused)
+            ++*pnRefused;
         nStart = nEnd + 1;
     }
     return records;
@@ -138,7 +140,7 @@ ActionLogReading ReadActionLog(const wxString& strFolder, const CDateTime& from,
         std::string bytes;
         if (!ReadFileBytesBelow(strFolder, day.second, bytes, kDayFileLimit))
             continue;
-        for (const ActionLogRecord& record : ParseActionLogDay(bytes, options.m_bPadShortLines))
+        for (const ActionLogRecord& record : ParseActionLogDay(bytes, &reading.m_nRefused))
         {
             if (!PassesActionTypeFilter(record.m_strAccountType, options))
                 continue;

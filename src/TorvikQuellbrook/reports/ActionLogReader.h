@@ -22,9 +22,6 @@ struct ActionLogReadOptions
     bool m_bSetPassword = false;
     /// 0 every type, 1 drops "computer" lines, 2 drops "user" lines (letter case ignored).
     int m_nAccountType = 0;
-    /// A line with fewer or more than eight fields gives a row of its first eight, the missing
-    /// ones empty, instead of being left out (the scheduler's action reports).
-    bool m_bPadShortLines = false;
     /// Names that hold this text are not read either (empty: no further names left out).
     wxString m_strSkipNameMark;
 };
@@ -41,10 +38,11 @@ wxString ActionLogActionName(const wxString& strDetail);
 /// Whether the account type choice keeps a line.
 bool PassesActionTypeFilter(const wxString& strAccountType, const ActionLogReadOptions& options);
 
-/// The records of a day file's bytes, in file order. An empty line is no record; nor is a
-/// malformed one unless bPadShortLines. The lines after either are still read; a last line without
-/// its line feed is one the scheduler has not finished writing and is left out too.
-std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes, bool bPadShortLines = false);
+/// The records of a day file's bytes, in file order. An empty line is no record; nor is one of
+/// another field count than eight (a torn or glued line), which is counted into *pnRefused when
+/// given. The lines after either are still read; a last line without its line feed is one the
+/// scheduler has not finished writing and is left out too, uncounted.
+std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes, int* pnRefused = nullptr);
 
 /// How a reading ended.
 struct ActionLogReading
@@ -52,6 +50,8 @@ struct ActionLogReading
     /// The running count: the rows before the reading and those it added.
     int m_nCount = 0;
     bool m_bStopped = false;
+    /// Lines of the files read that were no record (see ParseActionLogDay).
+    int m_nRefused = 0;
 };
 
 /// Reads one action-log folder: every day file whose name's date lies from `from` to `to` (both

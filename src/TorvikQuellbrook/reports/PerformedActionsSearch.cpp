@@ -129,6 +129,7 @@ ActionSearchResult SearchPerformedActions(const ActionSearchInputs& inputs, cons
             const ActionLogReading reading = ReadActionLog(strLogData + "/" + strFolder, from, to, options,
                                                            result.m_nRows, result.m_rows, onProgress, hooks.m_pStop);
             result.m_nRows = reading.m_nCount;
+            result.m_nRefusedLines += reading.m_nRefused;
             if (reading.m_bStopped || (hooks.m_pStop && hooks.m_pStop->load()))
             {
                 result.m_bStopped = true;
@@ -142,6 +143,7 @@ ActionSearchResult SearchPerformedActions(const ActionSearchInputs& inputs, cons
         const ActionLogReading reading = ReadActionLog(strLogData + "/" + ActionReportFolder(result.m_nReport), from,
                                                        to, options, 0, result.m_rows, onProgress, hooks.m_pStop);
         result.m_nRows = reading.m_nCount;
+        result.m_nRefusedLines = reading.m_nRefused;
         result.m_bStopped = reading.m_bStopped;
     }
 

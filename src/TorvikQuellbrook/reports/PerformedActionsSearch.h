@@ -77,6 +77,8 @@ struct ActionSearchResult
     wxString m_strAccountType;
     wxString m_strGeneratedOn;
     int m_nRows = 0;
+    /// Lines of the day files read that were no record (torn or glued), left out of the rows.
+    int m_nRefusedLines = 0;
     /// Rows made and not taken by a progress call.
     std::vector<CReportRow> m_rows;
 };

@@ -403,14 +403,50 @@ FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bo
     CFileDescriptor file;
     if (FileResult opened = OpenFileForAppend(strPath, bCreate, file); !opened)
         return opened;
-    return WriteAndClose(file, bytes, strPath);
-}
-
-FileResult AppendToOpenFile(const CFileDescriptor& file, const std::string& bytes, const wxString& strPath)
-{
-    if (!WriteAll(file.Get(), bytes))
+    if (FileResult written = AppendToOpenFile(file, bytes, strPath); !written)
+        return written;
+    if (::close(file.Release()) != 0)
         return FileResult::Failure(ErrorText("Cannot write", strPath, errno));
     return FileResult::Success();
+}
+
+FileResult AppendToOpenFile(const CFileDescriptor& file, const std::string& bytes, const wxString& strPath,
+                            const std::string& lineEnd)
+{
+    const int fd = file.Get();
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return FileResult::Failure(ErrorText("Cannot write", strPath, errno));
+    std::string whole;
+    const std::string* pBytes = &bytes;
+    if (!lineEnd.empty() && st.st_size > 0)
+    {
+        // A file that does not end in a line end holds a torn line: what follows starts a line of its
+        // own, on a whole code unit, instead of being glued onto it.
+        const size_t nUnit = lineEnd.size();
+        std::string tail(nUnit, '\0');
+        const off_t nTailAt = st.st_size >= static_cast<off_t>(nUnit) ? st.st_size - static_cast<off_t>(nUnit) : 0;
+        const ssize_t nRead = ::pread(fd, &tail[0], nUnit, nTailAt);
+        if (nRead < 0)
+            return FileResult::Failure(ErrorText("Cannot read", strPath, errno));
+        const size_t nOdd = static_cast<size_t>(st.st_size) % nUnit;
+        if (nOdd != 0 || tail != lineEnd)
+        {
+            whole.assign(nOdd == 0 ? 0 : nUnit - nOdd, '\0');
+            whole += lineEnd;
+            whole += bytes;
+            pBytes = &whole;
+        }
+    }
+    if (WriteAll(fd, *pBytes))
+        return FileResult::Success();
+    // A short write (a full disk) is cut off again, so that no torn line stays for the next append.
+    const int err = errno;
+    FileResult failed = FileResult::Failure(ErrorText("Cannot write", strPath, err));
+    if (::ftruncate(fd, st.st_size) != 0)
+        failed.m_strError += wxString::Format(" (and what was written of it could not be cut off: %s)",
+                                              std::strerror(errno));
+    return failed;
 }
 
 FileResult OpenFileForAppend(const wxString& strPath, bool bCreate, CFileDescriptor& file)
@@ -419,8 +455,9 @@ FileResult OpenFileForAppend(const wxString& strPath, bool bCreate, CFileDescrip
     WalkedPath walked;
     if (FileResult walk = WalkToParent(strPath, walked); !walk)
         return walk;
-    // O_NONBLOCK: a FIFO without a reader fails at once instead of holding the pass.
-    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK;
+    // O_NONBLOCK: a FIFO fails at once instead of holding the pass. Read as well, so that an append
+    // can look at how the file ends.
+    const int flags = O_RDWR | O_APPEND | O_NONBLOCK;
     if (bCreate)
     {
         if (FileResult made = CreateDataFileIfMissing(walked, strPath, flags, file); !made)

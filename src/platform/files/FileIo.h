@@ -38,7 +38,7 @@ FileResult ReadFileBytesBelow(const wxString& strBase, const wxString& strRelati
 /// one. On failure the old file is untouched and the temporary file is gone.
 FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, int nMode = kKeepFileMode);
 
-/// Appends bytes at the end of a file, in one write. Without bCreate a missing file is a failure; a
+/// Appends bytes at the end of a file, in one write, whole or not at all. Without bCreate a missing file is a failure; a
 /// file it creates has mode kDataFileMode whatever the umask. A link or anything but a regular file
 /// is refused.
 FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bool bCreate);
@@ -46,7 +46,11 @@ FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bo
 /// Opens a file for appending as AppendFileBytes does, to write to it later through
 /// AppendToOpenFile: a log that must be there before what it records is done.
 FileResult OpenFileForAppend(const wxString& strPath, bool bCreate, CFileDescriptor& file);
-FileResult AppendToOpenFile(const CFileDescriptor& file, const std::string& bytes, const wxString& strPath);
+/// Appends whole or not at all: a write cut short (a full disk) is cut back to the size before it.
+/// With lineEnd (the line feed as the file encodes it), a file that does not end in it first gets
+/// one, after zero bytes that complete its last code unit, so that the bytes start a line.
+FileResult AppendToOpenFile(const CFileDescriptor& file, const std::string& bytes, const wxString& strPath,
+                            const std::string& lineEnd = std::string());
 
 /// How WriteFileBytes opens its file.
 enum class FileCreation

@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <functional>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TorvikQuellbrook/directory/AccountQuery.h"
@@ -24,6 +28,8 @@
 #include "TorvikQuellbrook/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/directory/DirectoryWrites.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
@@ -186,13 +192,14 @@ protected:
                               "AccountAge(days);Mail;>"));
 
         static int s_nTest = 0;
-        m_unit = "OU=T" + std::to_string(++s_nTest) + "," + s_suiteUnit;
+        m_strTest = std::to_string(++s_nTest);
+        m_unit = "OU=T" + m_strTest + "," + s_suiteUnit;
         m_target = "OU=Target," + m_unit;
         LdapAdmin admin(PeerValue("TQB_DC1"));
         ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
         ASSERT_TRUE(admin.Add(m_target, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
 
-        m_units = {{"T" + std::to_string(s_nTest), W(m_unit)}, {"Target", W(m_target)}};
+        m_units = {{"T" + m_strTest, W(m_unit)}, {"Target", W(m_target)}};
         m_store.Clear();
     }
     void TearDown() override { SetProgramFolder(wxString()); }
@@ -200,10 +207,11 @@ protected:
     std::string Domain(const std::string& rest) const { return m_root.Path("prog/info/QUELLBROOK/" + rest); }
 
     /// A new enabled user (of the class given, "user" or a class derived from it) with a password
-    /// directly under the test's unit; its sAMAccountName.
+    /// directly under the test's unit; its sAMAccountName, which holds the test's number, as names
+    /// are the domain's and the suite runs in one process.
     std::string AddUser(const std::string& tag, const std::string& mail = "", const std::string& objectClass = "user")
     {
-        const std::string sam = "tqbe" + std::to_string(getpid()) + tag;
+        const std::string sam = "tqbe" + std::to_string(getpid()) + "n" + m_strTest + tag;
         std::map<std::string, std::vector<std::string>> attributes = {
             {"objectClass", {objectClass}},
             {"sAMAccountName", {sam}},
@@ -220,7 +228,7 @@ protected:
     /// A new enabled workstation account under the test's unit; its sAMAccountName.
     std::string AddComputer(const std::string& tag)
     {
-        const std::string name = "TQBE" + std::to_string(getpid() % 100000) + tag;
+        const std::string name = "TQBE" + std::to_string(getpid() % 100000) + "N" + m_strTest + tag;
         LdapAdmin admin(PeerValue("TQB_DC1"));
         EXPECT_TRUE(admin.Add("CN=" + name + "," + m_unit,
                               {{"objectClass", {"computer"}}, {"sAMAccountName", {name + "$"}},
@@ -297,6 +305,18 @@ protected:
         m_lastResult = m_engine.RunAlertAndActions(withUnits);
     }
 
+    /// A disable over three new accounts (their names into sams), with today six days ahead.
+    AlertRunRequest DisableOfThree(const std::string& tag, std::set<std::string>& sams)
+    {
+        for (const char* n : {"1", "2", "3"})
+            sams.insert(AddUser(tag + n));
+        AlertRunRequest request = Request();
+        request.m_units = m_units;
+        request.m_disable = {true, "5", true};
+        m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+        return request;
+    }
+
     /// The run day's log file of an action folder.
     std::string DayLog(const std::string& folder) const
     {
@@ -350,6 +370,7 @@ protected:
     }
 
     static std::string s_suiteUnit;
+    std::string m_strTest; ///< the test's number in the suite
     ScopedEnvironment m_env;
     std::string m_unit;
     std::string m_target;
@@ -446,7 +467,7 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
     EXPECT_EQ(Attribute("CN=" + computer.substr(0, computer.size() - 1) + "," + m_unit, "userAccountControl"),
               "4098");
     EXPECT_EQ(Attribute(Dn(kept), "userAccountControl"), "512");
-    EXPECT_TRUE(LogLines(DayLog("SetRandomPassLog")).empty());
+    EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
     const auto disables = LogLines(DayLog("DisableAccountLog"));
     ASSERT_EQ(disables.size(), 3u);
     for (const auto& line : disables)
@@ -480,7 +501,7 @@ TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndThe
         EXPECT_FALSE(LdapAdmin(PeerValue("TQB_DC1")).Exists(DnInTarget(sam))) << sam;
     }
     EXPECT_EQ(Attribute(Dn(kept), "userAccountControl"), "512");
-    EXPECT_TRUE(LogLines(DayLog("SetRandomPassLog")).empty());
+    EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
     const auto moves = LogLines(DayLog("MoveAccountLog"));
     ASSERT_EQ(moves.size(), 3u);
     const auto plainMove =
@@ -701,6 +722,137 @@ TEST_F(AlertEngineRelayTest, AConnectionDroppedBetweenTheQueryAndTheFirstChangeI
     m_fakes.m_clock.m_now = clock.m_now;
     EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 2u);
     EXPECT_EQ(ErrorFile(), "");
+}
+
+/// Arms the relay at the pass's first change: the server's answer to it is lost, and the
+/// connection opened again at once is refused, as by a controller on its way down.
+class AnswerLosingObserver : public IChangeObserver
+{
+public:
+    AnswerLosingObserver(CountingRelay& relay, int nRequests) : m_relay(relay), m_nRequests(nRequests) {}
+    void BeforeChange(const wxString&) override
+    {
+        if (m_bArmed)
+            return;
+        m_relay.LoseAnswer(m_nRequests, 1);
+        m_bArmed = true;
+    }
+    void AfterAnswer(const wxString&) override {}
+
+private:
+    CountingRelay& m_relay;
+    int m_nRequests;
+    bool m_bArmed = false;
+};
+
+TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTheDroppedConnectionTookIsReadBackLoggedAndReportedDone)
+{
+    const std::string target = m_target;
+    const struct
+    {
+        const char* name;
+        AlertActionChoice AlertRunRequest::*action;
+        int requests; ///< what the change sends: the one whose answer is lost is the last
+        const char* logFolder;
+        const char* subject;
+        std::function<bool(const std::string& sam, const std::string& before)> made;
+        std::function<std::string(const std::string& status)> expected;
+    } cases[] = {
+        {"disable", &AlertRunRequest::m_disable, 2, "DisableAccountLog", kDisableSubject,
+         [&](const std::string& sam, const std::string&) { return Attribute(Dn(sam), "userAccountControl") == "514"; },
+         [](const std::string&) { return std::string("Successfully Disable"); }},
+        {"move", &AlertRunRequest::m_move, 1, "MoveAccountLog", kMoveSubject,
+         [&](const std::string& sam, const std::string&) { return LdapAdmin(PeerValue("TQB_DC1")).Exists(DnInTarget(sam)); },
+         [&](const std::string&) { return "Successfully Moved to:-" + target; }},
+        {"delete", &AlertRunRequest::m_delete, 2, "DeleteAccountLog", kDeleteSubject,
+         [&](const std::string& sam, const std::string&) { return !LdapAdmin(PeerValue("TQB_DC1")).Exists(Dn(sam)); },
+         [](const std::string&) { return std::string("Delete Successfully"); }},
+        {"reset", &AlertRunRequest::m_setPassword, 1, "SetRandomPassLog", kResetSubject,
+         [&](const std::string& sam, const std::string& before) { return Attribute(Dn(sam), "pwdLastSet") != before; },
+         [](const std::string& status) {
+             return std::regex_match(status, std::regex("\\{[0-9A-F-]{36}\\}")) ? status : "a password, not " + status;
+         }},
+    };
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string sam = AddUser("w" + std::to_string(++nCase));
+        const std::string before = Attribute(Dn(sam), "pwdLastSet");
+        AlertRunRequest request = Request();
+        request.*c.action = {true, "5", true};
+        request.m_strMoveTargetOU = W(m_target);
+        request.m_strExcluded = W(ExcludeAllBut({sam}));
+        AnswerLosingObserver observer(m_relay, c.requests);
+        request.m_pObserver = &observer;
+        const int nLostBefore = m_relay.LostAnswers();
+        fs::remove(Domain("error.txt"));
+        RunDaysAhead(10, request);
+
+        ASSERT_EQ(m_relay.LostAnswers(), nLostBefore + 1) << "no answer was lost";
+        EXPECT_TRUE(c.made(sam, before)) << "the change did not reach the directory";
+        const auto lines = LogLines(DayLog(c.logFolder));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.at(0) == sam; }), 1);
+        const auto mails = TakeMails();
+        ASSERT_EQ(mails.count(c.subject), 1u);
+        const std::string status = RowOf(TableRows(mails.at(c.subject).body), sam).at(5);
+        EXPECT_EQ(status, c.expected(status));
+        EXPECT_EQ(ErrorFile(), "");
+    }
+}
+
+TEST_F(AlertEngineRelayTest, AResetWhoseOutcomeCannotBeReadShowsItsPasswordAndIsLoggedByTheNextPass)
+{
+    const std::string sam = AddUser("wu");
+    const std::string before = Attribute(Dn(sam), "pwdLastSet");
+    AlertRunRequest request = Request();
+    request.m_setPassword = {true, "5", true};
+    // The connection opened again to send it once more and the one to read it back are both refused.
+    struct RefusingTwice : IChangeObserver
+    {
+        explicit RefusingTwice(CountingRelay& relay) : m_relay(relay) {}
+        void BeforeChange(const wxString&) override { m_relay.LoseAnswer(1, 2); }
+        void AfterAnswer(const wxString&) override {}
+        CountingRelay& m_relay;
+    } refusing(m_relay);
+    request.m_pObserver = &refusing;
+    RunDaysAhead(10, request);
+
+    ASSERT_EQ(m_relay.LostAnswers(), 1);
+    EXPECT_NE(Attribute(Dn(sam), "pwdLastSet"), before) << "the reset did not reach the directory";
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kResetSubject), 1u);
+    const std::string status = RowOf(TableRows(mails.at(kResetSubject).body), sam).at(5);
+    const std::string serverDown = "The server is not operational.  -- Extended Error --- LDAP Provider : Can't contact "
+                                   "LDAP server";
+    const std::smatch shown = [&] {
+        std::smatch match;
+        std::regex_match(status, match,
+                         std::regex("Not confirmed \\((.*)\\): if the password was reset, it is (\\{[0-9A-F-]{36}\\})"));
+        return match;
+    }();
+    ASSERT_EQ(shown.size(), 3u) << status;
+    EXPECT_EQ(shown[1], serverDown);
+    EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
+    EXPECT_EQ(ErrorFile(), "The change \"Set Random Password\" to the account \"" + sam +
+                               "\" may have been made: its answer was lost and the account could not be read (" +
+                               serverDown + "). The next pass looks again and logs it if it was made.\r\n");
+
+    // The next pass reads it back, logs it once and resets the account no more.
+    fs::remove(Domain("error.txt"));
+    request.m_pObserver = nullptr;
+    const std::string after = Attribute(Dn(sam), "pwdLastSet");
+    RunDaysAhead(10, request);
+    const auto lines = LogLines(DayLog("SetRandomPassLog"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at(0), sam);
+    EXPECT_EQ(lines[0].at(4).substr(0, 1), "{");
+    EXPECT_NE(lines[0].at(4), std::string(shown[2]));
+    EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), after);
+    EXPECT_EQ(ErrorFile(), "The change \"Set Random Password\" to the account \"" + sam +
+                               "\" was made but not logged when its pass stopped; it is logged now. Its new password "
+                               "is only in the set-password mail of that pass, if it sent one.\r\n");
+    (void)TakeMails();
 }
 
 TEST_F(AlertEngineTest, AnInetOrgPersonAccountIsDeletedLoggedAndListedLikeAPlainUser)
@@ -1129,7 +1281,7 @@ TEST_F(AlertEngineTest, ARunChangesOnlyTheAccountsItSelectsAndNoneOfAChildUnitNo
 {
     const std::string child = "OU=Child," + m_unit;
     ASSERT_TRUE(LdapAdmin(PeerValue("TQB_DC1")).Add(child, {{"objectClass", {"organizationalUnit"}}}));
-    const std::string inChild = "tqbe" + std::to_string(getpid()) + "kid";
+    const std::string inChild = "tqbe" + std::to_string(getpid()) + "n" + m_strTest + "kid";
     ASSERT_TRUE(LdapAdmin(PeerValue("TQB_DC1"))
                     .Add("CN=" + inChild + "," + child,
                          {{"objectClass", {"user"}}, {"sAMAccountName", {inChild}}, {"userAccountControl", {"544"}}}));
@@ -1347,4 +1499,306 @@ TEST_F(AlertEngineTest, AResetListThatIsThereButCannotBeReadResetsNoPassword)
     EXPECT_EQ(RowOf(TableRows(mails.at(kResetSubject).body), sam).back(), "Not performed: the reset list cannot be read");
     EXPECT_FALSE(fs::exists(m_root.Path("outside/list")));
     EXPECT_FALSE(fs::exists(DayLog("SetRandomPassLog")));
+}
+
+/// Stops the process the way SIGKILL does, right after the directory answered the nth change.
+class KillingObserver : public IChangeObserver
+{
+public:
+    explicit KillingObserver(int nChange) : m_nChange(nChange) {}
+    void BeforeChange(const wxString&) override {}
+    void AfterAnswer(const wxString&) override
+    {
+        if (++m_nAnswered == m_nChange)
+            ::raise(SIGKILL);
+    }
+
+private:
+    int m_nChange;
+    int m_nAnswered = 0;
+};
+
+/// The accounts of a day file's lines, each as often as it has a line.
+std::multiset<std::string> LoggedAccounts(const std::vector<std::vector<std::string>>& lines)
+{
+    std::multiset<std::string> accounts;
+    for (const auto& line : lines)
+    {
+        EXPECT_EQ(line.size(), 8u) << line.at(0);
+        accounts.insert(line.at(0));
+    }
+    return accounts;
+}
+
+TEST_F(AlertEngineTest, ASchedulerKilledBetweenAChangeAndItsLineLogsThatChangeOnceWhenItRunsAgain)
+{
+    std::set<std::string> sams;
+    AlertRunRequest request = DisableOfThree("k", sams);
+
+    KillingObserver killer(2);
+    request.m_pObserver = &killer;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        CAlertActionEngine engine(m_fakes.m_clock);
+        (void)engine.RunAlertAndActions(request);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the pass was not killed: " << status;
+    std::vector<std::string> changed;
+    for (const std::string& sam : sams)
+        if (Attribute(Dn(sam), "userAccountControl") == "514")
+            changed.push_back(sam);
+    ASSERT_EQ(changed.size(), 2u);
+    const std::multiset<std::string> loggedBefore = LoggedAccounts(LogLines(DayLog("DisableAccountLog")));
+    ASSERT_EQ(loggedBefore.size(), 1u);
+    const std::string unlogged = loggedBefore.count(changed[0]) ? changed[1] : changed[0];
+
+    // Started again: the killed pass's change is logged, the account it never reached is done.
+    request.m_pObserver = nullptr;
+    (void)m_engine.RunAlertAndActions(request);
+    for (const std::string& sam : sams)
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
+    EXPECT_EQ(LoggedAccounts(LogLines(DayLog("DisableAccountLog"))), std::multiset<std::string>(sams.begin(), sams.end()));
+    EXPECT_EQ(ErrorFile(), "The change \"Disable Account\" to the account \"" + unlogged +
+                               "\" was made but not logged when its pass stopped; it is logged now.\r\n");
+    // Nothing is left open: a third pass writes nothing more.
+    (void)m_engine.RunAlertAndActions(request);
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 3u);
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
+}
+
+/// The program folder on a file system of its own, small enough to fill, for the life of the object.
+class SmallProgramFolder
+{
+public:
+    SmallProgramFolder(const std::string& path, const char* size) : m_path(path)
+    {
+        const std::string seed = path + ".seed";
+        fs::rename(path, seed);
+        fs::create_directory(path);
+        m_nError = ::mount("tmpfs", path.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0 ? 0 : errno;
+        if (m_nError == 0)
+            fs::copy(seed, path, fs::copy_options::recursive);
+        else
+            fs::remove(path);
+        if (m_nError != 0)
+            fs::rename(seed, path);
+    }
+    ~SmallProgramFolder()
+    {
+        if (m_nError == 0)
+            ::umount2(m_path.c_str(), MNT_DETACH);
+    }
+    SmallProgramFolder(const SmallProgramFolder&) = delete;
+    SmallProgramFolder& operator=(const SmallProgramFolder&) = delete;
+    int Error() const { return m_nError; }
+
+    /// Writes a file until the file system has no page left.
+    void Fill()
+    {
+        const int fd = ::open((m_path + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        for (size_t size : {block.size(), size_t{1}})
+            while (::write(fd, block.data(), size) > 0)
+            {
+            }
+        ::close(fd);
+    }
+    void Free() { fs::remove(m_path + "/filler"); }
+
+private:
+    std::string m_path;
+    int m_nError = 0;
+};
+
+/// Fills the disk right after the directory answered the pass's first change.
+class FillingObserver : public IChangeObserver
+{
+public:
+    explicit FillingObserver(SmallProgramFolder& folder) : m_folder(folder) {}
+    void BeforeChange(const wxString&) override {}
+    void AfterAnswer(const wxString& strAccount) override
+    {
+        if (!m_strFirst.empty())
+            return;
+        m_strFirst = strAccount.utf8_string();
+        m_folder.Fill();
+    }
+    std::string m_strFirst;
+
+private:
+    SmallProgramFolder& m_folder;
+};
+
+/// Standard error into a file while it lives.
+class CapturedStandardError
+{
+public:
+    explicit CapturedStandardError(const std::string& path) : m_path(path), m_saved(::dup(2))
+    {
+        std::fflush(stderr);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CapturedStandardError() { Restore(); }
+    CapturedStandardError(const CapturedStandardError&) = delete;
+    CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+    std::string Text()
+    {
+        Restore();
+        return ReadAllBytes(m_path);
+    }
+
+private:
+    void Restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    std::string m_path;
+    int m_saved;
+};
+
+TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLoggedOnceWhenSpaceIsBack)
+{
+    std::set<std::string> sams;
+    AlertRunRequest request = DisableOfThree("f", sams);
+
+    SmallProgramFolder small(m_root.Path("prog"), "1m");
+    if (small.Error() == EPERM)
+        GTEST_SKIP() << "mounting a file system needs the right to";
+    ASSERT_EQ(small.Error(), 0) << std::strerror(small.Error());
+    // A day file of an earlier pass that ends two bytes short of its second page: the next line is
+    // torn when no page is left for the rest of it.
+    const std::string dayLog = DayLog("DisableAccountLog");
+    fs::create_directories(fs::path(dayLog).parent_path());
+    const std::string earlier = "earlier<<;Torvik;>>user<<;Torvik;>>CN=earlier<<;Torvik;>><<;Torvik;>>Disable<<;Torvik;>>"
+                                "01/01/2026,00:00:00<<;Torvik;>>95<<;Torvik;>>";
+    const std::string padded = earlier + std::string(4095 - earlier.size() - 1, '4') + "\n";
+    WriteAllBytes(dayLog, LeBytes(padded));
+    ASSERT_EQ(ReadAllBytes(dayLog).size(), 8190u);
+
+    FillingObserver filler(small);
+    request.m_pObserver = &filler;
+    CapturedStandardError standardError(m_root.Path("stderr.txt"));
+    (void)m_engine.RunAlertAndActions(request);
+    const std::string noted = standardError.Text();
+    ASSERT_FALSE(filler.m_strFirst.empty()) << "no change was made";
+    EXPECT_EQ(Attribute(Dn(filler.m_strFirst), "userAccountControl"), "514");
+    EXPECT_EQ(ReadAllBytes(dayLog).size(), 8190u) << "what the full disk cut short is still there";
+    EXPECT_NE(noted.find("The change to the account \"" + filler.m_strFirst + "\" was made but could not be logged ("),
+              std::string::npos)
+        << noted;
+    EXPECT_NE(noted.find("No space left on device"), std::string::npos) << noted;
+
+    // Space back: the change the full disk left unlogged is logged, and the pass does the rest.
+    small.Free();
+    request.m_pObserver = nullptr;
+    (void)m_engine.RunAlertAndActions(request);
+    for (const std::string& sam : sams)
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
+    std::multiset<std::string> expected(sams.begin(), sams.end());
+    expected.insert("earlier");
+    EXPECT_EQ(LoggedAccounts(LogLines(dayLog)), expected);
+    EXPECT_NE(ErrorFile().find("The change \"Disable Account\" to the account \"" + filler.m_strFirst +
+                               "\" was made but not logged when its pass stopped; it is logged now.\r\n"),
+              std::string::npos)
+        << ErrorFile();
+}
+
+TEST_F(AlertEngineTest, APassFirstSettlesWhatAStoppedPassLeftInTheJournalByWhatTheDirectoryShows)
+{
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+    const std::string enabled = AddUser("j1");
+    const std::string reset = AddUser("j2");
+    const std::string gone = AddUser("j3");
+    const std::string logged = "tqbe" + std::to_string(getpid()) + "n" + m_strTest + "j4";
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_TRUE(admin.Add(Dn(logged), {{"objectClass", {"user"}}, {"sAMAccountName", {logged}},
+                                       {"userAccountControl", {"514"}}}))
+        << admin.LastError();
+    const std::string before = Attribute(Dn(reset), "pwdLastSet");
+
+    const auto entry = [&](ActionLogKind kind, const std::string& sam, const char* detail) {
+        JournalEntry e;
+        e.m_kind = kind;
+        e.m_strDayFile = ActionLogDayFileName(m_fakes.m_clock.m_now);
+        e.m_record = {W(sam), "user", W(Dn(sam)), wxString(), detail, "12/22/2026,03:00:00", "Never logon", "6"};
+        e.m_strBefore = kind == ActionLogKind::SetRandomPassword ? W(before) : wxString();
+        return e;
+    };
+    const char kGuid[] = "{11111111-2222-4333-8444-555555555555}";
+    std::vector<JournalEntry> entries = {entry(ActionLogKind::Disable, enabled, "Disable"),
+                                         entry(ActionLogKind::SetRandomPassword, reset, kGuid),
+                                         entry(ActionLogKind::Disable, gone, "Disable"),
+                                         entry(ActionLogKind::Disable, logged, "Disable")};
+    {
+        CActionJournal journal(ActionJournalPath(W(m_root.Path("prog/")), "QUELLBROOK"));
+        for (JournalEntry& e : entries)
+            ASSERT_TRUE(journal.Begin(e));
+    }
+    // What the stopped pass did after its records: a reset made, an account deleted by someone,
+    // a disable whose line was written.
+    AdsSession session(Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
+    wxString strPassword;
+    ASSERT_EQ(SetRandomPassword(session, W(Dn(reset)), strPassword), S_OK);
+    ASSERT_TRUE(admin.DeleteTree(Dn(gone))) << admin.LastError();
+    fs::create_directories(Domain("LogData/DisableAccountLog"));
+    WriteAllBytes(DayLog("DisableAccountLog"), LeBytes(ComposeActionLogLine(entries[3].m_record).utf8_string() + "\n"));
+
+    RunDaysAhead(6, Request());
+    const std::string error = ErrorFile();
+    const std::string lostPrefix = "What became of the change \"Disable Account\" to the account \"" + gone +
+                                   "\" cannot be read from the directory (";
+    EXPECT_EQ(error.substr(0, error.find(lostPrefix)),
+              "The change \"Disable Account\" to the account \"" + enabled +
+                  "\" was not made before its pass stopped; nothing is logged for it.\r\n"
+                  "The change \"Set Random Password\" to the account \"" + reset +
+                  "\" was made but not logged when its pass stopped; it is logged now. Its new password is only in the "
+                  "set-password mail of that pass, if it sent one.\r\n");
+    EXPECT_NE(error.find(lostPrefix), std::string::npos) << error;
+    EXPECT_NE(error.find("), so nothing is logged for it.\r\n"), std::string::npos) << error;
+
+    const auto resets = LogLines(DayLog("SetRandomPassLog"));
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0], (std::vector<std::string>{reset, "user", Dn(reset), "", kGuid, "12/22/2026,03:00:00",
+                                                   "Never logon", "6"}));
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
+    EXPECT_EQ(Narrow(ReadAllBytes(m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile"))),
+              std::string(kGuid) + "\n");
+    EXPECT_EQ(Attribute(Dn(enabled), "userAccountControl"), "512");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
+}
+
+TEST_F(AlertEngineTest, AJournalThatCannotBeWrittenSafelyStopsEveryChangeBeforeItIsMade)
+{
+    const std::string sam = AddUser("jl");
+    fs::create_directories(m_root.Path("outside"));
+    WriteAllBytes(m_root.Path("outside/journal"), "root only");
+    fs::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
+    const std::string journal = m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK");
+    fs::create_symlink(m_root.Path("outside/journal"), journal);
+    AlertRunRequest request = Request();
+    request.m_disable = {true, "5", true};
+    RunDaysAhead(6, request);
+
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << "changed without its record";
+    const std::string refused = "\"" + journal + "\" is refused: it is a symbolic link.";
+    EXPECT_EQ(ErrorFile(), "The journal of changes cannot be read, so changes a stopped pass left unlogged stay "
+                           "unlogged: " + refused + "\r\nDisable Account was not performed: " + refused + "\r\n");
+    const auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
+              "Not performed: the journal of changes cannot be written");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("outside/journal")), "root only");
 }

@@ -10,9 +10,11 @@
 #include "TorvikQuellbrook/settings/ActionTemplateFile.h"
 #include "TorvikQuellbrook/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "platform/ProgramFolder.h"
 #include "support/FakeSchedulerSeams.h"
+#include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedMachineKey.h"
@@ -314,4 +316,33 @@ TEST_F(AlertPassTest, DamagedAlertSettingsOrTemplateAreNamedOnceWithWhatTheyTurn
         WriteAllBytes(actions, LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n60\n1\nMoveOUs Yes\n75\n"
                                        "OU=Archive,DC=quellbrook,DC=test\n0\nDelAcc No\n"));
     }
+}
+
+TEST_F(AlertPassTest, AtStartAChangeAKilledPassLeftUnloggedIsLoggedBeforeTheAlertIsDue)
+{
+    const std::string unit = "OU=TqbPassStart" + std::to_string(getpid()) + "," + DomainBaseDN();
+    const std::string sam = "tqbs" + std::to_string(getpid());
+    const std::string dn = "CN=" + sam + "," + unit;
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    admin.DeleteTree(unit); // left over by an interrupted run
+    ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    ASSERT_TRUE(admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}}, {"userAccountControl", {"514"}}}))
+        << admin.LastError();
+    JournalEntry entry;
+    entry.m_kind = ActionLogKind::Disable;
+    entry.m_strDayFile = "12_14_2026.txt";
+    entry.m_record = {wxString::FromUTF8(sam), "user", wxString::FromUTF8(dn), wxString(), "Disable",
+                      "12/14/2026,14:30:00", "Never logon", "6"};
+    ASSERT_TRUE(CActionJournal(ActionJournalPath(GetProgramFolder(), "QUELLBROOK")).Begin(entry));
+
+    // Started the next morning, long before the alert's minute.
+    const auto dlg = StartAt(9, 0, 0);
+    EXPECT_EQ(Runs(), 0u);
+    EXPECT_EQ(ReadAllBytes(Domain("LogData/DisableAccountLog/12_14_2026.txt")),
+              LeBytes(sam + "<<;Torvik;>>user<<;Torvik;>>" + dn +
+                      "<<;Torvik;>><<;Torvik;>>Disable<<;Torvik;>>12/14/2026,14:30:00<<;Torvik;>>Never logon<<;Torvik;>>6\n"));
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), "The change \"Disable Account\" to the account \"" + sam +
+                                                     "\" was made but not logged when its pass stopped; it is logged "
+                                                     "now.\r\n");
+    EXPECT_TRUE(admin.DeleteTree(unit)) << admin.LastError();
 }

@@ -201,11 +201,12 @@ TEST_F(ScheduledActionReportsTest, AllActionCsvListsEveryLogSortedByNameWithoutR
     EXPECT_TRUE(result.m_notWritten.empty());
     EXPECT_EQ(result.m_strBlankReports, "");
     const std::string dn = ",OU=Staff,DC=quellbrook,DC=test\"\t";
+    // echo's line of two fields is no record: it gives no row.
     EXPECT_EQ(Hex(ReadAllBytes(result.m_paths[0][0].utf8_string())),
               Hex(kBom + LeBytes(std::string(kProductCsv) +
                                  "All actions performed by Torvik Quellbrook\nGenerated on :\t\"05-Jan-2027,09:30 AM\"\n"
                                  "Domain Name :\tCORP\nAccount Type :\tUSER ONLY\n"
-                                 "Period :\t12/29/2026 To 01/05/2027\nTotal No. of Accounts :\t7\n"
+                                 "Period :\t12/29/2026 To 01/05/2027\nTotal No. of Accounts :\t6\n"
                                  "SAM Account Name\tAccount Type\tDistinguished Name\tE-mail\tAction Type\t"
                                  "When Performed\tInactivity Time(In Days)\tAccount Age(In Days)\n"
                                  "alpha\tuser\t\"CN=alpha" + dn + "alpha@quellbrook.test\tDelete\t\"01/05/2027,03:00:00\"\t95\t400\n"
@@ -213,7 +214,6 @@ TEST_F(ScheduledActionReportsTest, AllActionCsvListsEveryLogSortedByNameWithoutR
                                  "bravo\tuser\t\"CN=bravo" + dn + "N/A\tDisable\t\"01/04/2027,03:00:02\"\t95\t400\n"
                                  "charlie\tuser\t\"CN=charlie" + dn + "N/A\tMove\t\"12/30/2026,03:00:00\"\t95\t400\n"
                                  "delta\tuser\t\"CN=delta" + dn + "N/A\tMove\t\"01/02/2027,03:00:00\"\t95\t400\n"
-                                 "echo\tuser\t\tN/A\tMove\t\t\t\n"
                                  "zeta\tuser\t\"CN=zeta" + dn + "N/A\tReset Password\t\"12/31/2026,03:00:00\"\t95\t400\n")));
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports/HTML")));
 

@@ -94,8 +94,10 @@ TEST_F(ActionLogReaderTest, EmptyMalformedAndUnfinishedLinesAreNoRowsAndTheRestI
                               "03/10/2026,02:00:00" + kSep + "95\n";
     Day("03_10_2026.txt", ActionLogLine("first", "user", "", "Disable") + "\n" + seven + nine +
                               ActionLogLine("second", "user", "", "Disable") + ActionLogLine("cut", "user", "", "Disable").substr(0, 40));
-    Read(CDateTime(2026, 3, 10, 0, 0, 0), CDateTime(2026, 3, 10, 23, 59, 59));
+    const ActionLogReading reading = Read(CDateTime(2026, 3, 10, 0, 0, 0), CDateTime(2026, 3, 10, 23, 59, 59));
     EXPECT_EQ(Names(), (std::vector<std::string>{"first", "second"}));
+    // The seven-field and nine-field lines are counted, the empty line and the unfinished one not.
+    EXPECT_EQ(reading.m_nRefused, 2);
 
     // A last line with all its fields but no line feed is still being written.
     m_rows.clear();

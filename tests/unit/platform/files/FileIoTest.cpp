@@ -1,10 +1,13 @@
 // Reads that follow no link below a folder, files private to the running account, and the modes
 // of what is made in the data folders.
 #include <filesystem>
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -295,4 +298,80 @@ TEST_F(FileIoTest, TheSessionsRuntimeFolderIsNeverRemoved)
     ASSERT_TRUE(MakePrivateFolder(strFolder, "Reports"));
     RemoveAccountTempFolder();
     EXPECT_TRUE(fs::is_directory(run + "/Reports"));
+}
+
+/// The process may write no file past nBytes while it lives, as a full disk would allow.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t nBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit{nBytes, m_old.rlim_max};
+        m_bSet = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_oldHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+    bool IsSet() const { return m_bSet; }
+
+private:
+    struct rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_bSet = false;
+};
+
+TEST_F(FileIoTest, AnAppendIsWrittenWholeOrCutBackAndNeverOntoATornLine)
+{
+    const std::string utf16End("\n\0", 2);
+    const struct
+    {
+        const char* name;
+        std::string before;
+        std::string bytes;
+        std::string lineEnd;
+        size_t room; ///< bytes the file may grow by; 0: no limit
+        bool ok;
+        std::string after;
+    } cases[] = {
+        {"after a line end", "a\n", "bc\n", "\n", 0, true, "a\nbc\n"},
+        {"into an empty file", "", "bc\n", "\n", 0, true, "bc\n"},
+        {"after a torn line", "a\nxy", "bc\n", "\n", 0, true, "a\nxy\nbc\n"},
+        {"after a torn UTF-16 line of odd length", std::string("a\0\n\0x", 5), std::string("b\0\n\0", 4), utf16End,
+         0, true, std::string("a\0\n\0x\0\n\0b\0\n\0", 12)},
+        {"a plain append glues on", "a\nxy", "bc\n", "", 0, true, "a\nxybc\n"},
+        {"cut short by a full disk", "a\n", "bcdef\n", "\n", 3, false, "a\n"},
+        {"cut short after the line end it adds", "a\nxy", "bcdef\n", "\n", 2, false, "a\nxy"},
+        {"no room at all", "a\n", "bc\n", "\n", 1, false, "a\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_folder.Path("log.txt");
+        WriteAllBytes(path, c.before);
+        const wxString strPath = wxString::FromUTF8(path);
+        CFileDescriptor file;
+        ASSERT_TRUE(OpenFileForAppend(strPath, false, file));
+        FileResult written = FileResult::Success();
+        {
+            std::unique_ptr<ScopedFileSizeLimit> limit;
+            if (c.room > 0)
+            {
+                limit = std::make_unique<ScopedFileSizeLimit>(c.before.size() + c.room);
+                ASSERT_TRUE(limit->IsSet());
+            }
+            written = AppendToOpenFile(file, c.bytes, strPath, c.lineEnd);
+        }
+        EXPECT_EQ(static_cast<bool>(written), c.ok) << written.m_strError;
+        if (!c.ok)
+        {
+            EXPECT_NE(written.m_strError.Find("Cannot write"), wxNOT_FOUND) << written.m_strError;
+        }
+        EXPECT_EQ(ReadAllBytes(path), c.after);
+    }
 }
