@@ -46,7 +46,7 @@ public:
 
 private:
     void RunAlertPass();
-    void RunAlertForDomain(const wxString& strFolderName);
+    void RunAlertForDomain(const wxString& strFolderName, const wxString& strFolder);
     void StartScheduleWorker();
     void ScheduleThreadProc();
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "TorvikQuellbrook/settings/DayCount.h"
 #include "platform/NativePath.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/SecretText.h"
@@ -74,9 +75,15 @@ EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
     read.m_state = EmailSettingsState::Ok;
     const bool bAuthentication = ReadFlag(file.line(2), settings.m_bAuthentication);
     const bool bSSL = ReadFlag(file.line(5), settings.m_bSSL);
-    if (file.GetLineCount() > kLineCount)
+    unsigned long nPort = 0;
+    if (file.GetLineCount() != kLineCount)
         read.m_strError = wxString::Format("The e-mail settings file holds %zu lines, not %zu.", file.GetLineCount(),
                                            kLineCount);
+    else if (file.EndsWithLineFeed())
+        read.m_strError = "The e-mail settings file's sender line ends with a line feed, which a whole file's does not.";
+    else if (!ReadDecimalNumber(settings.m_strPort, 0xFFFF, nPort))
+        read.m_strError = "The e-mail settings file's port \"" + ShownSettingValue(settings.m_strPort) +
+                          "\" is not a port number.";
     else if (!bAuthentication)
         read.m_strError = "The e-mail settings file's authentication line is neither \"Yes\" nor \"No\".";
     else if (!bSSL)
