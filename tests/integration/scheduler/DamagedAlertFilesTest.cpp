@@ -1,13 +1,16 @@
 // Damaged alert and connection files through the scheduler's real alert pass and engine against the
 // test domain: no account changes, and the file is named once with its path and reason.
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "TorvikQuellbrook/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
@@ -69,7 +72,8 @@ protected:
         m_alert.m_strInactiveDays = "5";
         m_alert.m_strRecipients = "admin@quellbrook.test";
         m_alert.m_strEmailTemplate = "T";
-        m_alert.m_strExcluded = "Administrator";
+        // A reader that widened the scope must still reach only this test's two accounts.
+        m_alert.m_strExcluded = W(ExcludeAllBut({Sam(m_chosen), Sam(m_other)}));
         m_alert.m_strActionTemplate = "Disable";
         m_alert.m_strSelection = "[SELECTED]";
         m_alert.m_units = {{"Target", W(TargetUnit())}};
@@ -91,6 +95,30 @@ protected:
                                    {"userAccountControl", {"512"}}}))
             << admin.LastError();
         return dn;
+    }
+
+    static std::string Sam(const std::string& dn) { return dn.substr(3, dn.find(',') - 3); }
+
+    /// Every account of the domain but these, joined with "," as the exclusion line holds them.
+    std::string ExcludeAllBut(const std::set<std::string>& kept)
+    {
+        AccountQueryContext context(AccountQueryProgram::Scheduler);
+        std::vector<wxString> unavailable;
+        EXPECT_TRUE(CollectDomainAccounts(context, unavailable, "QUELLBROOK",
+                                          {W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                           W(PeerValue("TQB_ADMIN_PASSWORD"))}));
+        std::string excluded;
+        size_t nKept = 0;
+        for (const CSelDomainUsersInfo& account : context.m_accounts)
+        {
+            const std::string sam = account.sAMAccountName.utf8_string();
+            if (kept.count(sam) == 0)
+                excluded += (excluded.empty() ? "" : ",") + sam;
+            else
+                ++nKept;
+        }
+        EXPECT_EQ(nKept, kept.size());
+        return excluded;
     }
 
     std::string Attribute(const std::string& dn, const char* attribute)
@@ -132,67 +160,81 @@ protected:
 
 TEST_F(DamagedAlertFilesTest, ACutOrDamagedAlertFileChangesNoAccountAndIsNamedOnceWithItsReason)
 {
-    const std::string whole = AlertSettingsFileBytes(m_alert);
-    // Where each line of the whole file ends, its line feed included.
-    std::vector<size_t> lineEnds;
-    for (size_t i = 0; i + 1 < whole.size(); i += 2)
-        if (whole[i] == '\n' && whole[i + 1] == 0)
-            lineEnds.push_back(i + 2);
-    ASSERT_EQ(lineEnds.size(), 12u);
-    const std::string head = "00\n00\n5\nadmin@quellbrook.test\nT\nAdministrator\nDisable\n";
-
+    /// A whole file, where each of its lines ends (its line feed included), and lines 1 to 7.
+    struct Whole
+    {
+        std::string bytes;
+        std::vector<size_t> lineEnds;
+        std::string head;
+        std::string Cut(size_t nLines) const { return bytes.substr(0, lineEnds[nLines - 1]); }
+    };
     struct Case
     {
         std::string name;
-        std::string bytes;
-        std::string why; ///< empty: the file is whole, and no note is due
+        std::function<std::string(const Whole&)> bytes;
+        std::function<std::string(const Whole&)> why; ///< empty: the file is whole, and no note is due
     };
+    const auto said = [](const std::string& why) { return [why](const Whole&) { return why; }; };
+    const auto unitBlock = [this] { return LeBytes("<\nTarget\n" + TargetUnit() + "\n>\n"); };
     std::vector<Case> cases;
-    const char* cutReasons[] = {"it ends after 1 of its 8 lines",
-                                "it ends after 2 of its 8 lines",
-                                "it ends after 3 of its 8 lines",
-                                "it ends after 4 of its 8 lines",
-                                "it ends after 5 of its 8 lines",
-                                "it ends after 6 of its 8 lines",
-                                "it ends after 7 of its 8 lines",
-                                "",
-                                "its unit block at line 9 is not four whole lines",
-                                "its unit block at line 9 is not four whole lines",
-                                "its unit block at line 9 is not four whole lines"};
-    for (size_t line = 0; line < 11; ++line)
-        cases.push_back({"cut after line " + std::to_string(line + 1), whole.substr(0, lineEnds[line]),
-                         cutReasons[line]});
-    cases.push_back({"cut inside the last line feed", whole.substr(0, whole.size() - 1),
-                     "it has an odd number of bytes, so it ends inside a character"});
-    cases.push_back({"cut before the last line feed", whole.substr(0, whole.size() - 2),
-                     "its last line has no line feed, so it was cut"});
+    for (size_t n = 1; n <= 7; ++n)
+        cases.push_back({"cut after line " + std::to_string(n), [n](const Whole& w) { return w.Cut(n); },
+                         said("it ends after " + std::to_string(n) + " of its 8 lines")});
+    // Between whole blocks a cut cannot be told from fewer units: the alert narrows to none.
+    cases.push_back({"cut after line 8", [](const Whole& w) { return w.Cut(8); }, said("")});
+    for (size_t n = 9; n <= 11; ++n)
+        cases.push_back({"cut after line " + std::to_string(n), [n](const Whole& w) { return w.Cut(n); },
+                         said("its unit block at line 9 is not four whole lines")});
+    cases.push_back({"cut inside the last line feed",
+                     [](const Whole& w) { return w.bytes.substr(0, w.bytes.size() - 1); },
+                     said("it has an odd number of bytes, so it ends inside a character")});
+    cases.push_back({"cut before the last line feed",
+                     [](const Whole& w) { return w.bytes.substr(0, w.bytes.size() - 2); },
+                     said("its last line has no line feed, so it was cut")});
     cases.push_back({"a selection line ending in a carriage return",
-                     LeBytes(head + "[SELECTED]\r\n<\nTarget\n" + TargetUnit() + "\n>\n"),
-                     "its unit selection \"[SELECTED]\\u000D\" is neither \"All\" nor \"[SELECTED]\""});
+                     [&](const Whole& w) { return w.head + LeBytes("[SELECTED]\r\n") + unitBlock(); },
+                     said("its unit selection \"[SELECTED]\\u000D\" is neither \"All\" nor \"[SELECTED]\"")});
     cases.push_back({"a lone surrogate in the selection line",
-                     LeBytes(head) + LeBytes(u"[SELECTED]\xD800\n") + LeBytes("<\nTarget\n" + TargetUnit() + "\n>\n"),
-                     "it holds half of a surrogate pair (U+D800) at character 65"});
+                     [&](const Whole& w) { return w.head + LeBytes(u"[SELECTED]\xD800\n") + unitBlock(); },
+                     [](const Whole& w) {
+                         return "it holds half of a surrogate pair (U+D800) at character " +
+                                std::to_string(w.head.size() / 2 + 11);
+                     }});
     cases.push_back({"a replacement character before the hour",
-                     LeBytes(u"\uFFFD") + whole, "its hour \"\\uFFFD00\" is not a number from 0 to 23"});
+                     [](const Whole& w) { return LeBytes(u"\uFFFD") + w.bytes; },
+                     said("its hour \"\\uFFFD00\" is not a number from 0 to 23")});
 
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteAllBytes(Domain("AlertSetting/NotificationFile"), c.bytes);
+        // Accounts of the case's own, so that what one case did is not seen by the next.
+        const std::string chosen = AddEnabledUser("c", TargetUnit());
+        const std::string other = AddEnabledUser("o", s_unit);
+        m_alert.m_strExcluded = W(ExcludeAllBut({Sam(chosen), Sam(other)}));
+        Whole whole{AlertSettingsFileBytes(m_alert), {}, {}};
+        for (size_t i = 0; i + 1 < whole.bytes.size(); i += 2)
+            if (whole.bytes[i] == '\n' && whole.bytes[i + 1] == 0)
+                whole.lineEnds.push_back(i + 2);
+        ASSERT_EQ(whole.lineEnds.size(), 12u);
+        whole.head = whole.Cut(7);
+
+        WriteAllBytes(Domain("AlertSetting/NotificationFile"), c.bytes(whole));
         fs::remove(Domain("error.txt"));
         TwoPasses();
 
-        EXPECT_EQ(Attribute(m_chosen, "userAccountControl"), "512");
-        EXPECT_EQ(Attribute(m_other, "userAccountControl"), "512");
-        if (c.why.empty())
+        EXPECT_EQ(Attribute(chosen, "userAccountControl"), "512");
+        EXPECT_EQ(Attribute(other, "userAccountControl"), "512");
+        const std::string why = c.why(whole);
+        if (why.empty())
             EXPECT_EQ(ErrorFile(), "");
         else
-            EXPECT_EQ(ErrorFile(), "\"" + Domain("AlertSetting/NotificationFile") + "\" is damaged: " + c.why +
+            EXPECT_EQ(ErrorFile(), "\"" + Domain("AlertSetting/NotificationFile") + "\" is damaged: " + why +
                                        ". The alert and its actions do not run.\r\n");
     }
 
     // The whole file acts on the chosen unit alone, so the fixture could have changed both.
-    WriteAllBytes(Domain("AlertSetting/NotificationFile"), whole);
+    m_alert.m_strExcluded = W(ExcludeAllBut({Sam(m_chosen), Sam(m_other)}));
+    WriteAllBytes(Domain("AlertSetting/NotificationFile"), AlertSettingsFileBytes(m_alert));
     fs::remove(Domain("error.txt"));
     TwoPasses();
     EXPECT_EQ(Attribute(m_chosen, "userAccountControl"), "514");
