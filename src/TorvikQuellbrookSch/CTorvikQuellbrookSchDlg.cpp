@@ -129,22 +129,31 @@ void CTorvikQuellbrookSchDlg::OnTimer(int nTimerId)
 
 void CTorvikQuellbrookSchDlg::RunAlertPass()
 {
-    for (const wxString& strFolderName : DomainFoldersOfPass(m_notes))
-        RunAlertForDomain(strFolderName);
+    for (const PassDomainFolder& folder : DomainFoldersOfPass(m_notes))
+        RunAlertForDomain(folder.m_strName, folder.m_strFolder);
 }
 
-void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
+void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName, const wxString& strFolder)
 {
-    const wxString strFolder = ResolveDomainFolder(strFolderName);
-    ConnectionSettings connection;
-    if (strFolder.empty() || !ReadConnectionFile(strFolder, connection))
+    if (strFolder.empty())
         return;
+    ConnectionSettings connection;
+    wxString strWhy;
+    bool bMissing = false;
+    if (!ReadConnectionFile(strFolder, connection, &strWhy, &bMissing))
+    {
+        // A folder without a connection file is no domain; one with a damaged file is named.
+        if (!bMissing)
+            NoteUnusableFile(m_notes, strFolder, ConnectionFilePath(strFolder), strWhy,
+                             "The alert and its actions do not run.");
+        return;
+    }
     AlertSettings alert;
-    if (const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(strFolder), alert);
+    if (const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(strFolder), alert, &strWhy);
         state != SettingsFileState::Ok)
     {
         if (state == SettingsFileState::Damaged)
-            NoteUnusableFile(m_notes, strFolder, AlertSettingsFilePath(strFolder), wxString(),
+            NoteUnusableFile(m_notes, strFolder, AlertSettingsFilePath(strFolder), strWhy,
                              "The alert and its actions do not run.");
         return;
     }
@@ -174,10 +183,11 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName)
     if (alert.m_strActionTemplate.CmpNoCase(NO_ACTION_TEMPLATE) != 0)
     {
         const wxString strTemplatePath = ActionTemplateFilePath(strFolder, alert.m_strActionTemplate);
-        const SettingsFileState state =
-            strTemplatePath.empty() ? SettingsFileState::Missing : ReadActionTemplateFile(strTemplatePath, actions);
+        const SettingsFileState state = strTemplatePath.empty()
+                                            ? SettingsFileState::Missing
+                                            : ReadActionTemplateFile(strTemplatePath, actions, &strWhy);
         if (state == SettingsFileState::Damaged)
-            NoteUnusableFile(m_notes, strFolder, strTemplatePath, wxString(), "No action runs.");
+            NoteUnusableFile(m_notes, strFolder, strTemplatePath, strWhy, "No action runs.");
         if (state != SettingsFileState::Ok)
             actions = NoActions();
     }

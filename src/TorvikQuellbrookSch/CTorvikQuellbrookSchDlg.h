@@ -48,7 +48,7 @@ public:
 private:
     void SettleStoppedPasses();
     void RunAlertPass();
-    void RunAlertForDomain(const wxString& strFolderName);
+    void RunAlertForDomain(const wxString& strFolderName, const wxString& strFolder);
     void StartScheduleWorker();
     void ScheduleThreadProc();
 

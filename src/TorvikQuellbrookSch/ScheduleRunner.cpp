@@ -175,14 +175,26 @@ void CScheduleWork::SendReportMail(const SchedulerMail& mail, bool bActionReport
 
 void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
 {
-    for (const wxString& strFolderName : DomainFoldersOfPass(context.m_notes))
+    for (const PassDomainFolder& folder : DomainFoldersOfPass(context.m_notes))
     {
-        const wxString strFolder = ResolveDomainFolder(strFolderName);
+        const wxString& strFolderName = folder.m_strName;
+        const wxString& strFolder = folder.m_strFolder;
         if (strFolder.empty())
             continue;
         ConnectionSettings connection;
-        if (!ReadConnectionFile(strFolder, connection))
+        wxString strWhy;
+        bool bMissing = false;
+        if (!ReadConnectionFile(strFolder, connection, &strWhy, &bMissing))
+        {
+            // Without a file the bind fails before anything is sent; half a file is not used at all.
+            if (!bMissing)
+            {
+                NoteUnusableFile(context.m_notes, strFolder, ConnectionFilePath(strFolder), strWhy,
+                                 "No schedule of the domain runs.");
+                continue;
+            }
             connection = ConnectionSettings();
+        }
         EmailSettingsRead server = ReadEmailSettings(strFolder);
         if (server.m_state != EmailSettingsState::Ok)
         {

@@ -1,5 +1,7 @@
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 
+#include <iostream>
+
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "platform/files/SettingsFile.h"
@@ -20,15 +22,22 @@ void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, c
         const FileResult read = file.Read(strPath);
         strWhy = read ? "\"" + strPath + "\" does not hold valid settings." : read.m_strError;
     }
+    // The administrator must learn which file to mend, whatever words the reader chose.
+    if (!strWhy.Contains("\"" + strPath + "\""))
+        strWhy = "\"" + strPath + "\" cannot be used: " + strWhy;
     if (notes.IsFirstNote(strWhy + " " + strTurnedOff))
         AppendDomainErrorLine(strDomainFolder, strWhy + " " + strTurnedOff);
 }
 
-std::vector<wxString> DomainFoldersOfPass(CSchedulerNotes& notes)
+std::vector<PassDomainFolder> DomainFoldersOfPass(CSchedulerNotes& notes)
 {
+    // One listing for the whole pass: a member's thousands of empty folders cost one look each.
+    const CDomainFolderListing listing = CDomainFolderListing::Take();
     // Each twin is named once per start of the scheduler, not once a pass.
     std::vector<ResolvedDomainFolder> twins;
-    std::vector<wxString> names = ListDistinctDomainFolders(twins);
+    std::vector<PassDomainFolder> folders;
+    for (const wxString& strName : DistinctDomainFolders(listing, twins))
+        folders.push_back({strName, listing.Resolve(strName)});
     for (const ResolvedDomainFolder& twin : twins)
     {
         const wxString strNote = "The folder \"" + twin.m_strListed + "\" is the domain folder \"" +
@@ -36,5 +45,13 @@ std::vector<wxString> DomainFoldersOfPass(CSchedulerNotes& notes)
         if (notes.IsFirstNote(strNote))
             AppendDomainErrorLine(GetInfoFolder() + twin.m_strResolved, strNote);
     }
-    return names;
+    // No domain's error file can be its: such a name is no path of the system's text.
+    for (const wxString& strShown : listing.UnreadableNames())
+    {
+        const wxString strNote = "The folder \"" + GetInfoFolder() + strShown +
+                                 "\" has a name that is not valid UTF-8; it is not run.";
+        if (notes.IsFirstNote(strNote))
+            std::cerr << strNote.utf8_string() << std::endl;
+    }
+    return folders;
 }

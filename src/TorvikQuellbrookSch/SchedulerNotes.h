@@ -21,10 +21,19 @@ private:
 
 /// Notes in the domain's error file that a settings, template or schedule file could not be used
 /// and what that turns off, once per start of the scheduler for each file and reason. An empty
-/// strReason is found by reading the file again.
+/// strReason is found by reading the file again; a reason that does not name strPath is put after
+/// it, so that every note names its file.
 void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, const wxString& strPath,
                       const wxString& strReason, const wxString& strTurnedOff);
 
-/// The domain folders a pass runs, each once by the name it resolves to; a twin folder is named in
-/// its domain's error file the first time it is seen.
-std::vector<wxString> DomainFoldersOfPass(CSchedulerNotes& notes);
+/// A domain folder a pass runs: its name under "info/" and its path.
+struct PassDomainFolder
+{
+    wxString m_strName;
+    wxString m_strFolder;
+};
+
+/// The domain folders a pass runs, each once by the name it resolves to, from one listing of
+/// "info/"; a twin folder is named in its domain's error file the first time it is seen, and a
+/// folder whose name is not valid UTF-8 on standard error.
+std::vector<PassDomainFolder> DomainFoldersOfPass(CSchedulerNotes& notes);

@@ -8,8 +8,6 @@
 // The checks of the action template dialog's OK, decided here and shown by the dialog.
 
 inline const wxString ACTION_TEMPLATE_NEW_ENTRY = "<New>";
-/// The account type list's entries, in list order, as they are stored.
-inline const wxString ACTION_ACCOUNT_TYPES[] = {"USER/COMPUTER", "USER ONLY", "COMPUTER ONLY"};
 /// What a new template's days edits show, in the order set random password, disable, move, delete.
 inline const wxString ACTION_NEW_TEMPLATE_DAYS[] = {"50", "60", "75", "365"};
 /// What the dialog's days edits hold when it is made, in the same order.

@@ -1,6 +1,10 @@
 #include "TorvikQuellbrook/settings/ActionTemplateFile.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
+
+#include "TorvikQuellbrook/settings/DayCount.h"
 
 namespace
 {
@@ -47,6 +51,45 @@ std::vector<wxString> FileLines(const ActionTemplate& actionTemplate)
     }
     return lines;
 }
+
+// Takes the lines in order; why they are not those of a whole template, empty when they are. Only
+// the built-in empty template has no lines.
+wxString ReadTemplateLines(CSettingsFile& file, ActionTemplate& read)
+{
+    if (file.GetLineCount() == 0)
+        return wxString();
+    // Every line of a whole template ends with a line feed: without one the last may be cut.
+    if (!file.EndsWithLineFeed())
+        return "its last line has no line feed, so it was cut";
+    file.ReadLine(read.m_strAccountType);
+    if (std::find(std::begin(ACTION_ACCOUNT_TYPES), std::end(ACTION_ACCOUNT_TYPES), read.m_strAccountType) ==
+        std::end(ACTION_ACCOUNT_TYPES))
+        return "its account type \"" + ShownSettingValue(read.m_strAccountType) + "\" is not one the template offers";
+    for (const ActionLines& action : kActions)
+    {
+        wxString& strFlag = read.*action.m_flag;
+        if (!file.ReadLine(strFlag))
+            return "it ends before its \"" + action.m_strNo.BeforeFirst(' ') + "\" line";
+        if (strFlag == action.m_strNo)
+            continue;
+        if (strFlag != action.m_strYes)
+            return "its line \"" + ShownSettingValue(strFlag) + "\" is neither \"" + action.m_strYes + "\" nor \"" +
+                   action.m_strNo + "\"";
+        wxString& strDays = read.*action.m_days;
+        unsigned long nDays = 0;
+        if (!file.ReadLine(strDays) || !ReadDayCount(strDays, nDays))
+            return "the day count \"" + ShownSettingValue(strDays) + "\" of \"" + action.m_strYes +
+                   "\" is not a positive whole number";
+        if (action.m_target && (!file.ReadLine(read.*action.m_target) || (read.*action.m_target).empty()))
+            return "its move has no target unit";
+        if (!file.ReadLine(read.*action.m_notify))
+            return "it ends before the notify line of \"" + action.m_strYes + "\"";
+    }
+    wxString strMore;
+    if (file.ReadLine(strMore))
+        return "it goes on after its \"" + DEL_ACC_YES.BeforeFirst(' ') + "\" part";
+    return wxString();
+}
 }
 
 bool IsUsableActionTemplateName(const wxString& strName)
@@ -61,27 +104,20 @@ wxString ActionTemplateFilePath(const wxString& strDomainFolder, const wxString&
     return strDomainFolder + "/ActionSetting/" + strTemplateName;
 }
 
-SettingsFileState ReadActionTemplateFile(const wxString& strPath, ActionTemplate& actionTemplate)
+SettingsFileState ReadActionTemplateFile(const wxString& strPath, ActionTemplate& actionTemplate, wxString* pstrReason)
 {
     CSettingsFile file;
-    const SettingsFileState state = ReadSettingsFileState(strPath, file);
+    const SettingsFileState state = ReadSettingsFileState(strPath, file, pstrReason);
     if (state != SettingsFileState::Ok)
         return state;
 
     ActionTemplate read;
-    file.ReadLine(read.m_strAccountType);
-    for (const ActionLines& action : kActions)
+    const wxString strWhy = ReadTemplateLines(file, read);
+    if (!strWhy.empty())
     {
-        file.ReadLine(read.*action.m_flag);
-        if (read.*action.m_flag != action.m_strYes)
-            continue;
-        file.ReadLine(read.*action.m_days);
-        if (action.m_target)
-            file.ReadLine(read.*action.m_target);
-        // A file that ends before the action's last line was cut short, perhaps inside the count
-        // ("3" left of "30"), which would take accounts the template never meant.
-        if (!file.ReadLine(read.*action.m_notify))
-            (read.*action.m_days).clear();
+        if (pstrReason)
+            *pstrReason = DamagedFileText(strPath, strWhy);
+        return SettingsFileState::Damaged;
     }
     actionTemplate = read;
     return SettingsFileState::Ok;

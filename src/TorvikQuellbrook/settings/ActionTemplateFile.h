@@ -15,6 +15,9 @@ inline const wxString MOVE_OUS_NO = "MoveOUs No";
 inline const wxString DEL_ACC_YES = "DelAcc Yes";
 inline const wxString DEL_ACC_NO = "DelAcc No";
 
+/// The account type list's entries, in list order, as they are stored.
+inline const wxString ACTION_ACCOUNT_TYPES[] = {"USER/COMPUTER", "USER ONLY", "COMPUTER ONLY"};
+
 /// One action template. Flags hold the flag line as read; an action is chosen only when its flag is
 /// exactly the "Yes" form, and the values of an action not chosen are empty after a read.
 struct ActionTemplate
@@ -44,11 +47,14 @@ bool IsUsableActionTemplateName(const wxString& strName);
 wxString ActionTemplateFilePath(const wxString& strDomainFolder, const wxString& strTemplateName);
 
 /// Reads a template file: the account type, then each flag line and, only after its exact "Yes"
-/// form, that action's lines; a line past the end of the file reads as empty (the built-in empty
-/// template reads as all empty), and a chosen action whose lines the file does not hold to its
-/// notify line has no day count, since the count may be cut short too. On anything but Ok the
-/// template is left as it was.
-SettingsFileState ReadActionTemplateFile(const wxString& strPath, ActionTemplate& actionTemplate);
+/// form, that action's lines. The built-in empty template (no line) reads as all empty. A file
+/// that is not whole as the writer writes it is Damaged, so that no action runs on half of it: a
+/// last line without its line feed, an account type or flag line the template does not offer, a
+/// chosen action's day count that is not a positive whole number, a move without its target, a
+/// missing line or one after the delete's part. On anything but Ok the template is left as it was,
+/// and pstrReason (when given) gets the path and why.
+SettingsFileState ReadActionTemplateFile(const wxString& strPath, ActionTemplate& actionTemplate,
+                                         wxString* pstrReason = nullptr);
 
 /// The bytes of the file for a template: the account type, then for each action in the order set
 /// random password, disable, move, delete its "Yes" form with its days, (for the move) the target

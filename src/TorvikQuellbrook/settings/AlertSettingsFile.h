@@ -40,10 +40,14 @@ struct AlertSettings
 /// The alert settings file of a domain folder (a path ResolveDomainFolder gave).
 wxString AlertSettingsFilePath(const wxString& strDomainFolder);
 
-/// Reads an alert settings file. A missing line reads as empty; units are read only when line 8 is
-/// exactly "[SELECTED]", block by block up to the first empty line or the end of the file, a line
-/// other than "<" being skipped. On anything but Ok the settings are left as they were.
-SettingsFileState ReadAlertSettingsFile(const wxString& strPath, AlertSettings& settings);
+/// Reads an alert settings file. A file that is not whole as the writer writes it is Damaged, so
+/// that no reader acts on half of it: fewer than eight lines, an hour or minute that is not a
+/// number of the day, a day count that is not a positive whole number, a selection line that is
+/// neither "All" (ending the file, no line feed) nor "[SELECTED]", or unit blocks that are not four
+/// whole lines each ("<", name, distinguished name, ">") up to a line feed at the end. On anything
+/// but Ok the settings are left as they were, and pstrReason (when given) gets the path and why.
+SettingsFileState ReadAlertSettingsFile(const wxString& strPath, AlertSettings& settings,
+                                        wxString* pstrReason = nullptr);
 
 /// The bytes of the file for these settings: lines 1 to 7 each with a line feed, then "All" with
 /// none, or "[SELECTED]" and four lines ("<", name, distinguished name, ">") per unit, each with one.

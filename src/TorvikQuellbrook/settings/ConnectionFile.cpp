@@ -7,6 +7,8 @@
 namespace
 {
 constexpr int kFileMode = kDataFileMode;
+// Domain, user, stored password, server.
+constexpr size_t kConnectionLines = 4;
 }
 
 wxString ConnectionFilePath(const wxString& strDomainFolder)
@@ -22,11 +24,40 @@ FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& f
     return file.ReadBelow(strInfo, strDomainFolder.Mid(strInfo.length()) + "/AdsSetting/" + kAdsSettingFileName);
 }
 
-bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings)
+wxString ConnectionFileDamage(const CSettingsFile& file)
 {
+    if (file.GetLineCount() != kConnectionLines)
+        return wxString::Format("it holds %zu lines, not %zu", file.GetLineCount(), kConnectionLines);
+    if (file.line(0).empty())
+        return "its domain line is empty";
+    return wxString();
+}
+
+bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings, wxString* pstrReason,
+                        bool* pbMissing)
+{
+    if (pbMissing)
+        *pbMissing = false;
     CSettingsFile file;
-    if (strDomainFolder.empty() || !ReadConnectionLines(strDomainFolder, file))
+    if (strDomainFolder.empty())
+    {
+        if (pbMissing)
+            *pbMissing = true;
         return false;
+    }
+    const FileResult read = ReadConnectionLines(strDomainFolder, file);
+    wxString strWhy = read ? ConnectionFileDamage(file) : read.m_strError;
+    if (!read || !strWhy.empty())
+    {
+        if (pbMissing && !read)
+        {
+            PathInfo info;
+            *pbMissing = StatPath(ConnectionFilePath(strDomainFolder), info) && info.m_kind == PathKind::Missing;
+        }
+        if (pstrReason)
+            *pstrReason = read ? DamagedFileText(ConnectionFilePath(strDomainFolder), strWhy) : strWhy;
+        return false;
+    }
     settings.m_strDomain = file.line(0);
     settings.m_account.m_strUser = file.line(1);
     settings.m_account.m_strPassword = UnscrambleText(file.line(2));

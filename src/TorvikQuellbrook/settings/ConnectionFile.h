@@ -30,9 +30,15 @@ wxString ConnectionFilePath(const wxString& strDomainFolder);
 /// Reads the lines of a domain folder's connection file, following no symbolic link below "info/".
 FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& file);
 
-/// Reads the connection file of a domain folder; a missing line reads as empty. False, with
-/// settings untouched, when the file cannot be read.
-[[nodiscard]] bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings);
+/// Why a connection file's lines are not those of a whole file (four lines, the domain not empty;
+/// the server's line feed may be there or not); empty when they are.
+wxString ConnectionFileDamage(const CSettingsFile& file);
+
+/// Reads the connection file of a domain folder. False, with settings untouched, when the file
+/// cannot be read or is not whole (see ConnectionFileDamage); pstrReason (when given) then gets the
+/// path and why, and pbMissing whether there is no such file at all.
+[[nodiscard]] bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings,
+                                      wxString* pstrReason = nullptr, bool* pbMissing = nullptr);
 
 /// The same for the domain's folder under "info/", found as ResolveDomainFolder finds it.
 [[nodiscard]] bool ReadDomainSettings(const wxString& strDomainName, ConnectionSettings& settings);

@@ -1,9 +1,12 @@
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <set>
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
@@ -12,6 +15,7 @@
 #include "platform/FolderTree.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramFolder.h"
+#include "platform/files/FolderWalk.h"
 #include "platform/files/SettingsFile.h"
 
 namespace
@@ -32,6 +36,42 @@ EntryKind KindOf(const wxString& strPath)
     return EntryKind::Other;
 }
 
+std::atomic<size_t> g_nInfoListings{0};
+
+void SortNames(std::vector<wxString>& names)
+{
+    std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) {
+        const int n = a.CmpNoCase(b);
+        return n != 0 ? n < 0 : a.Cmp(b) < 0;
+    });
+}
+
+// A name of raw bytes as a note can show it: the bytes of valid UTF-8 sequences as they are, every
+// other byte as \xNN.
+wxString ShownBytes(const std::string& name)
+{
+    wxString strShown;
+    size_t i = 0;
+    while (i < name.size())
+    {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const size_t nLength = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const wxString strChar = nLength && i + nLength <= name.size() ? wxString::FromUTF8(name.data() + i, nLength)
+                                                                        : wxString();
+        if (!strChar.empty() && lead >= 0x20 && lead != 0x7F)
+        {
+            strShown += strChar;
+            i += nLength;
+        }
+        else
+        {
+            strShown += wxString::Format("\\x%02X", static_cast<unsigned>(lead));
+            ++i;
+        }
+    }
+    return strShown;
+}
+
 // The names in a folder of one kind, sorted ordinally without regard to case.
 std::vector<wxString> SortedEntries(const wxString& strFolder, EntryKind kind)
 {
@@ -46,10 +86,7 @@ std::vector<wxString> SortedEntries(const wxString& strFolder, EntryKind kind)
         if (KindOf(strFolder + "/" + strName) == kind)
             names.push_back(strName);
     }
-    std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) {
-        const int n = a.CmpNoCase(b);
-        return n != 0 ? n < 0 : a.Cmp(b) < 0;
-    });
+    SortNames(names);
     return names;
 }
 
@@ -91,9 +128,54 @@ wxString GetInfoFolder()
     return GetProgramFolder() + "info/";
 }
 
+CDomainFolderListing CDomainFolderListing::Take()
+{
+    ++g_nInfoListings;
+    CDomainFolderListing listing;
+    const wxString strInfo = GetInfoFolder().BeforeLast('/');
+    WalkedPath walked;
+    if (!WalkToParent(strInfo, walked))
+        return listing;
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (walked.m_bData ? O_NOFOLLOW : 0);
+    const CFileDescriptor info(::openat(walked.m_folder.Get(), walked.m_name.c_str(), flags));
+    if (!info.IsOpen())
+        return listing;
+    for (const std::string& name : FolderEntryNames(info.Get()))
+    {
+        // Only folders, never a link to one: the kind is read without following the name.
+        struct stat st{};
+        if (::fstatat(info.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        const wxString strName = wxString::FromUTF8(name.c_str(), name.size());
+        if (strName.empty())
+            listing.m_unreadable.push_back(ShownBytes(name));
+        else if (!IsReplaceTemporaryName(strName))
+            listing.m_names.push_back(strName);
+    }
+    SortNames(listing.m_names);
+    SortNames(listing.m_unreadable);
+    for (const wxString& strName : listing.m_names)
+        listing.m_byFolded.emplace(strName.Lower(), strName);
+    return listing;
+}
+
+wxString CDomainFolderListing::Resolve(const wxString& strDomain) const
+{
+    const wxString strWanted = strDomain.Strip(wxString::both);
+    if (!IsSafeDomainFolderName(strWanted))
+        return wxString();
+    const auto found = m_byFolded.find(strWanted.Lower());
+    return found == m_byFolded.end() ? wxString() : GetInfoFolder() + found->second;
+}
+
+size_t InfoFolderListings()
+{
+    return g_nInfoListings;
+}
+
 std::vector<wxString> ListDomainFolders()
 {
-    return SortedEntries(GetInfoFolder().BeforeLast('/'), EntryKind::Folder);
+    return CDomainFolderListing::Take().Names();
 }
 
 std::vector<wxString> ListFolderFiles(const wxString& strFolder)
@@ -103,25 +185,29 @@ std::vector<wxString> ListFolderFiles(const wxString& strFolder)
 
 wxString ResolveDomainFolder(const wxString& strDomain)
 {
-    const wxString strWanted = strDomain.Strip(wxString::both);
-    if (!IsSafeDomainFolderName(strWanted))
+    // A name that cannot be a folder is not worth a listing.
+    if (!IsSafeDomainFolderName(strDomain.Strip(wxString::both)))
         return wxString();
-    for (const wxString& strName : ListDomainFolders())
-        if (strName.CmpNoCase(strWanted) == 0)
-            return GetInfoFolder() + strName;
-    return wxString();
+    return CDomainFolderListing::Take().Resolve(strDomain);
 }
 
 std::vector<wxString> ListDistinctDomainFolders(std::vector<ResolvedDomainFolder>& twins)
 {
+    return DistinctDomainFolders(CDomainFolderListing::Take(), twins);
+}
+
+std::vector<wxString> DistinctDomainFolders(const CDomainFolderListing& listing,
+                                            std::vector<ResolvedDomainFolder>& twins)
+{
     twins.clear();
     std::vector<wxString> names;
-    for (const wxString& strName : ListDomainFolders())
+    std::set<wxString> taken;
+    for (const wxString& strName : listing.Names())
     {
-        const wxString strResolved = ResolveDomainFolder(strName).AfterLast('/');
+        const wxString strResolved = listing.Resolve(strName).AfterLast('/');
         if (strResolved.empty())
             continue;
-        if (std::find(names.begin(), names.end(), strResolved) != names.end())
+        if (!taken.insert(strResolved).second)
             twins.push_back({strName, strResolved});
         else
             names.push_back(strResolved);

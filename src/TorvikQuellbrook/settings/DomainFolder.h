@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <vector>
 
 #include <wx/string.h>
@@ -36,8 +37,33 @@ bool IsSafeDomainFolderName(const wxString& strName);
 /// The program folder + "info/".
 wxString GetInfoFolder();
 
-/// The names of the folders directly under "info/" (symbolic links and leftover temporary names
-/// left out), sorted ordinally without regard to case so that every run sees the same order.
+/// The folders directly under "info/" as one listing saw them: their names sorted ordinally
+/// without regard to case (so that every run sees the same order), and a map by folded name
+/// through which each domain is resolved without listing "info/" again. Symbolic links, files and
+/// leftover temporary names are left out; a name that is not valid UTF-8 is kept apart, shown with
+/// its odd bytes as \xNN, since no path of the system's text can name it.
+class CDomainFolderListing
+{
+public:
+    /// Lists "info/" once; empty when it cannot be listed.
+    static CDomainFolderListing Take();
+
+    const std::vector<wxString>& Names() const { return m_names; }
+    const std::vector<wxString>& UnreadableNames() const { return m_unreadable; }
+
+    /// As ResolveDomainFolder, through this listing.
+    wxString Resolve(const wxString& strDomain) const;
+
+private:
+    std::vector<wxString> m_names;
+    std::vector<wxString> m_unreadable;
+    std::map<wxString, wxString> m_byFolded; ///< folded name -> the first listed name of that fold
+};
+
+/// How many times "info/" has been listed by this process: what a pass costs, for its tests.
+size_t InfoFolderListings();
+
+/// The names of the folders directly under "info/", as CDomainFolderListing gives them.
 std::vector<wxString> ListDomainFolders();
 
 /// The names of the regular files directly in a folder (links and leftover temporary names left
@@ -55,6 +81,10 @@ struct ResolvedDomainFolder
 /// already in the list (a twin that differs only in case or surrounding blanks) goes to twins
 /// instead, so that a domain runs once.
 std::vector<wxString> ListDistinctDomainFolders(std::vector<ResolvedDomainFolder>& twins);
+
+/// The same through a listing already taken.
+std::vector<wxString> DistinctDomainFolders(const CDomainFolderListing& listing,
+                                            std::vector<ResolvedDomainFolder>& twins);
 
 /// The path (no trailing "/") of the domain's folder: the listed folder whose name equals the
 /// domain without regard to case. Empty when there is none or the name could not be a folder name.

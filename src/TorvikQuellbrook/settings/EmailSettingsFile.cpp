@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "TorvikQuellbrook/settings/DayCount.h"
 #include "platform/NativePath.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/SecretText.h"
@@ -74,13 +75,20 @@ EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
     read.m_state = EmailSettingsState::Ok;
     const bool bAuthentication = ReadFlag(file.line(2), settings.m_bAuthentication);
     const bool bSSL = ReadFlag(file.line(5), settings.m_bSSL);
-    if (file.GetLineCount() > kLineCount)
-        read.m_strError = wxString::Format("The e-mail settings file holds %zu lines, not %zu.", file.GetLineCount(),
-                                           kLineCount);
+    unsigned long nPort = 0;
+    wxString strWhy;
+    if (file.GetLineCount() != kLineCount)
+        strWhy = wxString::Format("it holds %zu lines, not %zu", file.GetLineCount(), kLineCount);
+    else if (file.EndsWithLineFeed())
+        strWhy = "its sender line ends with a line feed, which a whole file's does not";
+    else if (!ReadDecimalNumber(settings.m_strPort, 0xFFFF, nPort))
+        strWhy = "its port \"" + ShownSettingValue(settings.m_strPort) + "\" is not a port number";
     else if (!bAuthentication)
-        read.m_strError = "The e-mail settings file's authentication line is neither \"Yes\" nor \"No\".";
+        strWhy = "its authentication line is neither \"Yes\" nor \"No\"";
     else if (!bSSL)
-        read.m_strError = "The e-mail settings file's SSL line is neither \"Yes\" nor \"No\".";
+        strWhy = "its SSL line is neither \"Yes\" nor \"No\"";
+    if (!strWhy.empty())
+        read.m_strError = DamagedFileText(strPath, strWhy);
     if (!read.m_strError.empty())
         read.m_state = EmailSettingsState::Damaged;
     return read;

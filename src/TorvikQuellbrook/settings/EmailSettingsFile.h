@@ -51,7 +51,7 @@ struct [[nodiscard]] EmailSettingsRead
     /// Ok: the file's values. Damaged: what could be taken (missing lines empty, a flag that is
     /// neither "Yes" nor "No" at its default). Missing: the defaults.
     EmailSettings m_settings;
-    /// Damaged: what is wrong, in words.
+    /// Damaged: the file's path and what is wrong, in words.
     wxString m_strError;
 };
 

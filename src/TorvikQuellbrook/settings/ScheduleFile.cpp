@@ -86,6 +86,11 @@ bool ReadFormat(LineReader& reader, const wxString& strWord, bool& bChosen)
     return !reader.PastEnd() && (bChosen || strLine.empty());
 }
 
+wxString NotAScheduleText(const wxString& strPath, const wxString& strWhy)
+{
+    return "\"" + strPath + "\" " + NOT_A_SCHEDULE_TEXT + ": " + strWhy + ".";
+}
+
 std::vector<wxString> SplitLines(const wxString& strText)
 {
     CSettingsFile file;
@@ -285,9 +290,10 @@ bool ParseScheduleText(const wxString& strText, ScheduleSettings& schedule)
 bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strScheduleName, ScheduleSettings& schedule,
                       wxString& strError)
 {
+    const wxString strPath = ScheduleFilePath(strDomainFolder, strScheduleName);
     if (!IsValidScheduleName(strScheduleName))
     {
-        strError = NOT_A_SCHEDULE_TEXT;
+        strError = NotAScheduleText(strPath, "its name could not be a schedule's");
         return false;
     }
     std::string bytes;
@@ -302,13 +308,19 @@ bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strSchedu
         strError = read.m_strError;
         return false;
     }
+    // An odd byte is half a code unit: the file was cut.
+    if (const wxString strWhy = Utf16LEDamage(bytes); !strWhy.empty())
+    {
+        strError = NotAScheduleText(strPath, strWhy);
+        return false;
+    }
     wxString strText = FromUtf16LE(bytes);
     if (!strText.empty() && strText[0] == wxUniChar(0xFEFF))
         strText.erase(0, 1);
-    // An odd byte is half a code unit: the file was cut.
-    if (bytes.size() % 2 != 0 || !ParseScheduleText(strText, schedule))
+    if (!ParseScheduleText(strText, schedule))
     {
-        strError = NOT_A_SCHEDULE_TEXT;
+        strError = NotAScheduleText(strPath, "its lines are not those of a whole schedule (cut short, or a line out of "
+                                             "place)");
         return false;
     }
     return true;

@@ -25,7 +25,8 @@ inline const wxString NO_UNITS_TEXT = "N/A";
 inline const wxString SELECTED_UNITS_MARKER = "[SELECTED]";
 
 inline const wxString SCHEDULE_FILE_ERROR_TEXT = "Schedule setting file creating error.";
-inline const wxString NOT_A_SCHEDULE_TEXT = "not a schedule";
+/// Said after a schedule file's quoted path, before the reason.
+inline const wxString NOT_A_SCHEDULE_TEXT = "is not a schedule file";
 
 /// Which reports a schedule builds.
 enum class ScheduleFamily
@@ -105,7 +106,8 @@ wxString ScheduleFilePath(const wxString& strDomainFolder, const wxString& strSc
 [[nodiscard]] bool ParseScheduleText(const wxString& strText, ScheduleSettings& schedule);
 
 /// Reads and tokenises a schedule file of a domain folder (no symbolic link followed below
-/// "info/"). False with the reason in strError, NOT_A_SCHEDULE_TEXT for a damaged file.
+/// "info/"). False with the reason in strError: for a damaged file "\"<path>\" is not a schedule
+/// file: <why>.".
 [[nodiscard]] bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strScheduleName,
                                     ScheduleSettings& schedule, wxString& strError);
 

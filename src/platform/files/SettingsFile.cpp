@@ -22,14 +22,17 @@ FileResult CSettingsFile::TakeBytes(const FileResult& read, const std::string& b
 {
     m_lines.clear();
     m_nNext = 0;
+    m_bEndsWithLineFeed = false;
     if (!read)
         return read;
     // Text of the convention never holds a zero code unit; a file that does is of another kind,
-    // whose "lines" would be taken as settings. (A file cut inside a code unit is read as it is.)
+    // whose "lines" would be taken as settings.
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
         if (bytes[i] == 0 && bytes[i + 1] == 0)
-            return FileResult::Failure(
-                wxString::Format("\"%s\" is damaged: it holds a zero character, as binary files do.", m_strShownPath));
+            return FileResult::Failure(DamagedFileText(m_strShownPath, "it holds a zero character, as binary files do"));
+    // A cut code unit or half a pair would otherwise be dropped or kept as a value of its own.
+    if (const wxString strWhy = Utf16LEDamage(bytes); !strWhy.empty())
+        return FileResult::Failure(DamagedFileText(m_strShownPath, strWhy));
     wxString strText = FromUtf16LE(bytes);
     // An editor may have put a byte-order mark in front; it would become part of the first value.
     if (!strText.empty() && strText[0] == wxUniChar(0xFEFF))
@@ -38,11 +41,33 @@ FileResult CSettingsFile::TakeBytes(const FileResult& read, const std::string& b
     return read;
 }
 
+wxString DamagedFileText(const wxString& strPath, const wxString& strWhy)
+{
+    return "\"" + strPath + "\" is damaged: " + strWhy + ".";
+}
+
+wxString ShownSettingValue(const wxString& strValue)
+{
+    wxString strShown;
+    for (const wxUniChar c : strValue)
+    {
+        const wxUint32 u = c.GetValue();
+        const bool bHidden = u < 0x20 || u == 0x7F || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFD || u == 0xFEFF ||
+                             (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE;
+        if (bHidden)
+            strShown += wxString::Format("\\u%04X", static_cast<unsigned>(u));
+        else
+            strShown += c;
+    }
+    return strShown;
+}
+
 void CSettingsFile::SetText(const wxString& strText)
 {
     m_lines.clear();
     m_nNext = 0;
     const std::wstring text = strText.ToStdWstring();
+    m_bEndsWithLineFeed = !text.empty() && text.back() == L'\n';
     size_t start = 0;
     while (start < text.size())
     {

@@ -17,6 +17,7 @@ public:
 
     /// Reads the file at strPath (see ReadFileBytes: regular files of at most kSettingsFileLimit
     /// bytes, none of whose UTF-16 code units is zero); on failure no line is held. A leading byte-order mark is not part of the first line.
+    /// A file of an odd byte count or with half of a surrogate pair is damaged (no writer makes one).
     FileResult Read(const wxString& strPath);
 
     /// As Read, for the file strRelative below strBase, following no symbolic link below strBase.
@@ -26,6 +27,8 @@ public:
     void SetText(const wxString& strText);
 
     size_t GetLineCount() const { return m_lines.size(); }
+    /// Whether the text ends with a line feed: formats whose last line has none tell a cut file by it.
+    bool EndsWithLineFeed() const { return m_bEndsWithLineFeed; }
     const std::vector<wxString>& GetLines() const { return m_lines; }
 
     /// The line at a 0-based position (the file's first line is line(0)); empty when the file has
@@ -41,6 +44,7 @@ private:
 
     std::vector<wxString> m_lines;
     size_t m_nNext = 0;
+    bool m_bEndsWithLineFeed = false;
     wxString m_strShownPath;
 };
 
@@ -56,10 +60,17 @@ FileResult WriteSettingsFile(const wxString& strPath, const std::vector<wxString
 /// With bCreate a missing file is created; otherwise a missing file is left missing and reported.
 FileResult AppendSettingsLine(const wxString& strPath, const wxString& strLine, bool bCreate);
 
+/// The reason a file is not of its format, as notes give it: "<path>" is damaged: <why>.
+wxString DamagedFileText(const wxString& strPath, const wxString& strWhy);
+
+/// A value as a note quotes it: control characters, surrogates and non-characters as \uXXXX, so
+/// that a damaged value neither breaks the note's line nor hides.
+wxString ShownSettingValue(const wxString& strValue);
+
 /// What reading a settings file found.
 enum class SettingsFileState
 {
-    Ok,      ///< read; a short file's missing lines read as empty
+    Ok,      ///< read; whether its lines are whole is the format's reader's to say
     Missing, ///< there is no such file
     Damaged  ///< there is something by that name that cannot be read as a settings file
 };

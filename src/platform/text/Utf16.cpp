@@ -93,3 +93,24 @@ wxString FromUtf16LE(const char* bytes, size_t count)
     }
     return FromUtf16(units);
 }
+
+wxString Utf16LEDamage(const char* bytes, size_t count)
+{
+    if (count % 2 != 0)
+        return "it has an odd number of bytes, so it ends inside a character";
+    const auto unitAt = [bytes](size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    };
+    const size_t nUnits = count / 2;
+    for (size_t i = 0; i < nUnits; ++i)
+    {
+        const char32_t u = unitAt(i);
+        if (IsHighSurrogate(u) && i + 1 < nUnits && IsLowSurrogate(unitAt(i + 1)))
+            ++i;
+        else if (IsHighSurrogate(u) || IsLowSurrogate(u))
+            return wxString::Format("it holds half of a surrogate pair (U+%04X) at character %zu", static_cast<unsigned>(u),
+                                    i + 1);
+    }
+    return wxString();
+}

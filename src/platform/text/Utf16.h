@@ -21,6 +21,11 @@ std::string ToUtf16LE(const wxString& text);
 /// piece by piece, never holding the whole text as wide characters as well.
 void AppendUtf16LE(std::string& bytes, const wchar_t* chars, size_t count);
 
+/// Why UTF-16LE bytes cannot be whole text: an odd byte count (cut inside a code unit) or a
+/// surrogate without its partner, which no writer of text makes; empty when they can.
+wxString Utf16LEDamage(const char* bytes, size_t count);
+inline wxString Utf16LEDamage(const std::string& bytes) { return Utf16LEDamage(bytes.data(), bytes.size()); }
+
 /// The text of UTF-16LE bytes; an odd last byte is not a whole code unit and is dropped.
 wxString FromUtf16LE(const char* bytes, size_t count);
 inline wxString FromUtf16LE(const std::string& bytes) { return FromUtf16LE(bytes.data(), bytes.size()); }

@@ -39,6 +39,7 @@
 #include "platform/protect/DataProtection.h"
 #include "support/CountingRelay.h"
 #include "support/DomainFixture.h"
+#include "support/EngineDomainFolder.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
@@ -173,20 +174,8 @@ protected:
         ASSERT_TRUE(m_root.IsMade());
         m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
         SetProgramFolder(m_root.Path("prog"));
-        for (const char* sub : {"AdsSetting", "EmailSetting", "TemplateSetting", "AlertSetting"})
-            fs::create_directories(Domain(sub));
-        wxString error;
-        ASSERT_TRUE(WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
-                                        {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}, error))
-            << error;
-        EmailSettings mail;
-        mail.m_strServer = Peer("TQB_SMTP_HOST");
-        mail.m_strPort = Peer("TQB_SMTP_PORT_STARTTLS");
-        mail.m_bAuthentication = false;
-        mail.m_strUserName = "reporter";
-        mail.m_strPassword = "not-used";
-        mail.m_strSender = "scheduler@quellbrook.test";
-        ASSERT_TRUE(WriteEmailSettings(W(m_root.Path("prog/info/QUELLBROOK")), mail));
+        WriteEngineDomainFolder(m_root.Path("prog/info/QUELLBROOK"),
+                                {"AdsSetting", "EmailSetting", "TemplateSetting", "AlertSetting"});
         WriteAllBytes(Domain("TemplateSetting/Engine Template"),
                       LeBytes("Engine Template\n<COLUMN NAMES><SAMAccountName;AccountType;InactivityTime(days);"
                               "AccountAge(days);Mail;>"));
@@ -961,10 +950,13 @@ TEST_F(AlertEngineTest, AnActionTemplateCutShortInItsDayCountActsOnNothingThroug
     {
         const char* name;
         size_t size;
-    } cases[] = {{"before its day count", countAt},
-                 {"after the first digit of its day count", countAt + 2},
-                 {"inside the second digit of its day count", countAt + 3},
-                 {"after its day count, before the line feed", countAt + 4}};
+        const char* why;
+    } cases[] = {{"before its day count", countAt, "the day count \"\" of \"DisAcc Yes\" is not a positive whole number"},
+                 {"after the first digit of its day count", countAt + 2, "its last line has no line feed, so it was cut"},
+                 {"inside the second digit of its day count", countAt + 3,
+                  "it has an odd number of bytes, so it ends inside a character"},
+                 {"after its day count, before the line feed", countAt + 4,
+                  "its last line has no line feed, so it was cut"}};
     SchedulerSeams seams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_engine, m_fakes.m_runner};
     for (const auto& c : cases)
     {
@@ -981,15 +973,11 @@ TEST_F(AlertEngineTest, AnActionTemplateCutShortInItsDayCountActsOnNothingThroug
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
         EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usn);
         EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
-        EXPECT_EQ(ErrorFile(),
-                  "Disable Account was not performed: its day count \"\" is not a positive whole number.\r\n");
+        // The damaged template is named and runs no action; the alert itself still goes.
+        EXPECT_EQ(ErrorFile(), "\"" + Domain("ActionSetting/Cut") + "\" is damaged: " + c.why + ". No action runs.\r\n");
         auto mails = TakeMails();
         ASSERT_EQ(mails.size(), 1u);
         const std::string body = mails[kAlertSubject].body;
-        EXPECT_NE(body.find("<font color=red>Disable Account was not performed: its day count &quot;&quot; is not a "
-                            "positive whole number.</font>"),
-                  std::string::npos)
-            << body;
         EXPECT_NE(RowOf(TableRows(body), sam).size(), 0u) << body;
     }
 }

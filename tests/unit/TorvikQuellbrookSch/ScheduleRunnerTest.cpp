@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 #include "platform/ProgramFolder.h"
@@ -363,5 +364,77 @@ TEST_F(ScheduleRunnerTest, EachEntryRunsOnceADayAcrossBothDaylightSavingSwitches
             return a.Mid(11, 8) + a.AfterLast(' ') < b.Mid(11, 8) + b.AfterLast(' ');
         });
         EXPECT_EQ(runs, day.runs);
+    }
+}
+
+TEST_F(ScheduleRunnerTest, APassListsInfoOnceHoweverManyFoldersAMemberMadeThere)
+{
+    WriteSchedule(Domain(), InactiveSchedule("Daily", {"Daily;-;09:00;12/01/2024;-"}));
+    for (int i = 0; i < 3000; ++i)
+        std::filesystem::create_directory(m_root.Path("prog/info/EMPTY" + std::to_string(i)));
+    // A name that is not UTF-8 is no path of the system's text: it is named, not run.
+    std::filesystem::create_directory(m_root.Path("prog/info/BAD\xff\xfe"));
+    Start({2026, 12, 15, 8, 0, 0});
+
+    testing::internal::CaptureStderr();
+    size_t before = InfoFolderListings();
+    PassAt({2026, 12, 15, 9, 0, 30});
+    EXPECT_EQ(InfoFolderListings() - before, 1u);
+    before = InfoFolderListings();
+    m_dlg->OnTimer(kAlertTimerId);
+    EXPECT_EQ(InfoFolderListings() - before, 1u);
+    PassAt({2026, 12, 15, 9, 1, 0});
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(RunsOf(m_work.m_runs, "Daily"), (std::vector<wxString>{"12/15/2026 09:00:30"}));
+    EXPECT_EQ(stderrText, "The folder \"" + m_root.Path("prog/info/") +
+                              "BAD\\xFF\\xFE\" has a name that is not valid UTF-8; it is not run.\n");
+    // Folders without a connection file are no domains, and nothing is said about them.
+    EXPECT_FALSE(std::filesystem::exists(m_root.Path("prog/info/EMPTY0/error.txt")));
+    EXPECT_FALSE(std::filesystem::exists(Domain() + "/error.txt"));
+}
+
+TEST_F(ScheduleRunnerTest, EachUnusableFileIsNamedOnceWithItsPathAndReason)
+{
+    WriteSchedule(Domain(), InactiveSchedule("Daily", {"Daily;-;09:00;12/01/2024;-"}));
+    const std::string schedule = Domain() + "/ScheduleSetting/Daily";
+    const std::string mail = Domain() + "/EmailSetting/selectEmailsettingfile";
+    const std::string connection = Domain() + "/AdsSetting/AdsSettingFile";
+    const std::string wholeSchedule = ReadAllBytes(schedule);
+    const std::string wholeMail = ReadAllBytes(mail);
+    const std::string wholeConnection = ReadAllBytes(connection);
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::string bytes;
+        std::string note;
+    } cases[] = {
+        {"a schedule cut short", schedule, wholeSchedule.substr(0, wholeSchedule.size() - 2),
+         "\"" + schedule + "\" is not a schedule file: its lines are not those of a whole schedule (cut short, or a "
+         "line out of place). The schedule does not run.\r\n"},
+        {"a schedule of an odd byte count", schedule, wholeSchedule + "x",
+         "\"" + schedule + "\" is not a schedule file: it has an odd number of bytes, so it ends inside a character. "
+         "The schedule does not run.\r\n"},
+        {"mail settings cut short", mail, wholeMail.substr(0, wholeMail.rfind(std::string("\n\0", 2)) + 2),
+         "\"" + mail + "\" is damaged: it holds 6 lines, not 7. No schedule of the domain runs.\r\n"},
+        {"a connection file cut short", connection,
+         wholeConnection.substr(0, wholeConnection.rfind(std::string("\n\0", 2)) + 2),
+         "\"" + connection + "\" is damaged: it holds 3 lines, not 4. No schedule of the domain runs.\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteAllBytes(c.path, c.bytes);
+        std::filesystem::remove(Domain() + "/error.txt");
+        m_work.m_runs.clear();
+        Start({2026, 12, 15, 8, 0, 0});
+        PassAt({2026, 12, 15, 9, 0, 30});
+        PassAt({2026, 12, 15, 9, 1, 0});
+        EXPECT_TRUE(m_work.m_runs.empty());
+        EXPECT_EQ(ReadAllBytes(Domain() + "/error.txt"), c.note);
+        WriteAllBytes(schedule, wholeSchedule);
+        WriteAllBytes(mail, wholeMail);
+        WriteAllBytes(connection, wholeConnection);
     }
 }

@@ -268,7 +268,9 @@ TEST_F(DomainTabsTest, RemoveDomainThatCannotDeleteTheFolderSaysSoAndKeepsTheTab
 TEST_F(DomainTabsTest, EmptyConnectionFileGivesABlankTabThatRemovesItsFolderAndAByteOrderMarkIsNoPartOfTheName)
 {
     fs::create_directories(Info("BOMDOM/AdsSetting"));
-    WriteAllBytes(Info("BOMDOM/AdsSetting/AdsSettingFile"), std::string("\xff\xfe" "B\0O\0M\0D\0O\0M\0\n\0u\0", 18));
+    // Whole but for the mark: four lines, the password empty.
+    WriteAllBytes(Info("BOMDOM/AdsSetting/AdsSettingFile"),
+                  std::string("\xff\xfe" "B\0O\0M\0D\0O\0M\0\n\0u\0\n\0\n\0d\0c\0" "1\0", 28));
     fs::create_directories(Info("EMPTY/AdsSetting"));
     WriteAllBytes(Info("EMPTY/AdsSetting/AdsSettingFile"), "");
     NewFrame();

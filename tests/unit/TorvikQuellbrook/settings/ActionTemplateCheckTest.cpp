@@ -155,17 +155,11 @@ TEST_F(ActionTemplateCheckTest, ListingLeavesOutTheBuiltInTemplateInAnyCaseAndUn
     std::vector<wxString> names;
     for (const ListedActionTemplate& listed : loaded)
         names.push_back(listed.m_strName);
-    EXPECT_EQ(names, (std::vector<wxString>{"Cut", "Quarterly"}));
-
-    // A file cut short after "MoveOUs Yes" reads its move values and the delete flag as empty.
-    const ActionTemplate& cut = loaded[0].m_template;
-    EXPECT_EQ(cut.m_strMoveOUs, "MoveOUs Yes");
-    EXPECT_EQ(cut.m_strMoveOUsDays, "");
-    EXPECT_EQ(cut.m_strMoveTargetOU, "");
-    EXPECT_EQ(cut.m_strDelAcc, "");
+    // A file cut short after "MoveOUs Yes" is damaged, so it is neither loaded nor offered.
+    EXPECT_EQ(names, (std::vector<wxString>{"Quarterly"}));
 
     // The page's list keeps the built-in template.
     EXPECT_EQ(ListActionTemplateNames(m_strDomain),
-              (std::vector<wxString>{"Cut", "DO NOT PERFORM ANY ACTION", "Do not perform any Action", "Quarterly"}));
+              (std::vector<wxString>{"DO NOT PERFORM ANY ACTION", "Do not perform any Action", "Quarterly"}));
     EXPECT_TRUE(LoadActionTemplateFiles(m_temp.Path("info/NONE")).empty());
 }

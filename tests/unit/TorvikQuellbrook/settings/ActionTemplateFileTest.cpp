@@ -29,14 +29,8 @@ TEST(ActionTemplateFile, ChosenActionsCarryTheirLinesAndOthersOnlyTheirNoForm)
                           "DelAcc No\n")));
 }
 
-TEST(ActionTemplateFile, ReadingTakesAnActionsLinesOnlyAfterItsExactYesForm)
+TEST(ActionTemplateFile, AWholeTemplateReadsBackAsWrittenAndTheBuiltInEmptyOneAsNothingChosen)
 {
-    struct Case
-    {
-        const char* name;
-        const char* text;
-        ActionTemplate expected;
-    };
     ActionTemplate all;
     all.m_strAccountType = "USER/COMPUTER";
     all.m_strSetRandPass = "SetRandPass No";
@@ -50,62 +44,84 @@ TEST(ActionTemplateFile, ReadingTakesAnActionsLinesOnlyAfterItsExactYesForm)
     all.m_strDelAcc = "DelAcc Yes";
     all.m_strDelAccDays = "120";
     all.m_strDelAccNotify = "1";
-    ActionTemplate cut;
-    cut.m_strAccountType = "COMPUTER ONLY";
-    cut.m_strSetRandPass = "SetRandPass No";
-    cut.m_strDisAcc = "DisAcc No";
-    cut.m_strMoveOUs = "MoveOUs Yes";
-    // A count cut from "30" to "3" must not be taken for a count; what else was read stays.
-    ActionTemplate cutCount;
-    cutCount.m_strAccountType = "USER ONLY";
-    cutCount.m_strSetRandPass = "SetRandPass No";
-    cutCount.m_strDisAcc = "DisAcc Yes";
-    ActionTemplate cutTarget;
-    cutTarget.m_strAccountType = "USER ONLY";
-    cutTarget.m_strSetRandPass = "SetRandPass No";
-    cutTarget.m_strDisAcc = "DisAcc No";
-    cutTarget.m_strMoveOUs = "MoveOUs Yes";
-    cutTarget.m_strMoveTargetOU = "OU=La";
-    ActionTemplate noLastLineFeed;
-    noLastLineFeed.m_strAccountType = "USER ONLY";
-    noLastLineFeed.m_strSetRandPass = "SetRandPass No";
-    noLastLineFeed.m_strDisAcc = "DisAcc No";
-    noLastLineFeed.m_strMoveOUs = "MoveOUs No";
-    noLastLineFeed.m_strDelAcc = "DelAcc Yes";
-    noLastLineFeed.m_strDelAccDays = "120";
-    noLastLineFeed.m_strDelAccNotify = "1";
-    ActionTemplate wrongCase;
-    wrongCase.m_strAccountType = "USER ONLY";
-    wrongCase.m_strSetRandPass = "setrandpass yes";
-    wrongCase.m_strDisAcc = "30";
-    wrongCase.m_strMoveOUs = "1";
-    wrongCase.m_strDelAcc = "DisAcc No";
-    const Case cases[] = {
+    const struct
+    {
+        const char* name;
+        const char* text;
+        ActionTemplate expected;
+    } cases[] = {
         {"every line", "USER/COMPUTER\nSetRandPass No\nDisAcc Yes\n60\n0\nMoveOUs Yes\n75\nOU=Lab,DC=q\n1\nDelAcc Yes\n120\n1\n",
          all},
-        {"cut short after a Yes flag", "COMPUTER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs Yes\n", cut},
-        {"cut inside a day count", "USER ONLY\nSetRandPass No\nDisAcc Yes\n3", cutCount},
-        {"cut inside the move's target", "USER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs Yes\n75\nOU=La", cutTarget},
-        {"whole but for the last line feed", "USER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs No\nDelAcc Yes\n120\n1",
-         noLastLineFeed},
-        {"a flag in another letter case takes no lines", "USER ONLY\nsetrandpass yes\n30\n1\nDisAcc No\n", wrongCase},
         {"the built-in empty template", "", ActionTemplate()},
     };
-    for (const Case& c : cases)
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.name);
         TempFolder folder;
         WriteAllBytes(folder.Path("t"), LeBytes(c.text));
         ActionTemplate read;
-        ASSERT_EQ(ReadActionTemplateFile(folder.Path("t"), read), SettingsFileState::Ok) << c.name;
-        EXPECT_EQ(ActionTemplateFileBytes(read), ActionTemplateFileBytes(c.expected)) << c.name;
-        EXPECT_EQ(read.m_strDisAcc, c.expected.m_strDisAcc) << c.name;
-        EXPECT_EQ(read.m_strMoveOUs, c.expected.m_strMoveOUs) << c.name;
-        EXPECT_EQ(read.m_strDelAcc, c.expected.m_strDelAcc) << c.name;
-        EXPECT_EQ(read.m_strMoveTargetOU, c.expected.m_strMoveTargetOU) << c.name;
-        EXPECT_EQ(read.m_strDisAccDays, c.expected.m_strDisAccDays) << c.name;
-        EXPECT_EQ(read.m_strMoveOUsDays, c.expected.m_strMoveOUsDays) << c.name;
-        EXPECT_EQ(read.m_strDelAccDays, c.expected.m_strDelAccDays) << c.name;
-        EXPECT_EQ(read.m_strDelAccNotify, c.expected.m_strDelAccNotify) << c.name;
+        wxString why;
+        ASSERT_EQ(ReadActionTemplateFile(folder.Path("t"), read, &why), SettingsFileState::Ok) << why;
+        EXPECT_EQ(Hex(ActionTemplateFileBytes(read)), Hex(ActionTemplateFileBytes(c.expected)));
+        for (const auto member : {&ActionTemplate::m_strAccountType, &ActionTemplate::m_strDisAcc,
+                                  &ActionTemplate::m_strDisAccDays, &ActionTemplate::m_strMoveTargetOU,
+                                  &ActionTemplate::m_strDelAccNotify, &ActionTemplate::m_strSetRandPassDays})
+            EXPECT_EQ(read.*member, c.expected.*member);
+    }
+}
+
+TEST(ActionTemplateFile, ATemplateThatIsNotWholeIsDamagedWithItsReasonAndLeavesTheTemplateAlone)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"cut short after a Yes flag", LeBytes("COMPUTER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs Yes\n"),
+         "the day count \"\" of \"MoveOUs Yes\" is not a positive whole number"},
+        {"cut inside a day count", LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n3"),
+         "its last line has no line feed, so it was cut"},
+        {"cut inside the move's target", LeBytes("USER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs Yes\n75\nOU=La"),
+         "its last line has no line feed, so it was cut"},
+        {"whole but for the last line feed", LeBytes("USER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs No\nDelAcc Yes\n120\n1"),
+         "its last line has no line feed, so it was cut"},
+        {"cut after a whole line", LeBytes("USER ONLY\nSetRandPass No\nDisAcc No\n"),
+         "it ends before its \"MoveOUs\" line"},
+        {"cut before the notify line", LeBytes("USER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs No\nDelAcc Yes\n120\n"),
+         "it ends before the notify line of \"DelAcc Yes\""},
+        {"a flag in another letter case", LeBytes("USER ONLY\nsetrandpass yes\n30\n1\nDisAcc No\n"),
+         "its line \"setrandpass yes\" is neither \"SetRandPass Yes\" nor \"SetRandPass No\""},
+        {"a flag ending in a carriage return", LeBytes("USER ONLY\nSetRandPass No\r\nDisAcc No\nMoveOUs No\nDelAcc No\n"),
+         "its line \"SetRandPass No\\u000D\" is neither \"SetRandPass Yes\" nor \"SetRandPass No\""},
+        {"an account type the template does not offer", LeBytes("USER\nSetRandPass No\nDisAcc Yes\n9\n1\nMoveOUs No\nDelAcc No\n"),
+         "its account type \"USER\" is not one the template offers"},
+        {"a replacement character in a day count",
+         LeBytes(u"USER ONLY\nSetRandPass No\nDisAcc Yes\n\uFFFD10\n1\nMoveOUs No\nDelAcc No\n"),
+         "the day count \"\\uFFFD10\" of \"DisAcc Yes\" is not a positive whole number"},
+        {"a non-character in a day count",
+         LeBytes(u"USER ONLY\nSetRandPass No\nDisAcc Yes\n10\uFFFF\n1\nMoveOUs No\nDelAcc No\n"),
+         "the day count \"10\\uFFFF\" of \"DisAcc Yes\" is not a positive whole number"},
+        {"a move without its target", LeBytes("USER ONLY\nSetRandPass No\nDisAcc No\nMoveOUs Yes\n75\n\n1\nDelAcc No\n"),
+         "its move has no target unit"},
+        {"a line after the delete's part", LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n9\n1\nMoveOUs No\nDelAcc No\nmore\n"),
+         "it goes on after its \"DelAcc\" part"},
+        {"an odd byte count", LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n9\n1\nMoveOUs No\nDelAcc No\n") + "A",
+         "it has an odd number of bytes, so it ends inside a character"},
+        {"a lone surrogate", LeBytes(u"USER ONLY\nSetRandPass No\nDisAcc Yes\n9\n1\nMoveOUs Yes\n75\nOU=\xD800\n1\nDelAcc No\n"),
+         "it holds half of a surrogate pair (U+D800) at character 59"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteAllBytes(folder.Path("t"), c.bytes);
+        ActionTemplate read;
+        read.m_strAccountType = "untouched";
+        wxString why;
+        EXPECT_EQ(ReadActionTemplateFile(folder.Path("t"), read, &why), SettingsFileState::Damaged);
+        EXPECT_EQ(why, "\"" + folder.Path("t") + "\" is damaged: " + c.why + ".");
+        EXPECT_EQ(read.m_strAccountType, "untouched");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
+#include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
 #include "support/TempFolder.h"
 
@@ -25,6 +26,7 @@ public:
     }
     ~DomainFolder() { SetProgramFolder(""); }
     std::string SettingFile() const { return m_folder + "/AdsSetting/AdsSettingFile"; }
+    std::string Path() const { return m_folder; }
 
 private:
     TempFolder m_root;
@@ -55,18 +57,56 @@ TEST(ConnectionFile, ConnectionFileIsReadByPositionWithThePasswordDecoded)
     EXPECT_EQ(settings.m_account.m_strServer, "dc1.quellbrook.test");
 }
 
-TEST(ConnectionFile, ThreeLineConnectionFileGivesAnEmptyServer)
+TEST(ConnectionFile, AFileOfFourLinesIsReadWithOrWithoutTheServersLineFeed)
 {
     const wxString domain = UniqueDomain();
     DomainFolder folder(domain);
-    // An older file: the password in the scrambled form ("abc").
-    ASSERT_TRUE(WriteSettingsFile(folder.SettingFile(), {"QUELLBROOK", "admin@quellbrook.test", "tuv"}, true));
-    ConnectionSettings settings;
-    settings.m_account.m_strServer = "before";
-    ASSERT_TRUE(ReadDomainSettings(domain, settings));
-    EXPECT_EQ(settings.m_account.m_strUser, "admin@quellbrook.test");
-    EXPECT_EQ(settings.m_account.m_strPassword, "abc");
-    EXPECT_EQ(settings.m_account.m_strServer, "");
+    for (const bool lastLineFeed : {false, true})
+    {
+        SCOPED_TRACE(lastLineFeed);
+        // An older file: the password in the scrambled form ("abc").
+        ASSERT_TRUE(WriteSettingsFile(folder.SettingFile(), {"QUELLBROOK", "admin@quellbrook.test", "tuv", "dc1"},
+                                      lastLineFeed));
+        ConnectionSettings settings;
+        ASSERT_TRUE(ReadDomainSettings(domain, settings));
+        EXPECT_EQ(settings.m_account.m_strUser, "admin@quellbrook.test");
+        EXPECT_EQ(settings.m_account.m_strPassword, "abc");
+        EXPECT_EQ(settings.m_account.m_strServer, "dc1");
+    }
+}
+
+TEST(ConnectionFile, ACutOrDamagedFileIsNotReadAndNamesItsPathAndReason)
+{
+    const wxString domain = UniqueDomain();
+    DomainFolder folder(domain);
+    const std::string whole = LeBytes("QUELLBROOK\nadmin@quellbrook.test\ntuv\ndc1.quellbrook.test");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"cut before the server", LeBytes("QUELLBROOK\nadmin@quellbrook.test\ntuv\n"), "it holds 3 lines, not 4"},
+        {"cut inside the password", LeBytes("QUELLBROOK\nadmin@quellbrook.test\ntu"), "it holds 3 lines, not 4"},
+        {"a fifth line", whole + LeBytes("\nmore"), "it holds 5 lines, not 4"},
+        {"an empty domain line", LeBytes("\nadmin@quellbrook.test\ntuv\ndc1"), "its domain line is empty"},
+        {"an odd byte count", whole.substr(0, whole.size() - 1),
+         "it has an odd number of bytes, so it ends inside a character"},
+        {"a lone surrogate", LeBytes(u"QUELLBROOK\nadmin@quellbrook.test\ntuv\ndc1\xDC00"),
+         "it holds half of a surrogate pair (U+DC00) at character 41"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteAllBytes(folder.SettingFile(), c.bytes);
+        ConnectionSettings settings{"d", {"s", "u", "p"}};
+        wxString why;
+        bool missing = true;
+        EXPECT_FALSE(ReadConnectionFile(folder.Path(), settings, &why, &missing));
+        EXPECT_FALSE(missing);
+        EXPECT_EQ(why, "\"" + folder.SettingFile() + "\" is damaged: " + c.why + ".");
+        EXPECT_EQ(settings.m_account.m_strServer, "s");
+    }
 }
 
 TEST(ConnectionFile, MissingConnectionFileLeavesTheValuesAsGiven)

@@ -123,7 +123,15 @@ TEST_F(EmailSettingsFileTest, MissingAndDamagedFilesAreToldApart)
         const char* server;
     } cases[] = {
         {"authentication neither Yes nor No", LeBytes("mail\n25\nyes\nu\n\nNo\na@b.test"), "authentication line", "mail"},
-        {"cut short after the port", LeBytes("mail\n25"), "authentication line", "mail"},
+        {"cut short after the port", LeBytes("mail\n25"), "holds 2 lines, not 7", "mail"},
+        {"cut after the SSL line", LeBytes("mail\n25\nNo\nu\n\nNo\n"), "holds 6 lines, not 7", "mail"},
+        {"a line feed after the sender", LeBytes("mail\n25\nNo\nu\n\nNo\na@b.test\n"),
+         "sender line ends with a line feed", "mail"},
+        {"a replacement character in the port", LeBytes(u"mail\n\uFFFD25\nNo\nu\n\nNo\na@b.test"),
+         "port \"\\uFFFD25\" is not a port number", "mail"},
+        {"a port beyond 65535", LeBytes("mail\n65536\nNo\nu\n\nNo\na@b.test"), "port \"65536\"", "mail"},
+        {"an odd byte count", LeBytes("mail\n25\nNo\nu\n\nNo\na@b.test") + "m", "odd number of bytes", ""},
+        {"a lone surrogate", LeBytes(u"mail\n25\nNo\nu\n\xD800\nNo\na@b.test"), "surrogate pair (U+D800)", ""},
         {"SSL line empty", LeBytes("mail\n25\nNo\nu\n\n\na@b.test"), "SSL line", "mail"},
         {"an eighth line", LeBytes("mail\n25\nNo\nu\n\nNo\na@b.test\nmore"), "8 lines", "mail"},
     };

@@ -177,7 +177,10 @@ TEST(ScheduleFile, EveryTruncationOfAFileEndingInAllOrNAIsNotASchedule)
             schedule.m_strScheduleName = "untouched";
             wxString error;
             ASSERT_FALSE(ReadScheduleFile(folder.Domain(), "Cut", schedule, error));
-            EXPECT_EQ(error, "not a schedule");
+            EXPECT_EQ(error, "\"" + folder.File("Cut") + "\" is not a schedule file: " +
+                                 (n % 2 ? "it has an odd number of bytes, so it ends inside a character."
+                                        : "its lines are not those of a whole schedule (cut short, or a line out of "
+                                          "place)."));
             EXPECT_EQ(schedule.m_strScheduleName, "untouched");
         }
     }
@@ -219,7 +222,14 @@ TEST(ScheduleFile, DamagedFilesAreNotSchedules)
     ScheduleSettings schedule;
     wxString error;
     EXPECT_FALSE(ReadScheduleFile(folder.Domain(), "Odd", schedule, error));
-    EXPECT_EQ(error, "not a schedule");
+    EXPECT_EQ(error, "\"" + folder.File("Odd") +
+                         "\" is not a schedule file: it has an odd number of bytes, so it ends inside a character.");
+    WriteAllBytes(folder.File("Half"), LeBytes(u"N\n-\n0\nNever Logged On Accounts Report\nUSER ONLY\n\n\nNo\nCSV\n\n\n"
+                                               u"\na@q.test\n<\nDaily;-;09:30;01/15/2024;-\n>\n[SELECTED]\n<\nStaff\xDC00\n"
+                                               u"OU=Staff\n>\n"));
+    EXPECT_FALSE(ReadScheduleFile(folder.Domain(), "Half", schedule, error));
+    EXPECT_EQ(error, "\"" + folder.File("Half") +
+                         "\" is not a schedule file: it holds half of a surrogate pair (U+DC00) at character 119.");
 }
 
 TEST(ScheduleFile, ValuesThatWouldAddLinesOrLeaveTheFolderAreRefusedAndNothingIsWritten)

@@ -87,6 +87,47 @@ TEST_F(SettingsFileTest, ReadsLinesEndedByLineFeedOnly)
     }
 }
 
+TEST_F(SettingsFileTest, ACutCodeUnitOrHalfASurrogatePairIsDamageNotAValue)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* why; ///< nullptr: read
+        bool lastLineFeed;
+    } cases[] = {
+        {"an odd last byte", std::string("1\0" "0\0\n\0" "2", 7),
+         "is damaged: it has an odd number of bytes, so it ends inside a character.", false},
+        {"a high surrogate at the end", std::string("1\0\x3d\xd8", 4),
+         "is damaged: it holds half of a surrogate pair (U+D83D) at character 2.", false},
+        {"a low surrogate alone", std::string("\x00\xde" "1\0\n\0", 6),
+         "is damaged: it holds half of a surrogate pair (U+DE00) at character 1.", false},
+        {"a high surrogate before a line feed", std::string("\x3d\xd8\n\0", 4),
+         "is damaged: it holds half of a surrogate pair (U+D83D) at character 1.", false},
+        {"a whole pair", std::string("\x3d\xd8\x00\xde\n\0", 6), nullptr, true},
+        {"a replacement character is text", std::string("\xfd\xff", 2), nullptr, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_folder.Path("file");
+        WriteAllBytes(path, c.bytes);
+        CSettingsFile file;
+        file.SetText("held before\n");
+        const FileResult result = file.Read(path);
+        EXPECT_EQ(file.EndsWithLineFeed(), c.lastLineFeed);
+        if (!c.why)
+        {
+            EXPECT_TRUE(result) << result.m_strError;
+            EXPECT_EQ(file.GetLineCount(), 1u);
+            continue;
+        }
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.m_strError, "\"" + path + "\" " + c.why);
+        EXPECT_EQ(file.GetLineCount(), 0u);
+    }
+}
+
 TEST_F(SettingsFileTest, MissingLinesReadAsEmptyByPositionAndInTurn)
 {
     const std::string path = m_folder.Path("AdsSettingFile");
