@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include <wx/button.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/stattext.h>
 
 #include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/windows/CEmailAddressRecipient.h"
+#include "TorvikQuellbrook/reports/windows/CReportSaveDialog.h"
 #include "TorvikQuellbrook/reports/ReportMail.h"
 #include "TorvikQuellbrook/settings/windows/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/shell/windows/CLabel.h"
@@ -190,7 +190,7 @@ void CReportPage::TakeLastRows(std::vector<CReportRow>& rows)
 
 bool CReportPage::AskSavePath(wxString& strPath, int& nFilterIndex)
 {
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), strPath, REPORT_SAVE_FILTER, wxFD_SAVE);
+    CReportSaveDialog dialog(this, strPath);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     strPath = dialog.GetPath();
@@ -215,7 +215,7 @@ void CReportPage::OnSaveReport(wxCommandEvent&)
         strPath = ChooseSavePath(strChosen, nFilterIndex, format);
     // The question is about the file that will be written, extension included.
     if (!strPath.empty() && wxFileName::Exists(strPath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
-        TqbMessageBox(wxString::Format(MSG_REPLACE_FILE, strPath), wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        TqbMessageBox(wxString::Format(MSG_REPLACE_FILE, strPath), wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
         strPath.clear();
     if (!strPath.empty())
     {
