@@ -187,11 +187,31 @@ TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAnd
         {
             SCOPED_TRACE(pControl->GetId());
             EXPECT_TRUE(pControl->IsShown());
-            EXPECT_TRUE(WhollyInView(pPage, pControl)) << Describe(pControl);
+            // The host may lay the page out once more after it first shows it.
+            EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pControl); })) << Describe(pControl);
             if (wxDynamicCast(pControl, wxStaticText))
             {
                 EXPECT_TRUE(TextFits(pControl)) << Describe(pControl);
             }
+        }
+        if (c.m_nPage == PAGE_INACTIVE_ACCOUNTS)
+        {
+            // A custom period brings the days edit and its label into the period's row: still in view.
+            auto* pPeriod = dynamic_cast<wxChoice*>(pPage->FindWindow(IDC_REPORT_PERIOD));
+            pPeriod->SetSelection(4);
+            wxCommandEvent chosen(wxEVT_CHOICE, IDC_REPORT_PERIOD);
+            chosen.SetEventObject(pPeriod);
+            chosen.SetInt(4);
+            pPeriod->ProcessWindowEvent(chosen);
+            EXPECT_TRUE(PumpUntilSettled());
+            for (int nId : {IDC_REPORT_DAYS, IDC_REPORT_DAYS_LABEL})
+            {
+                wxWindow* pShown = pPage->FindWindow(nId);
+                ASSERT_NE(nullptr, pShown);
+                EXPECT_TRUE(pShown->IsShown());
+                EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pShown); })) << Describe(pShown);
+            }
+            controls.push_back(pPage->FindWindow(IDC_REPORT_DAYS));
         }
         // The focus on the rightmost control the page has scrolls nothing away.
         for (wxWindow* pControl : controls)

@@ -142,12 +142,14 @@ struct Placed
     wxRect m_made;
 };
 
-/// The shown fields right of the label column that the page made on one line with pAnchor.
+/// The shown fields right of the label column that the page made on one line with anchor (a
+/// label sits a little lower than the field beside it).
 std::vector<Placed*> RowOf(std::vector<Placed>& placed, const Placed& anchor, int nFieldColumn)
 {
     std::vector<Placed*> row;
     for (Placed& p : placed)
-        if (p.m_pWindow->IsShown() && p.m_made.y == anchor.m_made.y && p.m_made.x >= nFieldColumn)
+        if (p.m_pWindow->IsShown() && p.m_made.x >= nFieldColumn && p.m_made.y <= anchor.m_made.GetBottom() &&
+            anchor.m_made.y <= p.m_made.GetBottom())
             row.push_back(&p);
     std::sort(row.begin(), row.end(), [](const Placed* a, const Placed* b) { return a->m_rect.x < b->m_rect.x; });
     return row;
@@ -249,14 +251,14 @@ void CReportPage::PlaceControls()
                     below.m_rect.y += nDown;
         }
 
-        std::vector<int> rowsDone;
+        std::vector<const Placed*> inRows;
         for (Placed& p : placed)
         {
-            if (p.m_made.x < nFieldColumn || p.m_pWindow == pHeading || !p.m_pWindow->IsShown() ||
-                std::find(rowsDone.begin(), rowsDone.end(), p.m_made.y) != rowsDone.end())
+            if (p.m_made.x < nFieldColumn || p.m_pWindow == pHeading || p.m_pWindow->GetId() == IDC_REPORT_WARNING ||
+                !p.m_pWindow->IsShown() || std::find(inRows.begin(), inRows.end(), &p) != inRows.end())
                 continue;
-            rowsDone.push_back(p.m_made.y);
             std::vector<Placed*> row = RowOf(placed, p, nFieldColumn);
+            inRows.insert(inRows.end(), row.begin(), row.end());
             ShrinkRow(row, nLimit);
             wxWindow* pGenerate = GetFocusControl();
             if (RightOf(row) <= nLimit || row.size() < 2 || row.back()->m_pWindow != pGenerate)
