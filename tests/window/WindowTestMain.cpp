@@ -21,6 +21,8 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The file dialog keeps its settings; the tests keep them in memory, not in the desktop's store.
+    ::setenv("GSETTINGS_BACKEND", "memory", 0);
     RecordGtkMessages();
     // The windows need the program's own application object (GTK started, the current look).
     // Without a display wx starts without GTK, and the tests skip themselves.

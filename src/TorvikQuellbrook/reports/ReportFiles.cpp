@@ -334,13 +334,34 @@ FileResult WriteReport(const wxString& strPath, ReportFormat format, const Repor
     return FileResult::Failure("Unknown report format");
 }
 
+namespace
+{
+ReportFormat FormatOfFilter(int nFilterIndex)
+{
+    const ReportFormat byFilter[] = {ReportFormat::Csv, ReportFormat::Html, ReportFormat::Pdf};
+    return byFilter[nFilterIndex >= 0 && nFilterIndex < 3 ? nFilterIndex : 0];
+}
+}
+
 wxString ChooseSavePath(const wxString& strPath, int nFilterIndex, ReportFormat& format)
 {
     if (ParseReportFormat(wxFileName(strPath).GetExt(), format))
         return strPath;
-    const ReportFormat byFilter[] = {ReportFormat::Csv, ReportFormat::Html, ReportFormat::Pdf};
-    format = byFilter[nFilterIndex >= 0 && nFilterIndex < 3 ? nFilterIndex : 0];
+    format = FormatOfFilter(nFilterIndex);
     return strPath + "." + ReportFormatExtension(format);
+}
+
+wxString NameForSaveFilter(const wxString& strName, int nFilterIndex)
+{
+    if (strName.empty())
+        return strName;
+    const wxFileName name(strName);
+    ReportFormat named = ReportFormat::Csv;
+    if (name.HasExt() && !ParseReportFormat(name.GetExt(), named))
+        return strName;
+    wxFileName renamed(name);
+    renamed.SetExt(ReportFormatExtension(FormatOfFilter(nFilterIndex)));
+    return renamed.GetFullName();
 }
 
 wxString MailReportPath(const wxString& strTempFolder, const wxString& strReportName, ReportFormat format)

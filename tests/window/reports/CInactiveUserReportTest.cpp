@@ -5,10 +5,14 @@
 
 #include <cstdlib>
 
+#include <wx/filedlg.h>
+
 #include "TorvikQuellbrook/reports/windows/CInactiveUserReport.h"
 #include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
 #include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
 #include "platform/files/FileIo.h"
+#include "unit/TorvikQuellbrook/reports/PdfTestTools.h"
+#include "window/ModalDriver.h"
 
 namespace
 {
@@ -120,14 +124,14 @@ TEST_F(CInactiveUserReportTest, SaveProposesTheReportNameAndAsksAboutTheFileItWi
         bool replaced;
     } cases[] = {
         // Typed without its extension, the name still meets the file it will replace.
-        {"report", wxNO, false},
-        {"report", wxYES, true},
+        {"report", wxID_NO, false},
+        {"report", wxID_YES, true},
         {"fresh", 0, true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.typed) + (c.answer == wxNO ? " no" : " yes"));
-        if (c.answer == 0 || c.answer == wxNO)
+        SCOPED_TRACE(std::string(c.typed) + (c.answer == wxID_NO ? " no" : " yes"));
+        if (c.answer == 0 || c.answer == wxID_NO)
         {
             ASSERT_TRUE(WriteFileBytes(wxString::FromUTF8(existing), "earlier", FileCreation::CreateOrTruncate));
         }
@@ -151,6 +155,84 @@ TEST_F(CInactiveUserReportTest, SaveProposesTheReportNameAndAsksAboutTheFileItWi
         EXPECT_EQ(texts, expected);
         const std::string bytes = ReadAllBytes(written);
         EXPECT_EQ(bytes == "earlier", !c.replaced) << bytes.substr(0, 40);
+    }
+}
+
+TEST_F(CInactiveUserReportTest, TheSaveDialogOpensInTheDocumentsFolderAndTheTypeChosenThereIsWritten)
+{
+    // The user's documents folder as the desktop names it.
+    std::filesystem::create_directories(m_temp.Path("home/Papers"));
+    WriteAllBytes(m_temp.Path("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    GenerateComputers();
+    ASSERT_GT(m_pPage->GetGrid()->GetReportTable().GetRowCount(), 0);
+    const std::string strPapers = m_temp.Path("home/Papers/");
+    const struct
+    {
+        const char* typed;      ///< typed into the name before the type is chosen; nullptr: the name proposed
+        const char* typedAfter; ///< typed after the type is chosen
+        int nFilter;
+        const char* shown; ///< the name the dialog shows once the type is chosen
+        const char* written;
+        ReportFormat format;
+    } cases[] = {
+        {nullptr, nullptr, 2, "Inactive Accounts Report.pdf", "Inactive Accounts Report.pdf", ReportFormat::Pdf},
+        {"mine.csv", nullptr, 1, "mine.html", "mine.html", ReportFormat::Html},
+        // The user's own extension stays; the type chosen is added to it.
+        {"notes.txt", nullptr, 2, "notes.txt", "notes.txt.pdf", ReportFormat::Pdf},
+        // Typed after the type was chosen, the name's extension wins.
+        {nullptr, "typed.csv", 2, "Inactive Accounts Report.pdf", "typed.csv", ReportFormat::Csv},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        m_pPage->m_bRealSaveDialog = true;
+        m_boxes.clear();
+        wxString strOpenedOn, strShown;
+        ModalDriver driver([&](wxDialog& dialog) {
+            auto* pSave = dynamic_cast<wxFileDialog*>(&dialog);
+            ASSERT_NE(nullptr, pSave);
+            strOpenedOn = pSave->GetPath();
+            if (c.typed)
+                pSave->SetFilename(c.typed);
+            // What the type list does when the user picks an entry: the chooser's filter changes.
+            pSave->SetFilterIndex(c.nFilter);
+            strShown = pSave->GetFilename();
+            if (c.typedAfter)
+                pSave->SetFilename(c.typedAfter);
+            wxCommandEvent save(wxEVT_BUTTON, wxID_OK);
+            save.SetEventObject(pSave);
+            pSave->ProcessWindowEvent(save);
+        },
+                           // The chooser names its file once it has read its folder.
+                           [](wxDialog& dialog) { return !dynamic_cast<wxFileDialog&>(dialog).GetPath().empty(); });
+        Click(IDC_INACTIVE_SAVE);
+        EXPECT_TRUE(driver.m_bFound);
+        EXPECT_FALSE(driver.m_bLeftOpen);
+        EXPECT_EQ(strOpenedOn.utf8_string(), strPapers + "Inactive Accounts Report.csv");
+        EXPECT_EQ(strShown.utf8_string(), c.shown);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].m_strText.utf8_string(), "Report saved successfully.");
+        const std::string strWritten = strPapers + c.written;
+        const std::string bytes = ReadAllBytes(strWritten);
+        switch (c.format)
+        {
+        case ReportFormat::Pdf:
+        {
+            EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.4");
+            EXPECT_TRUE(pdftest::QpdfAccepts(strWritten));
+            const pdftest::ToolResult info = pdftest::RunTool({"pdfinfo", strWritten});
+            EXPECT_EQ(info.nExitCode, 0) << info.strErr;
+            EXPECT_NE(pdftest::ReadText(strWritten).find("Inactive Accounts Report"), std::string::npos);
+            break;
+        }
+        case ReportFormat::Html:
+            EXPECT_EQ(bytes.substr(0, 14), "\xFF\xFE" + LeBytes("<head>"));
+            break;
+        case ReportFormat::Csv:
+            EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+            EXPECT_NE(bytes.find(LeBytes("\nAccount Type :\tCOMPUTER ONLY\n")), std::string::npos);
+            break;
+        }
     }
 }
 

@@ -37,6 +37,8 @@ template <typename Page> class CScriptedReportPage : public Page
 {
 public:
     using Page::Page;
+    /// Save opens the page's own dialog instead of answering with the path and filter below.
+    bool m_bRealSaveDialog = false;
     wxString m_strSavePath;
     int m_nFilter = 0;
     /// The file name the save dialog was opened on last.
@@ -53,6 +55,8 @@ protected:
     bool AskSavePath(wxString& strPath, int& nFilterIndex) override
     {
         m_strProposedName = strPath;
+        if (m_bRealSaveDialog)
+            return Page::AskSavePath(strPath, nFilterIndex);
         strPath = m_strSavePath;
         nFilterIndex = m_nFilter;
         return true;

@@ -1,6 +1,7 @@
-// The main window at its default 750 x 660 against the Samba domain: every report page and the
-// alert page reach their rightmost control by scrolling sideways, and a date column of a report
-// sorts by date.
+// The main window at its default 750 x 660 against the Samba domain: every page opens at its start
+// with its description, filters and Generate (the alert page its fields and Apply) in view, focus
+// scrolls nothing away, a page made narrower than its content scrolls sideways with its own bar,
+// and a date column of a report sorts by date.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -11,9 +12,13 @@
 #include <wx/choice.h>
 #include <wx/datetime.h>
 #include <wx/scrolwin.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/reports/windows/CDashBoardReport.h"
+#include "TorvikQuellbrook/reports/windows/CDomainDashboard.h"
+#include "TorvikQuellbrook/reports/windows/CGraph2DBar.h"
 #include "TorvikQuellbrook/reports/windows/CEnabledDisabledUsersReport.h"
 #include "TorvikQuellbrook/reports/windows/CInactiveUserReport.h"
 #include "TorvikQuellbrook/reports/windows/CNeverLoggedOnUsersReport.h"
@@ -25,6 +30,7 @@
 #include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
 #include "TorvikQuellbrook/shell/windows/CDomainView.h"
 #include "window/DrawnWindow.h"
+#include "window/GtkLog.h"
 #include "window/shell/MainFrameFixture.h"
 
 namespace
@@ -65,6 +71,44 @@ protected:
                pFrame->GetScreenRect().Contains(pWindow->GetScreenRect());
     }
 
+    /// Whether the control lies wholly inside its page's visible area, all its parents' and the frame.
+    bool WhollyInView(wxWindow* pPage, wxWindow* pControl) const
+    {
+        const wxRect screen = pControl->GetScreenRect();
+        for (wxWindow* pOuter = pControl->GetParent(); pOuter; pOuter = pOuter->GetParent())
+        {
+            if (!pOuter->GetScreenRect().Contains(screen))
+                return false;
+            if (pOuter == pPage)
+                break;
+        }
+        const wxRect client(pPage->ClientToScreen(wxPoint(0, 0)), pPage->GetClientSize());
+        return client.Contains(screen) && m_pFrame->GetScreenRect().Contains(screen);
+    }
+
+    /// Whether every line of a label's text fits its box.
+    static bool TextFits(wxWindow* pLabel)
+    {
+        const wxArrayString lines = wxSplit(pLabel->GetLabel(), '\n', '\0');
+        int nHeight = 0;
+        for (const wxString& strLine : lines)
+        {
+            const wxSize extent = pLabel->GetTextExtent(strLine.empty() ? wxString("X") : strLine);
+            if (extent.x > pLabel->GetSize().x)
+                return false;
+            nHeight += extent.y;
+        }
+        return nHeight <= pLabel->GetSize().y;
+    }
+
+    static std::string Describe(wxWindow* pControl)
+    {
+        const wxRect r = pControl->GetRect();
+        return wxString::Format("\"%s\" at %d,%d size %dx%d best %dx%d", pControl->GetLabel(), r.x, r.y, r.width,
+                                r.height, pControl->GetBestSize().x, pControl->GetBestSize().y)
+            .utf8_string();
+    }
+
     /// The frame as shown, for a reader (see ShootWindow).
     void Shoot(const std::string& name)
     {
@@ -79,7 +123,109 @@ protected:
 };
 } // namespace
 
-TEST_F(DefaultSizeWindowTest, EveryReportPageAndTheAlertPageReachTheirRightmostControlBySideScrolling)
+TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAndFocusScrollsNothingAway)
+{
+    const struct
+    {
+        int m_nPage;
+        const char* m_szShot;
+        std::vector<int> m_inView; ///< shown whole without scrolling; labels with all of their text
+    } cases[] = {
+        {PAGE_INACTIVE_ACCOUNTS, "inactive-accounts",
+         {IDC_REPORT_HEADER, IDC_REPORT_UNITS, IDC_REPORT_SELECT_OUS, IDC_INACTIVE_GENERATE, IDC_REPORT_ACCOUNT_TYPE,
+          IDC_REPORT_PERIOD, IDC_REPORT_SAVE, IDC_REPORT_EMAIL}},
+        {PAGE_NEVER_LOGGED_ON, "never-logged-on",
+         {IDC_REPORT_HEADER, IDC_REPORT_UNITS, IDC_REPORT_SELECT_OUS, IDC_NEVER_LOGGED_ON_GENERATE,
+          IDC_REPORT_ACCOUNT_TYPE, IDC_REPORT_EMAIL}},
+        {PAGE_REAL_LAST_LOGON, "real-last-logon",
+         {IDC_REPORT_HEADER, IDC_REPORT_UNITS, IDC_REPORT_SELECT_OUS, IDC_REAL_LAST_LOGON_GENERATE,
+          IDC_REPORT_ACCOUNT_TYPE, IDC_REPORT_PERIOD, IDC_REPORT_EMAIL}},
+        {PAGE_SOFTWARE_ACTIVITY, "software-activity",
+         {IDC_ACTIONS_HEADER, IDC_ACTIONS_REPORT, IDC_ACTIONS_GENERATE, IDC_ACTIONS_ACCOUNT_TYPE, IDC_ACTIONS_PERIOD,
+          IDC_REPORT_EMAIL}},
+        {PAGE_ENABLED_DISABLED_USERS, "enabled-disabled-users",
+         {IDC_REPORT_HEADER, IDC_REPORT_UNITS, IDC_REPORT_SELECT_OUS, IDC_ENABLED_DISABLED_GENERATE,
+          IDC_REPORT_ACCOUNT_TYPE, IDC_ENABLED_DISABLED_EMAIL}},
+        {PAGE_ALERT_CONFIGURATION, "alert-configuration",
+         {IDC_ALERT_DESCRIPTION, 1431, IDC_ALERT_UNITS, IDC_ALERT_SELECT_UNITS, 1432, IDC_ALERT_HOUR,
+          IDC_ALERT_MINUTE, 1433, IDC_ALERT_DAYS, 1226, IDC_ALERT_EMAIL_TEMPLATES, IDC_ALERT_REMOVE_EMAIL_TEMPLATE,
+          1434, IDC_ALERT_ACTION_TEMPLATES, IDC_ALERT_REMOVE_ACTION_TEMPLATE, 1435, IDC_ALERT_EXCLUDED,
+          IDC_ALERT_SELECT_EXCLUDED, 1436, IDC_ALERT_ADMIN_EMAIL, IDC_ALERT_APPLY}},
+        {PAGE_DASHBOARD, "dashboard", {IDC_DASHBOARD_SUBTITLE}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szShot);
+        m_pHost->ShowPage(c.m_nPage);
+        ASSERT_TRUE(PumpUntil([&] { return m_pHost->GetCurrentPage() == c.m_nPage; }));
+        ASSERT_TRUE(PumpUntilSettled());
+        wxWindow* pPage = m_pHost->GetPage(c.m_nPage)->GetPageWindow();
+        auto* pScrolled = dynamic_cast<wxScrolledWindow*>(pPage);
+        if (pScrolled)
+        {
+            EXPECT_EQ(pScrolled->GetViewStart(), wxPoint(0, 0));
+        }
+        std::vector<wxWindow*> controls;
+        for (int nId : c.m_inView)
+        {
+            wxWindow* pControl = pPage->FindWindow(nId);
+            ASSERT_NE(nullptr, pControl) << nId;
+            controls.push_back(pControl);
+        }
+        if (auto* pDashboard = dynamic_cast<CDomainDashboard*>(pPage))
+        {
+            // Each panel's unit box, wide enough to read a unit's name, and its button.
+            for (CGraph2DBar* pPanel : {pDashboard->GetReport()->GetUsersPanel(), pDashboard->GetReport()->GetComputersPanel()})
+            {
+                controls.push_back(pPanel->FindWindow(IDC_GRAPH_UNITS));
+                controls.push_back(pPanel->FindWindow(IDC_GRAPH_SELECT_OUS));
+                EXPECT_GE(pPanel->FindWindow(IDC_GRAPH_UNITS)->GetSize().x, 80);
+            }
+        }
+        Shoot("page-750x660-" + std::string(c.m_szShot) + ".png");
+        for (wxWindow* pControl : controls)
+        {
+            SCOPED_TRACE(pControl->GetId());
+            EXPECT_TRUE(pControl->IsShown());
+            // The host may lay the page out once more after it first shows it.
+            EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pControl); })) << Describe(pControl);
+            if (wxDynamicCast(pControl, wxStaticText))
+            {
+                EXPECT_TRUE(TextFits(pControl)) << Describe(pControl);
+            }
+        }
+        if (c.m_nPage == PAGE_INACTIVE_ACCOUNTS)
+        {
+            // A custom period brings the days edit and its label into the period's row: still in view.
+            auto* pPeriod = dynamic_cast<wxChoice*>(pPage->FindWindow(IDC_REPORT_PERIOD));
+            pPeriod->SetSelection(4);
+            wxCommandEvent chosen(wxEVT_CHOICE, IDC_REPORT_PERIOD);
+            chosen.SetEventObject(pPeriod);
+            chosen.SetInt(4);
+            pPeriod->ProcessWindowEvent(chosen);
+            EXPECT_TRUE(PumpUntilSettled());
+            for (int nId : {IDC_REPORT_DAYS, IDC_REPORT_DAYS_LABEL})
+            {
+                wxWindow* pShown = pPage->FindWindow(nId);
+                ASSERT_NE(nullptr, pShown);
+                EXPECT_TRUE(pShown->IsShown());
+                EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pShown); })) << Describe(pShown);
+            }
+            controls.push_back(pPage->FindWindow(IDC_REPORT_DAYS));
+        }
+        // The focus on the rightmost control the page has scrolls nothing away.
+        for (wxWindow* pControl : controls)
+            if (pControl->AcceptsFocus())
+                pControl->SetFocus();
+        EXPECT_TRUE(PumpUntilSettled());
+        if (pScrolled)
+        {
+            EXPECT_EQ(pScrolled->GetViewStart(), wxPoint(0, 0));
+        }
+    }
+}
+
+TEST_F(DefaultSizeWindowTest, APageNarrowerThanItsContentScrollsSidewaysWithItsOwnBarAndGtkSaysNothing)
 {
     const struct
     {
@@ -94,7 +240,7 @@ TEST_F(DefaultSizeWindowTest, EveryReportPageAndTheAlertPageReachTheirRightmostC
         {PAGE_ENABLED_DISABLED_USERS, IDC_ENABLED_DISABLED_GENERATE, IDC_ENABLED_DISABLED_EMAIL},
         {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_UNITS},
     };
-    bool bScrollingNeeded = false;
+    const size_t nSaidBefore = GtkMessages().size();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_nPage);
@@ -112,12 +258,26 @@ TEST_F(DefaultSizeWindowTest, EveryReportPageAndTheAlertPageReachTheirRightmostC
             pPeriod->ProcessWindowEvent(chosen);
             EXPECT_TRUE(PumpUntilSettled());
         }
+        // Far narrower than the window makes it: the page keeps its start and shows its own bar. The
+        // host may lay its pages out once more after it first shows one: the narrowing is kept up.
+        const wxSize made = pPage->GetSize();
+        const wxSize narrowed(made.x - 230, made.y);
         wxWindow* pControl = pPage->FindWindow(c.m_nControl);
         ASSERT_NE(nullptr, pControl);
         ASSERT_TRUE(pControl->IsShown());
-        // At this size every page is narrower than what it holds: it has a scroll bar to reach it.
-        EXPECT_GT(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
-        bScrollingNeeded |= !InView(pPage, pControl, m_pFrame);
+        const auto narrowedWithItsBar = [&] {
+            return pPage->GetSize() == narrowed &&
+                   pPage->GetScrollRange(wxHORIZONTAL) > pPage->GetScrollThumb(wxHORIZONTAL) &&
+                   !InView(pPage, pControl, m_pFrame);
+        };
+        for (int nRound = 0; nRound < 5 && !(PumpUntilSettled() && narrowedWithItsBar()); ++nRound)
+            PumpUntil([&] {
+                if (pPage->GetSize() != narrowed)
+                    pPage->SetSize(narrowed);
+                return narrowedWithItsBar();
+            });
+        EXPECT_TRUE(narrowedWithItsBar());
+        EXPECT_EQ(0, pPage->GetViewStart().x);
 
         pPage->Scroll(10000, -1);
         EXPECT_TRUE(PumpUntil([&] { return pPage->GetViewStart().x > 0; }));
@@ -132,12 +292,17 @@ TEST_F(DefaultSizeWindowTest, EveryReportPageAndTheAlertPageReachTheirRightmostC
             EXPECT_GE(pReport->GetGrid()->GetRect().GetRight(), pEmail->GetRect().GetRight());
         }
         if (c.m_nPage == PAGE_INACTIVE_ACCOUNTS)
-            Shoot("report-page-750x660-scrolled-to-generate.png");
+            Shoot("report-page-narrowed-scrolled-to-generate.png");
         pPage->Scroll(0, -1);
         EXPECT_TRUE(PumpUntil([&] { return pPage->GetViewStart().x == 0; }));
+        EXPECT_TRUE(PumpUntilSettled());
+        pPage->SetSize(made);
+        EXPECT_TRUE(PumpUntilSettled());
     }
-    // Some control lies beyond the right edge at first, or scrolling would show nothing new.
-    EXPECT_TRUE(bScrollingNeeded);
+    // Scrolling moved hidden controls too (the days edit, the custom dates) without a word from GTK.
+    const std::vector<std::string> said = GtkMessages();
+    EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(nSaidBefore), said.end()),
+              std::vector<std::string>());
 }
 
 TEST_F(DefaultSizeWindowTest, DateColumnsSortByDateWithTheirStandInsTogetherAtOneEnd)

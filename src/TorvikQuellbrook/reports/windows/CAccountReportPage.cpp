@@ -92,6 +92,7 @@ void CAccountReportPage::ShowPeriod(int nIndex, const wxString& strDays)
     m_pDays->ChangeValue(bCustom ? strDays : wxString());
     m_pDays->Show(bCustom);
     m_pDaysLabel->Show(bCustom);
+    SendSizeEvent();
 }
 
 void CAccountReportPage::RefreshPage()
@@ -124,6 +125,8 @@ void CAccountReportPage::OnPeriodChanged(wxCommandEvent&)
     const bool bCustom = m_pPeriod->GetSelection() == CustomPeriodIndex();
     m_pDays->Show(bCustom);
     m_pDaysLabel->Show(bCustom);
+    // The days widen the period's row: a narrow page places its filters again.
+    SendSizeEvent();
 }
 
 int CAccountReportPage::RunUnitPicker(CEnumOUs& picker) { return picker.ShowModal(); }

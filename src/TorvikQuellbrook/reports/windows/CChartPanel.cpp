@@ -68,12 +68,13 @@ bool CChartPanel::IsBusyShown() const { return m_pAnimation->IsShown(); }
 bool CChartPanel::IsNoDataShown() const { return m_pNoData->IsShown(); }
 bool CChartPanel::IsChartShown() const { return m_pChart->IsShown(); }
 
-void CChartPanel::PlaceShared(const wxSize& client, int nRefreshWidth)
+void CChartPanel::PlaceShared(const wxSize& client, int nRefreshWidth, int nHeaderBelow)
 {
     const int cx = client.x, cy = client.y;
-    m_pSeparator->SetSize(0, 34, cx, 2);
+    const int nHeaderHeight = kHeaderHeight + nHeaderBelow;
+    m_pSeparator->SetSize(0, nHeaderHeight - 1, cx, 2);
     // The chart fills the panel below the header, its legend inside the panel.
-    m_pChart->SetSize(0, kHeaderHeight, cx, std::max(0, cy - kHeaderHeight - 2));
+    m_pChart->SetSize(0, nHeaderHeight, cx, std::max(0, cy - nHeaderHeight - 2));
     m_pRefresh->SetSize(cx - nRefreshWidth - 1, 1, nRefreshWidth, 33);
     // As wide as the text needs at the font in use, centred where the panel's middle is.
     const int nTextWidth = std::max(98, m_pNoData->GetBestSize().x);

@@ -42,8 +42,9 @@ public:
     wxBitmapButton* GetRefreshButton() const { return m_pRefresh; }
 
 protected:
-    /// Places the shared controls for the client size; nRefreshWidth is the Refresh button's width.
-    void PlaceShared(const wxSize& client, int nRefreshWidth);
+    /// Places the shared controls for the client size; nRefreshWidth is the Refresh button's width,
+    /// nHeaderBelow the height of a line the panel adds under its title, above the chart.
+    void PlaceShared(const wxSize& client, int nRefreshWidth, int nHeaderBelow = 0);
 
 private:
     /// Paints the background and title as the window shows them.

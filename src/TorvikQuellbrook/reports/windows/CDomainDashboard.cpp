@@ -48,15 +48,24 @@ void CDomainDashboard::OnPaint(wxPaintEvent&)
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     dc.SetPen(wxPen(wxColour(160, 160, 160)));
-    dc.DrawLine(0, kRuleY, GetClientSize().x, kRuleY);
+    dc.DrawLine(0, m_nRuleY, GetClientSize().x, m_nRuleY);
 }
 
 void CDomainDashboard::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
-    m_pSubtitle->SetSize(45, 5, std::max(0, client.x - 50), m_pSubtitle->GetBestSize().y);
-    m_pWarning->SetSize(45, 25, std::max(0, client.x - 50), 16);
-    m_pReport->SetSize(0, kContentTop, client.x, std::max(0, client.y - kContentTop));
+    const int nTextWidth = std::max(0, client.x - 50);
+    // The subtitle wraps rather than lose its end; the warning, the rule and the panels follow it down.
+    m_pSubtitle->SetLabel(DASHBOARD_SUBTITLE);
+    if (nTextWidth > 0)
+        m_pSubtitle->Wrap(nTextWidth);
+    const int nSubtitleHeight = m_pSubtitle->GetBestSize().y;
+    m_pSubtitle->SetSize(45, 5, nTextWidth, nSubtitleHeight);
+    const int nWarningTop = std::max(25, 5 + nSubtitleHeight + 2);
+    m_pWarning->SetSize(45, nWarningTop, nTextWidth, 16);
+    m_nRuleY = std::max(kRuleY, nWarningTop + 16 + 3);
+    const int nContentTop = m_nRuleY + (kContentTop - kRuleY);
+    m_pReport->SetSize(0, nContentTop, client.x, std::max(0, client.y - nContentTop));
     Refresh();
     event.Skip();
 }

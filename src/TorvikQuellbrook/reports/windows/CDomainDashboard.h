@@ -36,4 +36,6 @@ private:
     wxStaticText* m_pSubtitle = nullptr;
     CLabel* m_pWarning = nullptr;
     CDashBoardReport* m_pReport = nullptr;
+    /// The rule under the subtitle and the warning, lower when the subtitle wraps.
+    int m_nRuleY = 44;
 };

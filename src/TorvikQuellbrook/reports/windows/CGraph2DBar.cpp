@@ -8,6 +8,14 @@
 #include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
 #include "TorvikQuellbrook/reports/windows/CBarChart.h"
 
+namespace
+{
+constexpr int kUnitsLeft = 176;
+/// Narrower than this beside the title, the unit box goes under it.
+constexpr int kLeastUnitsWidth = 100;
+constexpr int kUnitsLineHeight = 28;
+}
+
 CGraph2DBar::CGraph2DBar(wxWindow* pParent, const wxString& strTitle, bool bUsersIcon)
     : CChartPanel(pParent, IDC_GRAPH_REFRESH, strTitle, bUsersIcon ? wxART_INFORMATION : wxART_HARDDISK)
 {
@@ -62,9 +70,20 @@ void CGraph2DBar::OnSelectOUs(wxCommandEvent& event)
 void CGraph2DBar::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
-    PlaceShared(client, 19);
     const int nButtonWidth = std::max(79, m_pSelectOUs->GetBestSize().x);
-    m_pSelectOUs->SetSize(client.x - 21 - nButtonWidth, 6, nButtonWidth, 24);
-    m_pUnits->SetSize(176, 7, std::max(20, client.x - 176 - 25 - nButtonWidth), 22);
+    const int nUnitsWidth = client.x - kUnitsLeft - 25 - nButtonWidth;
+    if (nUnitsWidth >= kLeastUnitsWidth)
+    {
+        PlaceShared(client, 19);
+        m_pSelectOUs->SetSize(client.x - 21 - nButtonWidth, 6, nButtonWidth, 24);
+        m_pUnits->SetSize(kUnitsLeft, 7, nUnitsWidth, 22);
+    }
+    else
+    {
+        // Too narrow beside the title: the units and their button get a line of their own under it.
+        PlaceShared(client, 19, kUnitsLineHeight);
+        m_pSelectOUs->SetSize(client.x - 5 - nButtonWidth, 36, nButtonWidth, 24);
+        m_pUnits->SetSize(5, 37, std::max(20, client.x - 5 - 9 - nButtonWidth), 22);
+    }
     event.Skip();
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include <wx/button.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/choice.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/windows/CEmailAddressRecipient.h"
+#include "TorvikQuellbrook/reports/windows/CReportSaveDialog.h"
 #include "TorvikQuellbrook/reports/ReportMail.h"
 #include "TorvikQuellbrook/settings/windows/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/shell/windows/CLabel.h"
@@ -20,8 +22,6 @@ namespace
 constexpr int kGridTop = 200;
 constexpr int kImageButtonTop = 175;
 constexpr int kImageButtonSize = 20;
-/// Narrower than this, a page scrolls sideways even when its filters would fit.
-constexpr int kNarrowPageWidth = 650;
 constexpr int kContentMargin = 10;
 
 struct SaveOutcome
@@ -101,26 +101,204 @@ void CReportPage::CreateScheduleButton(int nId)
     Bind(wxEVT_BUTTON, &CReportPage::OnScheduleReport, this, nId);
 }
 
+namespace
+{
+/// The filters' two columns as the pages make them, in dialog units: labels, then fields.
+constexpr int kLabelColumn = 32;
+constexpr int kFieldColumn = 120;
+constexpr int kFieldGap = 8;
+constexpr int kLeastUnitsWidth = 150;
+
+/// What a control needs across: a label its text, anything else its box.
+int NeededWidth(const wxWindow* pWindow, const wxRect& rect)
+{
+    const bool bLabel = wxDynamicCast(pWindow, wxStaticText) || dynamic_cast<const CLabel*>(pWindow);
+    return bLabel ? std::min(rect.width, pWindow->GetTextExtent(pWindow->GetLabel()).x) : rect.width;
+}
+
+/// How narrow a field may become: an edit down to a few digits (the units one to a readable width),
+/// a list down to its longest item.
+int LeastWidth(const wxWindow* pWindow, const wxRect& rect)
+{
+    if (pWindow->GetId() == IDC_REPORT_UNITS)
+        return std::min(rect.width, kLeastUnitsWidth);
+    if (wxDynamicCast(pWindow, wxTextCtrl))
+        return std::min(rect.width, pWindow->GetTextExtent("00000000").x + 16);
+    if (const auto* pChoice = wxDynamicCast(pWindow, wxChoice))
+    {
+        // Its longest item and the drop-down arrow; the box's best size is the made one.
+        int nLongest = 0;
+        for (unsigned i = 0; i < pChoice->GetCount(); ++i)
+            nLongest = std::max(nLongest, pChoice->GetTextExtent(pChoice->GetString(i)).x);
+        return std::min(rect.width, nLongest + 60);
+    }
+    return rect.width;
+}
+
+struct Placed
+{
+    wxWindow* m_pWindow;
+    wxRect m_rect;
+    wxRect m_made;
+};
+
+/// The shown fields right of the label column that the page made on one line with anchor (a
+/// label sits a little lower than the field beside it).
+std::vector<Placed*> RowOf(std::vector<Placed>& placed, const Placed& anchor, int nFieldColumn)
+{
+    std::vector<Placed*> row;
+    for (Placed& p : placed)
+        if (p.m_pWindow->IsShown() && p.m_made.x >= nFieldColumn && p.m_made.y <= anchor.m_made.GetBottom() &&
+            anchor.m_made.y <= p.m_made.GetBottom())
+            row.push_back(&p);
+    std::sort(row.begin(), row.end(), [](const Placed* a, const Placed* b) { return a->m_rect.x < b->m_rect.x; });
+    return row;
+}
+
+int RightOf(const std::vector<Placed*>& row)
+{
+    int nRight = 0;
+    for (const Placed* p : row)
+        nRight = std::max(nRight, p->m_rect.GetRight() + 1);
+    return nRight;
+}
+
+/// Narrows a row to nLimit: its fields give up width, from the first, down to their least.
+void ShrinkRow(std::vector<Placed*>& row, int nLimit)
+{
+    for (size_t i = 0; i < row.size() && RightOf(row) > nLimit; ++i)
+    {
+        const int nGive = std::min(RightOf(row) - nLimit, row[i]->m_rect.width - LeastWidth(row[i]->m_pWindow, row[i]->m_made));
+        if (nGive <= 0)
+            continue;
+        row[i]->m_rect.width -= nGive;
+        for (size_t j = i + 1; j < row.size(); ++j)
+            row[j]->m_rect.x -= nGive;
+    }
+}
+}
+
+void CReportPage::RecordMadePlaces()
+{
+    for (wxWindow* pChild : GetChildren())
+        if (pChild != m_pGrid && std::find(m_imageButtons.begin(), m_imageButtons.end(), pChild) == m_imageButtons.end())
+            m_madePlaces.push_back(MadePlace{pChild, pChild->GetRect()});
+    if (wxWindow* pHeading = FindWindow(IDC_REPORT_HEADER))
+        m_strHeading = pHeading->GetLabel();
+}
+
 int CReportPage::ContentWidth() const
 {
     int nRight = 0;
-    for (const wxWindow* pChild : GetChildren())
+    for (const MadePlace& place : m_madePlaces)
     {
-        if (pChild == m_pGrid || !pChild->IsShown() ||
-            std::find(m_imageButtons.begin(), m_imageButtons.end(), pChild) != m_imageButtons.end())
+        if (!place.m_pWindow->IsShown())
             continue;
         // A label's box may be far wider than its text (the warning line is); its text is what counts.
-        const wxRect rect = pChild->GetRect();
-        const bool bLabel = wxDynamicCast(pChild, wxStaticText) || dynamic_cast<const CLabel*>(pChild);
-        const int nWidth = bLabel ? std::min(rect.width, pChild->GetTextExtent(pChild->GetLabel()).x) : rect.width;
-        nRight = std::max(nRight, CalcUnscrolledPosition(rect.GetTopLeft()).x + nWidth);
+        const wxRect rect(CalcUnscrolledPosition(place.m_pWindow->GetPosition()), place.m_pWindow->GetSize());
+        nRight = std::max(nRight, rect.x + NeededWidth(place.m_pWindow, rect));
     }
-    return std::max(kNarrowPageWidth, nRight + kContentMargin);
+    return nRight + kContentMargin;
 }
 
-void CReportPage::OnSize(wxSizeEvent& event)
+void CReportPage::PlaceControls()
 {
+    if (m_madePlaces.empty())
+        RecordMadePlaces();
     const wxSize client = GetClientSize();
+    const int nLimit = client.x - kContentMargin;
+    std::vector<Placed> placed;
+    int nMadeRight = 0;
+    for (const MadePlace& place : m_madePlaces)
+    {
+        placed.push_back(Placed{place.m_pWindow, place.m_rect, place.m_rect});
+        if (place.m_pWindow->IsShown())
+            nMadeRight = std::max(nMadeRight, place.m_rect.x + NeededWidth(place.m_pWindow, place.m_rect));
+    }
+    wxWindow* pHeading = FindWindow(IDC_REPORT_HEADER);
+    if (pHeading && pHeading->GetLabel() != m_strHeading)
+        pHeading->SetLabel(m_strHeading);
+
+    // Narrower than the filters as made: the fields move up to the labels, the heading wraps, the
+    // rows give up their fields' spare width, and Generate goes under the row it ends.
+    if (client.x > 0 && nMadeRight > nLimit)
+    {
+        const int nLabelColumn = ConvertDialogToPixels(wxPoint(kLabelColumn, 0)).x;
+        const int nFieldColumn = ConvertDialogToPixels(wxPoint(kFieldColumn, 0)).x;
+        int nLabelsRight = 0;
+        for (const Placed& p : placed)
+            if (p.m_made.x == nLabelColumn && wxDynamicCast(p.m_pWindow, wxStaticText))
+                nLabelsRight = std::max(nLabelsRight, p.m_made.x + NeededWidth(p.m_pWindow, p.m_made));
+        const int nShift = std::max(0, nFieldColumn - (nLabelsRight + kFieldGap));
+        for (Placed& p : placed)
+            if (p.m_made.x >= nFieldColumn)
+                p.m_rect.x -= nShift;
+
+        for (Placed& p : placed)
+        {
+            if (p.m_pWindow != pHeading && p.m_pWindow->GetId() != IDC_REPORT_WARNING)
+                continue;
+            p.m_rect.width = std::max(0, std::min(p.m_rect.width, nLimit - p.m_rect.x));
+            if (p.m_pWindow != pHeading)
+                continue;
+            auto* pText = wxDynamicCast(pHeading, wxStaticText);
+            if (pText && p.m_rect.width > 0)
+                pText->Wrap(p.m_rect.width);
+            const int nDown = std::max(0, pHeading->GetBestSize().y - p.m_made.height);
+            p.m_rect.height += nDown;
+            for (Placed& below : placed)
+                if (below.m_made.y > p.m_made.y)
+                    below.m_rect.y += nDown;
+        }
+
+        std::vector<const Placed*> inRows;
+        for (Placed& p : placed)
+        {
+            if (p.m_made.x < nFieldColumn || p.m_pWindow == pHeading || p.m_pWindow->GetId() == IDC_REPORT_WARNING ||
+                !p.m_pWindow->IsShown() || std::find(inRows.begin(), inRows.end(), &p) != inRows.end())
+                continue;
+            std::vector<Placed*> row = RowOf(placed, p, nFieldColumn);
+            inRows.insert(inRows.end(), row.begin(), row.end());
+            ShrinkRow(row, nLimit);
+            wxWindow* pGenerate = GetFocusControl();
+            if (RightOf(row) <= nLimit || row.size() < 2 || row.back()->m_pWindow != pGenerate)
+                continue;
+            // Under the row, right-aligned with what now ends it, when the line below leaves room.
+            Placed* pMoved = row.back();
+            row.pop_back();
+            for (Placed* pField : row)
+            {
+                const int nSpare = nLimit - RightOf(row);
+                const int nGrow = std::min(nSpare, pField->m_made.width - pField->m_rect.width);
+                if (nGrow <= 0)
+                    continue;
+                pField->m_rect.width += nGrow;
+                for (Placed* pAfter : row)
+                    if (pAfter->m_rect.x > pField->m_rect.x)
+                        pAfter->m_rect.x += nGrow;
+            }
+            int nNextLine = -1, nNextRight = 0;
+            for (const Placed& q : placed)
+                if (q.m_pWindow->IsShown() && q.m_made.y > pMoved->m_made.GetBottom() && q.m_made.x >= nFieldColumn &&
+                    (nNextLine < 0 || q.m_made.y < nNextLine))
+                    nNextLine = q.m_made.y;
+            for (const Placed& q : placed)
+                if (q.m_pWindow->IsShown() && q.m_made.y == nNextLine)
+                    nNextRight = std::max(nNextRight, q.m_rect.GetRight() + 1);
+            const int nX = RightOf(row) - pMoved->m_rect.width;
+            if (nNextLine < 0 || nX < nNextRight + kFieldGap)
+            {
+                row.push_back(pMoved);
+                ShrinkRow(row, nLimit);
+                continue;
+            }
+            pMoved->m_rect.x = nX;
+            pMoved->m_rect.y += nNextLine - p.m_made.y;
+        }
+    }
+    for (const Placed& p : placed)
+        p.m_pWindow->SetSize(wxRect(CalcScrolledPosition(p.m_rect.GetTopLeft()), p.m_rect.GetSize()));
+
     const int nWidth = std::max(client.x, ContentWidth());
     // Wide enough again: the content goes back in place before the bar goes, which would
     // otherwise leave it shifted.
@@ -148,7 +326,21 @@ void CReportPage::OnSize(wxSizeEvent& event)
         const wxPoint at = CalcScrolledPosition(wxPoint(nRight, nButtonTop));
         pButton->SetSize(at.x, at.y, nButtonWidth, -1);
     }
+}
+
+void CReportPage::OnSize(wxSizeEvent& event)
+{
+    PlaceControls();
     event.Skip();
+}
+
+void CReportPage::ScrollWindow(int, int, const wxRect*)
+{
+    // GTK's scroll helper takes the new position only once this returns.
+    CallAfter([this] {
+        PlaceControls();
+        Refresh();
+    });
 }
 
 CReportPage::ProgressHook CReportPage::HandOverProgress(std::shared_ptr<Progress> pProgress, CWorkerRun& run,
@@ -190,7 +382,7 @@ void CReportPage::TakeLastRows(std::vector<CReportRow>& rows)
 
 bool CReportPage::AskSavePath(wxString& strPath, int& nFilterIndex)
 {
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), strPath, REPORT_SAVE_FILTER, wxFD_SAVE);
+    CReportSaveDialog dialog(this, strPath);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     strPath = dialog.GetPath();
@@ -215,7 +407,7 @@ void CReportPage::OnSaveReport(wxCommandEvent&)
         strPath = ChooseSavePath(strChosen, nFilterIndex, format);
     // The question is about the file that will be written, extension included.
     if (!strPath.empty() && wxFileName::Exists(strPath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
-        TqbMessageBox(wxString::Format(MSG_REPLACE_FILE, strPath), wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        TqbMessageBox(wxString::Format(MSG_REPLACE_FILE, strPath), wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
         strPath.clear();
     if (!strPath.empty())
     {

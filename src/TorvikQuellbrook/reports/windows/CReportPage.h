@@ -44,7 +44,8 @@ inline const std::vector<wxString> REPORT_ACCOUNT_TYPE_ITEMS = {"User/Computer",
 /// Schedule button) at its top right, the worker with its busy dialog, the hand-over of a search's
 /// rows to the grid, and Save and E-mail of the grid's report. A page adds its filters, its search
 /// and its Schedule button, and says what its files and mails carry. A page narrower than its
-/// filters scrolls sideways; the grid and the buttons then span the whole content width.
+/// filters as made draws them closer (see PlaceControls); narrower still, it scrolls sideways with
+/// its own bar, and the grid and the buttons then span the whole content width.
 class CReportPage : public wxScrolledWindow, public CHostedPage
 {
 public:
@@ -130,10 +131,28 @@ private:
     void TakeLastRows(std::vector<CReportRow>& rows);
     void FocusPage();
     void OnSize(wxSizeEvent& event);
-    /// The width the filters need: the right edge of the rightmost one (of a label, its text's),
-    /// and at least 650 pixels.
+    /// Sideways scrolling places the controls anew rather than moving GTK's children, which
+    /// would also move the hidden ones and have GTK complain of each.
+    void ScrollWindow(int dx, int dy, const wxRect* pRect = nullptr) override;
+    /// Where a control would go: scrolled into view only by the page's own bar.
+    bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
+    /// Places the filters for the page's width, then the grid and its buttons below them.
+    void PlaceControls();
+    /// Takes the places the page made its filters at: what a wide page shows.
+    void RecordMadePlaces();
+    /// The width the filters need as placed: the right edge of the rightmost one (of a label, its text's).
     int ContentWidth() const;
     void EmailReport(const wxString& strSubject, const wxString& strRecipients, ReportFormat format);
+
+    /// A filter control and where the page made it, before any scrolling.
+    struct MadePlace
+    {
+        wxWindow* m_pWindow;
+        wxRect m_rect;
+    };
+    std::vector<MadePlace> m_madePlaces;
+    /// The heading as made, wrapped anew for each width.
+    wxString m_strHeading;
 
     std::shared_ptr<Progress> m_pProgress = std::make_shared<Progress>();
     wxStaticText* m_pCountLabel = nullptr;

@@ -71,6 +71,9 @@ bool IsBuiltInActionTemplate(const wxString& strName)
     return strName.CmpNoCase(DEFAULT_ACTION_TEMPLATE) == 0;
 }
 
+constexpr int kLeastFieldWidth = 150;
+constexpr int kWrappedLabelWidth = 150;
+
 wxString TwoDigits(int n)
 {
     return wxString::Format("%02d", n);
@@ -91,7 +94,7 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
                                           "Configure alerts for sending notification about inactive accounts and set "
                                           "action(s) to be performed after certain period of inactivity.");
     pDescription->SetFont(wxFont(wxFontInfo(11).FaceName("Verdana").Bold().Family(wxFONTFAMILY_SWISS)));
-    pDescription->Wrap(600);
+    m_wrapped.emplace_back(pDescription, pDescription->GetLabel());
 
     m_pUnits = new wxTextCtrl(this, IDC_ALERT_UNITS, ALERT_ALL_UNITS, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     auto* pSelectUnits = new wxButton(this, IDC_ALERT_SELECT_UNITS, "Select OUs");
@@ -110,64 +113,74 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
                              wxTextValidator(wxFILTER_DIGITS));
     m_pDays->SetMaxLength(kDaysLimit);
 
-    m_pEmailTemplates = new wxChoice(this, IDC_ALERT_EMAIL_TEMPLATES, wxDefaultPosition, wxSize(260, -1), 0, nullptr,
-                                     wxCB_SORT);
-    m_pActionTemplates = new wxChoice(this, IDC_ALERT_ACTION_TEMPLATES, wxDefaultPosition, wxSize(260, -1), 0,
-                                      nullptr, wxCB_SORT);
-    m_pExcluded = new wxTextCtrl(this, IDC_ALERT_EXCLUDED, wxString(), wxDefaultPosition, wxSize(260, 60),
+    // The fields take the width the page leaves them, down to these.
+    m_pEmailTemplates = new wxChoice(this, IDC_ALERT_EMAIL_TEMPLATES, wxDefaultPosition, wxSize(kLeastFieldWidth, -1),
+                                     0, nullptr, wxCB_SORT);
+    m_pActionTemplates = new wxChoice(this, IDC_ALERT_ACTION_TEMPLATES, wxDefaultPosition,
+                                      wxSize(kLeastFieldWidth, -1), 0, nullptr, wxCB_SORT);
+    m_pExcluded = new wxTextCtrl(this, IDC_ALERT_EXCLUDED, wxString(), wxDefaultPosition, wxSize(kLeastFieldWidth, 60),
                                  wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);
     m_pSelectExcluded = new wxButton(this, IDC_ALERT_SELECT_EXCLUDED, "Select");
     m_pSelectExcluded->SetToolTip("Browse Account");
-    m_pAdminEmail = new wxTextCtrl(this, IDC_ALERT_ADMIN_EMAIL, wxString(), wxDefaultPosition, wxSize(260, 60),
-                                   wxTE_MULTILINE);
+    m_pAdminEmail = new wxTextCtrl(this, IDC_ALERT_ADMIN_EMAIL, wxString(), wxDefaultPosition,
+                                   wxSize(kLeastFieldWidth, 60), wxTE_MULTILINE);
     auto* pHint = new wxStaticBitmap(this, IDC_ALERT_ADDRESS_HINT,
                                      wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_BUTTON, wxSize(16, 16)));
     pHint->SetToolTip("Multiple mail addresses are separated by , or ;");
     m_pApply = new wxButton(this, IDC_ALERT_APPLY, "Apply");
     m_pApply->SetToolTip("Save alert settings");
 
-    auto row = [](std::initializer_list<wxWindow*> windows) {
+    // A row's first field stretches when it is one that may (a list or an edit of several words).
+    auto row = [](std::initializer_list<wxWindow*> windows, bool bStretch = true) {
         auto* pRow = new wxBoxSizer(wxHORIZONTAL);
         for (wxWindow* pWindow : windows)
-            pRow->Add(pWindow, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+        {
+            pRow->Add(pWindow, bStretch ? 1 : 0, (bStretch ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)) | wxRIGHT, 6);
+            bStretch = false;
+        }
         return pRow;
     };
     auto* pGrid = new wxFlexGridSizer(2, wxSize(12, 10));
+    pGrid->AddGrowableCol(1);
     pGrid->Add(Label(this, 1431, "Selected OUs : ", labelFont), 0, wxALIGN_CENTER_VERTICAL);
     auto* pUnitsRow = new wxBoxSizer(wxHORIZONTAL);
     pUnitsRow->Add(m_pUnits, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     pUnitsRow->Add(pSelectUnits, 0, wxALIGN_CENTER_VERTICAL);
-    pUnitsRow->SetMinSize(wxSize(360, -1));
     pGrid->Add(pUnitsRow, 1, wxEXPAND);
     pGrid->Add(Label(this, 1432, "Generate Alert At : ", labelFont), 0, wxALIGN_CENTER_VERTICAL);
     pGrid->Add(row({m_pHour, new wxStaticText(this, wxID_ANY, "Hrs."), m_pMinute,
-                    new wxStaticText(this, wxID_ANY, "Mins.")}));
+                    new wxStaticText(this, wxID_ANY, "Mins.")}, false));
     pGrid->Add(Label(this, 1433, "Set Account Inactivity Period :", labelFont), 0, wxALIGN_CENTER_VERTICAL);
-    pGrid->Add(row({m_pDays, new wxStaticText(this, wxID_ANY, "Day(s)")}));
+    pGrid->Add(row({m_pDays, new wxStaticText(this, wxID_ANY, "Day(s)")}, false));
     pGrid->Add(Label(this, 1226, "Select Email Template :", labelFont), 0, wxALIGN_CENTER_VERTICAL);
     pGrid->Add(row({m_pEmailTemplates, IconButton(this, IDC_ALERT_ADD_EMAIL_TEMPLATE, wxART_NEW, "Add new email template"),
                     IconButton(this, IDC_ALERT_MODIFY_EMAIL_TEMPLATE, wxART_EDIT, "Modify email template"),
-                    IconButton(this, IDC_ALERT_REMOVE_EMAIL_TEMPLATE, wxART_DELETE, "Remove email template")}));
+                    IconButton(this, IDC_ALERT_REMOVE_EMAIL_TEMPLATE, wxART_DELETE, "Remove email template")}),
+               1, wxEXPAND);
     pGrid->Add(Label(this, 1434, "Select Action Template :", labelFont), 0, wxALIGN_CENTER_VERTICAL);
     pGrid->Add(row({m_pActionTemplates,
                     IconButton(this, IDC_ALERT_ADD_ACTION_TEMPLATE, wxART_NEW, "Add new action template"),
                     IconButton(this, IDC_ALERT_MODIFY_ACTION_TEMPLATE, wxART_EDIT, "Modify action template"),
-                    IconButton(this, IDC_ALERT_REMOVE_ACTION_TEMPLATE, wxART_DELETE, "Remove action template")}));
+                    IconButton(this, IDC_ALERT_REMOVE_ACTION_TEMPLATE, wxART_DELETE, "Remove action template")}),
+               1, wxEXPAND);
     pGrid->Add(Label(this, 1435, "Exclude Accounts :", labelFont), 0, wxALIGN_TOP);
-    pGrid->Add(row({m_pExcluded, m_pSelectExcluded}));
+    pGrid->Add(row({m_pExcluded, m_pSelectExcluded}), 1, wxEXPAND);
     pGrid->Add(Label(this, 1436, "Administrator E-Mail Address  :", labelFont), 0, wxALIGN_TOP);
-    pGrid->Add(row({m_pAdminEmail, pHint}));
+    pGrid->Add(row({m_pAdminEmail, pHint}), 1, wxEXPAND);
 
     auto* pTop = new wxBoxSizer(wxVERTICAL);
     pTop->Add(pDescription, 0, wxALL, 10);
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxBOTTOM, 10);
-    pTop->Add(pGrid, 0, wxLEFT | wxRIGHT, 24);
+    pTop->Add(pGrid, 0, wxEXPAND | wxLEFT | wxRIGHT, 24);
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP, 12);
     pTop->Add(m_pApply, 0, wxALIGN_RIGHT | wxALL, 10);
-    pTop->SetMinSize(wxSize(ALERT_PAGE_SCROLL_WIDTH, -1));
     SetScrollRate(10, 10);
     SetSizer(pTop);
 
+    for (int nId : {1431, 1432, 1433, 1226, 1434, 1435, 1436})
+        if (auto* pLabel = dynamic_cast<wxStaticText*>(FindWindow(nId)))
+            m_wrapped.emplace_back(pLabel, pLabel->GetLabel());
+    Bind(wxEVT_SIZE, &CDomainNotification::OnSize, this);
     Bind(wxEVT_BUTTON, &CDomainNotification::SaveAlertSettings, this, IDC_ALERT_APPLY);
     Bind(wxEVT_BUTTON, &CDomainNotification::OnSelectOUs, this, IDC_ALERT_SELECT_UNITS);
     Bind(wxEVT_BUTTON, &CDomainNotification::OnSelectExcludedAccounts, this, IDC_ALERT_SELECT_EXCLUDED);
@@ -183,6 +196,23 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     Bind(wxEVT_TEXT, &CDomainNotification::OnEditChanged, this, IDC_ALERT_ADMIN_EMAIL);
     Bind(wxEVT_CHOICE, &CDomainNotification::OnTemplateChanged, this, IDC_ALERT_EMAIL_TEMPLATES);
     Bind(wxEVT_CHOICE, &CDomainNotification::OnTemplateChanged, this, IDC_ALERT_ACTION_TEMPLATES);
+}
+
+void CDomainNotification::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const int nWidth = GetClientSize().x;
+    if (nWidth <= 0 || nWidth == m_nWrappedWidth || !GetSizer())
+        return;
+    m_nWrappedWidth = nWidth;
+    for (auto& [pText, strText] : m_wrapped)
+        pText->SetLabel(strText);
+    // The description first, then the labels only when the fields would not fit beside them whole.
+    m_wrapped.front().first->Wrap(std::max(kLeastFieldWidth, nWidth - 20));
+    if (GetSizer()->CalcMin().x > nWidth)
+        for (size_t i = 1; i < m_wrapped.size(); ++i)
+            m_wrapped[i].first->Wrap(kWrappedLabelWidth);
+    Layout();
 }
 
 wxSize CDomainNotification::GetBestVirtualSize() const

@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+#include <vector>
 #include <vector>
 
 #include <wx/scrolwin.h>
@@ -12,6 +14,7 @@ class CSelUserforExclude;
 class CTemplateAdd_Modify;
 class wxButton;
 class wxChoice;
+class wxStaticText;
 class wxTextCtrl;
 
 // Control ids of the alert configuration page.
@@ -51,8 +54,6 @@ inline const wxString MSG_REMOVE_ACTION_TEMPLATE = "Do you want to remove select
 inline const wxString MSG_TEMPLATE_USE_UNKNOWN =
     "The applied alert settings could not be read, so the selected template may be in use. It was not deleted.";
 inline const wxString MSG_TEMPLATE_NOT_REMOVED = "The selected template could not be deleted.";
-/// The page scrolls sideways when narrower than this.
-constexpr int ALERT_PAGE_SCROLL_WIDTH = 670;
 
 /// "Alert Configuration": the time, inactivity period, units, alert mail and action templates,
 /// exclusions and administrator addresses of a domain's alert. Apply checks them and writes the
@@ -112,6 +113,10 @@ private:
     /// Whether the applied settings let the template go; a refusal has been shown.
     bool MayRemoveTemplate(const wxString& strName, bool bActionTemplate, wxWindow* pList);
     void EnableApply(bool bEnable);
+    /// Wraps the description to the page, and the labels too when the fields would not fit beside them.
+    void OnSize(wxSizeEvent& event);
+    /// Focus never scrolls the page away from its start; its bar does.
+    bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
 
     wxString m_strDomainFolder;
     wxString m_strDomain;
@@ -128,6 +133,9 @@ private:
     UnitChoice m_units;
     std::vector<wxString> m_arrActionTemplates;
 
+    /// The texts as made, wrapped anew for each width.
+    std::vector<std::pair<wxStaticText*, wxString>> m_wrapped;
+    int m_nWrappedWidth = -1;
     wxTextCtrl* m_pUnits = nullptr;
     wxChoice* m_pHour = nullptr;
     wxChoice* m_pMinute = nullptr;

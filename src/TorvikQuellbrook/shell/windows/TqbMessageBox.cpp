@@ -19,7 +19,14 @@ MessageBoxHook& Hook()
 int ShowBox(const MessageBoxCall& call, wxWindow* pOwner)
 {
     if (Hook())
-        return Hook()(call);
+    {
+        // wxYES and wxID_YES are both numbers: a hook answering a style flag would pass where the
+        // real box's answer fails.
+        const int nAnswer = Hook()(call);
+        wxASSERT_MSG(IsButtonOf(call.m_nStyle, nAnswer),
+                     wxString::Format("a box showing \"%s\" cannot answer %d", call.m_strText, nAnswer));
+        return nAnswer;
+    }
     wxMessageDialog dialog(pOwner, call.m_strText, call.m_strCaption, call.m_nStyle);
     return dialog.ShowModal();
 }
@@ -49,6 +56,24 @@ int TqbAppMessageBox(const wxString& strText, long nStyle)
         nStyle |= (nStyle & wxYES_NO) ? wxICON_QUESTION : wxICON_WARNING;
     wxWindow* pOwner = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     return ShowBox(MessageBoxCall{strText, APP_TITLE, nStyle}, pOwner);
+}
+
+bool IsButtonOf(long nStyle, int nAnswer)
+{
+    switch (nAnswer)
+    {
+    case wxID_OK:
+        // A box told of no button shows OK.
+        return (nStyle & wxOK) != 0 || (nStyle & (wxYES_NO | wxCANCEL)) == 0;
+    case wxID_YES:
+    case wxID_NO:
+        return (nStyle & wxYES_NO) == wxYES_NO;
+    case wxID_CANCEL:
+        return (nStyle & wxCANCEL) != 0;
+    case wxID_HELP:
+        return (nStyle & wxHELP) != 0;
+    }
+    return false;
 }
 
 int SafeAnswer(long nStyle)

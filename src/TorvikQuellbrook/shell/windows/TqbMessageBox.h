@@ -21,6 +21,7 @@ struct MessageBoxCall
 using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
 
 /// Replaces the shown boxes by the hook (an empty hook shows them again); returns the previous one.
+/// A hook must answer as the real box would, with a button's id: any other answer is a failed check.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 /// A box owned by the active window, captioned with the application title unless a caption is
@@ -31,6 +32,9 @@ int TqbMessageBox(const wxString& strText, long nStyle = wxOK, wxWindow* pOwner 
 /// The application's own box: captioned with the application title; given no icon, it shows the
 /// question icon when it asks Yes or No and the warning icon otherwise.
 int TqbAppMessageBox(const wxString& strText, long nStyle = wxOK);
+
+/// Whether nAnswer is the id of a button a box of nStyle shows: what a real box can answer.
+bool IsButtonOf(long nStyle, int nAnswer);
 
 /// The button that changes nothing: Cancel when there is one, else No, else OK.
 int SafeAnswer(long nStyle);

@@ -269,6 +269,28 @@ TEST(ReportSave, TheFormatComesFromAKnownExtensionElseFromTheFilterWhichIsAdded)
     }
 }
 
+TEST(ReportSave, AChosenFilterGivesTheNameItsExtensionUnlessTheNameHasAnotherOfItsOwn)
+{
+    const struct
+    {
+        const char* name;
+        int nFilter;
+        const char* expected;
+    } cases[] = {
+        {"Inactive Accounts Report.csv", 2, "Inactive Accounts Report.pdf"},
+        {"Inactive Accounts Report.pdf", 1, "Inactive Accounts Report.html"},
+        {"a.HTML", 0, "a.csv"},
+        {"a", 2, "a.pdf"},
+        {"a.b.csv", 1, "a.b.html"},
+        // Typed with an extension of the user's own: kept.
+        {"a.txt", 2, "a.txt"},
+        {"a.htm", 2, "a.htm"},
+        {"", 2, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameForSaveFilter(c.name, c.nFilter), c.expected) << c.name;
+}
+
 class MailReportFile : public ::testing::Test
 {
 protected:

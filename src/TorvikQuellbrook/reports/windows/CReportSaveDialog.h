@@ -1,0 +1,23 @@
+#pragma once
+#include <wx/filedlg.h>
+
+/// The report pages' save dialog: CSV, HTML or PDF, opened in the user's documents folder on the
+/// report's name. Choosing another type gives the name that type's extension, as save dialogs
+/// do; GTK's own chooser leaves the name as it is, so the written type would not follow the choice.
+class CReportSaveDialog : public wxFileDialog
+{
+public:
+    CReportSaveDialog(wxWindow* pParent, const wxString& strName);
+    CReportSaveDialog(const CReportSaveDialog&) = delete;
+    CReportSaveDialog& operator=(const CReportSaveDialog&) = delete;
+    ~CReportSaveDialog() override;
+
+    /// The folder the dialog opens in: the documents folder, else the home folder.
+    static wxString StartFolder();
+
+    /// Gives the name in the dialog the extension of the type chosen now (see NameForSaveFilter).
+    void OnFilterChanged();
+
+private:
+    unsigned long m_nFilterHandler = 0;
+};
