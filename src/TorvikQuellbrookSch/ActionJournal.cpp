@@ -17,30 +17,23 @@ const char kJournalFolder[] = "TempData/TQBKjournal";
 // A pass over a large domain; a journal beyond it is taken as damaged rather than read whole.
 constexpr size_t kJournalLimit = 64 * 1024 * 1024;
 
-const struct
+struct JournalAction
 {
     ActionLogKind m_kind;
     const char* m_pszKey;
     const char* m_pszName; ///< as the error file names the action
-} kActions[] = {{ActionLogKind::SetRandomPassword, "reset", "Set Random Password"},
-                {ActionLogKind::Disable, "disable", "Disable Account"},
-                {ActionLogKind::Move, "move", "Move To OU"},
-                {ActionLogKind::Delete, "delete", "Delete Account"}};
+};
+const JournalAction kActions[] = {{ActionLogKind::SetRandomPassword, "reset", "Set Random Password"},
+                                  {ActionLogKind::Disable, "disable", "Disable Account"},
+                                  {ActionLogKind::Move, "move", "Move To OU"},
+                                  {ActionLogKind::Delete, "delete", "Delete Account"}};
 
-const char* KeyOf(ActionLogKind kind)
+const JournalAction& ActionOf(ActionLogKind kind)
 {
-    for (const auto& action : kActions)
+    for (const JournalAction& action : kActions)
         if (action.m_kind == kind)
-            return action.m_pszKey;
-    return "";
-}
-
-const char* NameOf(ActionLogKind kind)
-{
-    for (const auto& action : kActions)
-        if (action.m_kind == kind)
-            return action.m_pszName;
-    return "";
+            return action;
+    return kActions[0];
 }
 
 bool KindOf(const wxString& strKey, ActionLogKind& kind)
@@ -94,7 +87,7 @@ std::string EntryLine(const JournalEntry& entry)
         line += '\t';
         line += Field(*pField);
         if (pField == &entry.m_strId)
-            line += std::string("\t") + KeyOf(entry.m_kind);
+            line += std::string("\t") + ActionOf(entry.m_kind).m_pszKey;
     }
     return line + "\n";
 }
@@ -140,7 +133,7 @@ private:
 
 wxString ChangeName(const JournalEntry& entry, const char* pszArticle = "The")
 {
-    return wxString(pszArticle) + " change \"" + NameOf(entry.m_kind) + "\" to the account \"" +
+    return wxString(pszArticle) + " change \"" + ActionOf(entry.m_kind).m_pszName + "\" to the account \"" +
            entry.m_record.m_strAccountName + "\"";
 }
 }

@@ -46,13 +46,6 @@ wxString UnloggedText(const wxString& strAccount, const wxString& strReason)
            "), so the pass stopped.";
 }
 
-/// The status of a change that failed: the directory's word, or "Error" when it has none.
-wxString FailureStatus(HRESULT hr)
-{
-    const wxString strError = AdsErrorText(hr);
-    return strError.empty() ? wxString("Error") : strError;
-}
-
 /// What the error file says of a change whose answer was lost and whose outcome could not be read.
 wxString UnconfirmedText(const wxString& strAction, const wxString& strAccount, const wxString& strReason)
 {
@@ -580,7 +573,7 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
         const HRESULT hrRead = ReadPasswordLastSet(session, strDN, entry.m_strBefore);
         // Shown as a reset that could not reach the account is: no session, or no such account.
         if (FAILED(hrRead))
-            return FailureStatus(FAILED(session.Open()) || hrRead == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT)
+            return AdsFailureText(FAILED(session.Open()) || hrRead == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT)
                                      ? E_FAIL
                                      : hrRead);
     }
@@ -641,7 +634,7 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
     {
         (void)m_pJournal->Close(entry);
         WipeSecret(strNewPassword);
-        return FailureStatus(hr);
+        return AdsFailureText(hr);
     }
 
     // Logged whatever became of the mail settings: the log is the lasting record.

@@ -90,12 +90,13 @@ void CTorvikQuellbrookSchDlg::SettleStoppedPasses()
     // Changes a killed pass left unlogged are logged now, not only when the domain's alert is next
     // due; a domain without such changes is not bound. What the passes say of the folders they
     // leave out they say themselves.
-    for (const wxString& strFolderName : ListDomainFolders())
+    const CDomainFolderListing listing = CDomainFolderListing::Take();
+    for (const wxString& strFolderName : listing.Names())
     {
         const wxString strJournal = ActionJournalPath(m_strProgramFolder, strFolderName);
         if (!HasOpenJournalRecords(strJournal))
             continue;
-        const wxString strFolder = ResolveDomainFolder(strFolderName);
+        const wxString strFolder = listing.Resolve(strFolderName);
         ConnectionSettings connection;
         if (strFolder.empty() || !ReadConnectionFile(strFolder, connection))
             continue;

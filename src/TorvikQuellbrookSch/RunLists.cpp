@@ -169,10 +169,7 @@ void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strE
     const wxString strPath = strDomainFolder + "/error.txt";
     const wxScopedCharBuffer utf8 = strError.utf8_str();
     const std::string line(utf8.data(), utf8.length());
-    CFileDescriptor file;
-    FileResult written = OpenFileForAppend(strPath, true, file);
-    if (written)
-        written = AppendToOpenFile(file, line + "\r\n", strPath, "\n");
+    const FileResult written = AppendFileBytes(strPath, line + "\r\n", true, "\n");
     // Standard error is the service's journal: the note is not lost with the file.
     if (!written)
         std::fprintf(stderr, "%s\n(not in %s: %s)\n", line.c_str(), strPath.utf8_string().c_str(),

@@ -77,24 +77,16 @@ namespace
 // How often the name is opened again when it was replaced between its open and its lock (an
 // instance that ends meanwhile removes it) before the lock counts as not made.
 constexpr int kLockTries = 5;
-
-bool IsSameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 }
 
 CInstanceLock::CInstanceLock(const wxString& strFolder, const wxString& strName)
 {
     const wxString strPath = (strFolder.EndsWith("/") ? strFolder : strFolder + "/") + strName;
-    WalkedPath walked;
-    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+    if (FileResult walk = WalkToParent(strPath, m_walked); !walk)
     {
         m_strError = walk.m_strError;
         return;
     }
-    m_folder = std::move(walked.m_folder);
-    m_name = walked.m_name;
     for (int nTry = 0; nTry < kLockTries; ++nTry)
         if (TryLock(strPath))
             return;
@@ -104,23 +96,12 @@ CInstanceLock::CInstanceLock(const wxString& strFolder, const wxString& strName)
 
 bool CInstanceLock::TryLock(const wxString& strPath)
 {
-    m_file.Reset(::openat(m_folder.Get(), m_name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0600));
-    if (!m_file.IsOpen())
+    // The process id goes only into a file that is this account's lock alone.
+    bool bRefused = false;
+    if (FileResult opened = OpenOwnFile(m_walked, strPath, m_file, bRefused); !opened)
     {
-        const int err = errno;
-        m_nState = err == ENOENT ? InstanceLockState::NotMade : InstanceLockState::Refused;
-        m_strError = WalkRefusal(m_folder.Get(), m_name, strPath, err, false);
-        return true;
-    }
-    // Another account's file, a hard link to a file kept elsewhere or a device is never written:
-    // the process id goes only into a file that is this account's lock alone.
-    struct stat st{};
-    if (::fstat(m_file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
-    {
-        m_file.Reset();
-        m_nState = InstanceLockState::Refused;
-        m_strError = wxString::Format("\"%s\" is refused: it is not a regular file of this account's alone.", strPath);
+        m_nState = bRefused ? InstanceLockState::Refused : InstanceLockState::NotMade;
+        m_strError = opened.m_strError;
         return true;
     }
     struct flock lock{};
@@ -136,8 +117,7 @@ bool CInstanceLock::TryLock(const wxString& strPath)
     }
     // An instance that ended between this open and this lock removed the name: the lock must be on
     // the file the name gives now.
-    struct stat now{};
-    if (::fstatat(m_folder.Get(), m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !IsSameFile(st, now))
+    if (!IsNameOf(m_walked, m_file))
     {
         m_file.Reset();
         return false;
@@ -146,7 +126,7 @@ bool CInstanceLock::TryLock(const wxString& strPath)
     if (::ftruncate(m_file.Get(), 0) != 0 || ::pwrite(m_file.Get(), pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
     {
         const int err = errno;
-        (void)::unlinkat(m_folder.Get(), m_name.c_str(), 0);
+        RemoveNameOf(m_walked, m_file);
         m_file.Reset();
         m_nState = InstanceLockState::NotMade;
         m_strError = SystemErrorText("Cannot write", strPath, err);
@@ -158,12 +138,6 @@ bool CInstanceLock::TryLock(const wxString& strPath)
 
 CInstanceLock::~CInstanceLock()
 {
-    if (m_nState != InstanceLockState::Taken)
-        return;
-    // Only the file this lock is on: a name replaced since is left to whoever replaced it.
-    struct stat mine{};
-    struct stat now{};
-    if (::fstat(m_file.Get(), &mine) == 0 &&
-        ::fstatat(m_folder.Get(), m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IsSameFile(mine, now))
-        (void)::unlinkat(m_folder.Get(), m_name.c_str(), 0);
+    if (m_nState == InstanceLockState::Taken)
+        RemoveNameOf(m_walked, m_file);
 }

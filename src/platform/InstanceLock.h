@@ -65,9 +65,8 @@ private:
     /// One try at opening and locking the file; false when the name changed meanwhile.
     bool TryLock(const wxString& strPath);
 
-    CFileDescriptor m_folder;
+    WalkedPath m_walked;
     CFileDescriptor m_file;
-    std::string m_name;
     InstanceLockState m_nState = InstanceLockState::NotMade;
     wxString m_strError;
 };

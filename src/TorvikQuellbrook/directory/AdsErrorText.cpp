@@ -70,3 +70,9 @@ wxString AdsErrorText(HRESULT hr)
         strText += "  -- Extended Error --- " + strProvider + " : " + strError;
     return strText;
 }
+
+wxString AdsFailureText(HRESULT hr)
+{
+    const wxString strText = AdsErrorText(hr);
+    return strText.empty() ? wxString("Error") : strText;
+}

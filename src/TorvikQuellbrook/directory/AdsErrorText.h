@@ -12,3 +12,6 @@ wxString AdsErrorName(HRESULT hr);
 /// Windows error (or "Error %ld"); otherwise the code in hexadecimal. The first two failure cases
 /// are followed by the calling thread's extended error when the directory gave one.
 wxString AdsErrorText(HRESULT hr);
+
+/// AdsErrorText of a failure as the action mail's status shows it: "Error" where it gives no text.
+wxString AdsFailureText(HRESULT hr);

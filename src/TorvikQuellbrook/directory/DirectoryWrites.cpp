@@ -165,9 +165,7 @@ constexpr HRESULT kNoSuchObject = HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT);
 
 ChangeOutcome Unknown(HRESULT hr, wxString& strWhy)
 {
-    strWhy = AdsErrorText(hr);
-    if (strWhy.empty())
-        strWhy = "Error";
+    strWhy = AdsFailureText(hr);
     return ChangeOutcome::Unknown;
 }
 }

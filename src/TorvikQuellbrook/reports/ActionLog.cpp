@@ -137,8 +137,5 @@ FileResult ActionLogWriter::Append(ActionLogKind kind, const ActionLogRecord& re
     const auto open = m_open.find(kind);
     if (open != m_open.end())
         return AppendToOpenFile(open->second, bytes, DayFile(kind), kLineEnd);
-    CFileDescriptor file;
-    if (FileResult opened = OpenFileForAppend(DayFile(kind), true, file); !opened)
-        return opened;
-    return AppendToOpenFile(file, bytes, DayFile(kind), kLineEnd);
+    return AppendFileBytes(DayFile(kind), bytes, true, kLineEnd);
 }

@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
@@ -15,7 +14,6 @@
 #include "platform/FolderTree.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramFolder.h"
-#include "platform/files/FolderWalk.h"
 #include "platform/files/SettingsFile.h"
 
 namespace
@@ -132,20 +130,15 @@ CDomainFolderListing CDomainFolderListing::Take()
 {
     ++g_nInfoListings;
     CDomainFolderListing listing;
-    const wxString strInfo = GetInfoFolder().BeforeLast('/');
-    WalkedPath walked;
-    if (!WalkToParent(strInfo, walked))
+    std::vector<FolderEntry> entries;
+    if (!ListFolderEntries(GetInfoFolder().BeforeLast('/'), entries))
         return listing;
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (walked.m_bData ? O_NOFOLLOW : 0);
-    const CFileDescriptor info(::openat(walked.m_folder.Get(), walked.m_name.c_str(), flags));
-    if (!info.IsOpen())
-        return listing;
-    for (const std::string& name : FolderEntryNames(info.Get()))
+    for (const FolderEntry& entry : entries)
     {
-        // Only folders, never a link to one: the kind is read without following the name.
-        struct stat st{};
-        if (::fstatat(info.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+        // Only folders, never a link to one.
+        if (entry.m_kind != PathKind::Folder)
             continue;
+        const std::string& name = entry.m_name;
         const wxString strName = wxString::FromUTF8(name.c_str(), name.size());
         if (strName.empty())
             listing.m_unreadable.push_back(ShownBytes(name));

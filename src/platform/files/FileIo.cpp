@@ -398,12 +398,13 @@ FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, i
     return FileResult::Success();
 }
 
-FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bool bCreate)
+FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bool bCreate,
+                           const std::string& lineEnd)
 {
     CFileDescriptor file;
     if (FileResult opened = OpenFileForAppend(strPath, bCreate, file); !opened)
         return opened;
-    if (FileResult written = AppendToOpenFile(file, bytes, strPath); !written)
+    if (FileResult written = AppendToOpenFile(file, bytes, strPath, lineEnd); !written)
         return written;
     if (::close(file.Release()) != 0)
         return FileResult::Failure(ErrorText("Cannot write", strPath, errno));
@@ -564,23 +565,46 @@ FileResult RemoveFile(const wxString& strPath)
     return FileResult::Success();
 }
 
-FileResult ListFolder(const wxString& strPath, std::vector<wxString>& names)
+namespace
 {
-    names.clear();
+// Opens a folder to list it, by the walk below the program folder.
+FileResult OpenFolderToList(const wxString& strPath, CFileDescriptor& folder)
+{
     WalkedPath walked;
     if (FileResult walk = WalkToParent(strPath, walked); !walk)
         return walk;
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (walked.m_bData ? O_NOFOLLOW : 0);
-    const int fd = ::openat(walked.m_folder.Get(), walked.m_name.c_str(), flags);
-    if (fd < 0)
+    folder.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(), flags));
+    if (!folder.IsOpen())
         return FileResult::Failure(WalkRefusal(walked.m_folder.Get(), walked.m_name, strPath, errno, true));
-    DIR* dir = ::fdopendir(fd);
+    return FileResult::Success();
+}
+
+PathKind KindOfMode(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return PathKind::Link;
+    if (S_ISDIR(mode))
+        return PathKind::Folder;
+    return S_ISREG(mode) ? PathKind::RegularFile : PathKind::Other;
+}
+
+bool IsSameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}
+
+FileResult ListFolder(const wxString& strPath, std::vector<wxString>& names)
+{
+    names.clear();
+    CFileDescriptor folder;
+    if (FileResult opened = OpenFolderToList(strPath, folder); !opened)
+        return opened;
+    DIR* dir = ::fdopendir(folder.Get());
     if (!dir)
-    {
-        const int err = errno;
-        ::close(fd);
-        return FileResult::Failure(ErrorText("Cannot list the folder", strPath, err));
-    }
+        return FileResult::Failure(ErrorText("Cannot list the folder", strPath, errno));
+    (void)folder.Release(); // closedir closes it
     while (const dirent* entry = ::readdir(dir))
     {
         const std::string name = entry->d_name;
@@ -589,6 +613,60 @@ FileResult ListFolder(const wxString& strPath, std::vector<wxString>& names)
     }
     ::closedir(dir);
     return FileResult::Success();
+}
+
+FileResult ListFolderEntries(const wxString& strPath, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    CFileDescriptor folder;
+    if (FileResult opened = OpenFolderToList(strPath, folder); !opened)
+        return opened;
+    for (std::string& name : FolderEntryNames(folder.Get()))
+    {
+        struct stat st{};
+        // A name gone since the listing is left out.
+        if (::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            entries.push_back({std::move(name), KindOfMode(st.st_mode)});
+    }
+    return FileResult::Success();
+}
+
+FileResult OpenOwnFile(const WalkedPath& walked, const wxString& strPath, CFileDescriptor& file, bool& bRefused)
+{
+    bRefused = false;
+    file.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!file.IsOpen())
+    {
+        const int err = errno;
+        bRefused = err != ENOENT;
+        return FileResult::Failure(WalkRefusal(walked.m_folder.Get(), walked.m_name, strPath, err, false));
+    }
+    // Another account's file, a hard link to a file kept elsewhere or a device is never written.
+    struct stat st{};
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
+    {
+        file.Reset();
+        bRefused = true;
+        return FileResult::Failure(
+            wxString::Format("\"%s\" is refused: it is not a regular file of this account's alone.", strPath));
+    }
+    return FileResult::Success();
+}
+
+bool IsNameOf(const WalkedPath& walked, const CFileDescriptor& file)
+{
+    struct stat mine{};
+    struct stat now{};
+    return ::fstat(file.Get(), &mine) == 0 &&
+           ::fstatat(walked.m_folder.Get(), walked.m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           IsSameFile(mine, now);
+}
+
+void RemoveNameOf(const WalkedPath& walked, const CFileDescriptor& file)
+{
+    if (IsNameOf(walked, file))
+        (void)::unlinkat(walked.m_folder.Get(), walked.m_name.c_str(), 0);
 }
 
 bool IsReplaceTemporaryName(const wxString& strName)

@@ -38,10 +38,11 @@ FileResult ReadFileBytesBelow(const wxString& strBase, const wxString& strRelati
 /// one. On failure the old file is untouched and the temporary file is gone.
 FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, int nMode = kKeepFileMode);
 
-/// Appends bytes at the end of a file, in one write, whole or not at all. Without bCreate a missing file is a failure; a
-/// file it creates has mode kDataFileMode whatever the umask. A link or anything but a regular file
-/// is refused.
-FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bool bCreate);
+/// Appends bytes at the end of a file, in one write, whole or not at all (see AppendToOpenFile for
+/// lineEnd). Without bCreate a missing file is a failure; a file it creates has mode kDataFileMode
+/// whatever the umask. A link or anything but a regular file is refused.
+FileResult AppendFileBytes(const wxString& strPath, const std::string& bytes, bool bCreate,
+                           const std::string& lineEnd = std::string());
 
 /// Opens a file for appending as AppendFileBytes does, to write to it later through
 /// AppendToOpenFile: a log that must be there before what it records is done.
@@ -92,6 +93,31 @@ FileResult RemoveFile(const wxString& strPath);
 
 /// The names in a folder, "." and ".." left out, in no order.
 FileResult ListFolder(const wxString& strPath, std::vector<wxString>& names);
+
+/// One name in a folder as ListFolderEntries gives it: the name's bytes as stored, and what the
+/// name is by its mode, never followed.
+struct FolderEntry
+{
+    std::string m_name;
+    PathKind m_kind = PathKind::Other;
+};
+
+/// The names in a folder with their kinds, "." and ".." left out, in no order. The bytes stay as
+/// they are, so that a name that is not valid UTF-8 can still be told apart and named.
+FileResult ListFolderEntries(const wxString& strPath, std::vector<FolderEntry>& entries);
+
+/// Opens the walked name, or makes it with mode 0600, as a file of this account's alone: the name
+/// is not followed, a FIFO is never waited on, and another account's file, a second name of a file
+/// kept elsewhere or anything but a regular file is refused with its reason, bRefused set (left
+/// clear when the folder itself has gone). For a lock, whose name is checked again once locked.
+FileResult OpenOwnFile(const WalkedPath& walked, const wxString& strPath, CFileDescriptor& file, bool& bRefused);
+
+/// Whether the walked name still gives the open file: it was neither removed nor replaced since.
+bool IsNameOf(const WalkedPath& walked, const CFileDescriptor& file);
+
+/// Removes the walked name when it still gives the open file; a name replaced since is left to
+/// whoever replaced it.
+void RemoveNameOf(const WalkedPath& walked, const CFileDescriptor& file);
 
 /// Whether a file name is that of a temporary file ReplaceFileBytes makes; one can be left over by a
 /// crash, and folder listings skip such names.

@@ -1663,8 +1663,7 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
     AlertRunRequest request = DisableOfThree("f", sams);
 
     SmallProgramFolder small(m_root.Path("prog"), "1m");
-    if (small.Error() == EPERM)
-        GTEST_SKIP() << "mounting a file system needs the right to";
+    TQB_REQUIRE_CONDITION(small.Error() != EPERM, "mounting a file system needs the right to");
     ASSERT_EQ(small.Error(), 0) << std::strerror(small.Error());
     // A day file of an earlier pass that ends two bytes short of its second page: the next line is
     // torn when no page is left for the rest of it.
