@@ -14,6 +14,10 @@
 namespace
 {
 constexpr const char* kTreeDeleteOid = "1.2.840.113556.1.4.805";
+// How long one request may wait for the server, and a tree delete, which a thousand units make
+// longer (more so while other tests use the server): both only guard against a hang.
+const timeval kRequestTimeout{10, 0};
+const timeval kTreeDeleteTimeout{120, 0};
 }
 
 std::string DomainBaseDN()
@@ -30,10 +34,9 @@ LdapAdmin::LdapAdmin(const std::string& host)
         return;
     }
     const int version = LDAP_VERSION3;
-    const timeval timeout{10, 0};
     ldap_set_option(m_ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    ldap_set_option(m_ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
-    ldap_set_option(m_ld, LDAP_OPT_TIMEOUT, &timeout);
+    ldap_set_option(m_ld, LDAP_OPT_NETWORK_TIMEOUT, &kRequestTimeout);
+    ldap_set_option(m_ld, LDAP_OPT_TIMEOUT, &kRequestTimeout);
     const std::string user = PeerValue("TQB_ADMIN_UPN");
     std::string password = PeerValue("TQB_ADMIN_PASSWORD");
     berval cred{static_cast<ber_len_t>(password.size()), &password[0]};
@@ -85,7 +88,9 @@ bool LdapAdmin::DeleteTree(const std::string& dn)
 {
     LDAPControl treeDelete{const_cast<char*>(kTreeDeleteOid), {0, nullptr}, 1};
     LDAPControl* controls[] = {&treeDelete, nullptr};
+    ldap_set_option(m_ld, LDAP_OPT_TIMEOUT, &kTreeDeleteTimeout);
     const int rc = ldap_delete_ext_s(m_ld, dn.c_str(), controls, nullptr);
+    ldap_set_option(m_ld, LDAP_OPT_TIMEOUT, &kRequestTimeout);
     if (rc != LDAP_SUCCESS && rc != LDAP_NO_SUCH_OBJECT)
         m_strError = std::string(ldap_err2string(rc)) + " deleting " + dn;
     return rc == LDAP_SUCCESS || rc == LDAP_NO_SUCH_OBJECT;
