@@ -22,25 +22,38 @@ class CTorvikQuellbrookSchApp : public wxAppConsole
 public:
     bool OnInit() override
     {
-        m_pLock = std::make_unique<CInstanceLock>(ServiceLockFolder(GetProgramFolder()), SCHEDULER_LOCK_NAME);
+        const wxString strLockFolder = ServiceLockFolder(GetProgramFolder());
+        m_pLock = std::make_unique<CInstanceLock>(strLockFolder, SCHEDULER_LOCK_NAME);
         // Without the lock another scheduler may act on the same accounts.
-        if (m_pLock->State() != InstanceLockState::Taken)
+        if (m_pLock->State() == InstanceLockState::HeldByAnother)
         {
-            m_bSurplus = true;
-            if (m_pLock->State() == InstanceLockState::HeldByAnother)
-            {
-                std::cerr << "TorvikQuellbrookSch: another scheduler is running; this one exits." << std::endl;
-                m_nExitCode = kSurplusSchedulerExit;
-                return true;
-            }
-            // Not a surplus start: no scheduler runs until the lock's place is mended, so it is said
-            // where the administrators look, once however often the launcher tries again.
-            const wxString strLine = "TorvikQuellbrookSch: the single-instance lock cannot be taken, so no scheduler "
-                                     "runs: " + m_pLock->Error();
+            std::cerr << "TorvikQuellbrookSch: another scheduler is running; this one exits." << std::endl;
+            return EndSurplus(kSurplusSchedulerExit);
+        }
+        if (m_pLock->State() != InstanceLockState::Taken)
+            return EndUnlocked("the single-instance lock", m_pLock->Error());
+        // Another lock folder (another account's, or one given by hand) is another instance: this
+        // lock keeps schedulers of every lock folder from running passes over one program folder.
+        m_pPassLock = std::make_unique<CPassLock>(GetProgramFolder());
+        if (m_pPassLock->State() == InstanceLockState::HeldByAnother)
+        {
+            // Said where the administrators look, once while it lasts, as the launcher tries again.
+            const wxString strLine = "TorvikQuellbrookSch: another scheduler runs passes over \"" + GetProgramFolder() +
+                                     "\"; this one exits.";
+            std::cerr << strLine.utf8_string() << std::endl;
+            (void)LogServiceErrorOnce(strLine);
+            return EndSurplus(kSurplusSchedulerExit);
+        }
+        if (m_pPassLock->State() != InstanceLockState::Taken)
+            return EndUnlocked("the pass lock", m_pPassLock->Error());
+        // The group reads it to learn that the scheduler runs; without it, it is told none runs.
+        m_pStatus = std::make_unique<CSchedulerStatus>(strLockFolder, GetProgramFolder());
+        if (!m_pStatus->Error().empty())
+        {
+            const wxString strLine = "TorvikQuellbrookSch: the status the group reads cannot be written: " +
+                                     m_pStatus->Error();
             if (!LogServiceErrorOnce(strLine))
                 std::cerr << strLine.utf8_string() << std::endl;
-            m_nExitCode = 1;
-            return true;
         }
         // A send killed before its sender read the data file leaves it behind.
         RemoveLeftOverMailDataFiles(GetProgramFolder());
@@ -65,7 +78,26 @@ public:
 private:
     static void OnStopSignal(int) { wxTheApp->ExitMainLoop(); }
 
+    bool EndSurplus(int nExitCode)
+    {
+        m_bSurplus = true;
+        m_nExitCode = nExitCode;
+        return true;
+    }
+
+    // Not a surplus start: no scheduler runs until the lock's place is mended, so it is said where
+    // the administrators look, once however often the launcher tries again.
+    bool EndUnlocked(const wxString& strLock, const wxString& strError)
+    {
+        const wxString strLine = "TorvikQuellbrookSch: " + strLock + " cannot be taken, so no scheduler runs: " + strError;
+        if (!LogServiceErrorOnce(strLine))
+            std::cerr << strLine.utf8_string() << std::endl;
+        return EndSurplus(1);
+    }
+
     std::unique_ptr<CInstanceLock> m_pLock;
+    std::unique_ptr<CPassLock> m_pPassLock;
+    std::unique_ptr<CSchedulerStatus> m_pStatus;
     bool m_bSurplus = false;
     int m_nExitCode = 0;
     CSystemClock m_clock;

@@ -2,10 +2,15 @@
 #include "platform/NativePath.h"
 #include "platform/files/FileIo.h"
 
+#include "platform/service/SchedulerService.h"
+
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,17 +32,92 @@ bool IsUsableRuntimeFolder(const std::string& strPath)
            ::access(strPath.c_str(), W_OK) == 0;
 }
 
-// Whether some process holds a write lock on the file (the single-instance checker's lock), asked
-// without taking it: a read-only descriptor can ask, so the folder need not be writable.
-bool IsLockFileHeld(const wxString& strPath)
+wxString WithSlash(const wxString& strFolder)
 {
-    CFileDescriptor file;
-    if (!OpenFileForRead(strPath, file))
+    return strFolder.EndsWith("/") ? strFolder : strFolder + "/";
+}
+
+bool IsRootOrServiceAccount(uid_t uid)
+{
+    if (uid == 0)
+        return true;
+    std::vector<char> buf(16384);
+    struct passwd account{};
+    struct passwd* pFound = nullptr;
+    return ::getpwnam_r(SERVICE_ACCOUNT, &account, buf.data(), buf.size(), &pFound) == 0 && pFound &&
+           pFound->pw_uid == uid;
+}
+
+// Closed to others: nobody but its owner (and root) may add, remove or replace a name in it.
+bool IsClosedFolder(const struct stat& folder)
+{
+    return S_ISDIR(folder.st_mode) && (folder.st_mode & 022) == 0;
+}
+
+// Opens, read-only and without blocking, a lock or status file whose word may be taken: a regular
+// file with one name that its group and others may not write, and this account's own, or root's or
+// the service's in a folder closed to others that is its owner's or root's. A member can make no
+// such file for another account.
+bool OpenBelievableFile(const wxString& strPath, CFileDescriptor& file)
+{
+    WalkedPath walked;
+    if (!WalkToParent(strPath, walked))
         return false;
+    file.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st{};
+    struct stat folder{};
+    const bool bBelievable =
+        file.IsOpen() && ::fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        (st.st_mode & 022) == 0 &&
+        (st.st_uid == ::geteuid() ||
+         (IsRootOrServiceAccount(st.st_uid) && ::fstat(walked.m_folder.Get(), &folder) == 0 && IsClosedFolder(folder) &&
+          (folder.st_uid == st.st_uid || folder.st_uid == 0)));
+    if (!bBelievable)
+        file.Reset();
+    return bBelievable;
+}
+
+// Whether a running process holds a write lock on the file, asked without taking it: a read-only
+// descriptor can ask, so the folder need not be writable. A read lock, which any reader may take,
+// says nothing.
+bool IsWriteLocked(const CFileDescriptor& file)
+{
     struct flock probe{};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    return ::fcntl(file.Get(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    return ::fcntl(file.Get(), F_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+}
+
+// The status file's text (its format is written down at CSchedulerStatus).
+std::string StatusText(const wxString& strProgramFolder)
+{
+    return std::to_string(::getpid()) + "\n" + WithSlash(strProgramFolder).utf8_string() + "\n";
+}
+
+// The most a status file holds: a process id and a path.
+constexpr size_t kStatusLimit = 8192;
+
+bool IsLiveStatusOf(const CFileDescriptor& file, const wxString& strProgramFolder)
+{
+    std::string text(kStatusLimit + 1, '\0');
+    const ssize_t nRead = ::pread(file.Get(), text.data(), text.size(), 0);
+    if (nRead <= 0 || static_cast<size_t>(nRead) > kStatusLimit)
+        return false;
+    text.resize(static_cast<size_t>(nRead));
+    const size_t nLineEnd = text.find('\n');
+    return nLineEnd != 0 && nLineEnd != std::string::npos && text.find_first_not_of("0123456789") == nLineEnd &&
+           text.substr(nLineEnd + 1) == WithSlash(strProgramFolder).utf8_string() + "\n";
+}
+
+bool IsSchedulerRunningIn(const wxString& strFolder, const wxString& strProgramFolder)
+{
+    CFileDescriptor lock;
+    if (OpenBelievableFile(strFolder + SCHEDULER_LOCK_NAME, lock) && IsWriteLocked(lock))
+        return true;
+    CFileDescriptor status;
+    return OpenBelievableFile(strFolder + SCHEDULER_STATUS_NAME, status) && IsWriteLocked(status) &&
+           IsLiveStatusOf(status, strProgramFolder);
 }
 }
 
@@ -45,9 +125,9 @@ bool IsSchedulerRunning(const wxString& strProgramFolder)
 {
     wxString strFolder;
     if (wxGetEnv(LOCK_FOLDER_VARIABLE, &strFolder) && !strFolder.empty())
-        return IsLockFileHeld((strFolder.EndsWith("/") ? strFolder : strFolder + "/") + SCHEDULER_LOCK_NAME);
-    return IsLockFileHeld(SERVICE_RUNTIME_FOLDER + SCHEDULER_LOCK_NAME) ||
-           IsLockFileHeld(strProgramFolder + "TempData/" + SCHEDULER_LOCK_NAME);
+        return IsSchedulerRunningIn(WithSlash(strFolder), strProgramFolder);
+    return IsSchedulerRunningIn(SERVICE_RUNTIME_FOLDER, strProgramFolder) ||
+           IsSchedulerRunningIn(strProgramFolder + "TempData/", strProgramFolder);
 }
 
 wxString InstanceLockFolder()
@@ -57,14 +137,14 @@ wxString InstanceLockFolder()
     if ((!wxGetEnv(LOCK_FOLDER_VARIABLE, &strFolder) || strFolder.empty()) &&
         (!wxGetEnv("XDG_RUNTIME_DIR", &strFolder) || strFolder.empty()))
         strFolder = wxGetHomeDir();
-    return strFolder.EndsWith("/") ? strFolder : strFolder + "/";
+    return WithSlash(strFolder);
 }
 
 wxString ServiceLockFolder(const wxString& strProgramFolder)
 {
     wxString strFolder;
     if (wxGetEnv(LOCK_FOLDER_VARIABLE, &strFolder) && !strFolder.empty())
-        return strFolder.EndsWith("/") ? strFolder : strFolder + "/";
+        return WithSlash(strFolder);
     if (IsUsableRuntimeFolder(NativePath(SERVICE_RUNTIME_FOLDER.BeforeLast('/'))))
         return SERVICE_RUNTIME_FOLDER;
     const wxString strTempData = strProgramFolder + "TempData";
@@ -81,7 +161,7 @@ constexpr int kLockTries = 5;
 
 CInstanceLock::CInstanceLock(const wxString& strFolder, const wxString& strName)
 {
-    const wxString strPath = (strFolder.EndsWith("/") ? strFolder : strFolder + "/") + strName;
+    const wxString strPath = WithSlash(strFolder) + strName;
     if (FileResult walk = WalkToParent(strPath, m_walked); !walk)
     {
         m_strError = walk.m_strError;
@@ -139,5 +219,85 @@ bool CInstanceLock::TryLock(const wxString& strPath)
 CInstanceLock::~CInstanceLock()
 {
     if (m_nState == InstanceLockState::Taken)
+        RemoveNameOf(m_walked, m_file);
+}
+
+CPassLock::CPassLock(const wxString& strProgramFolder)
+{
+    const wxString strPath = strProgramFolder + "TempData";
+    if (FileResult made = MakeDataFolder(strPath); !made)
+    {
+        m_strError = made.m_strError;
+        return;
+    }
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strPath, walked); !walk)
+    {
+        m_strError = walk.m_strError;
+        return;
+    }
+    m_folder.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!m_folder.IsOpen())
+    {
+        const int err = errno;
+        m_strError = WalkRefusal(walked.m_folder.Get(), walked.m_name, strPath, err, true);
+        m_nState = err == ELOOP || err == ENOTDIR ? InstanceLockState::Refused : InstanceLockState::NotMade;
+        return;
+    }
+    if (::flock(m_folder.Get(), LOCK_EX | LOCK_NB) != 0)
+    {
+        const int err = errno;
+        m_folder.Reset();
+        m_nState = err == EWOULDBLOCK ? InstanceLockState::HeldByAnother : InstanceLockState::NotMade;
+        m_strError = err == EWOULDBLOCK ? wxString() : SystemErrorText("Cannot lock the folder", strPath, err);
+        return;
+    }
+    m_nState = InstanceLockState::Taken;
+}
+
+CSchedulerStatus::CSchedulerStatus(const wxString& strFolder, const wxString& strProgramFolder)
+{
+    const wxString strPath = WithSlash(strFolder) + SCHEDULER_STATUS_NAME;
+    if (FileResult walk = WalkToParent(strPath, m_walked); !walk)
+    {
+        m_strError = walk.m_strError;
+        return;
+    }
+    const int folder = m_walked.m_folder.Get();
+    struct stat st{};
+    if (::fstat(folder, &st) != 0 || !IsClosedFolder(st))
+        return;
+    // Made anew under a name of its own, so that the lock is on a file nobody else has opened.
+    const std::string tempName = m_walked.m_name + ".new";
+    (void)::unlinkat(folder, tempName.c_str(), 0);
+    CFileDescriptor file(::openat(folder, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.IsOpen())
+    {
+        m_strError = SystemErrorText("Cannot create", WithSlash(strFolder) + wxString::FromUTF8(tempName), errno);
+        return;
+    }
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const std::string text = StatusText(strProgramFolder);
+    errno = 0;
+    int err = 0;
+    if (::fcntl(file.Get(), F_SETLK, &lock) != 0 ||
+        ::pwrite(file.Get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
+        ::fchmod(file.Get(), 0640) != 0 || ::renameat(folder, tempName.c_str(), folder, m_walked.m_name.c_str()) != 0)
+        err = errno != 0 ? errno : EIO;
+    if (err != 0)
+    {
+        (void)::unlinkat(folder, tempName.c_str(), 0);
+        m_strError = SystemErrorText("Cannot write", strPath, err);
+        return;
+    }
+    m_file = std::move(file);
+}
+
+CSchedulerStatus::~CSchedulerStatus()
+{
+    if (m_file.IsOpen())
         RemoveNameOf(m_walked, m_file);
 }

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,28 @@ inline pid_t StartProgram(const std::string& program, const std::vector<std::str
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+/// As StartProgram, as another account: uid with gid as its only group (root only). Standard error
+/// is opened before the account changes, so the file is the test's.
+inline pid_t StartProgramAs(uid_t uid, gid_t gid, const std::string& program, const std::vector<std::string>& env,
+                            const std::string& stderrPath)
+{
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0 || ::dup2(err, 2) < 0 || ::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(126);
+        ::execve(program.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
     return pid;
 }
 

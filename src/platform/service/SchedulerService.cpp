@@ -276,7 +276,8 @@ wxString ServiceUnitText(const wxString& strProgramFolder, const wxString& strNa
            "Restart=always\n"
            "RestartSec=1\n"
            "RuntimeDirectory=torvik-quellbrook\n"
-           // The group may look whether the scheduler holds its lock there; only the service adds a name.
+           // The group may read the scheduler's status there (its lock is the service's alone); only
+           // the service adds a name.
            "RuntimeDirectoryMode=0750\n"
            "UMask=0007\n"
            "NoNewPrivileges=yes\n"

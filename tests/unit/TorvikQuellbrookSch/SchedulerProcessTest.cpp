@@ -260,3 +260,95 @@ TEST(SchedulerProcess, ASchedulerThatCannotMakeItsLockExitsAndSaysWhyTouchingNot
         }
     }
 }
+
+namespace
+{
+// The accounts of the tests below: the data group stands for the administrators' group, a member
+// is an account in it.
+constexpr uid_t kRoot = 0;
+constexpr uid_t kMember = 65534;
+constexpr gid_t kDataGroupId = 65534;
+
+/// Every path under a folder with its last change, but for what the second scheduler may write:
+/// the error log, and so TempData's own time.
+std::vector<std::pair<std::string, fs::file_time_type>> SnapshotBesideTheLog(const std::string& program)
+{
+    auto entries = Snapshot(program);
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const auto& entry) {
+                                     return entry.first == program + "/TempData" ||
+                                            entry.first == program + "/TempData/serviceErrorLog.txt";
+                                 }),
+                  entries.end());
+    return entries;
+}
+}
+
+// Each scheduler has its own single-instance lock (another account, or another lock folder given by
+// hand), yet only one of them may run passes over the program folder: whichever came first.
+TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFoldersTheSecondEndsWithItsLine)
+{
+    const struct
+    {
+        const char* name;
+        uid_t first;
+        uid_t second;
+    } cases[] = {
+        {"both root's", kRoot, kRoot},
+        {"a member's beside root's", kRoot, kMember},
+        {"root's beside a member's", kMember, kRoot},
+    };
+    TQB_REQUIRE_CONDITION(::geteuid() == 0, "running schedulers as a member needs root");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        ASSERT_TRUE(root.IsMade());
+        ASSERT_EQ(0, ::chmod(root.Path("").c_str(), 0755));
+        const std::string program = root.Path("program");
+        fs::create_directories(program + "/TempData");
+        ASSERT_EQ(0, ::chmod(program.c_str(), 0755));
+        // The data folder as installed: the group's, which a member may write.
+        ASSERT_EQ(0, ::chown((program + "/TempData").c_str(), 0, kDataGroupId));
+        ASSERT_EQ(0, ::chmod((program + "/TempData").c_str(), 02770));
+        fs::copy_file(TQB_SCHEDULER_BINARY, program + "/TorvikQuellbrookSch");
+        for (const auto& [folder, owner] : {std::pair{"lock-first", c.first}, std::pair{"lock-second", c.second}})
+        {
+            ASSERT_EQ(0, ::mkdir(root.Path(folder).c_str(), 0700));
+            ASSERT_EQ(0, ::chown(root.Path(folder).c_str(), owner, kDataGroupId));
+        }
+
+        const pid_t first = StartProgramAs(c.first, kDataGroupId, program + "/TorvikQuellbrookSch",
+                                           ServiceEnvironment(root.Path("lock-first")), root.Path("first.err"));
+        ASSERT_GT(first, 0);
+        // Running: its logs made, its status beside its lock.
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline &&
+               !(fs::exists(root.Path("lock-first/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}.status")) &&
+                 fs::exists(program + "/TempData/TQBK Backup/ZMRKSchlogfile") &&
+                 fs::exists(program + "/TempData/TQBK Backup/ZMRKAlertlogfile")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto before = SnapshotBesideTheLog(program);
+
+        const pid_t second = StartProgramAs(c.second, kDataGroupId, program + "/TorvikQuellbrookSch",
+                                            ServiceEnvironment(root.Path("lock-second")), root.Path("second.err"));
+        ASSERT_GT(second, 0);
+        const int nSecondExit = WaitForExit(second);
+        if (nSecondExit < 0)
+            kill(second, SIGKILL);
+        const std::string line =
+            "TorvikQuellbrookSch: another scheduler runs passes over \"" + program + "/\"; this one exits.\n";
+        EXPECT_EQ(nSecondExit, 3);
+        EXPECT_EQ(ReadAllBytes(root.Path("second.err")), line);
+        EXPECT_EQ(ReadAllBytes(program + "/TempData/serviceErrorLog.txt"), line);
+        EXPECT_TRUE(SnapshotBesideTheLog(program) == before) << "the second scheduler touched the program folder";
+        // Its own lock given back, and no status that says it runs.
+        EXPECT_TRUE(fs::is_empty(root.Path("lock-second")));
+
+        const bool bFirstRanOn = waitpid(first, nullptr, WNOHANG) == 0;
+        EXPECT_TRUE(bFirstRanOn);
+        kill(first, bFirstRanOn ? SIGTERM : SIGKILL);
+        EXPECT_EQ(WaitForExit(first), 0);
+        EXPECT_EQ(ReadAllBytes(root.Path("first.err")), "");
+    }
+}

@@ -1,9 +1,12 @@
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -34,12 +37,12 @@ pid_t EndedProcess()
     return pid;
 }
 
-/// A process of the test's own holding the lock strName in strFolder until the end of the scope: an
-/// instance that is running.
-class LockHoldingProcess
+/// A process of the test's own that runs take and, when it succeeded, keeps what it took until the
+/// end of the scope: an instance that is running.
+class HoldingProcess
 {
 public:
-    LockHoldingProcess(const std::string& folder, const std::string& name)
+    explicit HoldingProcess(const std::function<bool()>& take)
     {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -48,8 +51,7 @@ public:
         if (m_pid == 0)
         {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            CInstanceLock lock(wxString::FromUTF8(folder), wxString::FromUTF8(name));
-            const char state = lock.State() == InstanceLockState::Taken ? 'T' : 'N';
+            const char state = take() ? 'T' : 'N';
             (void)!::write(ready[1], &state, 1);
             for (;;)
                 ::pause();
@@ -59,7 +61,7 @@ public:
         m_bHolds = m_pid > 0 && ::read(ready[0], &state, 1) == 1 && state == 'T';
         ::close(ready[0]);
     }
-    ~LockHoldingProcess()
+    ~HoldingProcess()
     {
         if (m_pid > 0)
         {
@@ -117,7 +119,8 @@ TEST(InstanceLock, FirstInstanceTakesTheLockAndGivesItBackAtItsEnd)
 TEST(InstanceLock, LockARunningInstanceHoldsIsHeldByAnother)
 {
     TempFolder temp;
-    LockHoldingProcess running(temp.Path(""), INSTANCE_LOCK_NAME.ToStdString());
+    // The lock stays with the process until it is killed.
+    HoldingProcess running([&] { return (new CInstanceLock(wxString::FromUTF8(temp.Path(""))))->State() == InstanceLockState::Taken; });
     ASSERT_TRUE(running.Holds());
     CInstanceLock lock(wxString::FromUTF8(temp.Path("")));
     EXPECT_EQ(InstanceLockState::HeldByAnother, lock.State());
@@ -299,4 +302,146 @@ TEST(SchedulerProbe, SaysRunningWhileTheSchedulerHoldsItsLockAndMakesNoFile)
     EXPECT_GE(WaitForExit(scheduler), 0);
     // Its lock file may stay; nobody holds it any more.
     EXPECT_FALSE(IsSchedulerRunning(wxString::FromUTF8(program)));
+}
+
+namespace
+{
+// A member of the data group, another member, and the group; the test's folders are the group's.
+constexpr uid_t kMember = 65534;
+constexpr uid_t kOtherMember = 65533;
+constexpr gid_t kGroup = 65534;
+
+/// Runs what in a child process as an account (uid, kGroup its only group); what it returned, or -1.
+int AsAccount(uid_t uid, const std::function<bool()>& what)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const gid_t group = kGroup;
+        if (::setgroups(1, &group) != 0 || ::setgid(kGroup) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        ::_exit(what() ? 1 : 0);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// A folder of an owner with a mode, made whatever the umask.
+void MakeFolder(const std::string& path, uid_t owner, mode_t mode)
+{
+    ASSERT_EQ(0, ::mkdir(path.c_str(), 0700));
+    ASSERT_EQ(0, ::chown(path.c_str(), owner, kGroup));
+    ASSERT_EQ(0, ::chmod(path.c_str(), mode));
+}
+
+/// As an account, writes a file (mode 0640) and takes a write lock on it, as a scheduler holds its
+/// status; for a HoldingProcess, which keeps it.
+bool WriteAndLock(uid_t uid, const std::string& path, const std::string& text)
+{
+    const gid_t group = kGroup;
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const int fd = ::setgroups(1, &group) == 0 && ::setgid(kGroup) == 0 && ::setuid(uid) == 0
+                       ? ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0640)
+                       : -1;
+    return fd >= 0 && ::fchmod(fd, 0640) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+           ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+}
+
+// The lock is the scheduler's alone (0600); a member learns from its status that it runs.
+TEST(SchedulerProbe, AMemberIsToldTheTruthWhileTheSchedulerOfAnotherAccountRuns)
+{
+    TQB_REQUIRE_CONDITION(::geteuid() == 0, "asking as a member needs root");
+    TempFolder temp;
+    ASSERT_EQ(0, ::chmod(temp.Path("").c_str(), 0755));
+    const std::string program = temp.Path("program/");
+    MakeFolder(program, 0, 0755);
+    // As the service's runtime folder: the group may read it, only its owner may add a name.
+    MakeFolder(temp.Path("lock"), 0, 02750);
+    ScopedEnvironment env;
+    env.Set(LOCK_FOLDER_VARIABLE, temp.Path("lock"));
+    const auto memberSees = [&] { return AsAccount(kMember, [&] { return IsSchedulerRunning(wxString::FromUTF8(program)); }); };
+    EXPECT_EQ(0, memberSees());
+
+    std::filesystem::copy_file(TQB_SCHEDULER_BINARY, program + "TorvikQuellbrookSch");
+    const pid_t scheduler =
+        StartProgram(program + "TorvikQuellbrookSch", ServiceEnvironment(temp.Path("lock")), temp.Path("sch.err"));
+    ASSERT_GT(scheduler, 0);
+    int nSeen = 0;
+    for (int i = 0; i < 600 && nSeen != 1; ++i)
+    {
+        nSeen = memberSees();
+        if (nSeen != 1)
+            ::usleep(50000);
+    }
+    EXPECT_EQ(1, nSeen);
+    // The group may read it, not write it.
+    struct stat st{};
+    ASSERT_EQ(0, ::lstat(temp.Path("lock/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}.status").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    ::kill(scheduler, SIGTERM);
+    EXPECT_EQ(0, WaitForExit(scheduler));
+    EXPECT_EQ(0, memberSees());
+    EXPECT_EQ("", ReadAllBytes(temp.Path("sch.err")));
+}
+
+// Whatever a member can make, or a scheduler leave behind, no other account is told a scheduler runs.
+TEST(SchedulerProbe, AStatusOnlyTheServiceCouldHaveWrittenIsBelievedAndNoOther)
+{
+    TQB_REQUIRE_CONDITION(::geteuid() == 0, "acting as members needs root");
+    TempFolder temp;
+    ASSERT_EQ(0, ::chmod(temp.Path("").c_str(), 0755));
+    const std::string program = temp.Path("program/");
+    ASSERT_EQ(0, ::mkdir(program.c_str(), 0755));
+    const std::string status = "/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}.status";
+    const std::string lock = "/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}";
+    const std::string ofProgram = "4242\n" + program + "\n";
+    RunningProcess running;
+    ASSERT_GT(running.Pid(), 0);
+    const struct
+    {
+        const char* name;
+        uid_t folderOwner;
+        mode_t folderMode;
+        std::string file;  ///< below the folder
+        uid_t holder;      ///< who writes the file and holds its lock
+        bool bHeld;        ///< else the file stays without a lock, as a killed scheduler leaves it
+        std::string text;
+        bool bBelieved;
+    } cases[] = {
+        {"the service's, held, naming this program folder", 0, 02750, status, 0, true, ofProgram, true},
+        {"left by a scheduler that ended, naming a running process", 0, 02750, status, 0, false,
+         std::to_string(running.Pid()) + "\n" + program + "\n", false},
+        {"the service's, held, naming another program folder", 0, 02750, status, 0, true, "4242\n/elsewhere/\n",
+         false},
+        {"another member's, held, in a folder the group may write", 0, 02770, status, kOtherMember, true, ofProgram,
+         false},
+        {"another member's, held, in its own closed folder", kOtherMember, 02750, status, kOtherMember, true,
+         ofProgram, false},
+        {"another member's lock, held, in a folder the group may write", 0, 02770, lock, kOtherMember, true, "4242",
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = temp.Path(std::string("case-") + std::to_string(&c - cases));
+        MakeFolder(folder, c.folderOwner, c.folderMode);
+        std::unique_ptr<HoldingProcess> holder;
+        if (c.bHeld)
+        {
+            holder = std::make_unique<HoldingProcess>([&] { return WriteAndLock(c.holder, folder + c.file, c.text); });
+            ASSERT_TRUE(holder->Holds());
+        }
+        else
+        {
+            WriteAllBytes(folder + c.file, c.text);
+            ASSERT_EQ(0, ::chmod((folder + c.file).c_str(), 0640));
+        }
+        ScopedEnvironment env;
+        env.Set(LOCK_FOLDER_VARIABLE, folder);
+        EXPECT_EQ(c.bBelieved ? 1 : 0,
+                  AsAccount(kMember, [&] { return IsSchedulerRunning(wxString::FromUTF8(program)); }));
+    }
 }
