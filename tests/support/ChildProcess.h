@@ -94,6 +94,27 @@ inline int WaitForExit(pid_t pid)
     return -1;
 }
 
+/// Kills a started program that is still running at the end of the scope, so that a failed
+/// assertion leaves none behind.
+class KilledAtEnd
+{
+public:
+    explicit KilledAtEnd(pid_t pid) : m_pid(pid) {}
+    ~KilledAtEnd()
+    {
+        if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    KilledAtEnd(const KilledAtEnd&) = delete;
+    KilledAtEnd& operator=(const KilledAtEnd&) = delete;
+
+private:
+    pid_t m_pid;
+};
+
 /// A process as /proc/PID/stat shows it.
 struct ProcessEntry
 {

@@ -321,6 +321,7 @@ TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFolder
         const pid_t first = StartProgramAs(c.first, kDataGroupId, program + "/TorvikQuellbrookSch",
                                            ServiceEnvironment(root.Path("lock-first")), root.Path("first.err"));
         ASSERT_GT(first, 0);
+        const KilledAtEnd firstKilled(first);
         // Running: its logs made, its status beside its lock.
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < deadline &&
@@ -333,9 +334,8 @@ TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFolder
         const pid_t second = StartProgramAs(c.second, kDataGroupId, program + "/TorvikQuellbrookSch",
                                             ServiceEnvironment(root.Path("lock-second")), root.Path("second.err"));
         ASSERT_GT(second, 0);
+        const KilledAtEnd secondKilled(second);
         const int nSecondExit = WaitForExit(second);
-        if (nSecondExit < 0)
-            kill(second, SIGKILL);
         const std::string line =
             "TorvikQuellbrookSch: another scheduler runs passes over \"" + program + "/\"; this one exits.\n";
         EXPECT_EQ(nSecondExit, 3);

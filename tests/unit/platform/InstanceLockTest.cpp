@@ -369,6 +369,7 @@ TEST(SchedulerProbe, AMemberIsToldTheTruthWhileTheSchedulerOfAnotherAccountRuns)
     const pid_t scheduler =
         StartProgram(program + "TorvikQuellbrookSch", ServiceEnvironment(temp.Path("lock")), temp.Path("sch.err"));
     ASSERT_GT(scheduler, 0);
+    const KilledAtEnd killed(scheduler);
     int nSeen = 0;
     for (int i = 0; i < 600 && nSeen != 1; ++i)
     {
