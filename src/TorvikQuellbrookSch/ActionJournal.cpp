@@ -215,9 +215,11 @@ LineKind KindOfLine(std::string_view line, uint64_t& nId, std::vector<std::strin
     ActionLogKind kind;
     // Without an account, a DN or a day file there is nothing a record could settle.
     if (f.size() != 13 || f[0] != "A" || !IdOf(f[1], nId) ||
-        !KindOf(wxString::FromUTF8(f[2].data(), f[2].size()), kind) || f[3].empty() || f[4].empty() || f[6].empty())
+        !KindOf(wxString::FromUTF8(f[2].data(), f[2].size()), kind) || f[4].empty() || f[6].empty())
         return LineKind::None;
-    return LineKind::Record;
+    const wxString strDayFile = wxString::FromUTF8(f[3].data(), f[3].size());
+    const CDateTime day = ActionLogDayFileDate(strDayFile);
+    return day.IsValid() && ActionLogDayFileName(day) == strDayFile ? LineKind::Record : LineKind::None;
 }
 
 wxString Text(std::string_view field)
@@ -596,14 +598,8 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
             keep(entry);
             return true;
         }
-        const CDateTime day = ActionLogDayFileDate(entry.m_strDayFile);
-        if (!day.IsValid() || ActionLogDayFileName(day) != entry.m_strDayFile)
-        {
-            note(ChangeName(entry) + " is in the journal with no day file, so nothing is logged for it.");
-            close(entry);
-            return true;
-        }
-        ActionLogWriter writer(strDomainFolder, day);
+        // The reader passes on only records whose day file is a day file's name.
+        ActionLogWriter writer(strDomainFolder, ActionLogDayFileDate(entry.m_strDayFile));
         if (logged.Holds(writer, entry))
         {
             if (listed(entry))

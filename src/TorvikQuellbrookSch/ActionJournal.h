@@ -25,8 +25,8 @@
 // a regular file with one name, of at most 64 MiB, as a stream (one line of at most 64 KiB in
 // memory, beside one small entry per record id); one that cannot be read so is damaged, and no
 // change is made to its domain until it can be read whole. A line that is no record (a torn or
-// unknown line, an empty account, DN or day file, an id that is not 16 hexadecimal digits, an id
-// seen before) is passed over without a word. A record is open until a "D" line of its id follows.
+// unknown line, an empty account or DN, a day file that is no day file's name, an id that is not
+// 16 hexadecimal digits, an id seen before) is passed over without a word. A record is open until a "D" line of its id follows.
 
 /// Asked between pieces of work on a journal: true ends the work as soon as it can.
 using JournalStopCheck = std::function<bool()>;

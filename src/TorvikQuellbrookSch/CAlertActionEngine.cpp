@@ -687,7 +687,7 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
     // A reset's record is closed only once the reset list holds the account too: until then the
     // journal keeps it from another reset, and the next pass lists it.
     FileResult listed = FileResult::Success();
-    if (logged && &spec == &kSetPassword)
+    if (&spec == &kSetPassword)
     {
         listed = AppendResetAccount(m_request.m_strDomainFolder, account.objectGUID);
         if (listed)
@@ -698,8 +698,8 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
     else
     {
         // The journal keeps it: the next pass logs it.
-        strUnlogged = logged ? UnlistedText(account.sAMAccountName, listed.m_strError)
-                             : UnloggedText(account.sAMAccountName, logged.m_strError);
+        strUnlogged = !logged ? UnloggedText(account.sAMAccountName, logged.m_strError)
+                              : UnlistedText(account.sAMAccountName, listed.m_strError);
         NoteError(strUnlogged);
         m_bStopped = true;
     }

@@ -1884,7 +1884,7 @@ TEST_F(AlertEngineTest, AResetWhoseAccountCannotBePutInTheResetListIsNeverMadeTw
     EXPECT_EQ(LogLines(DayLog("SetRandomPassLog")).size(), 1u);
     EXPECT_EQ(ErrorFile(), "The password of the account \"" + sam +
                                "\" was reset but the account could not be put in the reset list (\"" + list +
-                               "\" is not a regular file.), so the pass stopped.\r\n");
+                               "\" is refused: it is not a regular file.), so the pass stopped.\r\n");
     auto mails = TakeMails();
     ASSERT_EQ(mails.count(kResetSubject), 1u);
     EXPECT_TRUE(std::regex_match(RowOf(TableRows(mails.at(kResetSubject).body), sam).at(5),

@@ -128,6 +128,8 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
         {"no account", cy(id3, "12_22_2026.txt", "", "CN=cy") + a, {"ann"}},
         {"no DN", cy(id3, "12_22_2026.txt", "cy", "") + a, {"ann"}},
         {"no day file", cy(id3, "", "cy", "CN=cy") + a, {"ann"}},
+        {"a day file that is no day", cy(id3, "13_40_2026.txt", "cy", "CN=cy") + a, {"ann"}},
+        {"a day file that is no name of one", cy(id3, "12_22_2026.txt.bak", "cy", "CN=cy") + a, {"ann"}},
         {"a whole record", cy(id3, "12_22_2026.txt", "cy", "CN=cy"), {"cy"}},
         {"a line over 64 KiB", cy(id3, "12_22_2026.txt", "cy", "CN=" + std::string(70000, 'c')) + b, {"bob"}},
         {"empty", "", {}},
