@@ -148,8 +148,11 @@ void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& li
         {
             std::cerr << "TorvikQuellbrookSch: settling a journal failed: " << e.what() << std::endl;
         }
-        std::lock_guard<std::mutex> lock(m_settleLock);
-        m_strSettling.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_settleLock);
+            m_strSettling.clear();
+        }
+        m_settleChanged.notify_all();
     }
 }
 
@@ -176,8 +179,12 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
 
 bool CTorvikQuellbrookSchDlg::TakeFromSettle(const wxString& strFolderName)
 {
-    std::lock_guard<std::mutex> lock(m_settleLock);
-    if (!m_strSettling.empty() && m_strSettling.CmpNoCase(strFolderName) == 0)
+    std::unique_lock<std::mutex> lock(m_settleLock);
+    // A journal that settles at once costs the pass nothing; one that takes long, this domain
+    // only: the pass goes on without it and a later pass tries again.
+    if (!m_settleChanged.wait_for(lock, std::chrono::milliseconds(kBindWaitMilliseconds), [&] {
+            return m_strSettling.empty() || m_strSettling.CmpNoCase(strFolderName) != 0;
+        }))
         return false;
     m_settleLeft.erase(std::remove_if(m_settleLeft.begin(), m_settleLeft.end(),
                                       [&](const wxString& strName) { return strName.CmpNoCase(strFolderName) == 0; }),

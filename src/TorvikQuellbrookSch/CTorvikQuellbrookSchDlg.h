@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -74,7 +75,8 @@ private:
 
     void SettleStoppedPasses(const CDomainFolderListing& listing);
     void SettleDomain(const CDomainFolderListing& listing, const wxString& strFolderName);
-    /// False when the start-up settle is working on the domain now; else it will not take it up.
+    /// False when the start-up settle is working on the domain and does not finish it within the
+    /// bind wait; else the settle will not take it up.
     bool TakeFromSettle(const wxString& strFolderName);
     void RunAlertPass();
     bool FindDueAlert(const PassDomainFolder& folder, DueAlert& due);
@@ -99,6 +101,7 @@ private:
     std::thread m_settleThread;
     std::atomic<bool> m_bSettling{false};
     std::mutex m_settleLock;
+    std::condition_variable m_settleChanged;
     std::vector<wxString> m_settleLeft; ///< names the settle has not reached and no pass has taken
     wxString m_strSettling;             ///< the name it settles now
 };

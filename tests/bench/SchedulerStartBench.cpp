@@ -73,7 +73,7 @@ bool MakeDomain(const std::string& folder, const std::string& name, const Domain
     mail.m_strPort = W(Env("TQB_SMTP_PORT_STARTTLS"));
     mail.m_bAuthentication = false;
     mail.m_strSender = "scheduler@quellbrook.test";
-    if (!WriteEmailSettings(folder, mail))
+    if (!static_cast<bool>(WriteEmailSettings(folder, mail)))
         return false;
     if (!bAlertDue)
         return true;
@@ -84,7 +84,13 @@ bool MakeDomain(const std::string& folder, const std::string& name, const Domain
     alert.m_strRecipients = "admin@quellbrook.test";
     alert.m_strActionTemplate = "Do Not Perform any Action";
     alert.m_strSelection = "All";
-    return WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert);
+    return static_cast<bool>(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+}
+
+std::string PlantedName(int i)
+{
+    const std::string number = std::to_string(1000 + i);
+    return "APLANT" + number.substr(1);
 }
 
 long PeakKilobytes(pid_t pid)
@@ -142,10 +148,8 @@ int main()
     }
     for (int i = 0; i < nPlanted; ++i)
     {
-        char name[16];
-        std::snprintf(name, sizeof name, "APLANT%03d", i);
-        if (!MakeDomain(prog + "info/" + name, name, {"127.0.0.1:1", W(std::string(name) + "\\admin"), "S3cret!"},
-                        false))
+        const std::string name = PlantedName(i);
+        if (!MakeDomain(prog + "info/" + name, name, {"127.0.0.1:1", W(name + "\\admin"), "S3cret!"}, false))
             return 1;
         const std::string journal = prog + "TempData/TQBKjournal/" + name;
         if (i < nPlanted / 2)
@@ -191,9 +195,7 @@ int main()
     std::error_code ec;
     for (int i = 0; i < nPlanted; ++i)
     {
-        char name[16];
-        std::snprintf(name, sizeof name, "APLANT%03d", i);
-        const uintmax_t n = fs::file_size(prog + "info/" + name + "/error.txt", ec);
+        const uintmax_t n = fs::file_size(prog + "info/" + PlantedName(i) + "/error.txt", ec);
         if (!ec)
             nErrorBytes += n;
     }

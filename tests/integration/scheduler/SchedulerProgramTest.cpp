@@ -287,8 +287,12 @@ TEST_F(SchedulerProgramTest, TenSilentControllersHoldUpNeitherTheRealAlertNorThe
     const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
                                 W(PeerValue("TQB_ADMIN_PASSWORD"))};
     MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
-    fs::create_directories(Domain("/AlertSetting"));
+    for (const char* sub : {"AlertSetting", "TemplateSetting"})
+        fs::create_directories(Domain("/") + sub);
+    WriteAllBytes(Domain("/TemplateSetting/Silent Template"),
+                  LeBytes("Silent Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
     AlertSettings alert;
+    alert.m_strEmailTemplate = "Silent Template";
     alert.m_strHour = "00";
     alert.m_strMinute = "00";
     alert.m_strInactiveDays = "30";
