@@ -165,16 +165,17 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
         return;
     DomainAccount& logon = connection.m_account;
     const wxString strJournal = ActionJournalPath(m_strProgramFolder, strFolderName);
-    if (!HasOpenJournalRecords(strJournal))
+    const auto stopRequested = [this] { return m_bStopRequested.load(); };
+    if (!HasOpenJournalRecords(strJournal, stopRequested))
     {
         WipeSecret(logon.m_strPassword);
         return;
     }
-    AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword,
-                       [this] { return m_bStopRequested.load(); });
+    AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword, stopRequested);
     WipeSecret(logon.m_strPassword);
-    (void)ReconcileActionJournal(strJournal, strFolder, strFolderName, session,
-                                 [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); });
+    (void)ReconcileActionJournal(
+        strJournal, strFolder, strFolderName, session,
+        [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stopRequested);
 }
 
 bool CTorvikQuellbrookSchDlg::TakeFromSettle(const wxString& strFolderName)
