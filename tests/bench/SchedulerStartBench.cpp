@@ -32,6 +32,7 @@
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "support/ChildProcess.h"
+#include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
 #include "support/SilentPort.h"
 #include "support/SmtpStore.h"
@@ -60,7 +61,7 @@ double Seconds(Clock::time_point since)
 
 bool MakeDomain(const std::string& folder, const std::string& name, const DomainAccount& account, bool bAlertDue)
 {
-    for (const char* sub : {"AdsSetting", "EmailSetting", "AlertSetting"})
+    for (const char* sub : {"AdsSetting", "EmailSetting", "AlertSetting", "TemplateSetting"})
         fs::create_directories(folder + "/" + sub);
     wxString error;
     if (!WriteConnectionFile(folder, W(name), account, error))
@@ -77,7 +78,11 @@ bool MakeDomain(const std::string& folder, const std::string& name, const Domain
         return false;
     if (!bAlertDue)
         return true;
+    // Without its template the alert sends no mail.
+    std::ofstream(folder + "/TemplateSetting/Bench Template", std::ios::binary)
+        << LeBytes("Bench Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>");
     AlertSettings alert;
+    alert.m_strEmailTemplate = "Bench Template";
     alert.m_strHour = "00";
     alert.m_strMinute = "00";
     alert.m_strInactiveDays = "30";
