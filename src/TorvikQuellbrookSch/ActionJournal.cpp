@@ -1,14 +1,24 @@
 #include "TorvikQuellbrookSch/ActionJournal.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "TorvikQuellbrook/directory/AdsErrorText.h"
 #include "TorvikQuellbrook/directory/DirectoryWrites.h"
 #include "TorvikQuellbrook/reports/ActionLogReader.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "TorvikQuellbrookSch/AlertActionRules.h"
+#include "platform/adsi/AdsObject.h"
+#include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSession.h"
 
 namespace
@@ -16,6 +26,9 @@ namespace
 const char kJournalFolder[] = "TempData/TQBKjournal";
 // A pass over a large domain; a journal beyond it is taken as damaged rather than read whole.
 constexpr size_t kJournalLimit = 64 * 1024 * 1024;
+// Far beyond any record's line; a longer one is no record, and is never held whole.
+constexpr size_t kJournalLineLimit = 64 * 1024;
+constexpr size_t kJournalChunk = 64 * 1024;
 
 struct JournalAction
 {
@@ -56,16 +69,6 @@ std::string Field(const wxString& strValue)
     return strField.utf8_string();
 }
 
-std::vector<wxString> SplitFields(const wxString& strLine)
-{
-    std::vector<wxString> fields;
-    size_t nStart = 0;
-    for (size_t nAt; (nAt = strLine.find('\t', nStart)) != wxString::npos; nStart = nAt + 1)
-        fields.push_back(strLine.substr(nStart, nAt - nStart));
-    fields.push_back(strLine.substr(nStart));
-    return fields;
-}
-
 wxString NewId()
 {
     unsigned char bytes[8];
@@ -92,14 +95,17 @@ std::string EntryLine(const JournalEntry& entry)
     return line + "\n";
 }
 
-// What tells a change's line in its day file: the account, its name and the detail (the time aside),
-// as the line holds them: separators and line ends made blanks.
+// What tells a change's line in its day file: the account, its DN, the detail and the time, as the
+// line holds them (separators and line ends made blanks). The time tells the line apart from an
+// earlier change of the same account that day.
 std::string LineKey(const ActionLogRecord& record)
 {
     ActionLogRecord shown;
     if (!ParseActionLogLine(ComposeActionLogLine(record), shown))
         return std::string();
-    return (shown.m_strAccountName + "\t" + shown.m_strDN + "\t" + shown.m_strDetail).utf8_string();
+    return (shown.m_strAccountName + "\t" + shown.m_strDN + "\t" + shown.m_strDetail + "\t" +
+            shown.m_strTimePerformed)
+        .utf8_string();
 }
 
 // The lines of the day files a journal names, each file read once however many records name it.
@@ -162,45 +168,299 @@ wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& str
     return strProgramFolder + kJournalFolder + "/" + strDomainFolder;
 }
 
+namespace
+{
+// A record's id as a number: the journal's own ids are 16 hexadecimal digits.
+bool IdOf(std::string_view field, uint64_t& nId)
+{
+    if (field.size() != 16)
+        return false;
+    nId = 0;
+    for (char c : field)
+    {
+        const int nDigit = c >= '0' && c <= '9' ? c - '0'
+                         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                : -1;
+        if (nDigit < 0)
+            return false;
+        nId = nId << 4 | static_cast<uint64_t>(nDigit);
+    }
+    return true;
+}
+
+enum class LineKind
+{
+    None,
+    Record,
+    Close
+};
+
+// What a line is, told from its bytes; a record's fields into pFields when given.
+LineKind KindOfLine(std::string_view line, uint64_t& nId, std::vector<std::string_view>* pFields = nullptr)
+{
+    std::vector<std::string_view> local;
+    std::vector<std::string_view>& f = pFields ? *pFields : local;
+    f.clear();
+    for (size_t nStart = 0;;)
+    {
+        const size_t nAt = line.find('\t', nStart);
+        f.push_back(line.substr(nStart, nAt == std::string_view::npos ? std::string_view::npos : nAt - nStart));
+        if (nAt == std::string_view::npos || f.size() > 13)
+            break;
+        nStart = nAt + 1;
+    }
+    if (f.size() == 2 && f[0] == "D")
+        return IdOf(f[1], nId) ? LineKind::Close : LineKind::None;
+    ActionLogKind kind;
+    // Without an account, a DN or a day file there is nothing a record could settle.
+    if (f.size() != 13 || f[0] != "A" || !IdOf(f[1], nId) ||
+        !KindOf(wxString::FromUTF8(f[2].data(), f[2].size()), kind) || f[4].empty() || f[6].empty())
+        return LineKind::None;
+    const wxString strDayFile = wxString::FromUTF8(f[3].data(), f[3].size());
+    const CDateTime day = ActionLogDayFileDate(strDayFile);
+    return day.IsValid() && ActionLogDayFileName(day) == strDayFile ? LineKind::Record : LineKind::None;
+}
+
+wxString Text(std::string_view field)
+{
+    return wxString::FromUTF8(field.data(), field.size());
+}
+
+JournalEntry EntryOf(const std::vector<std::string_view>& f)
+{
+    JournalEntry entry;
+    (void)KindOf(Text(f[2]), entry.m_kind);
+    entry.m_strId = Text(f[1]);
+    entry.m_strDayFile = Text(f[3]);
+    entry.m_record = ActionLogRecord{Text(f[4]), Text(f[5]), Text(f[6]), Text(f[7]),
+                                     Text(f[8]), Text(f[9]), Text(f[10]), Text(f[11])};
+    entry.m_strBefore = Text(f[12]);
+    return entry;
+}
+
+// Cuts bytes given piece by piece into lines, each with the offset it starts at; a line longer
+// than the limit is passed over as it streams by, never held.
+class LineCutter
+{
+public:
+    template <typename OnLine>
+    void Feed(const char* pBytes, size_t nSize, OnLine&& onLine)
+    {
+        for (size_t nAt = 0; nAt < nSize;)
+        {
+            const char* pEnd = static_cast<const char*>(std::memchr(pBytes + nAt, '\n', nSize - nAt));
+            const size_t nTake = (pEnd ? static_cast<size_t>(pEnd - pBytes) : nSize) - nAt;
+            if (!m_bOverlong && m_line.size() + nTake <= kJournalLineLimit)
+                m_line.append(pBytes + nAt, nTake);
+            else
+            {
+                m_bOverlong = true;
+                m_line.clear();
+            }
+            nAt += nTake;
+            m_nOffset += nTake;
+            if (!pEnd)
+                break;
+            ++nAt;
+            ++m_nOffset;
+            if (!m_bOverlong)
+                onLine(std::string_view(m_line), m_nLineStart);
+            m_line.clear();
+            m_bOverlong = false;
+            m_nLineStart = m_nOffset;
+        }
+    }
+    /// Where the last whole line ends: what follows was never flushed whole.
+    uint64_t WholeLinesEnd() const { return m_nLineStart; }
+
+private:
+    std::string m_line;
+    bool m_bOverlong = false;
+    uint64_t m_nOffset = 0;
+    uint64_t m_nLineStart = 0;
+};
+
+// Every record id seen: where its first record starts, and whether it was closed since.
+class RecordIndex
+{
+public:
+    void Take(std::string_view line, uint64_t nOffset)
+    {
+        uint64_t nId = 0;
+        const LineKind kind = KindOfLine(line, nId);
+        if (kind == LineKind::Record)
+            (void)m_ids.emplace(nId, nOffset << 1);
+        else if (kind == LineKind::Close)
+        {
+            const auto found = m_ids.find(nId);
+            if (found != m_ids.end())
+                found->second |= 1;
+        }
+    }
+    /// Whether the record line at that offset is the first of its id and still open.
+    bool IsOpenAt(uint64_t nId, uint64_t nOffset) const
+    {
+        const auto found = m_ids.find(nId);
+        return found != m_ids.end() && found->second == nOffset << 1;
+    }
+    bool AnyOpen() const
+    {
+        for (const auto& [nId, nValue] : m_ids)
+            if ((nValue & 1) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    std::unordered_map<uint64_t, uint64_t> m_ids;
+};
+
+// The journal opened for reading: a regular file of one name, within the limit.
+JournalRead OpenJournal(const wxString& strPath, CFileDescriptor& file, wxString& strWhy)
+{
+    PathInfo info;
+    if (strPath.empty())
+        return JournalRead::Read;
+    if (FileResult looked = StatPath(strPath, info); !looked)
+    {
+        strWhy = looked.m_strError;
+        return JournalRead::Damaged;
+    }
+    if (info.m_kind == PathKind::Missing)
+        return JournalRead::Read;
+    if (FileResult opened = OpenFileForRead(strPath, file); !opened)
+    {
+        strWhy = opened.m_strError;
+        return JournalRead::Damaged;
+    }
+    struct stat st{};
+    if (::fstat(file.Get(), &st) != 0)
+        strWhy = SystemErrorText("Cannot read", strPath, errno);
+    else if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+        strWhy = "\"" + strPath + "\" is refused: it is not a regular file of one name.";
+    else if (static_cast<unsigned long long>(st.st_size) > kJournalLimit)
+        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, kJournalLimit);
+    return strWhy.empty() ? JournalRead::Read : JournalRead::Damaged;
+}
+
+// Streams the open file from its start to nEnd bytes (at most the limit), line by line.
+template <typename OnLine>
+JournalRead StreamJournal(const CFileDescriptor& file, const wxString& strPath, uint64_t nEnd,
+                          const JournalStopCheck& stopRequested, LineCutter& cutter, OnLine&& onLine,
+                          wxString& strWhy, uint64_t* pnRead = nullptr)
+{
+    std::vector<char> chunk(kJournalChunk);
+    uint64_t nRead = 0;
+    if (pnRead)
+        *pnRead = 0;
+    while (nRead < nEnd)
+    {
+        if (stopRequested && stopRequested())
+            return JournalRead::Stopped;
+        const size_t nWant = static_cast<size_t>(std::min<uint64_t>(chunk.size(), nEnd - nRead));
+        const ssize_t n = ::pread(file.Get(), chunk.data(), nWant, static_cast<off_t>(nRead));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            strWhy = SystemErrorText("Cannot read", strPath, errno);
+            return JournalRead::Damaged;
+        }
+        if (n == 0)
+            break;
+        nRead += static_cast<uint64_t>(n);
+        if (pnRead)
+            *pnRead = nRead;
+        cutter.Feed(chunk.data(), static_cast<size_t>(n), onLine);
+    }
+    return JournalRead::Read;
+}
+
+// The index of the open file's records, and where its whole lines end.
+JournalRead IndexJournal(const CFileDescriptor& file, const wxString& strPath, const JournalStopCheck& stopRequested,
+                         RecordIndex& index, uint64_t& nEnd, wxString& strWhy)
+{
+    LineCutter cutter;
+    uint64_t nRead = 0;
+    // One byte past the limit tells a file that grew beyond it since it was opened.
+    const JournalRead read = StreamJournal(
+        file, strPath, kJournalLimit + 1, stopRequested, cutter,
+        [&](std::string_view line, uint64_t nOffset) { index.Take(line, nOffset); }, strWhy, &nRead);
+    if (read != JournalRead::Read)
+        return read;
+    if (nRead > kJournalLimit)
+    {
+        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, kJournalLimit);
+        return JournalRead::Damaged;
+    }
+    nEnd = cutter.WholeLinesEnd();
+    return JournalRead::Read;
+}
+}
+
+JournalRead ReadOpenJournalRecords(const wxString& strJournalPath,
+                                   const std::function<bool(const JournalEntry&)>& visit, wxString& strWhy,
+                                   const JournalStopCheck& stopRequested)
+{
+    strWhy.clear();
+    CFileDescriptor file;
+    if (const JournalRead opened = OpenJournal(strJournalPath, file, strWhy);
+        opened != JournalRead::Read || !file.IsOpen())
+        return opened;
+    // Two readings of the one open file: the first finds which records are closed, the second
+    // hands on the open ones, so that only one line is held at a time.
+    RecordIndex index;
+    uint64_t nEnd = 0;
+    if (const JournalRead indexed = IndexJournal(file, strJournalPath, stopRequested, index, nEnd, strWhy);
+        indexed != JournalRead::Read)
+        return indexed;
+    LineCutter cutter;
+    std::vector<std::string_view> fields;
+    bool bEnded = false;
+    bool bStopped = false;
+    const JournalRead read = StreamJournal(
+        file, strJournalPath, nEnd, stopRequested, cutter,
+        [&](std::string_view line, uint64_t nOffset) {
+            uint64_t nId = 0;
+            if (bEnded || KindOfLine(line, nId, &fields) != LineKind::Record || !index.IsOpenAt(nId, nOffset))
+                return;
+            if (stopRequested && stopRequested())
+                bStopped = bEnded = true;
+            else if (!visit(EntryOf(fields)))
+                bEnded = true;
+        },
+        strWhy);
+    return bStopped ? JournalRead::Stopped : read;
+}
+
 std::vector<JournalEntry> OpenJournalEntries(const std::string& bytes)
 {
-    std::vector<JournalEntry> entries;
-    std::map<wxString, size_t> byId;
-    std::vector<bool> closed;
-    size_t nStart = 0;
-    for (size_t nEnd; (nEnd = bytes.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
-    {
-        const std::vector<wxString> f = SplitFields(wxString::FromUTF8(bytes.data() + nStart, nEnd - nStart));
-        if (f.size() == 2 && f[0] == "D")
-        {
-            const auto found = byId.find(f[1]);
-            if (found != byId.end())
-                closed[found->second] = true;
-            continue;
-        }
-        JournalEntry entry;
-        if (f.size() != 13 || f[0] != "A" || f[1].empty() || !KindOf(f[2], entry.m_kind) || byId.count(f[1]))
-            continue;
-        entry.m_strId = f[1];
-        entry.m_strDayFile = f[3];
-        entry.m_record = ActionLogRecord{f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]};
-        entry.m_strBefore = f[12];
-        byId[entry.m_strId] = entries.size();
-        entries.push_back(std::move(entry));
-        closed.push_back(false);
-    }
+    RecordIndex index;
+    LineCutter indexCutter;
+    indexCutter.Feed(bytes.data(), bytes.size(),
+                     [&](std::string_view line, uint64_t nOffset) { index.Take(line, nOffset); });
     std::vector<JournalEntry> open;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (!closed[i])
-            open.push_back(std::move(entries[i]));
+    std::vector<std::string_view> fields;
+    LineCutter cutter;
+    cutter.Feed(bytes.data(), bytes.size(), [&](std::string_view line, uint64_t nOffset) {
+        uint64_t nId = 0;
+        if (KindOfLine(line, nId, &fields) == LineKind::Record && index.IsOpenAt(nId, nOffset))
+            open.push_back(EntryOf(fields));
+    });
     return open;
 }
 
-bool HasOpenJournalRecords(const wxString& strJournalPath)
+bool HasOpenJournalRecords(const wxString& strJournalPath, const JournalStopCheck& stopRequested)
 {
-    std::string bytes;
-    return !strJournalPath.empty() && ReadFileBytes(strJournalPath, bytes, kJournalLimit) &&
-           !OpenJournalEntries(bytes).empty();
+    CFileDescriptor file;
+    wxString strWhy;
+    if (OpenJournal(strJournalPath, file, strWhy) != JournalRead::Read || !file.IsOpen())
+        return false;
+    RecordIndex index;
+    uint64_t nEnd = 0;
+    return IndexJournal(file, strJournalPath, stopRequested, index, nEnd, strWhy) == JournalRead::Read &&
+           index.AnyOpen();
 }
 
 FileResult CActionJournal::Write(const std::string& line, bool bFlush)
@@ -243,73 +503,147 @@ FileResult CActionJournal::Close(const JournalEntry& entry)
 
 void CActionJournal::EmptyWhenClosed()
 {
-    std::string bytes;
-    if (m_nOpen != 0 || m_strPath.empty() || !ReadFileBytes(m_strPath, bytes, kJournalLimit) || bytes.empty() ||
-        !OpenJournalEntries(bytes).empty())
+    PathInfo info;
+    if (m_nOpen != 0 || m_strPath.empty() || !StatPath(m_strPath, info) || info.m_kind != PathKind::RegularFile ||
+        info.m_nSize == 0)
+        return;
+    // Read as any reader reads it: a damaged journal is left for the administrator to see.
+    CFileDescriptor file;
+    wxString strWhy;
+    RecordIndex index;
+    uint64_t nEnd = 0;
+    if (OpenJournal(m_strPath, file, strWhy) != JournalRead::Read || !file.IsOpen() ||
+        IndexJournal(file, m_strPath, {}, index, nEnd, strWhy) != JournalRead::Read || index.AnyOpen())
         return;
     m_file.Reset();
     (void)ReplaceFileBytes(m_strPath, std::string());
 }
 
+namespace
+{
+// What marks an account no pass acts on, read from the entry where the change left it.
+HRESULT ReadAccountMarks(AdsSession& session, const wxString& strDN, CSelDomainUsersInfo& account)
+{
+    static const std::vector<wxString> kMarks = {"name", "userAccountControl", "isCriticalSystemObject", "objectSid"};
+    return session.Change(strDN, [&](AdsObject& entry) {
+        const HRESULT hr = entry.GetInfoEx(kMarks);
+        if (FAILED(hr))
+            return hr;
+        for (const wxString& strName : kMarks)
+        {
+            AdsColumn column;
+            column.m_strName = strName;
+            if (SUCCEEDED(entry.Get(strName, column.m_values)) && !column.m_values.empty())
+            {
+                column.m_type = column.m_values.front().m_type;
+                ApplyAccountColumn(column, account);
+            }
+        }
+        return S_OK;
+    });
+}
+
+// Where the entry of a change made is now: a move's under its target unit.
+wxString DNAfter(const JournalEntry& entry)
+{
+    if (entry.m_kind != ActionLogKind::Move)
+        return entry.m_record.m_strDN;
+    wxString strRDN, strParentDN;
+    SplitDN(entry.m_record.m_strDN, strRDN, strParentDN);
+    return strRDN + "," + entry.m_record.m_strDetail;
+}
+}
+
 JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, const wxString& strDomainFolder,
                                              const wxString& strDomainName, AdsSession& session,
-                                             const std::function<void(const wxString&)>& note)
+                                             const std::function<void(const wxString&)>& note,
+                                             const JournalStopCheck& stopRequested)
 {
     JournalReconciliation done;
-    std::string bytes;
-    PathInfo info;
-    if (strJournalPath.empty() || !StatPath(strJournalPath, info) || info.m_kind == PathKind::Missing)
-        return done;
-    if (FileResult read = ReadFileBytes(strJournalPath, bytes, kJournalLimit); !read)
-    {
-        note("The journal of changes cannot be read, so changes a stopped pass left unlogged stay unlogged: " +
-             read.m_strError);
-        return done;
-    }
     CActionJournal journal(strJournalPath);
     LoggedLines logged;
-    const std::vector<JournalEntry> entries = OpenJournalEntries(bytes);
-    for (size_t nEntry = 0; nEntry < entries.size(); ++nEntry)
-    {
-        const JournalEntry& entry = entries[nEntry];
-        const CDateTime day = ActionLogDayFileDate(entry.m_strDayFile);
-        if (!day.IsValid() || ActionLogDayFileName(day) != entry.m_strDayFile)
+    std::unique_ptr<ResetAccountList> pResets;
+    bool bServerGone = false;
+    // A record left open: a reset's account is kept from another reset until it is settled.
+    const auto keep = [&](const JournalEntry& entry) {
+        ++done.m_nKept;
+        if (entry.m_kind == ActionLogKind::SetRandomPassword)
+            done.m_heldResets.push_back(entry.m_record.m_strDetail);
+    };
+    const auto close = [&](const JournalEntry& entry) {
+        (void)journal.Close(entry);
+        ++done.m_nDropped;
+    };
+    // A reset's record closes only once the reset list holds its account, or it would be reset again.
+    const auto listed = [&](const JournalEntry& entry) {
+        if (entry.m_kind != ActionLogKind::SetRandomPassword)
+            return true;
+        if (!pResets)
+            pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(strDomainName));
+        if (!pResets->CanReset(entry.m_record.m_strDetail))
+            return true;
+        if (const FileResult appended = AppendResetAccount(strDomainName, entry.m_record.m_strDetail); !appended)
         {
-            note(ChangeName(entry) + " is in the journal with no day file, so nothing is logged for it.");
-            (void)journal.Close(entry);
-            ++done.m_nDropped;
-            continue;
+            note(ChangeName(entry) + " was made but its account is still not in the reset list (" +
+                 appended.m_strError + ").");
+            return false;
         }
-        ActionLogWriter writer(strDomainFolder, day);
+        pResets->Add(entry.m_record.m_strDetail);
+        return true;
+    };
+    const auto settle = [&](const JournalEntry& entry) {
+        if (bServerGone)
+        {
+            // The server gone: the next pass asks again, about this record and the rest.
+            keep(entry);
+            return true;
+        }
+        // The reader passes on only records whose day file is a day file's name.
+        ActionLogWriter writer(strDomainFolder, ActionLogDayFileDate(entry.m_strDayFile));
         if (logged.Holds(writer, entry))
         {
-            (void)journal.Close(entry);
-            ++done.m_nDropped;
-            continue;
+            if (listed(entry))
+                close(entry);
+            else
+                keep(entry);
+            return true;
         }
         wxString strWhy;
-        const ChangeOutcome outcome = ReadChangeOutcome(session, entry, strWhy);
+        ChangeOutcome outcome = ReadChangeOutcome(session, entry, strWhy);
+        CSelDomainUsersInfo account;
+        if (outcome == ChangeOutcome::Made && entry.m_kind != ActionLogKind::Delete)
+            if (const HRESULT hr = ReadAccountMarks(session, DNAfter(entry), account); FAILED(hr))
+            {
+                outcome = ChangeOutcome::Unknown;
+                strWhy = AdsFailureText(hr);
+            }
         if (outcome == ChangeOutcome::Unknown)
         {
-            // The server gone: the next pass asks again, about this record and the rest. The account
-            // gone: nobody can tell any more.
             if (FAILED(session.Open()))
             {
-                done.m_nKept += static_cast<int>(entries.size() - nEntry);
-                break;
+                bServerGone = true;
+                keep(entry);
+                return true;
             }
+            // The account gone: nobody can tell any more.
             note("What became of " + ChangeName(entry, "the") + " cannot be read from the directory (" + strWhy +
                  "), so nothing is logged for it.");
-            (void)journal.Close(entry);
-            ++done.m_nDropped;
-            continue;
+            close(entry);
+            return true;
         }
         if (outcome == ChangeOutcome::NotMade)
         {
             note(ChangeName(entry) + " was not made before its pass stopped; nothing is logged for it.");
-            (void)journal.Close(entry);
-            ++done.m_nDropped;
-            continue;
+            close(entry);
+            return true;
+        }
+        // Only a planted record names an account no pass acts on.
+        if (entry.m_kind != ActionLogKind::Delete && IsProtectedAccount(account))
+        {
+            note(ChangeName(entry) + " is in the journal, but no pass changes that account, so nothing is logged "
+                                     "for it.");
+            close(entry);
+            return true;
         }
         FileResult written = writer.PrepareFolder(entry.m_kind);
         if (written)
@@ -317,20 +651,29 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
         if (!written)
         {
             note(ChangeName(entry) + " was made but is still not logged (" + written.m_strError + ").");
-            ++done.m_nKept;
-            continue;
+            keep(entry);
+            return true;
         }
         logged.Add(writer, entry);
         wxString strNote = ChangeName(entry) + " was made but not logged when its pass stopped; it is logged now.";
         if (entry.m_kind == ActionLogKind::SetRandomPassword)
-        {
-            (void)AppendResetAccount(strDomainName, entry.m_record.m_strDetail);
             strNote += " Its new password is only in the set-password mail of that pass, if it sent one.";
-        }
         note(strNote);
-        (void)journal.Close(entry);
-        ++done.m_nLogged;
-    }
+        if (listed(entry))
+        {
+            (void)journal.Close(entry);
+            ++done.m_nLogged;
+        }
+        else
+            keep(entry);
+        return true;
+    };
+    wxString strWhy;
+    const JournalRead read = ReadOpenJournalRecords(strJournalPath, settle, strWhy, stopRequested);
+    done.m_bDamaged = read == JournalRead::Damaged;
+    done.m_bStopped = read == JournalRead::Stopped;
+    if (done.m_bDamaged)
+        done.m_strDamage = strWhy;
     journal.EmptyWhenClosed();
     return done;
 }

@@ -14,10 +14,22 @@
 //   "A" id action day-file-name account type DN mail detail time inactivity age before
 // written and flushed to disk before the change, and
 //   "D" id
-// once its day-file line is written or the change is known not made. action is "reset",
-// "disable", "move" or "delete"; the fields from account to age are the day-file line the change
-// gets; before is the account's pwdLastSet before a reset (empty otherwise). A journal holds no
-// password. When no record is left open the file is emptied.
+// once its day-file line is written (and a reset's account is in the reset list) or the change is
+// known not made. id is 16 hexadecimal digits; action is "reset", "disable", "move" or "delete";
+// the fields from account to age are the day-file line the change gets, its time included, so
+// that the line is told apart from an earlier change of the same account that day; before is the
+// account's pwdLastSet before a reset (empty otherwise). A journal holds no password. When no
+// record is left open the file is emptied.
+//
+// Reading: the journal is a member's file like any other in the data folders. It is read only as
+// a regular file with one name, of at most 64 MiB, as a stream (one line of at most 64 KiB in
+// memory, beside one small entry per record id); one that cannot be read so is damaged, and no
+// change is made to its domain until it can be read whole. A line that is no record (a torn or
+// unknown line, an empty account or DN, a day file that is no day file's name, an id that is not
+// 16 hexadecimal digits, an id seen before) is passed over without a word. A record is open until a "D" line of its id follows.
+
+/// Asked between pieces of work on a journal: true ends the work as soon as it can.
+using JournalStopCheck = std::function<bool()>;
 
 /// One change about to be made.
 struct JournalEntry
@@ -35,13 +47,28 @@ ChangeOutcome ReadChangeOutcome(AdsSession& session, const JournalEntry& entry, 
 /// The journal's path for a domain folder name; empty for a name that cannot be a folder name.
 wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& strDomainFolder);
 
-/// The records a journal's bytes leave open, in file order. A last line without its line feed
-/// was never flushed, so its change was never made: it is left out, as is a line that is no record.
+/// How reading a journal ended.
+enum class JournalRead
+{
+    Read,    ///< read to its end (a journal that is not there reads as one without records)
+    Damaged, ///< it cannot be read whole; the reason names the file
+    Stopped  ///< the stop check asked to end first
+};
+
+/// Reads the journal there as a stream and gives each record still open to visit, in file order;
+/// visit returns false to end early (the result is then Read). Lines added while it reads are left
+/// for the next reader. stopRequested is asked at least every 64 KiB and before each record, so
+/// that a stop ends the reading within moments whatever the file holds.
+JournalRead ReadOpenJournalRecords(const wxString& strJournalPath,
+                                   const std::function<bool(const JournalEntry&)>& visit, wxString& strWhy,
+                                   const JournalStopCheck& stopRequested = {});
+
+/// The records a journal's bytes leave open, in file order, as ReadOpenJournalRecords reads a file.
 std::vector<JournalEntry> OpenJournalEntries(const std::string& bytes);
 
-/// Whether the journal there holds a record still open; false also when it cannot be read, which
-/// the next pass names.
-bool HasOpenJournalRecords(const wxString& strJournalPath);
+/// Whether the journal there holds a record still open; false also when it is damaged (which the
+/// domain's pass names) or the stop check ended the reading.
+bool HasOpenJournalRecords(const wxString& strJournalPath, const JournalStopCheck& stopRequested = {});
 
 /// The journal of one pass, kept open from the first record to the last.
 class CActionJournal
@@ -68,15 +95,26 @@ private:
 struct JournalReconciliation
 {
     int m_nLogged = 0;   ///< changes found made, their lines written now
-    int m_nDropped = 0;  ///< changes found not made, or already logged
+    int m_nDropped = 0;  ///< changes found not made, already logged, or of an account no pass chooses
     int m_nKept = 0;     ///< records left open: the account could not be read, or the line not written
+    /// Set when the journal cannot be read whole (m_strDamage says why, naming the file): nothing
+    /// of it was settled, and no change may be made to the domain until it can be read.
+    bool m_bDamaged = false;
+    wxString m_strDamage;
+    bool m_bStopped = false; ///< the stop check ended it; what is not settled stays open
+    /// The GUIDs of the resets left open: such an account may have its new password already, so a
+    /// pass must not reset it again before its record is settled.
+    std::vector<wxString> m_heldResets;
 };
 
-/// Settles every open record of the journal: a change its day file already holds is closed; else
-/// the account is read on the session: a change made gets its line in its day file (and a reset
-/// its account in the reset list), one not made is closed, and each is said through note. A record
-/// whose account cannot be read stays open for the next pass. strDomainFolder is the domain folder's
-/// path, strDomainName its name in "info".
+/// Settles every open record of the journal: a change its day file already holds (the same line,
+/// its time included) is closed, once a reset's account is in the reset list; else the account is
+/// read on the session: a change made gets its line in its day file (and a reset its account in
+/// the reset list), one not made is closed, and each is said through note. A record naming an
+/// account no pass changes (a protected one) is closed with a note and nothing logged. A record whose account cannot be read stays open for the next pass.
+/// A damaged journal is not noted here but given back in the result, for the caller to name once.
+/// strDomainFolder is the domain folder's path, strDomainName its name in "info".
 JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, const wxString& strDomainFolder,
                                              const wxString& strDomainName, AdsSession& session,
-                                             const std::function<void(const wxString&)>& note);
+                                             const std::function<void(const wxString&)>& note,
+                                             const JournalStopCheck& stopRequested = {});

@@ -25,6 +25,7 @@
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
+#include "platform/adsi/AdsErrors.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/SecretText.h"
@@ -38,11 +39,21 @@ const wxString DC_WARNING_TEXT = "* " + UNAVAILABLE_DCS_TEXT + " ";
 const wxString LOG_NOT_OPENED_STATUS = "Not performed: the action log cannot be written";
 const wxString RESET_LIST_UNREAD_STATUS = "Not performed: the reset list cannot be read";
 const wxString JOURNAL_NOT_WRITTEN_STATUS = "Not performed: the journal of changes cannot be written";
+const wxString JOURNAL_DAMAGED_STATUS = "Not performed: the journal of changes cannot be read";
 
 /// What the error file and the mail say of a change made whose log line could not be written.
 wxString UnloggedText(const wxString& strAccount, const wxString& strReason)
 {
     return "The change to the account \"" + strAccount + "\" was made but could not be logged (" + strReason +
+           "), so the pass stopped.";
+}
+
+/// What the error file and the mail say of a reset made whose account could not be put in the reset
+/// list: until it is, the journal keeps it from being reset again.
+wxString UnlistedText(const wxString& strAccount, const wxString& strReason)
+{
+    return "The password of the account \"" + strAccount +
+           "\" was reset but the account could not be put in the reset list (" + strReason +
            "), so the pass stopped.";
 }
 
@@ -160,7 +171,7 @@ public:
 private:
     bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError);
     void ReadMailSettings();
-    void RunAlert(const wxString& strColumnLine, const std::vector<wxString>& notes);
+    void RunAlert(const wxString& strColumnLine, std::vector<wxString> notes, const wxString& strDamagedTemplate);
     void RunAction(const ActionOrder& order, const CSelDomainUsersList& accounts, bool bMissingControllers);
     wxString Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
                     size_t nRows) const;
@@ -199,6 +210,10 @@ private:
     /// Every change is in it before it is sent.
     std::unique_ptr<CActionJournal> m_pJournal;
     bool m_bJournalNoted = false;
+    /// Why the journal cannot be read whole; while it cannot, no change is made.
+    wxString m_strJournalDamage;
+    /// Resets a stopped pass left open: not made again before they are settled.
+    std::vector<wxString> m_heldResets;
 };
 
 void AlertRun::Run()
@@ -214,11 +229,20 @@ void AlertRun::Run()
 
     // What a stopped pass changed without logging is settled before this pass reads the accounts.
     const wxString strJournal = ActionJournalPath(m_request.m_strProgramFolder, m_request.m_strDomainFolder);
-    (void)ReconcileActionJournal(strJournal, m_strFolder, m_request.m_strDomainFolder,
-                                 m_pSessions->For(logon.m_strServer), [this](const wxString& strNote) {
-                                     NoteError(strNote);
-                                 });
+    JournalReconciliation settled = ReconcileActionJournal(
+        strJournal, m_strFolder, m_request.m_strDomainFolder, m_pSessions->For(logon.m_strServer),
+        [this](const wxString& strNote) { NoteError(strNote); });
     m_pJournal = std::make_unique<CActionJournal>(strJournal);
+    m_heldResets = std::move(settled.m_heldResets);
+    if (settled.m_bDamaged)
+    {
+        // Said once while the scheduler runs, not on every pass.
+        m_strJournalDamage = settled.m_strDamage;
+        const wxString strNote = "The journal of changes cannot be read whole, so no change is made to the domain "
+                                 "until it can: " + m_strJournalDamage;
+        if (m_notes.IsFirstNote(strNote))
+            NoteError(strNote);
+    }
 
     // The copies go under the domain's name; one that cannot be a folder name falls back to the
     // domain folder's own, so that the name cannot lead the copies elsewhere.
@@ -258,8 +282,12 @@ void AlertRun::Run()
     const SettingsFileState templateState = strTemplatePath.empty()
                                                 ? SettingsFileState::Missing
                                                 : ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine);
+    wxString strDamagedTemplate;
     if (templateState == SettingsFileState::Damaged)
+    {
         NoteUnusableFile(m_notes, m_strFolder, strTemplatePath, wxString(), "The alert mail goes without its columns.");
+        strDamagedTemplate = m_request.m_strEmailTemplate;
+    }
     if (templateState != SettingsFileState::Ok)
         strColumnLine.clear();
     ReadMailSettings();
@@ -287,7 +315,7 @@ void AlertRun::Run()
         }
     }
 
-    RunAlert(strColumnLine, notes);
+    RunAlert(strColumnLine, notes, strDamagedTemplate);
 
     m_exclusions = ReadExclusions(m_request.m_strExcluded);
     m_excluded = CExclusionSet(m_exclusions);
@@ -382,7 +410,7 @@ wxString TableHtml(const CResultTable& table)
     return HtmlTable(table.GetColumns(), rows);
 }
 
-void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxString>& notes)
+void AlertRun::RunAlert(const wxString& strColumnLine, std::vector<wxString> notes, const wxString& strDamagedTemplate)
 {
     CResultTable& table = m_result.m_alert;
     std::vector<AlertMailColumn> columns;
@@ -392,14 +420,23 @@ void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxStrin
         titles.push_back(column.m_strTitle);
     table.SetColumns(titles);
     table.RemoveAll();
-    if (!bColumns)
+    // Without a template there is no alert mail; a damaged one is still the day's alert, which goes
+    // with the count of accounts and no columns.
+    if (!bColumns && strDamagedTemplate.empty())
         return;
+    if (!bColumns)
+        notes.push_back("The alert mail template \"" + strDamagedTemplate +
+                        "\" cannot be read, so this mail goes without its columns.");
 
     const int nDays = LeadingNumber(m_request.m_strInactiveDays);
+    size_t nAlerted = 0;
     for (const CSelDomainUsersInfo& account : m_accounts)
     {
         const AccountAges ages = AgesOf(account, m_start);
         if (!IsAlerted(ages, nDays))
+            continue;
+        ++nAlerted;
+        if (!bColumns)
             continue;
         const size_t nRow = table.AddRow();
         for (size_t i = 0; i < columns.size(); ++i)
@@ -428,13 +465,14 @@ void AlertRun::RunAlert(const wxString& strColumnLine, const std::vector<wxStrin
 
     const wxString strPeriod =
         m_request.m_strInactiveDays + (LeadingNumber(m_request.m_strInactiveDays) == 1 ? " Day" : " Days");
-    wxString strBody = Header(ALERT_MAIL_TITLE, strPeriod, nullptr, table.GetRowCount());
+    wxString strBody = Header(ALERT_MAIL_TITLE, strPeriod, nullptr, nAlerted);
     for (const wxString& strNote : notes)
         strBody += "<b><font color=red>" + HtmlEscape(strNote) + "</font></b><br>";
-    strBody += TableHtml(table);
+    if (bColumns)
+        strBody += TableHtml(table);
     if (m_bQueryFailed)
         strBody += HtmlEscape(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
-    else if (table.GetRowCount() == 0)
+    else if (nAlerted == 0)
         strBody += NO_ACCOUNT_FOUND_TEXT;
     if (m_bMail)
         Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
@@ -482,6 +520,8 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
             log.m_pRefusal = &RESET_LIST_UNREAD_STATUS;
         }
         resets = ResetAccountList::Read(m_request.m_strDomainFolder);
+        for (const wxString& strGuid : m_heldResets)
+            resets.Add(strGuid);
     }
 
     for (const CSelDomainUsersInfo& account : accounts)
@@ -507,6 +547,8 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
             strStatus = &spec == &kSetPassword ? RESET_DCS_UNAVAILABLE_STATUS : ACTION_DCS_UNAVAILABLE_STATUS;
         else if (&spec == &kMove && !bContainer)
             strStatus = TARGET_NOT_OPENED_STATUS;
+        else if (!m_strJournalDamage.empty())
+            strStatus = JOURNAL_DAMAGED_STATUS;
         else if (!OpenLogBeforeChange(spec, log))
             strStatus = *log.m_pRefusal;
         else
@@ -542,13 +584,14 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
     JournalEntry entry;
     entry.m_kind = spec.m_kind;
     entry.m_strDayFile = ActionLogDayFileName(m_start);
-    // The time is the pass's start: the change's own is not known to the journal.
+    // The line's time is taken before the change, so that the journal holds the very line the change
+    // gets and a later pass tells it apart from an earlier change of the account that day.
     entry.m_record = {account.sAMAccountName,
                       account.accountType,
                       strDN,
                       account.mail,
                       wxString(),
-                      ActionLogTime(m_start),
+                      ActionLogTime(m_clock.Now()),
                       InactivityText(ages),
                       ages.m_nAgeDays < 0 ? NOT_AVAILABLE_CELL : Decimal(ages.m_nAgeDays)};
     wxString& strDetail = entry.m_record.m_strDetail;
@@ -610,10 +653,12 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
     if (pObserver)
         pObserver->AfterAnswer(account.sAMAccountName);
 
-    // A connection that dropped on the way may have taken the answer of a change the server made
-    // (and a change sent again then fails as already done): the directory tells what became of it.
+    // Only the server's own answer on the connection the change went out on tells a failure: a
+    // time-out, a dropped or reopened connection (a change sent again then fails as already done)
+    // or a local error after the request went out may hide a change the server made, and the
+    // directory tells what became of it.
     bool bMade = SUCCEEDED(hr);
-    if (!bMade && (IsServerDown(hr) || session.OpenCount() != nOpened))
+    if (!bMade && (!IsServerAnswer(hr) || session.OpenCount() != nOpened))
     {
         wxString strWhy;
         const ChangeOutcome outcome = ReadChangeOutcome(session, entry, strWhy);
@@ -638,26 +683,29 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
     }
 
     // Logged whatever became of the mail settings: the log is the lasting record.
-    ActionLogRecord record = entry.m_record;
-    record.m_strTimePerformed = ActionLogTime(m_clock.Now());
-    const FileResult logged = m_pLog->Append(spec.m_kind, record);
-    if (logged)
+    const FileResult logged = m_pLog->Append(spec.m_kind, entry.m_record);
+    // A reset's record is closed only once the reset list holds the account too: until then the
+    // journal keeps it from another reset, and the next pass lists it.
+    FileResult listed = FileResult::Success();
+    if (&spec == &kSetPassword)
+    {
+        listed = AppendResetAccount(m_request.m_strDomainFolder, account.objectGUID);
+        if (listed)
+            resets.Add(account.objectGUID);
+    }
+    if (logged && listed)
         (void)m_pJournal->Close(entry);
     else
     {
         // The journal keeps it: the next pass logs it.
-        strUnlogged = UnloggedText(account.sAMAccountName, logged.m_strError);
+        strUnlogged = !logged ? UnloggedText(account.sAMAccountName, logged.m_strError)
+                              : UnlistedText(account.sAMAccountName, listed.m_strError);
         NoteError(strUnlogged);
         m_bStopped = true;
     }
     wxString strStatus;
     if (&spec == &kSetPassword)
-    {
-        // Noted only once written: one not written stays open to a later reset.
-        if (AppendResetAccount(m_request.m_strDomainFolder, account.objectGUID))
-            resets.Add(account.objectGUID);
         strStatus = strNewPassword;
-    }
     else
         strStatus = spec.m_pszSuccess + (&spec == &kMove ? strTarget : wxString());
     if (!logged && &spec != &kSetPassword)

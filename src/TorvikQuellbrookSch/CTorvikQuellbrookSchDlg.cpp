@@ -1,8 +1,11 @@
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <exception>
 #include <iostream>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -49,12 +52,22 @@ CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : 
     m_strProgramFolder = GetProgramFolder();
     m_timeScheduleListReset = CDateTime::Invalid();
     m_timeAlertListReset = CDateTime::Invalid();
+    m_pBinds = std::make_unique<CDomainBinds>(
+        [](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
+            AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
+            return TestDomainBind(session, strError);
+        },
+        [this] { return m_bStopRequested.load(); });
 }
 
 CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
 {
+    m_bStopRequested = true;
     m_seams.m_timers.Stop(kAlertTimerId);
     m_seams.m_timers.Stop(kScheduleTimerId);
+    if (m_settleThread.joinable())
+        m_settleThread.join();
+    m_pBinds.reset();
     // The worker uses this object to the end.
     m_seams.m_workers.Wait();
 }
@@ -81,31 +94,103 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
 
     m_timeScheduleListReset = start;
     m_timeAlertListReset = start;
-    SettleStoppedPasses();
+    // On a thread of its own: what a member planted in one journal holds up neither the first
+    // pass nor a stop request.
+    if (!m_settleThread.joinable())
+    {
+        CDomainFolderListing listing = CDomainFolderListing::Take();
+        {
+            std::lock_guard<std::mutex> lock(m_settleLock);
+            m_settleLeft = listing.Names();
+        }
+        m_bSettling = true;
+        try
+        {
+            m_settleThread = std::thread([this, listing = std::move(listing)] {
+                SettleStoppedPasses(listing);
+                m_bSettling = false;
+            });
+        }
+        catch (const std::system_error&)
+        {
+            // Each domain's own pass settles its journal first.
+            m_bSettling = false;
+            std::lock_guard<std::mutex> lock(m_settleLock);
+            m_settleLeft.clear();
+        }
+    }
     m_seams.m_timers.Start(kAlertTimerId, kFirstPassDelayMs);
 }
 
-void CTorvikQuellbrookSchDlg::SettleStoppedPasses()
+void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& listing)
 {
     // Changes a killed pass left unlogged are logged now, not only when the domain's alert is next
     // due; a domain without such changes is not bound. What the passes say of the folders they
     // leave out they say themselves.
-    const CDomainFolderListing listing = CDomainFolderListing::Take();
     for (const wxString& strFolderName : listing.Names())
     {
-        const wxString strJournal = ActionJournalPath(m_strProgramFolder, strFolderName);
-        if (!HasOpenJournalRecords(strJournal))
-            continue;
-        const wxString strFolder = listing.Resolve(strFolderName);
-        ConnectionSettings connection;
-        if (strFolder.empty() || !ReadConnectionFile(strFolder, connection))
-            continue;
-        DomainAccount& logon = connection.m_account;
-        AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword);
-        WipeSecret(logon.m_strPassword);
-        (void)ReconcileActionJournal(strJournal, strFolder, strFolderName, session,
-                                     [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); });
+        if (m_bStopRequested)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_settleLock);
+            const auto it = std::find(m_settleLeft.begin(), m_settleLeft.end(), strFolderName);
+            // A pass took it: the engine settles it first thing.
+            if (it == m_settleLeft.end())
+                continue;
+            m_settleLeft.erase(it);
+            m_strSettling = strFolderName;
+        }
+        try
+        {
+            SettleDomain(listing, strFolderName);
+        }
+        catch (const std::exception& e)
+        {
+            std::cerr << "TorvikQuellbrookSch: settling a journal failed: " << e.what() << std::endl;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_settleLock);
+            m_strSettling.clear();
+        }
+        m_settleChanged.notify_all();
     }
+}
+
+void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, const wxString& strFolderName)
+{
+    // Only a folder that holds a domain's connection has a journal worth reading.
+    const wxString strFolder = listing.Resolve(strFolderName);
+    ConnectionSettings connection;
+    if (strFolder.empty() || !ReadConnectionFile(strFolder, connection))
+        return;
+    DomainAccount& logon = connection.m_account;
+    const wxString strJournal = ActionJournalPath(m_strProgramFolder, strFolderName);
+    const auto stopRequested = [this] { return m_bStopRequested.load(); };
+    if (!HasOpenJournalRecords(strJournal, stopRequested))
+    {
+        WipeSecret(logon.m_strPassword);
+        return;
+    }
+    AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword, stopRequested);
+    WipeSecret(logon.m_strPassword);
+    (void)ReconcileActionJournal(
+        strJournal, strFolder, strFolderName, session,
+        [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stopRequested);
+}
+
+bool CTorvikQuellbrookSchDlg::TakeFromSettle(const wxString& strFolderName)
+{
+    std::unique_lock<std::mutex> lock(m_settleLock);
+    // A journal that settles at once costs the pass nothing; one that takes long, this domain
+    // only: the pass goes on without it and a later pass tries again.
+    if (!m_settleChanged.wait_for(lock, std::chrono::milliseconds(kBindWaitMilliseconds), [&] {
+            return m_strSettling.empty() || m_strSettling.CmpNoCase(strFolderName) != 0;
+        }))
+        return false;
+    m_settleLeft.erase(std::remove_if(m_settleLeft.begin(), m_settleLeft.end(),
+                                      [&](const wxString& strName) { return strName.CmpNoCase(strFolderName) == 0; }),
+                       m_settleLeft.end());
+    return true;
 }
 
 void CTorvikQuellbrookSchDlg::OnTimer(int nTimerId)
@@ -130,15 +215,52 @@ void CTorvikQuellbrookSchDlg::OnTimer(int nTimerId)
 
 void CTorvikQuellbrookSchDlg::RunAlertPass()
 {
+    std::vector<DueAlert> due;
     for (const PassDomainFolder& folder : DomainFoldersOfPass(m_notes))
-        RunAlertForDomain(folder.m_strName, folder.m_strFolder);
+    {
+        DueAlert alert;
+        if (FindDueAlert(folder, alert))
+            due.push_back(std::move(alert));
+    }
+    if (due.empty())
+        return;
+    // Bound only once the alert is due: a scheduler at rest talks to no controller. All at once,
+    // so that a server that never answers costs the others at most the wait.
+    std::vector<std::pair<wxString, DomainAccount>> binds;
+    for (DueAlert& alert : due)
+    {
+        binds.emplace_back(alert.m_strName, alert.m_connection.m_account);
+        WipeSecret(alert.m_connection.m_account.m_strPassword);
+    }
+    m_pBinds->Start(binds);
+    for (auto& bind : binds)
+        WipeSecret(bind.second.m_strPassword);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBindWaitMilliseconds);
+    for (const DueAlert& alert : due)
+    {
+        const BindOutcome bind = m_pBinds->Take(alert.m_strName, deadline);
+        // Not answered yet: tried again by a later pass, which the run list still lets run.
+        if (bind.m_state == BindState::Waiting)
+            continue;
+        if (bind.m_state == BindState::Failed)
+        {
+            // Said once, not every pass, until the domain binds again.
+            if (m_bindFailuresNoted.insert(alert.m_strName).second)
+                AppendDomainErrorLine(alert.m_strFolder, bind.m_strError);
+            continue;
+        }
+        m_bindFailuresNoted.erase(alert.m_strName);
+        RunAlertForDomain(alert);
+    }
 }
 
-void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName, const wxString& strFolder)
+bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAlert& due)
 {
+    const wxString& strFolderName = folder.m_strName;
+    const wxString& strFolder = folder.m_strFolder;
     if (strFolder.empty())
-        return;
-    ConnectionSettings connection;
+        return false;
+    ConnectionSettings& connection = due.m_connection;
     wxString strWhy;
     bool bMissing = false;
     if (!ReadConnectionFile(strFolder, connection, &strWhy, &bMissing))
@@ -147,23 +269,28 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName, c
         if (!bMissing)
             NoteUnusableFile(m_notes, strFolder, ConnectionFilePath(strFolder), strWhy,
                              "The alert and its actions do not run.");
-        return;
+        return false;
     }
-    AlertSettings alert;
+    // Only the bind needs the password, and only while it is due.
+    const auto wipe = [&] {
+        WipeSecret(connection.m_account.m_strPassword);
+        return false;
+    };
+    AlertSettings& alert = due.m_alert;
     if (const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(strFolder), alert, &strWhy);
         state != SettingsFileState::Ok)
     {
         if (state == SettingsFileState::Damaged)
             NoteUnusableFile(m_notes, strFolder, AlertSettingsFilePath(strFolder), strWhy,
                              "The alert and its actions do not run.");
-        return;
+        return wipe();
     }
 
     const CDateTime now = m_seams.m_clock.Now();
     const int64_t nCurrentSpan = TimeOfDaySpan(now.GetHour(), now.GetMinute());
     const int64_t nConfiguredSpan = ConfiguredSpan(alert.m_strHour, alert.m_strMinute);
     if (nCurrentSpan < nConfiguredSpan)
-        return;
+        return wipe();
     if (now.GetDayNumber() != m_timeAlertListReset.GetDayNumber())
     {
         m_listAlertRuns.Clear();
@@ -171,15 +298,23 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const wxString& strFolderName, c
         (void)RewriteRunLog(m_strAlertRunLogPath, RunLogDateText(now));
     }
     if (!m_listAlertRuns.IsAlertDue(strFolderName, nConfiguredSpan, nCurrentSpan))
-        return;
-    // Bound only once the alert is due: a scheduler at rest talks to no controller.
-    wxString strError;
-    if (!TestDomainBind(connection.m_account, strError))
-    {
-        AppendDomainErrorLine(strFolder, strError);
-        return;
-    }
+        return wipe();
+    // The pass and the start-up settle never work on one journal at once.
+    if (!TakeFromSettle(strFolderName))
+        return wipe();
+    due.m_strName = strFolderName;
+    due.m_strFolder = strFolder;
+    due.m_nCurrentSpan = nCurrentSpan;
+    return true;
+}
 
+void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
+{
+    const wxString& strFolderName = due.m_strName;
+    const wxString& strFolder = due.m_strFolder;
+    const AlertSettings& alert = due.m_alert;
+    const int64_t nCurrentSpan = due.m_nCurrentSpan;
+    wxString strWhy;
     ActionTemplate actions = NoActions();
     if (alert.m_strActionTemplate.CmpNoCase(NO_ACTION_TEMPLATE) != 0)
     {
@@ -251,7 +386,8 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
     try
     {
         m_seams.m_runner.RunSchedules(
-            {m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns, m_strScheduleRunLogPath, m_notes});
+            {m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns, m_strScheduleRunLogPath, m_notes,
+             [this] { return m_bStopRequested.load(); }});
     }
     catch (const std::exception& e)
     {

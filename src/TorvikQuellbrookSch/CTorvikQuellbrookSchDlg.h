@@ -1,9 +1,18 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
+#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "TorvikQuellbrookSch/DomainBinds.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
@@ -18,6 +27,12 @@ constexpr int kTimerGapMs = 30000;
 /// The scheduler's timers, run lists and run logs. It has no window: the timers and the worker
 /// come through the seams, and every time it reads comes from the clock. Each pass gets what it
 /// needs in a request of its own.
+///
+/// Threads: the timers and the engine run on the dialog thread. Besides it run the schedule worker,
+/// the start-up settle (one thread, over the journals a stopped pass left) and the alert pass's test
+/// binds (see CDomainBinds). The settle and the alert pass never work on one domain at once: a pass
+/// takes a domain the settle has not reached from it, and leaves the one it is settling for the
+/// next pass. The destructor asks every thread to stop and waits for them.
 class CTorvikQuellbrookSchDlg
 {
 public:
@@ -27,8 +42,8 @@ public:
     CTorvikQuellbrookSchDlg& operator=(const CTorvikQuellbrookSchDlg&) = delete;
 
     /// Start-up: the tables, the run-log folder and both logs (loaded, or made with today's date),
-    /// the reset times, what a stopped pass left unlogged settled, and timer 1 armed for the first
-    /// pass.
+    /// the reset times, the settle of what a stopped pass left unlogged started on its own thread,
+    /// and timer 1 armed for the first pass.
     void OnInitDialog();
 
     /// A timer fired: id 1 the alert pass, id 2 the schedule start; any other id does nothing.
@@ -36,6 +51,8 @@ public:
 
     const ISchedulerClock& Clock() const { return m_seams.m_clock; }
     bool IsScheduleRunning() const { return m_bScheduleRunning; }
+    /// Whether the start-up settle is still at work (the destructor ends it).
+    bool IsSettling() const { return m_bSettling; }
 
     wxString m_strProgramFolder; ///< with a trailing "/"
     CDateTime m_timeScheduleListReset;
@@ -46,9 +63,24 @@ public:
     wxString m_strScheduleRunLogPath;
 
 private:
-    void SettleStoppedPasses();
+    /// A domain whose alert is due now, with what its run needs.
+    struct DueAlert
+    {
+        wxString m_strName;
+        wxString m_strFolder;
+        ConnectionSettings m_connection;
+        AlertSettings m_alert;
+        int64_t m_nCurrentSpan = 0;
+    };
+
+    void SettleStoppedPasses(const CDomainFolderListing& listing);
+    void SettleDomain(const CDomainFolderListing& listing, const wxString& strFolderName);
+    /// False when the start-up settle is working on the domain and does not finish it within the
+    /// bind wait; else the settle will not take it up.
+    bool TakeFromSettle(const wxString& strFolderName);
     void RunAlertPass();
-    void RunAlertForDomain(const wxString& strFolderName, const wxString& strFolder);
+    bool FindDueAlert(const PassDomainFolder& folder, DueAlert& due);
+    void RunAlertForDomain(const DueAlert& due);
     void StartScheduleWorker();
     void ScheduleThreadProc();
 
@@ -58,4 +90,18 @@ private:
     std::atomic<bool> m_bScheduleRunning{false};
     /// What this scheduler said once in the error files, which no pass repeats.
     CSchedulerNotes m_notes;
+
+    /// Set by the destructor; every thread of the scheduler asks it.
+    std::atomic<bool> m_bStopRequested{false};
+    /// The alert pass's binds, kept from pass to pass so that a late answer is not lost.
+    std::unique_ptr<CDomainBinds> m_pBinds;
+    /// Domains whose failed bind is in their error file, until they bind again.
+    std::set<wxString> m_bindFailuresNoted;
+
+    std::thread m_settleThread;
+    std::atomic<bool> m_bSettling{false};
+    std::mutex m_settleLock;
+    std::condition_variable m_settleChanged;
+    std::vector<wxString> m_settleLeft; ///< names the settle has not reached and no pass has taken
+    wxString m_strSettling;             ///< the name it settles now
 };

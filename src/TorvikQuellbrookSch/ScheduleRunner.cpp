@@ -1,11 +1,15 @@
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 
+#include <chrono>
+
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settings/ScheduleEntry.h"
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
 #include "TorvikQuellbrook/reports/AccountReportSearch.h"
+#include "TorvikQuellbrookSch/DomainBinds.h"
+#include "platform/adsi/AdsSession.h"
 #include "platform/text/LeadingNumber.h"
 
 namespace
@@ -150,9 +154,11 @@ bool IsScheduleEntryDue(const wxString& strEntry, const CDateTime& now)
     return false;
 }
 
-bool CScheduleWork::TestDomainBind(const DomainAccount& account, wxString& strError)
+bool CScheduleWork::TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
+                                   wxString& strError)
 {
-    return ::TestDomainBind(account, strError);
+    AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
+    return ::TestDomainBind(session, strError);
 }
 
 ScheduledReportsResult CScheduleWork::BuildAccountReports(const AccountReportsRequest& request)
@@ -173,107 +179,164 @@ void CScheduleWork::SendReportMail(const SchedulerMail& mail, bool bActionReport
         ::SendReportMail(mail);
 }
 
-void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
+namespace
 {
-    for (const PassDomainFolder& folder : DomainFoldersOfPass(context.m_notes))
+/// A schedule file of a domain with the entries due now.
+struct DueSchedule
+{
+    ScheduleSettings m_schedule;
+    std::vector<ScheduleRunRow> m_rows;
+};
+
+/// A domain with at least one entry due, and what its runs need.
+struct DueDomain
+{
+    wxString m_strName;
+    ConnectionSettings m_connection;
+    EmailSettingsRead m_server;
+    std::vector<DueSchedule> m_schedules;
+};
+
+/// The domain's schedules with an entry due now and not yet run today; false when it has none, or
+/// no usable connection or mail settings.
+bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& context, DueDomain& due)
+{
+    const wxString& strFolderName = folder.m_strName;
+    const wxString& strFolder = folder.m_strFolder;
+    if (strFolder.empty())
+        return false;
+    ConnectionSettings& connection = due.m_connection;
+    wxString strWhy;
+    bool bMissing = false;
+    if (!ReadConnectionFile(strFolder, connection, &strWhy, &bMissing))
     {
-        const wxString& strFolderName = folder.m_strName;
-        const wxString& strFolder = folder.m_strFolder;
-        if (strFolder.empty())
-            continue;
-        ConnectionSettings connection;
-        wxString strWhy;
-        bool bMissing = false;
-        if (!ReadConnectionFile(strFolder, connection, &strWhy, &bMissing))
+        // Without a file the bind fails before anything is sent; half a file is not used at all.
+        if (!bMissing)
         {
-            // Without a file the bind fails before anything is sent; half a file is not used at all.
-            if (!bMissing)
-            {
-                NoteUnusableFile(context.m_notes, strFolder, ConnectionFilePath(strFolder), strWhy,
-                                 "No schedule of the domain runs.");
-                continue;
-            }
-            connection = ConnectionSettings();
+            NoteUnusableFile(context.m_notes, strFolder, ConnectionFilePath(strFolder), strWhy,
+                             "No schedule of the domain runs.");
+            return false;
         }
-        EmailSettingsRead server = ReadEmailSettings(strFolder);
-        if (server.m_state != EmailSettingsState::Ok)
-        {
-            if (server.m_state == EmailSettingsState::Damaged)
-                NoteUnusableFile(context.m_notes, strFolder, EmailSettingsFilePath(strFolder), server.m_strError,
-                                 "No schedule of the domain runs.");
-            server.m_settings.WipePassword();
-            continue;
-        }
-        // Bound once, when the domain's first entry is due: a scheduler at rest talks to no controller.
-        enum class Bind
-        {
-            NotTried,
-            Bound,
-            Failed
-        } bind = Bind::NotTried;
-
-        for (const wxString& strFileName : ListScheduleFiles(strFolder))
-        {
-            if (bind == Bind::Failed)
-                break;
-            ScheduleSettings schedule;
-            wxString strReadError;
-            if (!ReadScheduleFile(strFolder, strFileName, schedule, strReadError))
-            {
-                NoteUnusableFile(context.m_notes, strFolder, ScheduleFilePath(strFolder, strFileName), strReadError,
-                                 "The schedule does not run.");
-                continue;
-            }
-            const bool bSelected = !(schedule.m_strOUText == SCHEDULE_ALL_UNITS_TEXT && schedule.m_units.empty()) &&
-                                   schedule.m_family == ScheduleFamily::Account;
-            wxString strSubject = schedule.m_strSubject;
-            strSubject.Trim(true).Trim(false);
-            if (strSubject.empty())
-                strSubject = DEFAULT_SUBJECT;
-
-            for (const wxString& strEntry : schedule.m_arrScheduleEntries)
-            {
-                const ScheduleEntryFields entry = SplitScheduleEntry(strEntry);
-                const ScheduleRunRow row{strFolderName, schedule.m_strScheduleName, entry.m_strType,
-                                         entry.m_strTime};
-                if (!IsScheduleEntryDue(strEntry, context.m_clock.Now()) || !context.m_runs.IsScheduleDue(row))
-                    continue;
-                if (bind == Bind::NotTried)
-                {
-                    wxString strError;
-                    bind = m_work.TestDomainBind(connection.m_account, strError) ? Bind::Bound : Bind::Failed;
-                }
-                if (bind == Bind::Failed)
-                    break;
-
-                const wxString strCopyRoot = context.m_strProgramFolder + SCHEDULE_COPY_FOLDER;
-                const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
-                (void)MakeDataFolder(strCopyRoot);
-                (void)MakeDataFolder(strCopyFolder);
-                const bool bActionReports = schedule.m_family != ScheduleFamily::Account;
-                const ScheduledReportsResult reports =
-                    bActionReports ? m_work.BuildActionReports(ActionRequest(schedule, connection, context))
-                                   : m_work.BuildAccountReports(AccountRequest(schedule, connection, bSelected, context));
-                SchedulerMail mail;
-                mail.m_strProgramFolder = context.m_strProgramFolder;
-                mail.m_attachments = reports.m_paths;
-                mail.m_strSubject = strSubject;
-                mail.m_strRecipients = schedule.m_strRecipients;
-                mail.m_server = server.m_settings;
-                mail.m_strCopyName = schedule.m_strScheduleName;
-                mail.m_strCopyFolder = strCopyFolder;
-                mail.m_bScheduleMail = true;
-                mail.m_bNoBlankReports = schedule.m_bDontSendBlank;
-                mail.m_strBlankReports = reports.m_strBlankReports;
-                mail.m_notWritten = reports.m_notWritten;
-                m_work.SendReportMail(mail, bActionReports);
-                mail.m_server.WipePassword();
-                // A mail that failed still counts as run: the next pass would only fail again.
-                context.m_runs.InsertAtTop(row);
-                AppendScheduleRunLog(context.m_strRunLogPath, row);
-            }
-        }
+        connection = ConnectionSettings();
+    }
+    EmailSettingsRead& server = due.m_server;
+    server = ReadEmailSettings(strFolder);
+    if (server.m_state != EmailSettingsState::Ok)
+    {
+        if (server.m_state == EmailSettingsState::Damaged)
+            NoteUnusableFile(context.m_notes, strFolder, EmailSettingsFilePath(strFolder), server.m_strError,
+                             "No schedule of the domain runs.");
         server.m_settings.WipePassword();
         connection.m_account.m_strPassword.clear();
+        return false;
+    }
+    for (const wxString& strFileName : ListScheduleFiles(strFolder))
+    {
+        DueSchedule schedule;
+        wxString strReadError;
+        if (!ReadScheduleFile(strFolder, strFileName, schedule.m_schedule, strReadError))
+        {
+            NoteUnusableFile(context.m_notes, strFolder, ScheduleFilePath(strFolder, strFileName), strReadError,
+                             "The schedule does not run.");
+            continue;
+        }
+        for (const wxString& strEntry : schedule.m_schedule.m_arrScheduleEntries)
+        {
+            const ScheduleEntryFields entry = SplitScheduleEntry(strEntry);
+            const ScheduleRunRow row{strFolderName, schedule.m_schedule.m_strScheduleName, entry.m_strType,
+                                     entry.m_strTime};
+            if (IsScheduleEntryDue(strEntry, context.m_clock.Now()) && context.m_runs.IsScheduleDue(row))
+                schedule.m_rows.push_back(row);
+        }
+        if (!schedule.m_rows.empty())
+            due.m_schedules.push_back(std::move(schedule));
+    }
+    if (due.m_schedules.empty())
+    {
+        server.m_settings.WipePassword();
+        connection.m_account.m_strPassword.clear();
+        return false;
+    }
+    due.m_strName = strFolderName;
+    return true;
+}
+}
+
+void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
+{
+    std::vector<DueDomain> due;
+    for (const PassDomainFolder& folder : DomainFoldersOfPass(context.m_notes))
+    {
+        DueDomain domain;
+        if (FindDueSchedules(folder, context, domain))
+            due.push_back(std::move(domain));
+    }
+    if (due.empty())
+        return;
+    // Bound only when an entry is due: a scheduler at rest talks to no controller. The binds that
+    // have not answered when this pass ends are waited for here, on the worker.
+    CDomainBinds binds([this](const DomainAccount& account, const std::function<bool()>& stopRequested,
+                              wxString& strError) { return m_work.TestDomainBind(account, stopRequested, strError); },
+                       context.m_stopRequested);
+    std::vector<std::pair<wxString, DomainAccount>> accounts;
+    for (const DueDomain& domain : due)
+        accounts.emplace_back(domain.m_strName, domain.m_connection.m_account);
+    binds.Start(accounts);
+    for (auto& account : accounts)
+        account.second.m_strPassword.clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBindWaitMilliseconds);
+
+    for (DueDomain& domain : due)
+    {
+        const wxString& strFolderName = domain.m_strName;
+        const ConnectionSettings& connection = domain.m_connection;
+        EmailSettingsRead& server = domain.m_server;
+        // A domain that did not bind runs none of its entries; they stay due for the next pass.
+        if (binds.Take(strFolderName, deadline).m_state == BindState::Bound)
+            for (const DueSchedule& dueSchedule : domain.m_schedules)
+            {
+                const ScheduleSettings& schedule = dueSchedule.m_schedule;
+                const bool bSelected = !(schedule.m_strOUText == SCHEDULE_ALL_UNITS_TEXT && schedule.m_units.empty()) &&
+                                       schedule.m_family == ScheduleFamily::Account;
+                wxString strSubject = schedule.m_strSubject;
+                strSubject.Trim(true).Trim(false);
+                if (strSubject.empty())
+                    strSubject = DEFAULT_SUBJECT;
+
+                for (const ScheduleRunRow& row : dueSchedule.m_rows)
+                {
+                    // Two entries of one time and type run once.
+                    if (!context.m_runs.IsScheduleDue(row))
+                        continue;
+                    const wxString strCopyRoot = context.m_strProgramFolder + SCHEDULE_COPY_FOLDER;
+                    const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
+                    (void)MakeDataFolder(strCopyRoot);
+                    (void)MakeDataFolder(strCopyFolder);
+                    const bool bActionReports = schedule.m_family != ScheduleFamily::Account;
+                    const ScheduledReportsResult reports =
+                        bActionReports
+                            ? m_work.BuildActionReports(ActionRequest(schedule, connection, context))
+                            : m_work.BuildAccountReports(AccountRequest(schedule, connection, bSelected, context));
+                    SchedulerMail mail;
+                    mail.m_strProgramFolder = context.m_strProgramFolder;
+                    mail.m_attachments = reports.m_paths;
+                    mail.m_strSubject = strSubject;
+                    mail.m_strRecipients = schedule.m_strRecipients;
+                    mail.m_server = server.m_settings;
+                    mail.m_strCopyName = schedule.m_strScheduleName;
+                    mail.m_strCopyFolder = strCopyFolder;
+                    mail.m_bScheduleMail = true;
+                    mail.m_bNoBlankReports = schedule.m_bDontSendBlank;
+                    mail.m_strBlankReports = reports.m_strBlankReports;
+                    mail.m_notWritten = reports.m_notWritten;
+                    m_work.SendReportMail(mail, bActionReports);
+                    mail.m_server.WipePassword();
+                    // A mail that failed still counts as run: the next pass would only fail again.
+                    context.m_runs.InsertAtTop(row);
+                    AppendScheduleRunLog(context.m_strRunLogPath, row);
+                }
+            }
+        server.m_settings.WipePassword();
+        domain.m_connection.m_account.m_strPassword.clear();
     }
 }

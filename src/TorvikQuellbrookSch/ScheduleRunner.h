@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include <wx/string.h>
@@ -13,7 +14,9 @@
 
 // The schedule worker's body: every domain that has mail settings, every schedule file of it,
 // every recurrence entry due now and not yet run today: the domain bound, the entry's reports
-// built, mailed and the run recorded.
+// built, mailed and the run recorded. The domains with an entry due are bound side by side first,
+// so that a server that never answers holds up no other domain's reports; its entries wait for a
+// later pass.
 
 /// When a recurrence entry "TYPE;DAYS;HH:MM;MM/DD/YYYY;MONTHS" is due at now, leaving aside whether
 /// it already ran today: the time of day reached (to the minute), the start date reached, and
@@ -27,7 +30,9 @@ class IScheduleWork
 {
 public:
     virtual ~IScheduleWork() = default;
-    virtual bool TestDomainBind(const DomainAccount& account, wxString& strError) = 0;
+    /// Asks stopRequested while it waits for the server; called on a thread of its own for each domain.
+    virtual bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
+                                wxString& strError) = 0;
     virtual ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) = 0;
     virtual ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request) = 0;
     /// Sends the mail and keeps its copy; whatever happens, the report folder is removed afterwards.
@@ -39,7 +44,8 @@ public:
 class CScheduleWork : public IScheduleWork
 {
 public:
-    bool TestDomainBind(const DomainAccount& account, wxString& strError) override;
+    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
+                        wxString& strError) override;
     ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) override;
     ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request) override;
     /// Through SendReportMail, or SendActionReportMail for the action reports.

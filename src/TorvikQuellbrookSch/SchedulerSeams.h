@@ -48,8 +48,8 @@ public:
 };
 
 /// What the schedule worker is handed: the time, the program folder, the run list and log it
-/// records each run in, and the notes it says once. They are the dialog's, which clears the list
-/// on a new day.
+/// records each run in, the notes it says once, and the scheduler's stop request. They are the
+/// dialog's, which clears the list on a new day.
 struct ScheduleRunContext
 {
     const ISchedulerClock& m_clock;
@@ -57,6 +57,7 @@ struct ScheduleRunContext
     CScheduleRunList& m_runs;
     wxString m_strRunLogPath;
     CSchedulerNotes& m_notes;
+    std::function<bool()> m_stopRequested = [] { return false; };
 };
 
 /// The schedule runner, run on the schedule worker.

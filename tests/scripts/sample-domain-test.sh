@@ -66,6 +66,14 @@ expect_nothing_left() {
   done
 }
 
+# An entry under /run/netns that is not (or no longer) a namespace, as another tool's half-made or
+# half-removed one, makes `ip netns list` complain on its standard error; the script says nothing of it.
+stale=$TQB_SAMPLE_DIR/stale-netns
+mkdir -p "$stale" && : >"$stale/not-a-namespace"
+quiet=$(unshare -m --propagation private bash -c 'mount --bind "$1" /run/netns && "$2" stop' _ "$stale" "$sample" \
+  2>&1 >/dev/null)
+expect_false "stop says nothing of another namespace's entry" grep -q "Peer netns reference is invalid." <<<"$quiet"
+
 start --fresh
 domain=$(sed -n 's/^  Domain\/Server Name :  *//p' <<<"$printed")
 user=$(sed -n 's/^  User Name :  *//p' <<<"$printed")

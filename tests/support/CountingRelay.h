@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,8 +19,9 @@
 
 /// A port on 127.0.0.1 that passes each connection made to it on to a server (bytes both ways,
 /// unread), counting the connections; DropAll cuts every connection it carries, as a server that
-/// restarts would, and LoseAnswer cuts one after the server has answered a request it passed on. A client that verifies the server's certificate by the address 127.0.0.1 still
-/// sees the server's own.
+/// restarts would, LoseAnswer cuts one after the server has answered a request it passed on, and
+/// HoldAnswer keeps such an answer back for a while, as a server that stops before it answers. A
+/// client that verifies the server's certificate by the address 127.0.0.1 still sees the server's own.
 class CountingRelay
 {
 public:
@@ -65,6 +68,16 @@ public:
     }
     /// Answers LoseAnswer kept from the client so far.
     int LostAnswers() const { return m_nLost; }
+    /// Arms a hold: the nRequests-th message the client sends from now is passed on, and what the
+    /// server sends from then on reaches the client nSeconds after the first of it came, in order;
+    /// the client's messages meanwhile go on to the server.
+    void HoldAnswer(int nRequests, int nSeconds)
+    {
+        m_nHoldSeconds = nSeconds;
+        m_nHoldRequestsLeft = nRequests;
+    }
+    /// Answers HoldAnswer held back so far.
+    int HeldAnswers() const { return m_nHeld; }
     /// Cuts every connection carried now; later ones are carried as before.
     void DropAll()
     {
@@ -115,12 +128,31 @@ private:
     void Pump(int client, int server)
     {
         bool bAnswerLost = false; // the request whose answer is lost has gone to the server
+        bool bHolding = false;    // the request whose answer is held has gone to the server
+        std::string held;         // what the server sent while held
+        std::chrono::steady_clock::time_point release{};
         pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         char buffer[16384];
         for (;;)
         {
-            if (::poll(fds, 2, -1) < 0)
+            int nWait = -1;
+            if (bHolding && !held.empty())
+            {
+                const auto left = release - std::chrono::steady_clock::now();
+                nWait = static_cast<int>(std::max<long long>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+            }
+            const int nReady = ::poll(fds, 2, nWait);
+            if (nReady < 0)
                 return;
+            if (bHolding && !held.empty() && std::chrono::steady_clock::now() >= release)
+            {
+                if (!SendAll(client, held.data(), held.size()))
+                    return;
+                held.clear();
+                bHolding = false;
+                ++m_nHeld;
+            }
             for (int i = 0; i < 2; ++i)
             {
                 if (!fds[i].revents)
@@ -136,15 +168,31 @@ private:
                 }
                 if (fds[i].fd == client && m_nRequestsLeft > 0 && --m_nRequestsLeft == 0)
                     bAnswerLost = true;
-                for (ssize_t sent = 0; sent < n;)
+                if (fds[i].fd == client && m_nHoldRequestsLeft > 0 && --m_nHoldRequestsLeft == 0)
+                    bHolding = true;
+                if (bHolding && fds[i].fd == server)
                 {
-                    const ssize_t m = ::send(fds[1 - i].fd, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
-                    if (m <= 0)
-                        return;
-                    sent += m;
+                    if (held.empty())
+                        release = std::chrono::steady_clock::now() + std::chrono::seconds(m_nHoldSeconds);
+                    held.append(buffer, static_cast<size_t>(n));
+                    continue;
                 }
+                if (!SendAll(fds[1 - i].fd, buffer, static_cast<size_t>(n)))
+                    return;
             }
         }
+    }
+
+    static bool SendAll(int fd, const char* pBytes, size_t nSize)
+    {
+        for (size_t sent = 0; sent < nSize;)
+        {
+            const ssize_t m = ::send(fd, pBytes + sent, nSize - sent, MSG_NOSIGNAL);
+            if (m <= 0)
+                return false;
+            sent += static_cast<size_t>(m);
+        }
+        return true;
     }
 
     sockaddr_in m_server{};
@@ -154,6 +202,9 @@ private:
     std::atomic<int> m_nRefuse{0};
     std::atomic<int> m_nRequestsLeft{0};
     std::atomic<int> m_nLost{0};
+    std::atomic<int> m_nHoldRequestsLeft{0};
+    std::atomic<int> m_nHoldSeconds{0};
+    std::atomic<int> m_nHeld{0};
     std::mutex m_mutex;
     std::vector<Pair> m_pairs;
     std::vector<std::thread> m_pumps;

@@ -351,17 +351,20 @@ wxString ChooseSavePath(const wxString& strPath, int nFilterIndex, ReportFormat&
     return strPath + "." + ReportFormatExtension(format);
 }
 
-wxString NameForSaveFilter(const wxString& strName, int nFilterIndex)
+wxString NameForSaveFilter(const wxString& strTyped, int nFilterIndex)
 {
+    const int nSlash = strTyped.Find('/', true);
+    const wxString strFolder = nSlash == wxNOT_FOUND ? wxString() : strTyped.Left(nSlash + 1);
+    const wxString strName = strTyped.Mid(strFolder.length());
     if (strName.empty())
-        return strName;
-    const wxFileName name(strName);
+        return strTyped;
+    wxFileName name;
+    name.SetFullName(strName);
     ReportFormat named = ReportFormat::Csv;
     if (name.HasExt() && !ParseReportFormat(name.GetExt(), named))
-        return strName;
-    wxFileName renamed(name);
-    renamed.SetExt(ReportFormatExtension(FormatOfFilter(nFilterIndex)));
-    return renamed.GetFullName();
+        return strTyped;
+    name.SetExt(ReportFormatExtension(FormatOfFilter(nFilterIndex)));
+    return strFolder + name.GetFullName();
 }
 
 wxString MailReportPath(const wxString& strTempFolder, const wxString& strReportName, ReportFormat format)

@@ -101,10 +101,11 @@ inline const wxString REPORT_SAVE_FILTER = "CSV(*.csv)|*.csv|HTML(*.html)|*.html
 /// the extension of the filter chosen (0 CSV, 1 HTML, 2 PDF) added.
 wxString ChooseSavePath(const wxString& strPath, int nFilterIndex, ReportFormat& format);
 
-/// The file name the save dialog shows once the filter nFilterIndex is chosen: a name without an
-/// extension, or with a report format's, takes the filter's extension; a name with any other
-/// extension, or an empty one, stays as typed.
-wxString NameForSaveFilter(const wxString& strName, int nFilterIndex);
+/// What the save dialog's name field shows once the filter nFilterIndex is chosen: a name without
+/// an extension, or with a report format's, takes the filter's extension; a name with any other
+/// extension, or none at all (an empty field, a folder ending in "/"), stays as typed. A folder
+/// typed before the name is kept as typed.
+wxString NameForSaveFilter(const wxString& strTyped, int nFilterIndex);
 
 /// The folder, under the user's temporary folder, of the reports written for a mail.
 inline const wxString MAIL_REPORT_FOLDER = "TorvikQuellbrookReports";

@@ -210,6 +210,17 @@ HRESULT HResultFromLdap(int nLdapResult, const wxString& strDiagnostic)
     return HRESULT_FROM_WIN32(Win32ErrorFromLdap(nLdapResult));
 }
 
+bool IsServerAnswer(HRESULT hr)
+{
+    // libldap's own codes are negative. Two Windows codes stand for a server's result and a
+    // client's alike (the general failure is also what an unknown code maps to), so they are none.
+    for (const LdapWin32& entry : kLdapToWin32)
+        if (entry.m_nLdap > 0 && entry.m_nWin32 != ERROR_GEN_FAILURE && entry.m_nWin32 != ERROR_MORE_DATA &&
+            hr == HRESULT_FROM_WIN32(entry.m_nWin32))
+            return true;
+    return false;
+}
+
 wxString Win32MessageText(DWORD nCode)
 {
     for (const Win32Text& entry : kWin32Texts)

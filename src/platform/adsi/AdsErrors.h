@@ -15,6 +15,11 @@ DWORD Win32ErrorFromLdap(int nLdapResult);
 /// parse is E_ADS_INVALID_FILTER.
 HRESULT HResultFromLdap(int nLdapResult, const wxString& strDiagnostic);
 
+/// Whether a failure is a result the server sent: a definite answer to the request. A time-out, a
+/// connection lost or not made, or another error the client gave itself is none: a change that
+/// fails so may still have been made.
+bool IsServerAnswer(HRESULT hr);
+
 /// The English system text of a Windows error code, without a line end; empty when the layer's
 /// table does not hold it.
 wxString Win32MessageText(DWORD nCode);

@@ -10,6 +10,7 @@
 #include <sys/time.h>
 
 #include "platform/adsi/AdsErrors.h"
+#include "platform/adsi/LdapSettings.h"
 #include "platform/text/SecretText.h"
 
 namespace
@@ -251,6 +252,11 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
     {
         WipeSecret(strSecret);
         return HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE);
+    }
+    if (!LdapSettingsReadApart())
+    {
+        WipeSecret(strSecret);
+        return Fail(nullptr, LDAP_LOCAL_ERROR, "the LDAP settings could not be read apart from the working folder");
     }
 
     const std::string strUri = std::string(path.UsesLdaps() ? "ldaps://" : "ldap://") + Utf8(path.m_strHost) + ":" +

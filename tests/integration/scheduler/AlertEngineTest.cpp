@@ -36,6 +36,7 @@
 #include "TorvikQuellbrookSch/SendReportMail.h"
 #include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
+#include "platform/adsi/LdapConnection.h"
 #include "platform/protect/DataProtection.h"
 #include "support/CountingRelay.h"
 #include "support/DomainFixture.h"
@@ -353,6 +354,13 @@ protected:
         return mails;
     }
 
+    /// Runs each action over a new account of its own, arm(n) called at its first change with the
+    /// number of messages the change sends (the one whose answer arm keeps back is the last), and
+    /// kept() the answers kept back so far. Each change must reach the directory, get one line and
+    /// be reported done, with nothing in the error file.
+    void ExpectEachChangeReadBack(const std::string& tag, const std::function<void(int)>& arm,
+                                  const std::function<int()>& kept);
+
     std::string ErrorFile() const
     {
         return fs::exists(Domain("error.txt")) ? ReadAllBytes(Domain("error.txt")) : std::string();
@@ -598,16 +606,16 @@ TEST_F(AlertEngineTest, ChangesAreLoggedWhenTheMailSettingsCannotBeRead)
     EXPECT_TRUE(m_store.Messages().empty());
 }
 
-/// A clock that restarts DC1 when the pass asks it the time of its first logged change, so that
-/// the pass's connection drops between two changes.
+/// A clock that restarts DC1 when the pass asks it the time of its second change, so that the
+/// pass's connection drops between two changes.
 class RestartingClock : public ISchedulerClock
 {
 public:
     explicit RestartingClock(const CDateTime& now) : m_now(now) {}
     CDateTime Now() const override
     {
-        // The first call is the pass's start; the second logs its first change.
-        if (++m_nCalls == 2)
+        // The first call is the pass's start; each change asks once, before it is made.
+        if (++m_nCalls == 3)
             m_nRestart = RunSambaCtl("restart-dc1");
         return m_now;
     }
@@ -713,81 +721,35 @@ TEST_F(AlertEngineRelayTest, AConnectionDroppedBetweenTheQueryAndTheFirstChangeI
     EXPECT_EQ(ErrorFile(), "");
 }
 
-/// Arms the relay at the pass's first change: the server's answer to it is lost, and the
-/// connection opened again at once is refused, as by a controller on its way down.
-class AnswerLosingObserver : public IChangeObserver
+/// Calls arm once, at the pass's first change.
+class FirstChangeObserver : public IChangeObserver
 {
 public:
-    AnswerLosingObserver(CountingRelay& relay, int nRequests) : m_relay(relay), m_nRequests(nRequests) {}
+    explicit FirstChangeObserver(std::function<void()> arm) : m_arm(std::move(arm)) {}
     void BeforeChange(const wxString&) override
     {
-        if (m_bArmed)
-            return;
-        m_relay.LoseAnswer(m_nRequests, 1);
-        m_bArmed = true;
+        if (m_arm)
+            m_arm();
+        m_arm = nullptr;
     }
     void AfterAnswer(const wxString&) override {}
 
 private:
-    CountingRelay& m_relay;
-    int m_nRequests;
-    bool m_bArmed = false;
+    std::function<void()> m_arm;
 };
 
 TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTheDroppedConnectionTookIsReadBackLoggedAndReportedDone)
 {
-    const std::string target = m_target;
-    const struct
-    {
-        const char* name;
-        AlertActionChoice AlertRunRequest::*action;
-        int requests; ///< what the change sends: the one whose answer is lost is the last
-        const char* logFolder;
-        const char* subject;
-        std::function<bool(const std::string& sam, const std::string& before)> made;
-        std::function<std::string(const std::string& status)> expected;
-    } cases[] = {
-        {"disable", &AlertRunRequest::m_disable, 2, "DisableAccountLog", kDisableSubject,
-         [&](const std::string& sam, const std::string&) { return Attribute(Dn(sam), "userAccountControl") == "514"; },
-         [](const std::string&) { return std::string("Successfully Disable"); }},
-        {"move", &AlertRunRequest::m_move, 1, "MoveAccountLog", kMoveSubject,
-         [&](const std::string& sam, const std::string&) { return LdapAdmin(PeerValue("TQB_DC1")).Exists(DnInTarget(sam)); },
-         [&](const std::string&) { return "Successfully Moved to:-" + target; }},
-        {"delete", &AlertRunRequest::m_delete, 2, "DeleteAccountLog", kDeleteSubject,
-         [&](const std::string& sam, const std::string&) { return !LdapAdmin(PeerValue("TQB_DC1")).Exists(Dn(sam)); },
-         [](const std::string&) { return std::string("Delete Successfully"); }},
-        {"reset", &AlertRunRequest::m_setPassword, 1, "SetRandomPassLog", kResetSubject,
-         [&](const std::string& sam, const std::string& before) { return Attribute(Dn(sam), "pwdLastSet") != before; },
-         [](const std::string& status) {
-             return std::regex_match(status, std::regex("\\{[0-9A-F-]{36}\\}")) ? status : "a password, not " + status;
-         }},
-    };
-    int nCase = 0;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const std::string sam = AddUser("w" + std::to_string(++nCase));
-        const std::string before = Attribute(Dn(sam), "pwdLastSet");
-        AlertRunRequest request = Request();
-        request.*c.action = {true, "5", true};
-        request.m_strMoveTargetOU = W(m_target);
-        request.m_strExcluded = W(ExcludeAllBut({sam}));
-        AnswerLosingObserver observer(m_relay, c.requests);
-        request.m_pObserver = &observer;
-        const int nLostBefore = m_relay.LostAnswers();
-        fs::remove(Domain("error.txt"));
-        RunDaysAhead(10, request);
+    ExpectEachChangeReadBack("w", [&](int nRequests) { m_relay.LoseAnswer(nRequests, 1); },
+                             [&] { return m_relay.LostAnswers(); });
+}
 
-        ASSERT_EQ(m_relay.LostAnswers(), nLostBefore + 1) << "no answer was lost";
-        EXPECT_TRUE(c.made(sam, before)) << "the change did not reach the directory";
-        const auto lines = LogLines(DayLog(c.logFolder));
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.at(0) == sam; }), 1);
-        const auto mails = TakeMails();
-        ASSERT_EQ(mails.count(c.subject), 1u);
-        const std::string status = RowOf(TableRows(mails.at(c.subject).body), sam).at(5);
-        EXPECT_EQ(status, c.expected(status));
-        EXPECT_EQ(ErrorFile(), "");
-    }
+TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTimedOutIsReadBackLoggedOnceAndReportedDone)
+{
+    // Answered after the connection gave up waiting: the server made the change all the same.
+    ExpectEachChangeReadBack("h",
+                             [&](int nRequests) { m_relay.HoldAnswer(nRequests, kLdapOperationTimeoutSeconds + 2); },
+                             [&] { return m_relay.HeldAnswers(); });
 }
 
 TEST_F(AlertEngineRelayTest, AResetWhoseOutcomeCannotBeReadShowsItsPasswordAndIsLoggedByTheNextPass)
@@ -1780,12 +1742,259 @@ TEST_F(AlertEngineTest, AJournalThatCannotBeWrittenSafelyStopsEveryChangeBeforeI
     RunDaysAhead(6, request);
 
     EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << "changed without its record";
-    const std::string refused = "\"" + journal + "\" is refused: it is a symbolic link.";
-    EXPECT_EQ(ErrorFile(), "The journal of changes cannot be read, so changes a stopped pass left unlogged stay "
-                           "unlogged: " + refused + "\r\nDisable Account was not performed: " + refused + "\r\n");
+    EXPECT_EQ(ErrorFile(), "The journal of changes cannot be read whole, so no change is made to the domain until it "
+                           "can: \"" + journal + "\" is refused: it is a symbolic link.\r\n");
     const auto mails = TakeMails();
     ASSERT_EQ(mails.count(kDisableSubject), 1u);
     EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
-              "Not performed: the journal of changes cannot be written");
+              "Not performed: the journal of changes cannot be read");
     EXPECT_EQ(ReadAllBytes(m_root.Path("outside/journal")), "root only");
+}
+
+TEST_F(AlertEngineTest, AJournalTooLargeToReadWholeStopsEveryChangeAndIsNamedOnce)
+{
+    const std::string sam = AddUser("jd");
+    fs::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
+    const std::string journal = m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK");
+    // Sparse: one byte past the limit costs a page on disk.
+    {
+        const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 64 * 1024 * 1024 + 1), 0);
+        ::close(fd);
+    }
+    AlertRunRequest request = Request();
+    request.m_disable = {true, "5", true};
+    for (int nPass = 1; nPass <= 2; ++nPass)
+    {
+        SCOPED_TRACE("pass " + std::to_string(nPass));
+        RunDaysAhead(6, request);
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << "changed with a journal that cannot be read";
+        EXPECT_EQ(ErrorFile(), "The journal of changes cannot be read whole, so no change is made to the domain until "
+                               "it can: \"" + journal + "\" is damaged: it is larger than 67108864 bytes.\r\n");
+        const auto mails = TakeMails();
+        ASSERT_EQ(mails.count(kDisableSubject), 1u);
+        EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
+                  "Not performed: the journal of changes cannot be read");
+        EXPECT_EQ(fs::file_size(journal), 64u * 1024 * 1024 + 1);
+        EXPECT_FALSE(fs::exists(DayLog("DisableAccountLog")) && !LogLines(DayLog("DisableAccountLog")).empty());
+    }
+}
+
+/// The journal record of a change to an account of the test's, as its pass would have written it.
+JournalEntry RecordOf(ActionLogKind kind, const std::string& sam, const std::string& dn, const char* detail,
+                      const CDateTime& day, const char* time, const std::string& before = "")
+{
+    JournalEntry e;
+    e.m_kind = kind;
+    e.m_strDayFile = ActionLogDayFileName(day);
+    e.m_record = {W(sam), "user", W(dn), wxString(), detail, time, "Never logon", "6"};
+    e.m_strBefore = W(before);
+    return e;
+}
+
+TEST_F(AlertEngineTest, ASecondChangeOfTheSameAccountThatDayIsToldApartFromTheFirstByItsTime)
+{
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+    const std::string sam = AddUser("sd");
+    // Disabled in the morning and logged; enabled again; disabled again, the pass stopped before its line.
+    const std::string today = m_fakes.m_clock.m_now.Format("%m/%d/%Y").utf8_string();
+    const JournalEntry first =
+        RecordOf(ActionLogKind::Disable, sam, Dn(sam), "Disable", m_fakes.m_clock.m_now, (today + ",01:00:00").c_str());
+    fs::create_directories(Domain("LogData/DisableAccountLog"));
+    WriteAllBytes(DayLog("DisableAccountLog"), LeBytes(ComposeActionLogLine(first.m_record).utf8_string() + "\n"));
+    JournalEntry second =
+        RecordOf(ActionLogKind::Disable, sam, Dn(sam), "Disable", m_fakes.m_clock.m_now, (today + ",02:00:00").c_str());
+    {
+        CActionJournal journal(ActionJournalPath(W(m_root.Path("prog/")), "QUELLBROOK"));
+        ASSERT_TRUE(journal.Begin(second));
+    }
+    wxString strWhy;
+    AdsSession session(Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
+    ASSERT_EQ(DisableAccount(session, W(Dn(sam))), S_OK);
+
+    RunDaysAhead(6, Request());
+    const auto lines = LogLines(DayLog("DisableAccountLog"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].at(5), today + ",01:00:00");
+    EXPECT_EQ(lines[1], (std::vector<std::string>{sam, "user", Dn(sam), "", "Disable", today + ",02:00:00",
+                                                  "Never logon", "6"}));
+    EXPECT_EQ(ErrorFile(), "The change \"Disable Account\" to the account \"" + sam +
+                               "\" was made but not logged when its pass stopped; it is logged now.\r\n");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
+}
+
+TEST_F(AlertEngineTest, ARecordOfAProtectedAccountIsDroppedWithANoteAndNothingLogged)
+{
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+    const std::string base = DomainBaseDN();
+    const std::string day = m_fakes.m_clock.m_now.Format("%m/%d/%Y").utf8_string() + ",01:00:00";
+    const char kGuid[] = "{11111111-2222-4333-8444-555555555555}";
+    // krbtgt is always disabled; the administrator's pwdLastSet is not 1: either looks made.
+    std::vector<JournalEntry> records = {
+        RecordOf(ActionLogKind::Disable, "krbtgt", "CN=krbtgt,CN=Users," + base, "Disable", m_fakes.m_clock.m_now,
+                 day.c_str()),
+        RecordOf(ActionLogKind::SetRandomPassword, "Administrator", "CN=Administrator,CN=Users," + base, kGuid,
+                 m_fakes.m_clock.m_now, day.c_str(), "1")};
+    ASSERT_EQ(Attribute("CN=krbtgt,CN=Users," + base, "userAccountControl"), "514");
+    {
+        CActionJournal journal(ActionJournalPath(W(m_root.Path("prog/")), "QUELLBROOK"));
+        for (JournalEntry& e : records)
+            ASSERT_TRUE(journal.Begin(e));
+    }
+    RunDaysAhead(6, Request());
+    EXPECT_EQ(ErrorFile(),
+              "The change \"Disable Account\" to the account \"krbtgt\" is in the journal, but no pass changes that "
+              "account, so nothing is logged for it.\r\n"
+              "The change \"Set Random Password\" to the account \"Administrator\" is in the journal, but no pass "
+              "changes that account, so nothing is logged for it.\r\n");
+    EXPECT_FALSE(fs::exists(DayLog("DisableAccountLog")));
+    EXPECT_FALSE(fs::exists(DayLog("SetRandomPassLog")));
+    EXPECT_FALSE(fs::exists(m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile")));
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
+}
+
+/// Puts a folder where the reset list goes once the directory answered the first change: the
+/// list was read at the start of the action and cannot be written after.
+class ListBlockingObserver : public IChangeObserver
+{
+public:
+    explicit ListBlockingObserver(std::string list) : m_list(std::move(list)) {}
+    void BeforeChange(const wxString&) override {}
+    void AfterAnswer(const wxString&) override { fs::create_directories(m_list); }
+
+private:
+    std::string m_list;
+};
+
+TEST_F(AlertEngineTest, AResetWhoseAccountCannotBePutInTheResetListIsNeverMadeTwice)
+{
+    const std::string sam = AddUser("rl");
+    const std::string before = Attribute(Dn(sam), "pwdLastSet");
+    const std::string list = m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile");
+    AlertRunRequest request = Request();
+    request.m_setPassword = {true, "5", true};
+    request.m_strExcluded = W(ExcludeAllBut({sam}));
+    ListBlockingObserver blocking(list);
+    request.m_pObserver = &blocking;
+    RunDaysAhead(10, request);
+
+    const std::string reset = Attribute(Dn(sam), "pwdLastSet");
+    ASSERT_NE(reset, before) << "the reset did not reach the directory";
+    EXPECT_EQ(LogLines(DayLog("SetRandomPassLog")).size(), 1u);
+    EXPECT_EQ(ErrorFile(), "The password of the account \"" + sam +
+                               "\" was reset but the account could not be put in the reset list (\"" + list +
+                               "\" is refused: it is not a regular file.), so the pass stopped.\r\n");
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kResetSubject), 1u);
+    EXPECT_TRUE(std::regex_match(RowOf(TableRows(mails.at(kResetSubject).body), sam).at(5),
+                                 std::regex("\\{[0-9A-F-]{36}\\}")));
+
+    // The list writable again: the next pass lists the account and resets it no more.
+    fs::remove(list);
+    fs::remove(Domain("error.txt"));
+    request.m_pObserver = nullptr;
+    RunDaysAhead(10, request);
+    EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), reset) << "reset twice";
+    const auto lines = LogLines(DayLog("SetRandomPassLog"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Narrow(ReadAllBytes(list)), lines[0].at(4) + "\n");
+    EXPECT_EQ(ErrorFile(), "");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
+    (void)TakeMails();
+}
+
+TEST_F(AlertEngineTest, ADamagedAlertTemplateSendsTheAlertWithoutItsColumnsAndTheDayIsRun)
+{
+    const std::string sam = AddUser("at");
+    const std::string path = Domain("TemplateSetting/Engine Template");
+    // Cut inside a character.
+    const std::string whole = ReadAllBytes(path);
+    WriteAllBytes(path, whole.substr(0, whole.size() - 1));
+    AlertSettings alert;
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "10";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strEmailTemplate = "Engine Template";
+    alert.m_strActionTemplate = "Do not perform any Action";
+    alert.m_strSelection = "[SELECTED]";
+    alert.m_units = {{"T", W(m_unit)}};
+    ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), alert));
+    SchedulerSeams seams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_engine, m_fakes.m_runner};
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(20);
+    CTorvikQuellbrookSchDlg dlg(seams);
+    dlg.OnInitDialog();
+    dlg.OnTimer(kAlertTimerId);
+    ASSERT_EQ(dlg.m_listAlertRuns.Rows().size(), 1u);
+
+    EXPECT_EQ(ErrorFile(), "\"" + path + "\" is damaged: it has an odd number of bytes, so it ends inside a "
+                           "character. The alert mail goes without its columns.\r\n");
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kAlertSubject), 1u) << "the day's alert was run without its mail";
+    const std::string body = mails[kAlertSubject].body;
+    EXPECT_NE(body.find("<br><b>Total No. of Accounts : </b>1<br>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<font color=red>The alert mail template &quot;Engine Template&quot; cannot be read, so this "
+                        "mail goes without its columns.</font>"),
+              std::string::npos)
+        << body;
+    EXPECT_EQ(body.find("<TABLE"), std::string::npos) << body;
+    EXPECT_EQ(body.find(sam), std::string::npos) << body;
+}
+
+void AlertEngineTest::ExpectEachChangeReadBack(const std::string& tag, const std::function<void(int)>& arm,
+                                               const std::function<int()>& kept)
+{
+    const std::string target = m_target;
+    const struct
+    {
+        const char* name;
+        AlertActionChoice AlertRunRequest::*action;
+        int requests; ///< what the change sends
+        const char* logFolder;
+        const char* subject;
+        std::function<bool(const std::string& sam, const std::string& before)> made;
+        std::function<std::string(const std::string& status)> expected;
+    } cases[] = {
+        {"disable", &AlertRunRequest::m_disable, 2, "DisableAccountLog", kDisableSubject,
+         [&](const std::string& sam, const std::string&) { return Attribute(Dn(sam), "userAccountControl") == "514"; },
+         [](const std::string&) { return std::string("Successfully Disable"); }},
+        {"move", &AlertRunRequest::m_move, 1, "MoveAccountLog", kMoveSubject,
+         [&](const std::string& sam, const std::string&) { return LdapAdmin(PeerValue("TQB_DC1")).Exists(DnInTarget(sam)); },
+         [&](const std::string&) { return "Successfully Moved to:-" + target; }},
+        {"delete", &AlertRunRequest::m_delete, 2, "DeleteAccountLog", kDeleteSubject,
+         [&](const std::string& sam, const std::string&) { return !LdapAdmin(PeerValue("TQB_DC1")).Exists(Dn(sam)); },
+         [](const std::string&) { return std::string("Delete Successfully"); }},
+        {"reset", &AlertRunRequest::m_setPassword, 1, "SetRandomPassLog", kResetSubject,
+         [&](const std::string& sam, const std::string& before) { return Attribute(Dn(sam), "pwdLastSet") != before; },
+         [](const std::string& status) {
+             return std::regex_match(status, std::regex("\\{[0-9A-F-]{36}\\}")) ? status : "a password, not " + status;
+         }},
+    };
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string sam = AddUser(tag + std::to_string(++nCase));
+        const std::string before = Attribute(Dn(sam), "pwdLastSet");
+        AlertRunRequest request = Request();
+        request.*c.action = {true, "5", true};
+        request.m_strMoveTargetOU = W(m_target);
+        request.m_strExcluded = W(ExcludeAllBut({sam}));
+        FirstChangeObserver observer([&] { arm(c.requests); });
+        request.m_pObserver = &observer;
+        const int nKeptBefore = kept();
+        fs::remove(Domain("error.txt"));
+        RunDaysAhead(10, request);
+
+        ASSERT_EQ(kept(), nKeptBefore + 1) << "no answer was kept back";
+        EXPECT_TRUE(c.made(sam, before)) << "the change did not reach the directory";
+        const auto lines = LogLines(DayLog(c.logFolder));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.at(0) == sam; }), 1);
+        const auto mails = TakeMails();
+        ASSERT_EQ(mails.count(c.subject), 1u);
+        const std::string status = RowOf(TableRows(mails.at(c.subject).body), sam).at(5);
+        EXPECT_EQ(status, c.expected(status));
+        EXPECT_EQ(ErrorFile(), "");
+    }
 }

@@ -1,7 +1,9 @@
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -212,22 +214,30 @@ TEST_F(AlertPassTest, OnlyANotifyLineOfExactlyOneAsksForTheActionsMail)
     }
 }
 
-TEST_F(AlertPassTest, WrongStoredPasswordAddsOneErrorLinePerPassAndRunsNoAlert)
+TEST_F(AlertPassTest, AFailedBindIsNamedOnceUntilTheDomainBindsAgainAndRunsNoAlert)
 {
     WriteConnection("wrong-password");
     auto dlg = StartAt(14, 0, 0);
     PassAt(*dlg, 14, 30, 0);
     EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n");
     PassAt(*dlg, 14, 31, 10);
-    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n Invalid credential !\r\n");
+    PassAt(*dlg, 14, 32, 10);
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n");
     EXPECT_EQ(Runs(), 0u);
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\n")));
 
     // Corrected, the next pass runs the alert and adds no line.
     WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
-    PassAt(*dlg, 14, 32, 0);
+    PassAt(*dlg, 14, 33, 0);
     EXPECT_EQ(Runs(), 1u);
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n");
+
+    // Failing again the next day, it is named again, once.
+    WriteConnection("wrong-password");
+    PassAt(*dlg, 14, 30, 0, 16);
+    PassAt(*dlg, 14, 31, 0, 16);
     EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n Invalid credential !\r\n");
+    EXPECT_EQ(Runs(), 1u);
 }
 
 TEST_F(AlertPassTest, DomainWithoutAlertSettingsOrConnectionIsSkipped)
@@ -337,6 +347,11 @@ TEST_F(AlertPassTest, AtStartAChangeAKilledPassLeftUnloggedIsLoggedBeforeTheAler
 
     // Started the next morning, long before the alert's minute.
     const auto dlg = StartAt(9, 0, 0);
+    // The settle runs beside the timers.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (dlg->IsSettling() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(dlg->IsSettling());
     EXPECT_EQ(Runs(), 0u);
     EXPECT_EQ(ReadAllBytes(Domain("LogData/DisableAccountLog/12_14_2026.txt")),
               LeBytes(sam + "<<;Torvik;>>user<<;Torvik;>>" + dn +

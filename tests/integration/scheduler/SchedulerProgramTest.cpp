@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
+#include "platform/ProgramFolder.h"
 #include "integration/mail/ReceivedMail.h"
 #include "support/ChildProcess.h"
 #include "support/LdapAdmin.h"
@@ -26,6 +29,7 @@
 #include "support/PeerEnv.h"
 #include "support/ScheduleFixture.h"
 #include "support/ScopedMachineKey.h"
+#include "support/SilentPort.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 
@@ -93,6 +97,7 @@ protected:
         }
         if (!m_unit.empty())
             LdapAdmin(PeerValue("TQB_DC1")).DeleteTree(m_unit);
+        SetProgramFolder("");
     }
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
     std::string Domain(const std::string& rest) const { return Prog("info/QUELLBROOK" + rest); }
@@ -202,4 +207,154 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnT
     EXPECT_NE(ReadAllBytes(Prog("TempData/TQBK Backup/ZMRKAlertlogfile")).find(LeBytes("\nQUELLBROOK\n")),
               std::string::npos);
     EXPECT_EQ(ReadAllBytes(m_root.Path("scheduler.err")), "");
+}
+
+namespace
+{
+/// A domain folder whose controller takes the connection and never answers, with a journal that
+/// holds one change a stopped pass left open, and with its alert and a schedule due, when asked.
+void MakeSilentDomain(const std::string& folder, const std::string& name, const SilentPort& port,
+                      const EmailSettings& mail, bool bDue)
+{
+    const DomainAccount account{W(port.Server()), W(name + "\\admin"), "S3cret!"};
+    MakeScheduleDomain(folder, W(name), account, mail);
+    JournalEntry entry;
+    entry.m_kind = ActionLogKind::Disable;
+    entry.m_strDayFile = "12_14_2026.txt";
+    entry.m_record = {"quiet", "user", "CN=quiet,DC=" + W(name), wxString(), "Disable", "12/14/2026,14:30:00",
+                      "Never logon", "6"};
+    ASSERT_TRUE(CActionJournal(ActionJournalPath(GetProgramFolder(), W(name))).Begin(entry));
+    if (!bDue)
+        return;
+    fs::create_directories(folder + "/AlertSetting");
+    AlertSettings alert;
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = "Do Not Perform any Action";
+    alert.m_strSelection = "All";
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+    WriteSchedule(folder, InactiveSchedule("Quiet report", {"Daily;-;00:00;01/01/2024;-"}));
+}
+
+EmailSettings TestMailServer()
+{
+    EmailSettings mail;
+    mail.m_strServer = W(PeerValue("TQB_SMTP_HOST"));
+    mail.m_strPort = W(PeerValue("TQB_SMTP_PORT_STARTTLS"));
+    mail.m_bAuthentication = false;
+    mail.m_strSender = "scheduler@quellbrook.test";
+    return mail;
+}
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+}
+
+// Ten domains whose controllers never answer, listed before the real one, each with a journal to
+// settle and its alert and a schedule due: the real domain's alert goes at the first pass, 10 s
+// after the start, and its schedule at the first schedule pass 30 s later, each within a few
+// seconds more. Without the side-by-side binds they waited about 17.5 s for each silent domain.
+TEST_F(SchedulerProgramTest, TenSilentControllersHoldUpNeitherTheRealAlertNorTheRealSchedule)
+{
+    SetProgramFolder(W(Prog("")));
+    std::vector<std::unique_ptr<SilentPort>> silent;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::string name = "AQUIET" + std::to_string(10 + i);
+        silent.push_back(std::make_unique<SilentPort>("127.0.0." + std::to_string(10 + i)));
+        ASSERT_NE(silent.back()->Port(), 0);
+        MakeSilentDomain(Prog("info/" + name), name, *silent.back(), TestMailServer(), true);
+    }
+
+    const std::string base = DomainBaseDN();
+    m_unit = "OU=TqbSilent" + std::to_string(getpid()) + "," + base;
+    const std::string sam = "tqbq" + std::to_string(getpid());
+    const std::string dn = "CN=" + sam + "," + m_unit;
+    {
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        ASSERT_TRUE(admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}},
+                                   {"userAccountControl", {"544"}}}))
+            << admin.LastError();
+        const std::string ldif = m_root.Path("created.ldif");
+        WriteAllBytes(ldif, "dn: " + dn + "\nchangetype: modify\nreplace: whenCreated\nwhenCreated: 20200101000000.0Z\n");
+        ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" modify-on-dc1 \"" + ldif + "\"").c_str()), 0);
+    }
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
+    for (const char* sub : {"AlertSetting", "TemplateSetting"})
+        fs::create_directories(Domain("/") + sub);
+    WriteAllBytes(Domain("/TemplateSetting/Silent Template"),
+                  LeBytes("Silent Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+    AlertSettings alert;
+    alert.m_strEmailTemplate = "Silent Template";
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = "Do Not Perform any Action";
+    alert.m_strSelection = "[SELECTED]";
+    alert.m_units = {{"Silent", W(m_unit)}};
+    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+    ScheduleSettings schedule = InactiveSchedule("Beside the silent", {"Daily;-;00:00;01/01/2024;-"});
+    schedule.m_strOUText = "[SELECTED]";
+    schedule.m_units = {{"Silent", W(m_unit)}};
+    WriteSchedule(Domain(""), schedule);
+
+    std::vector<std::string> env = ServiceEnvironment(m_root.Path("lock"));
+    env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + PeerValue("TQB_CA_CERT"));
+    const auto start = Clock::now();
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+
+    const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+    ASSERT_TRUE(WaitUntil([&] { return Mails().count(alertSubject) == 1; }, std::chrono::seconds(240)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    const double alertSeconds = SecondsSince(start);
+    ASSERT_TRUE(WaitUntil([&] { return Mails().count("Beside the silent") == 1; }, std::chrono::seconds(400)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    const double scheduleSeconds = SecondsSince(start);
+    std::cout << "first real alert mail after " << alertSeconds << " s, its schedule's mail after "
+              << scheduleSeconds << " s" << std::endl;
+    EXPECT_LT(alertSeconds, 25.0);
+    EXPECT_LT(scheduleSeconds, 70.0);
+    for (const auto& port : silent)
+        EXPECT_GE(port->Connections(), 1);
+    EXPECT_NE(Mails()[alertSubject].body.find("<TD>" + sam + "</TD>"), std::string::npos);
+}
+
+// A stop request while the start-up settle waits for controllers that never answer ends the
+// scheduler within moments, not after every silent domain has had its time.
+TEST_F(SchedulerProgramTest, AStopRequestDuringTheStartSettleEndsTheSchedulerAtOnce)
+{
+    SetProgramFolder(W(Prog("")));
+    std::vector<std::unique_ptr<SilentPort>> silent;
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::string name = "AQUIET" + std::to_string(20 + i);
+        silent.push_back(std::make_unique<SilentPort>("127.0.0." + std::to_string(20 + i)));
+        ASSERT_NE(silent.back()->Port(), 0);
+        MakeSilentDomain(Prog("info/" + name), name, *silent.back(), TestMailServer(), false);
+    }
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), ServiceEnvironment(m_root.Path("lock")),
+                         m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    // The settle is waiting for the first silent controller.
+    ASSERT_TRUE(WaitUntil([&] { return silent[0]->Connections() >= 1; }, std::chrono::seconds(30)));
+
+    const auto stop = Clock::now();
+    ASSERT_EQ(kill(m_pid, SIGTERM), 0);
+    const int status = WaitForExit(m_pid);
+    const double stopSeconds = SecondsSince(stop);
+    m_pid = -1;
+    std::cout << "stopped after " << stopSeconds << " s" << std::endl;
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(stopSeconds, 5.0);
+    // Only the first was reached.
+    EXPECT_EQ(silent[4]->Connections(), 0);
 }

@@ -2,12 +2,17 @@
 // it is emptied.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "platform/ProgramFolder.h"
+#include "platform/adsi/AdsSession.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -95,8 +100,12 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
 
 TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
 {
-    const std::string a = "A\tID1\tdisable\t12_22_2026.txt\tann\tuser\tCN=ann\t\tDisable\t12/22/2026,03:00:00\t9\t40\t\n";
-    const std::string b = "A\tID2\tdelete\t12_22_2026.txt\tbob\tuser\tCN=bob\t\tDelete\t12/22/2026,03:00:00\t9\t40\t\n";
+    const std::string id1 = "00000000000000A1", id2 = "00000000000000b2", id3 = "00000000000000C3";
+    const std::string a = "A\t" + id1 + "\tdisable\t12_22_2026.txt\tann\tuser\tCN=ann\t\tDisable\t12/22/2026,03:00:00\t9\t40\t\n";
+    const std::string b = "A\t" + id2 + "\tdelete\t12_22_2026.txt\tbob\tuser\tCN=bob\t\tDelete\t12/22/2026,03:00:00\t9\t40\t\n";
+    const auto cy = [&](const std::string& id, const std::string& day, const std::string& account, const std::string& dn) {
+        return "A\t" + id + "\treset\t" + day + "\t" + account + "\tuser\t" + dn + "\t\t{G}\tt\t9\t40\t1\n";
+    };
     const struct
     {
         const char* name;
@@ -104,14 +113,25 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
         std::vector<std::string> open;
     } cases[] = {
         {"two open", a + b, {"ann", "bob"}},
-        {"one closed", a + b + "D\tID1\n", {"bob"}},
-        {"a close of no record", a + "D\tID9\n", {"ann"}},
+        {"one closed", a + b + "D\t" + id1 + "\n", {"bob"}},
+        {"a close of no record", a + "D\t00000000000000F9\n", {"ann"}},
+        {"a close before its record", "D\t" + id1 + "\n" + a, {"ann"}},
         {"a last line never flushed whole", a + b.substr(0, b.size() - 1), {"ann"}},
-        {"an action it does not know", a + "A\tID3\trename\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tX\tt\t9\t40\t\n", {"ann"}},
-        {"a field short", "A\tID3\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\n" + a, {"ann"}},
-        {"a field over", "A\tID3\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\tx\n" + b, {"bob"}},
-        {"an id twice", a + "A\tID1\tdelete\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDelete\tt\t9\t40\t\n", {"ann"}},
+        {"a torn line a later line was added to", a.substr(0, 20) + "\n" + b, {"bob"}},
+        {"an action it does not know", a + "A\t" + id3 + "\trename\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tX\tt\t9\t40\t\n", {"ann"}},
+        {"a field short", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\n" + a, {"ann"}},
+        {"a field over", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\tx\n" + b, {"bob"}},
+        {"an id twice", a + "A\t" + id1 + "\tdelete\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDelete\tt\t9\t40\t\n", {"ann"}},
         {"no id", "A\t\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\n", {}},
+        {"an id of 15 digits", cy("00000000000000C", "12_22_2026.txt", "cy", "CN=cy"), {}},
+        {"an id that is not hexadecimal", cy("00000000000000CX", "12_22_2026.txt", "cy", "CN=cy"), {}},
+        {"no account", cy(id3, "12_22_2026.txt", "", "CN=cy") + a, {"ann"}},
+        {"no DN", cy(id3, "12_22_2026.txt", "cy", "") + a, {"ann"}},
+        {"no day file", cy(id3, "", "cy", "CN=cy") + a, {"ann"}},
+        {"a day file that is no day", cy(id3, "13_40_2026.txt", "cy", "CN=cy") + a, {"ann"}},
+        {"a day file that is no name of one", cy(id3, "12_22_2026.txt.bak", "cy", "CN=cy") + a, {"ann"}},
+        {"a whole record", cy(id3, "12_22_2026.txt", "cy", "CN=cy"), {"cy"}},
+        {"a line over 64 KiB", cy(id3, "12_22_2026.txt", "cy", "CN=" + std::string(70000, 'c')) + b, {"bob"}},
         {"empty", "", {}},
     };
     for (const auto& c : cases)
@@ -119,4 +139,96 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Accounts(OpenJournalEntries(c.bytes)), c.open);
     }
+}
+
+TEST_F(ActionJournalTest, AJournalIsReadAsAStreamAndOneThatCannotBeReadWholeIsDamaged)
+{
+    const std::string path = Path().utf8_string();
+    std::filesystem::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
+    const std::string record =
+        "A\t00000000000000A1\tdisable\t12_22_2026.txt\tann\tuser\tCN=ann\t\tDisable\t12/22/2026,03:00:00\t9\t40\t\n";
+    const auto sparse = [&](off_t size) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, record.data(), record.size(), 0), static_cast<ssize_t>(record.size()));
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        JournalRead read;
+        std::vector<std::string> open;
+        std::string why;
+    } cases[] = {
+        {"not there", [] {}, JournalRead::Read, {}, ""},
+        {"a record", [&] { WriteAllBytes(path, record); }, JournalRead::Read, {"ann"}, ""},
+        // Zero bytes after it: a line of nearly 64 MiB, passed over as it streams by.
+        {"a sparse file at the limit", [&] { sparse(64 * 1024 * 1024); }, JournalRead::Read, {"ann"}, ""},
+        {"a sparse file past the limit", [&] { sparse(64 * 1024 * 1024 + 1); }, JournalRead::Damaged, {},
+         "\"" + path + "\" is damaged: it is larger than 67108864 bytes."},
+        {"a second name", [&] {
+             WriteAllBytes(path, record);
+             std::filesystem::create_hard_link(path, m_root.Path("elsewhere"));
+         },
+         JournalRead::Damaged, {}, "\"" + path + "\" is refused: it is not a regular file of one name."},
+        {"a folder", [&] { std::filesystem::create_directory(path); }, JournalRead::Damaged, {},
+         "\"" + path + "\" is refused: it is not a regular file."},
+        {"a symbolic link", [&] {
+             WriteAllBytes(m_root.Path("elsewhere"), record);
+             std::filesystem::create_symlink(m_root.Path("elsewhere"), path);
+         },
+         JournalRead::Damaged, {}, "\"" + path + "\" is refused: it is a symbolic link."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove(m_root.Path("elsewhere"));
+        c.make();
+        std::vector<JournalEntry> open;
+        wxString strWhy;
+        EXPECT_EQ(ReadOpenJournalRecords(Path(), [&](const JournalEntry& e) { open.push_back(e); return true; }, strWhy),
+                  c.read);
+        EXPECT_EQ(Accounts(open), c.open);
+        EXPECT_EQ(strWhy.utf8_string(), c.why);
+        EXPECT_EQ(HasOpenJournalRecords(Path()), !c.open.empty());
+    }
+
+    // A stop asked while it reads ends it, whatever is left.
+    std::filesystem::remove_all(path);
+    sparse(64 * 1024 * 1024);
+    int nAsked = 0;
+    wxString strWhy;
+    EXPECT_EQ(ReadOpenJournalRecords(Path(), [](const JournalEntry&) { return true; }, strWhy,
+                                     [&] { return ++nAsked > 3; }),
+              JournalRead::Stopped);
+    EXPECT_EQ(nAsked, 4);
+}
+
+TEST_F(ActionJournalTest, AJournalOfLinesThatAreNoRecordsIsSettledWithoutAWordOrALookUp)
+{
+    // What a member may plant: 8 MB of reset lines with no account, DN or day file.
+    std::string bytes;
+    for (int n = 0; bytes.size() < 8 * 1000 * 1000; ++n)
+    {
+        char id[17];
+        std::snprintf(id, sizeof id, "%016X", n);
+        bytes += std::string("A\t") + id + "\treset\t\t\t\t\t\t\t\t\t\t\n";
+    }
+    std::filesystem::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
+    WriteAllBytes(Path().utf8_string(), bytes);
+    EXPECT_FALSE(HasOpenJournalRecords(Path()));
+    // A server nobody answers on: a record looked up would fail as the server down.
+    AdsSession session("127.0.0.1:1", "QUELLBROOK\\nobody", "x");
+    std::vector<wxString> notes;
+    const JournalReconciliation done = ReconcileActionJournal(
+        Path(), wxString::FromUTF8(m_root.Path("prog/info/CORP")), "CORP", session,
+        [&](const wxString& strNote) { notes.push_back(strNote); });
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(done.m_nKept + done.m_nDropped + done.m_nLogged, 0);
+    EXPECT_FALSE(done.m_bDamaged);
+    EXPECT_EQ(session.OpenCount(), 0);
+    EXPECT_EQ(Bytes(), "");
 }

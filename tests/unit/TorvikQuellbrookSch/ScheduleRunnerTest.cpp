@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +29,10 @@ namespace
 class RecordingWork : public IScheduleWork
 {
 public:
-    bool TestDomainBind(const DomainAccount& account, wxString& strError) override
+    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>&, wxString& strError) override
     {
+        // Each domain binds on a thread of its own.
+        std::lock_guard<std::mutex> lock(m_bindLock);
         m_binds.push_back(account);
         strError = m_bBinds ? "" : " Invalid credential !";
         return m_bBinds;
@@ -59,6 +64,7 @@ public:
 
     const ISchedulerClock& m_clock;
     bool m_bBinds = true;
+    std::mutex m_bindLock;
     std::vector<DomainAccount> m_binds;
     std::vector<AccountReportsRequest> m_requests;
     std::vector<ActionReportsRequest> m_actionRequests;

@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 
+#include <dlfcn.h>
+
 #include <wx/filedlg.h>
 
 #include "TorvikQuellbrook/reports/windows/CInactiveUserReport.h"
+#include "TorvikQuellbrook/reports/windows/CReportSaveDialog.h"
 #include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
 #include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
 #include "platform/files/FileIo.h"
@@ -16,6 +19,16 @@
 
 namespace
 {
+/// What typing into the chooser's name field leaves there, a folder before the name included
+/// (wxWidgets' SetFilename takes a bare name).
+void TypeName(wxFileDialog& dialog, const std::string& text)
+{
+    using Setter = void (*)(void* pChooser, const char* szName);
+    static const auto set = reinterpret_cast<Setter>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_current_name"));
+    ASSERT_NE(nullptr, set);
+    set(dialog.GetHandle(), text.c_str());
+}
+
 class CInactiveUserReportTest : public ReportPageTest<CInactiveUserReport>
 {
 protected:
@@ -102,8 +115,8 @@ TEST_F(CInactiveUserReportTest, SaveWritesTheFormatOfTheNameOrTheFilterAndSaysWh
     ASSERT_EQ(m_boxes.size(), 3u);
     EXPECT_EQ(m_boxes[0].m_strText, "Report saved successfully.");
     EXPECT_EQ(m_boxes[1].m_strText, "Report saved successfully.");
-    EXPECT_TRUE(m_boxes[2].m_strText.StartsWith("The report could not be saved:\n")) << m_boxes[2].m_strText;
-    EXPECT_NE(m_boxes[2].m_strText.Find(m_temp.Path("missing/report.csv")), wxNOT_FOUND) << m_boxes[2].m_strText;
+    EXPECT_EQ(m_boxes[2].m_strText.utf8_string(),
+              "The report could not be saved:\nThe folder \"" + m_temp.Path("missing") + "\" does not exist.");
 
     const std::string csv = ReadAllBytes(m_temp.Path("report.CSV"));
     EXPECT_EQ(csv.substr(0, 2), "\xFF\xFE");
@@ -166,13 +179,21 @@ TEST_F(CInactiveUserReportTest, TheSaveDialogOpensInTheDocumentsFolderAndTheType
     GenerateComputers();
     ASSERT_GT(m_pPage->GetGrid()->GetReportTable().GetRowCount(), 0);
     const std::string strPapers = m_temp.Path("home/Papers/");
+    std::filesystem::create_directories(m_temp.Path("elsewhere"));
+    // "@" stands for the test's folder, where the user types a folder of the name's own.
+    const auto inTemp = [&](const char* szText) {
+        std::string text = szText;
+        if (!text.empty() && text[0] == '@')
+            text = m_temp.Path(text.substr(1));
+        return text;
+    };
     const struct
     {
         const char* typed;      ///< typed into the name before the type is chosen; nullptr: the name proposed
         const char* typedAfter; ///< typed after the type is chosen
         int nFilter;
-        const char* shown; ///< the name the dialog shows once the type is chosen
-        const char* written;
+        const char* shown; ///< what the name field holds once the type is chosen
+        const char* written; ///< under the documents folder, or "@" and under the test's folder
         ReportFormat format;
     } cases[] = {
         {nullptr, nullptr, 2, "Inactive Accounts Report.pdf", "Inactive Accounts Report.pdf", ReportFormat::Pdf},
@@ -181,24 +202,31 @@ TEST_F(CInactiveUserReportTest, TheSaveDialogOpensInTheDocumentsFolderAndTheType
         {"notes.txt", nullptr, 2, "notes.txt", "notes.txt.pdf", ReportFormat::Pdf},
         // Typed after the type was chosen, the name's extension wins.
         {nullptr, "typed.csv", 2, "Inactive Accounts Report.pdf", "typed.csv", ReportFormat::Csv},
+        // A folder typed before the name stays with it, the name with an extension or without.
+        {"@elsewhere/R.csv", nullptr, 2, "@elsewhere/R.pdf", "@elsewhere/R.pdf", ReportFormat::Pdf},
+        {"@elsewhere/plain", nullptr, 1, "@elsewhere/plain.html", "@elsewhere/plain.html", ReportFormat::Html},
+        {"../../elsewhere/up.pdf", nullptr, 0, "../../elsewhere/up.csv", "@elsewhere/up.csv", ReportFormat::Csv},
+        // A folder that is not there: nothing is written, and the box says so and where.
+        {"@missing/R.csv", nullptr, 2, "@missing/R.pdf", nullptr, ReportFormat::Pdf},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.written);
+        SCOPED_TRACE(c.written ? c.written : c.typed);
         m_pPage->m_bRealSaveDialog = true;
         m_boxes.clear();
         wxString strOpenedOn, strShown;
         ModalDriver driver([&](wxDialog& dialog) {
-            auto* pSave = dynamic_cast<wxFileDialog*>(&dialog);
+            auto* pSave = dynamic_cast<CReportSaveDialog*>(&dialog);
             ASSERT_NE(nullptr, pSave);
             strOpenedOn = pSave->GetPath();
+            // What typing does: the chooser's name field holds the text.
             if (c.typed)
-                pSave->SetFilename(c.typed);
+                TypeName(*pSave, inTemp(c.typed));
             // What the type list does when the user picks an entry: the chooser's filter changes.
             pSave->SetFilterIndex(c.nFilter);
-            strShown = pSave->GetFilename();
+            strShown = pSave->GetTypedName();
             if (c.typedAfter)
-                pSave->SetFilename(c.typedAfter);
+                TypeName(*pSave, c.typedAfter);
             wxCommandEvent save(wxEVT_BUTTON, wxID_OK);
             save.SetEventObject(pSave);
             pSave->ProcessWindowEvent(save);
@@ -209,10 +237,23 @@ TEST_F(CInactiveUserReportTest, TheSaveDialogOpensInTheDocumentsFolderAndTheType
         EXPECT_TRUE(driver.m_bFound);
         EXPECT_FALSE(driver.m_bLeftOpen);
         EXPECT_EQ(strOpenedOn.utf8_string(), strPapers + "Inactive Accounts Report.csv");
-        EXPECT_EQ(strShown.utf8_string(), c.shown);
+        EXPECT_EQ(strShown.utf8_string(), inTemp(c.shown));
         ASSERT_EQ(m_boxes.size(), 1u);
+        if (!c.written)
+        {
+            EXPECT_EQ(m_boxes[0].m_strText.utf8_string(),
+                      "The report could not be saved:\nThe folder \"" + m_temp.Path("missing") + "\" does not exist.");
+            EXPECT_FALSE(std::filesystem::exists(m_temp.Path("missing")));
+            EXPECT_FALSE(std::filesystem::exists(strPapers + "R.pdf"));
+            continue;
+        }
         EXPECT_EQ(m_boxes[0].m_strText.utf8_string(), "Report saved successfully.");
-        const std::string strWritten = strPapers + c.written;
+        const std::string strWritten = c.written[0] == '@' ? inTemp(c.written) : strPapers + c.written;
+        // Where the user said, not in the folder the dialog opened in.
+        if (c.written[0] == '@')
+        {
+            EXPECT_FALSE(std::filesystem::exists(strPapers + std::filesystem::path(strWritten).filename().string()));
+        }
         const std::string bytes = ReadAllBytes(strWritten);
         switch (c.format)
         {

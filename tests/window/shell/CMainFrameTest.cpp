@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
 #include "TorvikQuellbrook/shell/windows/LookColours.h"
 #include "platform/ProgramFolder.h"
+#include "support/ChildProcess.h"
 #include "support/RootOnlyFolder.h"
 #include "window/shell/ShellWindowFixture.h"
 
@@ -354,20 +356,42 @@ TEST_F(MainFrameTest, AServiceForProgramsOthersMayChangeIsRefusedAndWhySaidOnce)
     {
         const char* name;
         bool bUnit;
-        std::string text;
+        bool bSchedulerRuns; ///< the real scheduler of the program folder, started beside the window
+        std::string text;    ///< the box; empty: none
     } cases[] = {
-        {"unit missing", false,
+        {"unit missing", false, false,
          "The scheduler service TorvikQBKService is not installed, since it runs only programs that nobody but root "
          "may change, and " + program + " may be changed by others than root."},
-        {"unit stopped", true,
+        {"unit stopped", true, false,
          "The scheduler service TorvikQBKService is not started, since it runs only programs that nobody but root "
          "may change, and " + program + " may be changed by others than root."},
+        // Nothing to warn of while a scheduler runs for the folder; the log still says why.
+        {"unit missing, scheduler running", false, true, ""},
     };
+    struct StoppedAtTheEnd
+    {
+        pid_t m_pid = -1;
+        ~StoppedAtTheEnd()
+        {
+            if (m_pid > 0 && ::kill(m_pid, SIGTERM) == 0)
+                (void)WaitForExit(m_pid);
+        }
+    } scheduler;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_boxes.clear();
         m_systemctl.ClearCalls();
+        if (c.bSchedulerRuns)
+        {
+            const std::string binary = program + "/TorvikQuellbrookSch";
+            std::filesystem::copy_file(TQB_SCHEDULER_BINARY, binary, std::filesystem::copy_options::overwrite_existing);
+            ASSERT_EQ(0, ::chmod(binary.c_str(), 0755));
+            scheduler.m_pid = StartProgram(binary, ServiceEnvironment(m_temp.Path("locks")), m_temp.Path("sch.err"));
+            ASSERT_GT(scheduler.m_pid, 0);
+            ASSERT_TRUE(PumpUntil([&] { return IsSchedulerRunning(wxString::FromUTF8(program + "/")); }, 30000))
+                << ReadAllBytes(m_temp.Path("sch.err"));
+        }
         if (c.bUnit)
         {
             WriteAllBytes(unitFile, "[Unit]\nDescription=TorvikQBKService\n");
@@ -380,14 +404,20 @@ TEST_F(MainFrameTest, AServiceForProgramsOthersMayChangeIsRefusedAndWhySaidOnce)
         }
         NewFrame();
         EXPECT_TRUE(PumpUntilSettled());
-        ASSERT_EQ(1u, m_boxes.size());
-        EXPECT_EQ(c.text, m_boxes[0].m_strText.utf8_string());
-        EXPECT_EQ(wxICON_WARNING, m_boxes[0].m_nStyle & wxICON_MASK);
+        std::vector<std::string> texts;
+        for (const MessageBoxCall& box : m_boxes)
+            texts.push_back(box.m_strText.utf8_string());
+        EXPECT_EQ(c.text.empty() ? std::vector<std::string>() : std::vector<std::string>{c.text}, texts);
+        if (!m_boxes.empty())
+        {
+            EXPECT_EQ(wxICON_WARNING, m_boxes[0].m_nStyle & wxICON_MASK);
+        }
         EXPECT_EQ(c.bUnit, ::access(unitFile.c_str(), F_OK) == 0);
         for (const std::string& call : m_systemctl.Calls())
             EXPECT_EQ(0u, call.rfind("show", 0)) << "systemd was asked to " << call;
     }
     EXPECT_EQ("Service not installed or started: " + program + " may be changed by others than root.\n"
+              "Service not installed or started: " + program + " may be changed by others than root.\n"
               "Service not installed or started: " + program + " may be changed by others than root.\n",
               ReadAllBytes(program + "/TempData/serviceErrorLog.txt"));
 }

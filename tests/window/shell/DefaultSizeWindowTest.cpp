@@ -1,8 +1,9 @@
-// The main window at its default 750 x 660 against the Samba domain: every page opens at its start
-// with its description, filters and Generate (the alert page its fields and Apply) in view, focus
-// scrolls nothing away, a page made narrower than its content scrolls sideways with its own bar,
-// and a date column of a report sorts by date.
+// The main window at its default 750 x 660 against the Samba domain: every page the task pane opens
+// starts at its start with its description, filters and Generate (a settings page its labels, values
+// and buttons) in view, focus scrolls nothing away, a page made narrower than its content scrolls
+// sideways with its own bar, GTK complains of nothing, and a date column of a report sorts by date.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/windows/CDashBoardReport.h"
 #include "TorvikQuellbrook/reports/windows/CDomainDashboard.h"
+#include "TorvikQuellbrook/reports/windows/CEmailAddressRecipient.h"
 #include "TorvikQuellbrook/reports/windows/CGraph2DBar.h"
 #include "TorvikQuellbrook/reports/windows/CEnabledDisabledUsersReport.h"
 #include "TorvikQuellbrook/reports/windows/CInactiveUserReport.h"
@@ -26,11 +28,15 @@
 #include "TorvikQuellbrook/reports/windows/CRealLastLogonReport.h"
 #include "TorvikQuellbrook/reports/windows/CReportPage.h"
 #include "TorvikQuellbrook/settings/AddDomain.h"
+#include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settings/windows/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
+#include "TorvikQuellbrook/settings/windows/CDomainSchedule.h"
 #include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
 #include "TorvikQuellbrook/shell/windows/CDomainView.h"
 #include "window/DrawnWindow.h"
 #include "window/GtkLog.h"
+#include "window/ModalDriver.h"
 #include "window/shell/MainFrameFixture.h"
 
 namespace
@@ -152,7 +158,17 @@ TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAnd
           1434, IDC_ALERT_ACTION_TEMPLATES, IDC_ALERT_REMOVE_ACTION_TEMPLATE, 1435, IDC_ALERT_EXCLUDED,
           IDC_ALERT_SELECT_EXCLUDED, 1436, IDC_ALERT_ADMIN_EMAIL, IDC_ALERT_APPLY}},
         {PAGE_DASHBOARD, "dashboard", {IDC_DASHBOARD_SUBTITLE}},
+        {PAGE_EMAIL_CONFIGURATION, "email-configuration",
+         {IDC_EMAILPAGE_HEADING, 1025, IDC_EMAILPAGE_SERVER, 1027, IDC_EMAILPAGE_PORT, 1031, IDC_EMAILPAGE_SSL, 1030,
+          IDC_EMAILPAGE_AUTHENTICATION, 1033, IDC_EMAILPAGE_USER, 1418, IDC_EMAILPAGE_SENDER, IDC_EMAILPAGE_EDIT}},
+        {PAGE_SCHEDULE_REPORTS, "schedule-reports",
+         {IDC_SCHEDULE_HEADING, 1425, IDC_SCHEDULE_LIST, IDC_SCHEDULE_ADD, IDC_SCHEDULE_MODIFY, IDC_SCHEDULE_REMOVE, 1426,
+          IDC_SCHEDULE_DESCRIPTION, 1427, IDC_SCHEDULE_REPORT_TYPE, 1047, IDC_SCHEDULE_UNITS}},
+        {PAGE_DOMAIN_CONFIGURATION, "domain-configuration",
+         {1243, 1239, IDC_ADS_DOMAIN, 1382, IDC_ADS_SERVER, 1033, IDC_ADS_USER, 1437, IDC_ADS_PASSWORD, IDC_ADS_EDIT}},
     };
+    // Nothing GTK complains of on the way, hidden controls of a page included.
+    const size_t nSaidBefore = GtkMessages().size();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_szShot);
@@ -192,6 +208,13 @@ TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAnd
             if (wxDynamicCast(pControl, wxStaticText))
             {
                 EXPECT_TRUE(TextFits(pControl)) << Describe(pControl);
+                // Nothing drawn over its text either.
+                for (wxWindow* pOther : pControl->GetParent()->GetChildren())
+                    if (pOther != pControl && pOther->IsShown())
+                    {
+                        EXPECT_FALSE(pOther->GetRect().Intersects(pControl->GetRect()))
+                            << Describe(pControl) << " under " << Describe(pOther);
+                    }
             }
         }
         if (c.m_nPage == PAGE_INACTIVE_ACCOUNTS)
@@ -223,6 +246,9 @@ TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAnd
             EXPECT_EQ(pScrolled->GetViewStart(), wxPoint(0, 0));
         }
     }
+    const std::vector<std::string> said = GtkMessages();
+    EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(nSaidBefore), said.end()),
+              std::vector<std::string>());
 }
 
 TEST_F(DefaultSizeWindowTest, APageNarrowerThanItsContentScrollsSidewaysWithItsOwnBarAndGtkSaysNothing)
@@ -232,6 +258,7 @@ TEST_F(DefaultSizeWindowTest, APageNarrowerThanItsContentScrollsSidewaysWithItsO
         int m_nPage;
         int m_nControl;
         int m_nEmail = IDC_REPORT_EMAIL;
+        int m_nNarrowed = 0; ///< the page's width narrowed; 0: 230 pixels less than the window makes it
     } cases[] = {
         {PAGE_INACTIVE_ACCOUNTS, IDC_INACTIVE_GENERATE},
         {PAGE_NEVER_LOGGED_ON, IDC_NEVER_LOGGED_ON_GENERATE},
@@ -239,6 +266,10 @@ TEST_F(DefaultSizeWindowTest, APageNarrowerThanItsContentScrollsSidewaysWithItsO
         {PAGE_SOFTWARE_ACTIVITY, IDC_ACTIONS_END},
         {PAGE_ENABLED_DISABLED_USERS, IDC_ENABLED_DISABLED_GENERATE, IDC_ENABLED_DISABLED_EMAIL},
         {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_UNITS},
+        // Its labels and values need less than the others' filters.
+        {PAGE_EMAIL_CONFIGURATION, IDC_EMAILPAGE_EDIT, IDC_REPORT_EMAIL, 200},
+        {PAGE_SCHEDULE_REPORTS, IDC_SCHEDULE_REMOVE},
+        {PAGE_DOMAIN_CONFIGURATION, IDC_ADS_EDIT},
     };
     const size_t nSaidBefore = GtkMessages().size();
     for (const auto& c : cases)
@@ -261,7 +292,7 @@ TEST_F(DefaultSizeWindowTest, APageNarrowerThanItsContentScrollsSidewaysWithItsO
         // Far narrower than the window makes it: the page keeps its start and shows its own bar. The
         // host may lay its pages out once more after it first shows one: the narrowing is kept up.
         const wxSize made = pPage->GetSize();
-        const wxSize narrowed(made.x - 230, made.y);
+        const wxSize narrowed(c.m_nNarrowed ? c.m_nNarrowed : made.x - 230, made.y);
         wxWindow* pControl = pPage->FindWindow(c.m_nControl);
         ASSERT_NE(nullptr, pControl);
         ASSERT_TRUE(pControl->IsShown());
@@ -387,4 +418,29 @@ TEST_F(DefaultSizeWindowTest, DateColumnsSortByDateWithTheirStandInsTogetherAtOn
     EXPECT_EQ(0, pPage->GetViewStart().x);
     EXPECT_EQ(pGenerate->GetPosition().x, pPage->ConvertDialogToPixels(wxPoint(399, 43)).x);
     Shoot("grid-sorted-by-when-created.png");
+}
+
+TEST_F(DefaultSizeWindowTest, TheReportsEmailDialogOpensCentredOverTheWindow)
+{
+    // Away from the screen's corner, where a dialog placed nowhere in particular would open.
+    m_pFrame->Move(230, 140);
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == wxPoint(230, 140); }));
+    wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
+    ASSERT_NE(nullptr, pPage);
+    CEmailAddressRecipient dialog(pPage);
+    wxRect shown;
+    ModalDriver driver([&](wxDialog& shownDialog) {
+        shown = shownDialog.GetScreenRect();
+        shownDialog.EndModal(wxID_CANCEL);
+    },
+                       [](wxDialog& shownDialog) { return shownDialog.IsShownOnScreen(); });
+    EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+    EXPECT_TRUE(driver.m_bFound);
+    // Centred over the window the page belongs to.
+    const wxRect frame = m_pFrame->GetScreenRect();
+    EXPECT_TRUE(frame.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
+    const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    EXPECT_LE(std::abs(centre.x - frameCentre.x), 2) << centre.x << " " << frameCentre.x;
+    EXPECT_LE(std::abs(centre.y - frameCentre.y), 2) << centre.y << " " << frameCentre.y;
 }

@@ -451,25 +451,26 @@ TEST_F(DomainSettingsPageTest, ANarrowPageScrollsSidewaysAndAWideOneIsPutBackInP
     const wxPoint wide = pEdit->GetPosition();
     EXPECT_LE(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
 
-    pFrame->SetClientSize(DOMAIN_PAGE_SCROLL_WIDTH - 200, 400);
+    // Narrower than its labels and fields: the page keeps them whole and scrolls.
+    pFrame->SetClientSize(250, 400);
     // Until the scroll bar that comes with the narrow width has been laid out too.
     EXPECT_TRUE(PumpUntil([&] {
-        return pPage->GetClientSize().x == DOMAIN_PAGE_SCROLL_WIDTH - 200 &&
-               pPage->GetClientSize().y == pPage->GetVirtualSize().y;
+        return pPage->GetClientSize().x == 250 && pPage->GetClientSize().y == pPage->GetVirtualSize().y;
     }));
-    ASSERT_EQ(DOMAIN_PAGE_SCROLL_WIDTH - 200, pPage->GetClientSize().x);
-    EXPECT_GE(pPage->GetVirtualSize().x, DOMAIN_PAGE_SCROLL_WIDTH);
+    ASSERT_EQ(250, pPage->GetClientSize().x);
+    EXPECT_GT(pPage->GetVirtualSize().x, 250);
     EXPECT_GT(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
     EXPECT_EQ(pPage->GetClientSize().y, pPage->GetVirtualSize().y);
+    EXPECT_GT(pEdit->GetRect().GetRight(), pPage->GetClientSize().x);
     // Scrolled to the far right, the Edit button is in view.
     pPage->Scroll(1000, 0);
-    EXPECT_TRUE(PumpUntil([&] { return pPage->GetViewStart().x > 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return pPage->GetViewStart().x > 0 && pEdit->GetRect().GetRight() <= 250; }));
     EXPECT_GT(pPage->GetViewStart().x, 0);
     EXPECT_LE(pEdit->GetRect().GetRight(), pPage->GetClientSize().x);
-    EXPECT_LT(pEdit->GetPosition().x, wide.x);
+    EXPECT_GE(pEdit->GetPosition().x, 0);
 
-    pFrame->SetClientSize(DOMAIN_PAGE_SCROLL_WIDTH, 400);
-    EXPECT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == DOMAIN_PAGE_SCROLL_WIDTH && pPage->GetViewStart().x == 0; }));
+    pFrame->SetClientSize(600, 400);
+    EXPECT_TRUE(PumpUntil([&] { return pPage->GetClientSize().x == 600 && pPage->GetViewStart().x == 0; }));
     EXPECT_EQ(0, pPage->GetViewStart().x);
     EXPECT_LE(pPage->GetScrollRange(wxHORIZONTAL), pPage->GetScrollThumb(wxHORIZONTAL));
     pFrame->SetClientSize(800, 400);

@@ -22,7 +22,7 @@ wxBEGIN_EVENT_TABLE(CEmailAddressRecipient, wxDialog)
 wxEND_EVENT_TABLE()
 
 CEmailAddressRecipient::CEmailAddressRecipient(wxWindow* pParent)
-    : wxDialog(pParent, wxID_ANY, "Send report to email")
+    : wxDialog(pParent ? wxGetTopLevelParent(pParent) : nullptr, wxID_ANY, "Send report to email")
 {
     SetBackgroundColour(CurrentLookColours().m_clrFace);
 
@@ -74,6 +74,9 @@ bool CEmailAddressRecipient::IsValidEmail(wxString strEmail)
 void CEmailAddressRecipient::OnInitDialog(wxInitDialogEvent& event)
 {
     event.Skip(); // the dialog's own initialisation
+    // Once more as it shows: a window manager may have placed it where it liked (a corner of the
+    // screen) rather than over the window, where it was put before it showed.
+    CentreOnParent();
     m_pRecipients->ChangeValue(m_strRecipients);
     m_pSubject->ChangeValue(m_strSubject);
     m_pFormatList->SetSelection(0);

@@ -244,8 +244,15 @@ void CReportPage::PlaceControls()
             auto* pText = wxDynamicCast(pHeading, wxStaticText);
             if (pText && p.m_rect.width > 0)
                 pText->Wrap(p.m_rect.width);
-            const int nDown = std::max(0, pHeading->GetBestSize().y - p.m_made.height);
-            p.m_rect.height += nDown;
+            // What was made below the heading starts under its wrapped lines: the line under it
+            // (the warning, blank but painted) would otherwise cover the last line's descenders.
+            int nNextTop = p.m_made.GetBottom() + 1;
+            for (const Placed& below : placed)
+                if (below.m_made.y > p.m_made.y && below.m_pWindow->IsShown())
+                    nNextTop = std::min(nNextTop, below.m_made.y);
+            const int nHeight = std::max(p.m_made.height, pHeading->GetBestSize().y);
+            const int nDown = std::max(0, p.m_made.y + nHeight - nNextTop);
+            p.m_rect.height = nHeight;
             for (Placed& below : placed)
                 if (below.m_made.y > p.m_made.y)
                     below.m_rect.y += nDown;
@@ -405,6 +412,13 @@ void CReportPage::OnSaveReport(wxCommandEvent&)
     wxString strPath;
     if (AskSavePath(strChosen, nFilterIndex))
         strPath = ChooseSavePath(strChosen, nFilterIndex, format);
+    // A folder typed that is not there is named as such, not as a file that cannot be made.
+    if (const wxString strFolder = wxFileName(strPath).GetPath(); !strPath.empty() && !strFolder.empty() && !wxDirExists(strFolder))
+    {
+        TqbMessageBox(MSG_REPORT_NOT_SAVED + wxString::Format(MSG_NO_SUCH_FOLDER, strFolder), wxOK | wxICON_ERROR,
+                      this);
+        strPath.clear();
+    }
     // The question is about the file that will be written, extension included.
     if (!strPath.empty() && wxFileName::Exists(strPath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
         TqbMessageBox(wxString::Format(MSG_REPLACE_FILE, strPath), wxYES_NO | wxICON_QUESTION, this) != wxID_YES)

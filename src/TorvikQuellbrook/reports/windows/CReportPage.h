@@ -35,6 +35,8 @@ inline const wxString MSG_NOTHING_TO_EMAIL = "There are no accounts to email.";
 inline const wxString MSG_REPORT_SAVED = "Report saved successfully.";
 inline const wxString MSG_REPORT_SENT = "Report send successfully.";
 inline const wxString MSG_REPORT_NOT_SAVED = "The report could not be saved:\n";
+/// After MSG_REPORT_NOT_SAVED: the folder typed for the file is not there.
+inline const wxString MSG_NO_SUCH_FOLDER = "The folder \"%s\" does not exist.";
 inline const wxString MSG_REPLACE_FILE = "\"%s\" already exists.\nDo you want to replace it?";
 
 /// The account type list's items as most pages show them.

@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/reports/windows/CReportSaveDialog.h"
 
+#include <dlfcn.h>
+
 #include <glib-object.h>
 
 #include <wx/filefn.h>
@@ -13,6 +15,24 @@ namespace
 extern "C" void FilterNotified(GObject*, GParamSpec*, gpointer pDialog)
 {
     static_cast<CReportSaveDialog*>(pDialog)->OnFilterChanged();
+}
+
+// The chooser's name field as typed, a folder before the name included. wxWidgets hands out only
+// the name of the file the field resolves to, and the field is reached only through these two
+// calls of GTK's, which is loaded with wxWidgets; its headers are not needed for them.
+using CurrentNameGetter = char* (*)(void* pChooser);
+using CurrentNameSetter = void (*)(void* pChooser, const char* szName);
+
+CurrentNameGetter GetCurrentNameCall()
+{
+    static const auto call = reinterpret_cast<CurrentNameGetter>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_name"));
+    return call;
+}
+
+CurrentNameSetter SetCurrentNameCall()
+{
+    static const auto call = reinterpret_cast<CurrentNameSetter>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_current_name"));
+    return call;
 }
 }
 
@@ -36,10 +56,24 @@ wxString CReportSaveDialog::StartFolder()
     return wxDirExists(strDocuments) ? strDocuments : wxGetHomeDir();
 }
 
+wxString CReportSaveDialog::GetTypedName() const
+{
+    const CurrentNameGetter get = GetCurrentNameCall();
+    if (!get || !GetHandle())
+        return wxString();
+    char* szTyped = get(GetHandle());
+    const wxString strTyped = szTyped ? wxString::FromUTF8(szTyped) : wxString();
+    g_free(szTyped);
+    return strTyped;
+}
+
 void CReportSaveDialog::OnFilterChanged()
 {
-    const wxString strName = GetFilename();
-    const wxString strRenamed = NameForSaveFilter(strName, GetFilterIndex());
-    if (strRenamed != strName)
-        SetFilename(strRenamed);
+    const CurrentNameSetter set = SetCurrentNameCall();
+    if (!set || !GetHandle())
+        return;
+    const wxString strTyped = GetTypedName();
+    const wxString strRenamed = NameForSaveFilter(strTyped, GetFilterIndex());
+    if (strRenamed != strTyped)
+        set(GetHandle(), strRenamed.utf8_str());
 }

@@ -4,6 +4,7 @@
 /// The report pages' save dialog: CSV, HTML or PDF, opened in the user's documents folder on the
 /// report's name. Choosing another type gives the name that type's extension, as save dialogs
 /// do; GTK's own chooser leaves the name as it is, so the written type would not follow the choice.
+/// A folder typed into the name field stays there: the file goes where the user said.
 class CReportSaveDialog : public wxFileDialog
 {
 public:
@@ -15,8 +16,11 @@ public:
     /// The folder the dialog opens in: the documents folder, else the home folder.
     static wxString StartFolder();
 
-    /// Gives the name in the dialog the extension of the type chosen now (see NameForSaveFilter).
+    /// Gives the name in the dialog the extension of the type chosen now (see NameForSaveFilter),
+    /// keeping a folder typed before it.
     void OnFilterChanged();
+    /// The name field's text as typed, a folder before the name included.
+    wxString GetTypedName() const;
 
 private:
     unsigned long m_nFilterHandler = 0;

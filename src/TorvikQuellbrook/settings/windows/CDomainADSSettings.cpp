@@ -28,8 +28,8 @@ wxStaticText* Label(wxWindow* pParent, int nId, const wxString& strText, bool bB
 bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
 {
     const bool bDialog = m_bShowAsDialog;
-    if (!wxScrolledWindow::Create(pParent, nId, wxDefaultPosition, wxDefaultSize,
-                                  wxTAB_TRAVERSAL | wxCLIP_CHILDREN | (bDialog ? 0 : wxHSCROLL)))
+    if (bDialog ? !wxScrolledWindow::Create(pParent, nId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN)
+                : !CreatePage(pParent, false, nId))
         return false;
     SetBackgroundColour(*wxWHITE);
     const bool bAdd = bDialog && m_mode == DomainSettingsMode::Add;
@@ -42,7 +42,11 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
         pTop->Add(Label(this, 1139, "Set the parameters to configure domain information.", true), 0, wxLEFT | wxRIGHT, 10);
     }
     else
-        pTop->Add(Label(this, 1243, "Domain settings information and click edit to change settings.", true), 0, wxALL, 10);
+    {
+        wxStaticText* pHeading = Label(this, 1243, "Domain settings information and click edit to change settings.", true);
+        pTop->Add(pHeading, 0, wxALL, 10);
+        WrapToPage(pHeading, 20);
+    }
     pTop->Add(new wxStaticLine(this, bDialog ? 1416 : 1417), 0, wxEXPAND | wxTOP | wxBOTTOM, 8);
 
     auto* pGrid = new wxFlexGridSizer(2, 8, 12);
@@ -78,14 +82,9 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
     pButtons->Add(m_pCancelButton);
     pTop->Add(new wxStaticLine(this, 1237), 0, wxEXPAND | wxTOP, 12);
     pTop->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 10);
-    if (!bDialog)
-    {
-        // Narrower than its layout, the page scrolls sideways; never up and down.
-        pTop->SetMinSize(wxSize(DOMAIN_PAGE_SCROLL_WIDTH, -1));
-        SetScrollRate(10, 0);
-        ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
-    }
     SetSizer(pTop);
+    if (!bDialog)
+        ShrinkToPage(m_pDomainEdit);
 
     // The server is changed only in the edit dialog, the domain only in the add-domain dialog.
     m_pServerEdit->Enable(bEdit);
@@ -109,18 +108,6 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
     Bind(wxEVT_BUTTON, &CDomainADSSettings::OnCancel, this, IDC_ADS_CANCEL);
     ShowValues();
     return true;
-}
-
-wxSize CDomainADSSettings::GetBestVirtualSize() const
-{
-    wxSize size = wxScrolledWindow::GetBestVirtualSize();
-    if (!m_bShowAsDialog && GetSizer())
-    {
-        const wxSize client = GetClientSize();
-        size.x = std::max(client.x, GetSizer()->GetMinSize().x);
-        size.y = client.y;
-    }
-    return size;
 }
 
 void CDomainADSSettings::ShowValues()

@@ -1,7 +1,6 @@
 #pragma once
-#include <wx/scrolwin.h>
-
 #include "TorvikQuellbrook/settings/AddDomain.h"
+#include "TorvikQuellbrook/settings/windows/CSettingsPageWindow.h"
 
 class wxButton;
 class wxStaticText;
@@ -25,9 +24,6 @@ enum class DomainSettingsMode
     Page = 4  ///< the read-only page of a domain tab
 };
 
-/// The page scrolls sideways when narrower than this, so that all of it stays reachable.
-constexpr int DOMAIN_PAGE_SCROLL_WIDTH = 600;
-
 inline const wxString DOMAIN_SETTINGS_CAPTION = "Active Directory Domain Settings";
 inline const wxString SETTINGS_FILE_MISSING_TEXT = "Settings file was not found. Please reinstall the software.";
 
@@ -37,7 +33,7 @@ inline const wxString SETTINGS_FILE_MISSING_TEXT = "Settings file was not found.
 /// new domain and hands its name and folder back.
 /// As a dialog it is not a window itself: DoModal shows a form of its own class in a modal
 /// dialog and takes the values back.
-class CDomainADSSettings : public wxScrolledWindow
+class CDomainADSSettings : public CSettingsPageWindow
 {
 public:
     CDomainADSSettings() = default;
@@ -63,9 +59,6 @@ public:
     wxString m_strFolder;
     bool m_bShowAsDialog = false;
     DomainSettingsMode m_mode = DomainSettingsMode::None;
-
-    /// The page's content keeps its full width and never grows taller than the page.
-    wxSize GetBestVirtualSize() const override;
 
     void OnEditOrApply(wxCommandEvent& event);
     void OnAddDomain(wxCommandEvent& event);

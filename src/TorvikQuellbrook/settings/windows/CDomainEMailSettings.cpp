@@ -1,7 +1,5 @@
 #include "TorvikQuellbrook/settings/windows/CDomainEMailSettings.h"
 
-#include <algorithm>
-
 #include <wx/button.h>
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
@@ -49,17 +47,15 @@ int ShownFlag(const wxString& strShown, int nDefault)
 
 CDomainEMailSettings::CDomainEMailSettings(wxWindow* pParent, const wxString& strDomainFolder,
                                            const wxString& strDomain)
-    : wxScrolledWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxHSCROLL),
-      m_strDomainFolder(strDomainFolder), m_strDomain(strDomain)
+    : CSettingsPageWindow(pParent, false), m_strDomainFolder(strDomainFolder), m_strDomain(strDomain)
 {
-    SetBackgroundColour(*wxWHITE);
     const wxFont boldFont = GetFont().Bold();
 
     auto* pTop = new wxBoxSizer(wxVERTICAL);
     auto* pHeading = Label(this, IDC_EMAILPAGE_HEADING, EMAIL_SETTINGS_HEADING,
                            wxFont(wxFontInfo(11).FaceName("Verdana").Bold()));
     pTop->Add(pHeading, 0, wxALL, 10);
+    WrapToPage(pHeading, 20);
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP | wxBOTTOM, 8);
 
     auto* pGrid = new wxFlexGridSizer(2, 8, 16);
@@ -90,26 +86,10 @@ CDomainEMailSettings::CDomainEMailSettings(wxWindow* pParent, const wxString& st
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP, 12);
     pTop->Add(m_pEditButton, 0, wxALIGN_RIGHT | wxALL, 10);
 
-    // Narrower than its layout, the page scrolls sideways; never up and down.
-    pTop->SetMinSize(wxSize(EMAIL_PAGE_SCROLL_WIDTH, -1));
-    SetScrollRate(10, 0);
-    ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
     SetSizer(pTop);
 
     Bind(wxEVT_BUTTON, &CDomainEMailSettings::OnEditEmailSettings, this, IDC_EMAILPAGE_EDIT);
     ShowNotConfigured();
-}
-
-wxSize CDomainEMailSettings::GetBestVirtualSize() const
-{
-    wxSize size = wxScrolledWindow::GetBestVirtualSize();
-    if (GetSizer())
-    {
-        const wxSize client = GetClientSize();
-        size.x = std::max(client.x, GetSizer()->GetMinSize().x);
-        size.y = client.y;
-    }
-    return size;
 }
 
 void CDomainEMailSettings::ShowNotConfigured()

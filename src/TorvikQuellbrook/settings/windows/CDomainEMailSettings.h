@@ -1,6 +1,5 @@
 #pragma once
-#include <wx/scrolwin.h>
-
+#include "TorvikQuellbrook/settings/windows/CSettingsPageWindow.h"
 #include "TorvikQuellbrook/shell/windows/CHostedPage.h"
 
 class CEmailSetting_Add_Modify;
@@ -21,13 +20,11 @@ constexpr int IDC_EMAILPAGE_EDIT = 1021;
 inline const wxString EMAIL_PAGE_CAPTION = "Email Configuration";
 /// What the page shows for a value it does not have.
 inline const wxString EMAIL_PAGE_NOT_SET = "N/A";
-/// The page scrolls sideways when narrower than this.
-constexpr int EMAIL_PAGE_SCROLL_WIDTH = 720;
 
 /// The "Email Configuration" page of a domain tab: shows the domain's mail server settings from
 /// its e-mail settings file ("N/A" without one) and opens the settings dialog from "Edit". It
 /// keeps no password: Edit reads it from the file for the dialog and wipes it afterwards.
-class CDomainEMailSettings : public wxScrolledWindow, public CHostedPage
+class CDomainEMailSettings : public CSettingsPageWindow, public CHostedPage
 {
 public:
     /// strDomainFolder and strDomain: the domain this page belongs to.
@@ -45,9 +42,6 @@ public:
     wxString GetShownAuthentication() const;
     wxString GetShownUserName() const;
     wxString GetShownSender() const;
-
-    /// The page keeps its full width and never grows taller than its area.
-    wxSize GetBestVirtualSize() const override;
 
     wxWindow* GetPageWindow() override { return this; }
     void PrepareToShow() override { RefreshPage(); }

@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/settings/windows/CDomainSchedule.h"
 
+#include <initializer_list>
+
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
@@ -17,7 +19,6 @@ namespace
 const wxString EMPTY_SHOWN = "-";
 // Taller than this, the page shows everything and the wheel does nothing.
 constexpr int kFullHeight = 555;
-constexpr int kFullWidth = 650;
 
 wxStaticText* Label(wxWindow* pParent, int nId, const wxString& strText, const wxFont& font)
 {
@@ -43,17 +44,15 @@ wxBitmapButton* IconButton(wxWindow* pParent, int nId, const wxArtID& icon, cons
 }
 
 CDomainSchedule::CDomainSchedule(wxWindow* pParent, const DomainOfTab& domain)
-    : wxScrolledWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxHSCROLL | wxVSCROLL),
-      m_domain(domain)
+    : CSettingsPageWindow(pParent, true), m_domain(domain)
 {
-    SetBackgroundColour(*wxWHITE);
     const wxFont boldFont = GetFont().Bold();
 
     auto* pTop = new wxBoxSizer(wxVERTICAL);
-    pTop->Add(Label(this, IDC_SCHEDULE_HEADING, "Create or manage scheduled reports.",
-                    wxFont(wxFontInfo(wxSize(0, 15)).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold())),
-              0, wxALL, 10);
+    wxStaticText* pHeading = Label(this, IDC_SCHEDULE_HEADING, "Create or manage scheduled reports.",
+                                   wxFont(wxFontInfo(wxSize(0, 15)).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold()));
+    pTop->Add(pHeading, 0, wxALL, 10);
+    WrapToPage(pHeading, 20);
     auto* pHint = new wxStaticText(this, 1139, "Set the parameters to configure scheduled reports :");
     pHint->Hide();
     pTop->Add(pHint);
@@ -108,10 +107,11 @@ CDomainSchedule::CDomainSchedule(wxWindow* pParent, const DomainOfTab& domain)
     }
     pTop->Add(pGrid, 0, wxLEFT | wxRIGHT, 24);
     pTop->Add(m_pSubject);
-
-    pTop->SetMinSize(wxSize(kFullWidth - 30, -1));
-    SetScrollRate(10, 10);
     SetSizer(pTop);
+    // A narrow page narrows the fields' column before it scrolls sideways.
+    for (wxWindow* pField : std::initializer_list<wxWindow*>{m_comboSchedules, m_pDescription, m_pReportType, m_pUnits,
+                                                             m_pTimes, m_pReports, m_pRecipients})
+        ShrinkToPage(pField);
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddSchedule(); }, IDC_SCHEDULE_ADD);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ModifySchedule(); }, IDC_SCHEDULE_MODIFY);

@@ -1,9 +1,8 @@
 #pragma once
 #include <vector>
 
-#include <wx/scrolwin.h>
-
 #include "TorvikQuellbrook/settings/ScheduleAccountStruct.h"
+#include "TorvikQuellbrook/settings/windows/CSettingsPageWindow.h"
 #include "TorvikQuellbrook/shell/windows/CHostedPage.h"
 
 class wxBitmapButton;
@@ -42,7 +41,7 @@ inline const wxString MSG_SCHEDULE_DAMAGED =
 /// details of the chosen one, and buttons that add one through the schedule wizard, modify the
 /// chosen one in the wizard and remove it with its file. The records mirror the drop-down entry
 /// for entry; they are read from the files each time the page is shown.
-class CDomainSchedule : public wxScrolledWindow, public CHostedPage
+class CDomainSchedule : public CSettingsPageWindow, public CHostedPage
 {
 public:
     CDomainSchedule(wxWindow* pParent, const DomainOfTab& domain);

@@ -162,6 +162,10 @@ void CMainFrame::PlaceHomepageLink()
 
 void CMainFrame::SayWhenNoSchedulerRuns(const ServiceCheck& check)
 {
+    // A scheduler of this program folder's runs (started beside the window, say): nothing to warn
+    // of, whatever became of the service; a refusal is still in the error log.
+    if (IsSchedulerRunning(GetProgramFolder()))
+        return;
     if (check.m_nRefusal != ServiceRefusal::None)
     {
         const wxString strText = (check.m_nRefusal == ServiceRefusal::NotInstalled ? MSG_SERVICE_NOT_INSTALLED
@@ -170,8 +174,6 @@ void CMainFrame::SayWhenNoSchedulerRuns(const ServiceCheck& check)
         CallAfter([this, strText] { TqbMessageBox(strText, wxOK | wxICON_WARNING, this); });
         return;
     }
-    if (IsSchedulerRunning(GetProgramFolder()))
-        return;
     wxString strError;
     const int nState = GetServiceState(SCHEDULER_SERVICE_NAME, strError);
     if (nState == SERVICE_STATE_RUNNING || nState == SERVICE_STATE_START_PENDING)

@@ -68,9 +68,9 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void CheckFirstStart();
-    /// A box, once per start: why the service was refused, or else, when the service neither runs
-    /// nor could be started and no scheduler holds its lock, that alerts, actions and scheduled
-    /// reports would silently not happen.
+    /// A box, once per start, unless a scheduler holds its lock for this program folder: why the
+    /// service was refused, or else, when the service neither runs nor could be started, that
+    /// alerts, actions and scheduled reports would silently not happen.
     void SayWhenNoSchedulerRuns(const ServiceCheck& check);
     void PlaceHomepageLink();
 

@@ -269,7 +269,7 @@ TEST(ReportSave, TheFormatComesFromAKnownExtensionElseFromTheFilterWhichIsAdded)
     }
 }
 
-TEST(ReportSave, AChosenFilterGivesTheNameItsExtensionUnlessTheNameHasAnotherOfItsOwn)
+TEST(ReportSave, AChosenFilterGivesTheNameItsExtensionUnlessTheNameHasAnotherOfItsOwnAndKeepsItsFolder)
 {
     const struct
     {
@@ -286,6 +286,12 @@ TEST(ReportSave, AChosenFilterGivesTheNameItsExtensionUnlessTheNameHasAnotherOfI
         {"a.txt", 2, "a.txt"},
         {"a.htm", 2, "a.htm"},
         {"", 2, ""},
+        // A folder typed before the name stays, dots and all; a folder alone is no name.
+        {"/tmp/x/R.csv", 2, "/tmp/x/R.pdf"},
+        {"/tmp/x/R", 1, "/tmp/x/R.html"},
+        {"x.d/R", 2, "x.d/R.pdf"},
+        {"../up/R.txt", 2, "../up/R.txt"},
+        {"/tmp/x.csv/", 1, "/tmp/x.csv/"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NameForSaveFilter(c.name, c.nFilter), c.expected) << c.name;
