@@ -61,14 +61,12 @@ bool IsClosedFolder(const struct stat& folder)
 bool OpenBelievableFile(const wxString& strPath, CFileDescriptor& file)
 {
     WalkedPath walked;
-    if (!WalkToParent(strPath, walked))
+    if (!WalkToParent(strPath, walked) || !OpenWalkedForRead(walked, strPath, file))
         return false;
-    file.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st{};
     struct stat folder{};
     const bool bBelievable =
-        file.IsOpen() && ::fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        ::fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
         (st.st_mode & 022) == 0 &&
         (st.st_uid == ::geteuid() ||
          (IsRootOrServiceAccount(st.st_uid) && ::fstat(walked.m_folder.Get(), &folder) == 0 && IsClosedFolder(folder) &&
@@ -236,13 +234,11 @@ CPassLock::CPassLock(const wxString& strProgramFolder)
         m_strError = walk.m_strError;
         return;
     }
-    m_folder.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(),
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!m_folder.IsOpen())
+    bool bRefused = false;
+    if (FileResult opened = OpenWalkedFolder(walked, strPath, m_folder, bRefused); !opened)
     {
-        const int err = errno;
-        m_strError = WalkRefusal(walked.m_folder.Get(), walked.m_name, strPath, err, true);
-        m_nState = err == ELOOP || err == ENOTDIR ? InstanceLockState::Refused : InstanceLockState::NotMade;
+        m_strError = opened.m_strError;
+        m_nState = bRefused ? InstanceLockState::Refused : InstanceLockState::NotMade;
         return;
     }
     if (::flock(m_folder.Get(), LOCK_EX | LOCK_NB) != 0)
@@ -270,11 +266,12 @@ CSchedulerStatus::CSchedulerStatus(const wxString& strFolder, const wxString& st
         return;
     // Made anew under a name of its own, so that the lock is on a file nobody else has opened.
     const std::string tempName = m_walked.m_name + ".new";
-    (void)::unlinkat(folder, tempName.c_str(), 0);
-    CFileDescriptor file(::openat(folder, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.IsOpen())
+    CFileDescriptor file;
+    if (FileResult made = MakeNewPrivateFileIn(m_walked.m_folder, tempName,
+                                               WithSlash(strFolder) + wxString::FromUTF8(tempName), file);
+        !made)
     {
-        m_strError = SystemErrorText("Cannot create", WithSlash(strFolder) + wxString::FromUTF8(tempName), errno);
+        m_strError = made.m_strError;
         return;
     }
     struct flock lock{};

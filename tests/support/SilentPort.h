@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackListener.h"
+
 /// A server that takes every connection and never says a word: a free port on the given loopback
 /// address (127.0.0.x), each connection held open until the port goes.
 class SilentPort
@@ -16,15 +18,9 @@ class SilentPort
 public:
     explicit SilentPort(const std::string& address) : m_strAddress(address)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        socklen_t len = sizeof addr;
-        if (m_fd < 0 || ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1 ||
-            ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 16) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        m_nPort = ListenOnLoopback(m_fd, address.c_str(), 16);
+        if (m_nPort == 0)
             return;
-        m_nPort = ntohs(addr.sin_port);
         m_thread = std::thread([this] {
             for (;;)
             {

@@ -654,6 +654,40 @@ FileResult OpenOwnFile(const WalkedPath& walked, const wxString& strPath, CFileD
     return FileResult::Success();
 }
 
+FileResult OpenWalkedForRead(const WalkedPath& walked, const wxString& strPath, CFileDescriptor& file)
+{
+    return OpenWalked(walked, strPath, kReadFlags, 0, true, file);
+}
+
+FileResult OpenWalkedFolder(const WalkedPath& walked, const wxString& strPath, CFileDescriptor& folder,
+                            bool& bRefused)
+{
+    folder.Reset(::openat(walked.m_folder.Get(), walked.m_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    bRefused = false;
+    if (folder.IsOpen())
+        return FileResult::Success();
+    const int err = errno;
+    bRefused = err == ELOOP || err == ENOTDIR;
+    return FileResult::Failure(WalkRefusal(walked.m_folder.Get(), walked.m_name, strPath, err, true));
+}
+
+FileResult MakeNewPrivateFileIn(const CFileDescriptor& folder, const std::string& name, const wxString& strPath,
+                                CFileDescriptor& file)
+{
+    (void)::unlinkat(folder.Get(), name.c_str(), 0);
+    file.Reset(::openat(folder.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.IsOpen())
+        return FileResult::Failure(ErrorText("Cannot create", strPath, errno));
+    if (::fchmod(file.Get(), 0600) != 0)
+    {
+        const int err = errno;
+        file.Reset();
+        (void)::unlinkat(folder.Get(), name.c_str(), 0);
+        return FileResult::Failure(ErrorText("Cannot set the mode of", strPath, err));
+    }
+    return FileResult::Success();
+}
+
 bool IsNameOf(const WalkedPath& walked, const CFileDescriptor& file)
 {
     struct stat mine{};

@@ -112,6 +112,20 @@ FileResult ListFolderEntries(const wxString& strPath, std::vector<FolderEntry>& 
 /// clear when the folder itself has gone). For a lock, whose name is checked again once locked.
 FileResult OpenOwnFile(const WalkedPath& walked, const wxString& strPath, CFileDescriptor& file, bool& bRefused);
 
+/// Opens the walked name for reading, without blocking and never through a link: a regular file
+/// only. For a caller that must look at the folder it was found in as well (whose owner, say).
+[[nodiscard]] FileResult OpenWalkedForRead(const WalkedPath& walked, const wxString& strPath, CFileDescriptor& file);
+
+/// Opens the walked name as a folder, never through a link; bRefused is set when a link or
+/// something that is not a folder stands in its place.
+[[nodiscard]] FileResult OpenWalkedFolder(const WalkedPath& walked, const wxString& strPath, CFileDescriptor& folder,
+                                          bool& bRefused);
+
+/// Makes the file name in the open folder anew, exclusively and never through a link, mode 0600
+/// whatever the umask; a left-over of that name is removed first. strPath names it in errors.
+[[nodiscard]] FileResult MakeNewPrivateFileIn(const CFileDescriptor& folder, const std::string& name,
+                                              const wxString& strPath, CFileDescriptor& file);
+
 /// Whether the walked name still gives the open file: it was neither removed nor replaced since.
 bool IsNameOf(const WalkedPath& walked, const CFileDescriptor& file);
 
