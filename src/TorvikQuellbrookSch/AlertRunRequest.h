@@ -55,6 +55,9 @@ struct AlertRunRequest
 /// without columns.
 struct AlertRunResult
 {
+    /// The day's alert and actions went out, or why they could not is in the domain's error file:
+    /// only then is the day run. Else nothing was done, and a later pass tries again.
+    bool m_bDayDone = false;
     CResultTable m_alert{1234577};
     CResultTable m_setPassword{123480};
     CResultTable m_disable{123481};

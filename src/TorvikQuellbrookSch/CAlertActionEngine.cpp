@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "TorvikQuellbrook/ProductInfo.h"
@@ -40,6 +41,15 @@ const wxString LOG_NOT_OPENED_STATUS = "Not performed: the action log cannot be 
 const wxString RESET_LIST_UNREAD_STATUS = "Not performed: the reset list cannot be read";
 const wxString JOURNAL_NOT_WRITTEN_STATUS = "Not performed: the journal of changes cannot be written";
 const wxString JOURNAL_DAMAGED_STATUS = "Not performed: the journal of changes cannot be read";
+const wxString EARLIER_UNCONFIRMED_STATUS =
+    "Not performed: an earlier change of this account in this pass is not confirmed";
+
+/// An account as the pass knows it from one query to the next: by its objectGUID, which a move
+/// leaves as it was, or by its name when the directory gave none.
+wxString AccountKey(const CSelDomainUsersInfo& account)
+{
+    return account.objectGUID.empty() ? "DN:" + account.distinguishedName.Lower() : account.objectGUID.Upper();
+}
 
 /// What the error file and the mail say of a change made whose log line could not be written.
 wxString UnloggedText(const wxString& strAccount, const wxString& strReason)
@@ -63,6 +73,14 @@ wxString UnconfirmedText(const wxString& strAction, const wxString& strAccount, 
     return "The change \"" + strAction + "\" to the account \"" + strAccount +
            "\" may have been made: its answer was lost and the account could not be read (" + strReason +
            "). The next pass looks again and logs it if it was made.";
+}
+
+/// What the error file says when the run's own bind fails, which may come after the pass's test bind
+/// succeeded (a controller restarting between the two).
+wxString EngineBindFailedText(const wxString& strServer, const wxString& strReason)
+{
+    return "The alert and its actions did not run: the bind to \"" + strServer + "\" failed (" +
+           wxString(strReason).Trim(true).Trim(false) + "). A later pass tries again.";
 }
 
 /// The text the alert mail and the error file give for an action left out because its day count
@@ -171,7 +189,8 @@ public:
 private:
     bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError);
     void ReadMailSettings();
-    void RunAlert(const wxString& strColumnLine, std::vector<wxString> notes, const wxString& strDamagedTemplate);
+    void RunAlert(const std::vector<AlertMailColumn>& columns, std::vector<wxString> notes,
+                  const wxString& strDamagedTemplate);
     void RunAction(const ActionOrder& order, const CSelDomainUsersList& accounts, bool bMissingControllers);
     wxString Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
                     size_t nRows) const;
@@ -214,10 +233,15 @@ private:
     wxString m_strJournalDamage;
     /// Resets a stopped pass left open: not made again before they are settled.
     std::vector<wxString> m_heldResets;
+    /// The accounts (AccountKey) with a change whose outcome is not known: no further change is
+    /// made to them in this pass, which could not be told apart from it; the next pass settles it.
+    std::set<wxString> m_unconfirmed;
 };
 
 void AlertRun::Run()
 {
+    // The pass found the folder and read its connection file a moment ago. Gone or unreadable now,
+    // the day is left for a later pass, whose own look at the domain names what lasts.
     m_strFolder = ResolveDomainFolder(m_request.m_strDomainFolder);
     if (m_strFolder.empty() || !ReadConnectionFile(m_strFolder, m_connection))
         return;
@@ -225,7 +249,15 @@ void AlertRun::Run()
     m_pSessions = std::make_unique<AdsSessions>(logon.m_strUser, logon.m_strPassword);
     wxString strBindError;
     if (!TestDomainBind(m_pSessions->For(logon.m_strServer), strBindError))
+    {
+        // Nothing went out: a later pass tries again. Said once until the domain binds again.
+        if (m_notes.IsNewBindFailure(m_request.m_strDomainFolder))
+            NoteError(EngineBindFailedText(logon.m_strServer, strBindError));
         return;
+    }
+    m_notes.BindWorked(m_request.m_strDomainFolder);
+    // From here on the day's work goes out, or what stops it is written down.
+    m_result.m_bDayDone = true;
 
     // What a stopped pass changed without logging is settled before this pass reads the accounts.
     const wxString strJournal = ActionJournalPath(m_request.m_strProgramFolder, m_request.m_strDomainFolder);
@@ -282,14 +314,20 @@ void AlertRun::Run()
     const SettingsFileState templateState = strTemplatePath.empty()
                                                 ? SettingsFileState::Missing
                                                 : ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine);
+    // Without a template there is no alert mail. One that is there but cannot give its columns (cut,
+    // empty, of another encoding, naming none known) is still the day's alert, which goes without them.
+    std::vector<AlertMailColumn> columns;
+    wxString strColumnsWhy;
     wxString strDamagedTemplate;
-    if (templateState == SettingsFileState::Damaged)
+    if (templateState == SettingsFileState::Damaged ||
+        (templateState == SettingsFileState::Ok && !ReadTemplateColumns(strColumnLine, columns, &strColumnsWhy)))
     {
-        NoteUnusableFile(m_notes, m_strFolder, strTemplatePath, wxString(), "The alert mail goes without its columns.");
+        // An empty reason: the damage is found by reading the file again.
+        NoteUnusableFile(m_notes, m_strFolder, strTemplatePath,
+                         strColumnsWhy.empty() ? wxString() : DamagedFileText(strTemplatePath, strColumnsWhy),
+                         "The alert mail goes without its columns.");
         strDamagedTemplate = m_request.m_strEmailTemplate;
     }
-    if (templateState != SettingsFileState::Ok)
-        strColumnLine.clear();
     ReadMailSettings();
 
     m_start = m_clock.Now();
@@ -315,7 +353,7 @@ void AlertRun::Run()
         }
     }
 
-    RunAlert(strColumnLine, notes, strDamagedTemplate);
+    RunAlert(columns, notes, strDamagedTemplate);
 
     m_exclusions = ReadExclusions(m_request.m_strExcluded);
     m_excluded = CExclusionSet(m_exclusions);
@@ -410,18 +448,17 @@ wxString TableHtml(const CResultTable& table)
     return HtmlTable(table.GetColumns(), rows);
 }
 
-void AlertRun::RunAlert(const wxString& strColumnLine, std::vector<wxString> notes, const wxString& strDamagedTemplate)
+void AlertRun::RunAlert(const std::vector<AlertMailColumn>& columns, std::vector<wxString> notes,
+                        const wxString& strDamagedTemplate)
 {
     CResultTable& table = m_result.m_alert;
-    std::vector<AlertMailColumn> columns;
-    const bool bColumns = ReadTemplateColumns(strColumnLine, columns);
+    const bool bColumns = !columns.empty();
     std::vector<wxString> titles;
     for (const AlertMailColumn& column : columns)
         titles.push_back(column.m_strTitle);
     table.SetColumns(titles);
     table.RemoveAll();
-    // Without a template there is no alert mail; a damaged one is still the day's alert, which goes
-    // with the count of accounts and no columns.
+    // A damaged template still sends the day's alert, with the count of accounts and no columns.
     if (!bColumns && strDamagedTemplate.empty())
         return;
     if (!bColumns)
@@ -541,7 +578,9 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
             continue;
 
         wxString strStatus;
-        if (IsProtectedAccount(account))
+        if (m_unconfirmed.count(AccountKey(account)) != 0)
+            strStatus = EARLIER_UNCONFIRMED_STATUS;
+        else if (IsProtectedAccount(account))
             strStatus = PROTECTED_ACCOUNT_STATUS;
         else if (bMissingControllers)
             strStatus = &spec == &kSetPassword ? RESET_DCS_UNAVAILABLE_STATUS : ACTION_DCS_UNAVAILABLE_STATUS;
@@ -666,6 +705,7 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
         if (outcome == ChangeOutcome::Unknown)
         {
             // Left open in the journal, for the next pass to settle.
+            m_unconfirmed.insert(AccountKey(account));
             NoteError(UnconfirmedText(spec.m_pszName, account.sAMAccountName, strWhy));
             wxString strStatus = "Not confirmed (" + strWhy + ")";
             // Should the reset have reached the directory, its password is known nowhere else.

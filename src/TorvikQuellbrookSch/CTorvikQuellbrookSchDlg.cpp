@@ -348,11 +348,13 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
     request.m_strMoveTargetOU = actions.m_strMoveTargetOU;
     request.m_strExcluded = alert.m_strExcluded;
     request.m_pNotes = &m_notes;
-    // A run that fails is still this day's run, or it would start again every minute; the domains
-    // after it still run.
+    // A run that throws is still this day's run, said in the error file, or it would start again
+    // every minute; the domains after it still run. One that did nothing (its own bind failed)
+    // leaves the day to a later pass.
+    bool bDayDone = true;
     try
     {
-        (void)m_seams.m_engine.RunAlertAndActions(request);
+        bDayDone = m_seams.m_engine.RunAlertAndActions(request).m_bDayDone;
     }
     catch (const std::exception& e)
     {
@@ -362,6 +364,8 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
     {
         AppendDomainErrorLine(strFolder, "The alert and actions run failed.");
     }
+    if (!bDayDone)
+        return;
     m_listAlertRuns.Add({strFolderName, FormatHourMinute(nCurrentSpan)});
     AppendAlertRunLog(m_strAlertRunLogPath, strFolderName);
 }

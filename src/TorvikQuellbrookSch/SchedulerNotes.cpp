@@ -12,6 +12,18 @@ bool CSchedulerNotes::IsFirstNote(const wxString& strNote)
     return m_notes.insert(strNote).second;
 }
 
+bool CSchedulerNotes::IsNewBindFailure(const wxString& strDomain)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_failing.insert(strDomain.Lower()).second;
+}
+
+void CSchedulerNotes::BindWorked(const wxString& strDomain)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_failing.erase(strDomain.Lower());
+}
+
 void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, const wxString& strPath,
                       const wxString& strReason, const wxString& strTurnedOff)
 {

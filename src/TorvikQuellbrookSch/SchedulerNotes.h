@@ -13,10 +13,15 @@ class CSchedulerNotes
 public:
     /// True the first time a text is given: what was said once already is not repeated.
     bool IsFirstNote(const wxString& strNote);
+    /// For a domain's bind that fails (its name, letter case aside): true when the failure is new,
+    /// so that it is said once, and again only after BindWorked said the domain bound in between.
+    bool IsNewBindFailure(const wxString& strDomain);
+    void BindWorked(const wxString& strDomain);
 
 private:
     std::mutex m_lock;
     std::set<wxString> m_notes;
+    std::set<wxString> m_failing; ///< lower case
 };
 
 /// Notes in the domain's error file that a settings, template or schedule file could not be used

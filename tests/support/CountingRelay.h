@@ -68,6 +68,8 @@ public:
     }
     /// Answers LoseAnswer kept from the client so far.
     int LostAnswers() const { return m_nLost; }
+    /// The next nRefused connections made are hung up on at once, as by a server that restarts.
+    void RefuseNext(int nRefused) { m_nRefuse = nRefused; }
     /// Arms a hold: the nRequests-th message the client sends from now is passed on, and what the
     /// server sends from then on reaches the client nSeconds after the first of it came, in order;
     /// the client's messages meanwhile go on to the server.

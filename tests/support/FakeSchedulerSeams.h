@@ -1,6 +1,7 @@
 #pragma once
 #include <stdexcept>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ public:
         m_runs.push_back(request);
         if (request.m_strDomainFolder == m_strThrowFor)
             throw std::runtime_error("the directory went away");
-        return {};
+        AlertRunResult result;
+        result.m_bDayDone = true;
+        return result;
     }
     std::vector<AlertRunRequest> m_runs;
     wxString m_strThrowFor; ///< the domain folder whose run throws
@@ -79,3 +82,17 @@ struct FakeSchedulerSeams
     CountingRunner m_runner;
     SchedulerSeams Seams() { return {m_clock, m_timers, m_workers, m_engine, m_runner}; }
 };
+
+/// A scheduler on seams, started at noon of the clock's day, whose alert pass has run then and
+/// again a minute later.
+inline std::unique_ptr<CTorvikQuellbrookSchDlg> AlertPassesAtNoon(const SchedulerSeams& seams, FakeClock& clock,
+                                                                  const CDateTime& day)
+{
+    clock.m_now = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 12, 0, 0);
+    auto dlg = std::make_unique<CTorvikQuellbrookSchDlg>(seams);
+    dlg->OnInitDialog();
+    dlg->OnTimer(kAlertTimerId);
+    clock.m_now = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 12, 1, 0);
+    dlg->OnTimer(kAlertTimerId);
+    return dlg;
+}

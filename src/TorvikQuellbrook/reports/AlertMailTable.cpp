@@ -23,12 +23,20 @@ const KnownColumn kKnownColumns[] = {
 };
 }
 
-bool ReadTemplateColumns(const wxString& strLine, std::vector<AlertMailColumn>& columns)
+bool ReadTemplateColumns(const wxString& strLine, std::vector<AlertMailColumn>& columns, wxString* pstrWhy)
 {
     columns.clear();
+    const auto refuse = [pstrWhy](const char* pszWhy) {
+        if (pstrWhy)
+            *pstrWhy = pszWhy;
+        return false;
+    };
+    // A file cut after its name, or empty, reads as an empty column line.
+    if (strLine.empty())
+        return refuse("it holds no column line");
     std::vector<wxString> tokens;
     if (!SplitTemplateColumnTokens(strLine, tokens))
-        return false;
+        return refuse("its column line is not of the form \"<COLUMN NAMES><name;name;>\"");
     for (const wxString& strToken : tokens)
         for (const KnownColumn& known : kKnownColumns)
             if (strToken.CmpNoCase(known.m_pszToken) == 0)
@@ -36,7 +44,9 @@ bool ReadTemplateColumns(const wxString& strLine, std::vector<AlertMailColumn>& 
                 columns.push_back(AlertMailColumn{strToken, known.m_pszTitle});
                 break;
             }
-    return !columns.empty();
+    if (columns.empty())
+        return refuse("its column line names no column an alert mail shows");
+    return true;
 }
 
 wxString HtmlTable(const std::vector<wxString>& titles, const std::vector<std::vector<wxString>>& rows)

@@ -16,8 +16,10 @@ struct AlertMailColumn
 /// The columns of a template's line 2: "<Column Names>" (letter case ignored), then "<", the
 /// tokens each followed by ";", then ">". Known tokens (letter case ignored) give a column each, in
 /// file order, a token listed twice twice; unknown and empty tokens are passed over. False, with
-/// no columns, when the line is not of that form or names no known token.
-bool ReadTemplateColumns(const wxString& strLine, std::vector<AlertMailColumn>& columns);
+/// no columns, when the line is not of that form or names no known token; then why into pstrWhy
+/// when given, as the words after a file's name ("it holds no column line").
+bool ReadTemplateColumns(const wxString& strLine, std::vector<AlertMailColumn>& columns,
+                         wxString* pstrWhy = nullptr);
 
 /// An HTML table: "<TABLE BORDER=1>", a header row of <TH> cells, one <TR> of <TD> cells per row,
 /// "</TABLE>". An empty cell is "&nbsp;"; every title and cell has &, <, > and " escaped. A row

@@ -252,6 +252,27 @@ protected:
         return values.empty() ? std::string() : values[0];
     }
 
+    /// How many times the account's password was set on DC1: the version of unicodePwd in the
+    /// entry's replication metadata (version 1, 16 reserved bytes head, then 48 bytes per
+    /// attribute: its id, its version, ...); 0 when it was never set, -1 when unreadable.
+    int PasswordSets(const std::string& dn)
+    {
+        const std::string blob = Attribute(dn, "replPropertyMetaData");
+        const auto word = [&](size_t at) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(blob[at])) |
+                   static_cast<uint32_t>(static_cast<unsigned char>(blob[at + 1])) << 8 |
+                   static_cast<uint32_t>(static_cast<unsigned char>(blob[at + 2])) << 16 |
+                   static_cast<uint32_t>(static_cast<unsigned char>(blob[at + 3])) << 24;
+        };
+        if (blob.size() < 16 || word(0) != 1 || blob.size() != 16 + 48 * static_cast<size_t>(word(8)))
+            return -1;
+        constexpr uint32_t kUnicodePwd = 0x9005A;
+        for (size_t at = 16; at < blob.size(); at += 48)
+            if (word(at) == kUnicodePwd)
+                return static_cast<int>(word(at + 4));
+        return 0;
+    }
+
     /// A run whose actions are all off, at the alert's 10 days, over the test's units.
     AlertRunRequest Request() const
     {
@@ -364,6 +385,22 @@ protected:
     std::string ErrorFile() const
     {
         return fs::exists(Domain("error.txt")) ? ReadAllBytes(Domain("error.txt")) : std::string();
+    }
+
+    /// The domain's alert at 00:00 over the test's unit at 10 days, with the engine's alert template
+    /// and the action template named.
+    void WriteAlertSettings(const std::string& actionTemplate)
+    {
+        AlertSettings alert;
+        alert.m_strHour = "00";
+        alert.m_strMinute = "00";
+        alert.m_strInactiveDays = "10";
+        alert.m_strRecipients = "admin@quellbrook.test";
+        alert.m_strEmailTemplate = "Engine Template";
+        alert.m_strActionTemplate = W(actionTemplate);
+        alert.m_strSelection = "[SELECTED]";
+        alert.m_units = {{"T", W(m_unit)}};
+        ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), alert));
     }
 
     static std::string s_suiteUnit;
@@ -806,6 +843,170 @@ TEST_F(AlertEngineRelayTest, AResetWhoseOutcomeCannotBeReadShowsItsPasswordAndIs
     (void)TakeMails();
 }
 
+/// Holds the directory's answers from the first change of each account named (after the number of
+/// messages given) long enough that the change and the read of its outcome both time out.
+class HoldingObserver : public IChangeObserver
+{
+public:
+    HoldingObserver(CountingRelay& relay, std::map<std::string, int> requests)
+        : m_relay(relay), m_requests(std::move(requests))
+    {
+    }
+    void BeforeChange(const wxString& strAccount) override
+    {
+        const auto found = m_requests.find(strAccount.utf8_string());
+        if (found == m_requests.end())
+            return;
+        m_relay.HoldAnswer(found->second, 2 * kLdapOperationTimeoutSeconds + 3);
+        m_requests.erase(found);
+    }
+    void AfterAnswer(const wxString&) override {}
+
+private:
+    CountingRelay& m_relay;
+    std::map<std::string, int> m_requests;
+};
+
+// Two changes whose answers and read-backs time out, 30 s each: the longest part of the test.
+TEST_F(AlertEngineRelayTest, AnAccountWhoseChangeIsNotConfirmedIsLeftAloneForThePassAndEachChangeIsMadeOnce)
+{
+    // A user whose reset stalls, then disabled and moved by the same template; a computer, which
+    // takes no reset, whose disable stalls, then moved.
+    const std::string user = AddUser("nu");
+    const std::string computer = AddComputer("NC");
+    const std::string computerName = computer.substr(0, computer.size() - 1);
+    const std::string computerDn = "CN=" + computerName + "," + m_unit;
+    const std::string computerMoved = "CN=" + computerName + "," + m_target;
+    const int nSetsBefore = PasswordSets(Dn(user));
+    ASSERT_GE(nSetsBefore, 1);
+    AlertRunRequest request = Request();
+    request.m_setPassword = {true, "5", true};
+    request.m_disable = {true, "5", true};
+    request.m_move = {true, "5", true};
+    request.m_strMoveTargetOU = W(m_target);
+    request.m_strExcluded = W(ExcludeAllBut({user, computer}));
+    // A reset sends one message; a disable reads the account first.
+    HoldingObserver holding(m_relay, {{user, 1}, {computer, 2}});
+    request.m_pObserver = &holding;
+    RunDaysAhead(10, request);
+
+    ASSERT_EQ(m_relay.HeldAnswers(), 2) << "the answers were not held";
+    // Nothing more was done to either account once its change was not confirmed.
+    EXPECT_EQ(Attribute(Dn(user), "userAccountControl"), "512");
+    EXPECT_EQ(Attribute(computerDn, "userAccountControl"), "4098");
+    for (const char* log : {"SetRandomPassLog", "DisableAccountLog", "MoveAccountLog"})
+        EXPECT_TRUE(!fs::exists(DayLog(log)) || ReadAllBytes(DayLog(log)).empty()) << log;
+    const std::string earlier = "Not performed: an earlier change of this account in this pass is not confirmed";
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kResetSubject), 1u);
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    ASSERT_EQ(mails.count(kMoveSubject), 1u);
+    EXPECT_EQ(RowOf(TableRows(mails[kResetSubject].body), user).at(5).substr(0, 14), "Not confirmed ");
+    const auto disableRows = TableRows(mails[kDisableSubject].body);
+    EXPECT_EQ(RowOf(disableRows, user).at(5), earlier);
+    EXPECT_EQ(RowOf(disableRows, computer).at(5).substr(0, 14), "Not confirmed ");
+    const auto moveRows = TableRows(mails[kMoveSubject].body);
+    EXPECT_EQ(RowOf(moveRows, user).at(5), earlier);
+    EXPECT_EQ(RowOf(moveRows, computer).at(5), earlier);
+
+    // The next pass settles both changes, then does what is left, each once.
+    request.m_pObserver = nullptr;
+    RunDaysAhead(10, request);
+    EXPECT_EQ(PasswordSets(DnInTarget(user)), nSetsBefore + 1);
+    EXPECT_EQ(Attribute(DnInTarget(user), "userAccountControl"), "514");
+    EXPECT_EQ(Attribute(computerMoved, "userAccountControl"), "4098");
+    const auto accountsOf = [&](const char* log) {
+        std::multiset<std::string> sams;
+        for (const auto& line : LogLines(DayLog(log)))
+            sams.insert(line.at(0));
+        return sams;
+    };
+    EXPECT_EQ(accountsOf("SetRandomPassLog"), (std::multiset<std::string>{user}));
+    EXPECT_EQ(accountsOf("DisableAccountLog"), (std::multiset<std::string>{user, computer}));
+    EXPECT_EQ(accountsOf("MoveAccountLog"), (std::multiset<std::string>{user, computer}));
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
+    (void)TakeMails();
+}
+
+/// The real engine on the scheduler's seam; while refusing, the relay hangs up on the connection of
+/// the run's own bind, which the pass's test bind went through just before.
+class RefusingEngine : public IAlertEngine
+{
+public:
+    RefusingEngine(IAlertEngine& engine, CountingRelay& relay) : m_engine(engine), m_relay(relay) {}
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
+    {
+        ++m_nRuns;
+        if (m_bRefusing)
+            m_relay.RefuseNext(1);
+        return m_engine.RunAlertAndActions(request);
+    }
+    bool m_bRefusing = true;
+    int m_nRuns = 0;
+
+private:
+    IAlertEngine& m_engine;
+    CountingRelay& m_relay;
+};
+
+TEST_F(AlertEngineRelayTest, ARunWhoseOwnBindIsRefusedIsNamedOnceAndLeavesTheDayToTheNextPass)
+{
+    const std::string sam = AddUser("rb");
+    WriteAlertSettings("Disable");
+    fs::create_directories(Domain("ActionSetting"));
+    WriteAllBytes(Domain("ActionSetting/Disable"),
+                  LeBytes("USER/COMPUTER\nSetRandPass No\nDisAcc Yes\n5\n1\nMoveOUs No\nDelAcc No\n"));
+    RefusingEngine engine(m_engine, m_relay);
+    SchedulerSeams seams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, engine, m_fakes.m_runner};
+    const CDateTime day = CDateTime::Now().AddDays(20);
+    const auto passAt = [&](CTorvikQuellbrookSchDlg& dlg, int nDays, int nMinute) {
+        const CDateTime at = day.AddDays(nDays);
+        m_fakes.m_clock.m_now = CDateTime(at.GetYear(), at.GetMonth(), at.GetDay(), 12, nMinute, 0);
+        dlg.OnTimer(kAlertTimerId);
+    };
+    const std::string refused = "The alert and its actions did not run: the bind to \"127.0.0.1:" +
+                                std::to_string(m_relay.Port()) +
+                                "\" failed (Domain either does not exist or could not be contacted !). A later "
+                                "pass tries again.\r\n";
+    const std::string runLog = m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile");
+    m_fakes.m_clock.m_now = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 11, 0, 0);
+    CTorvikQuellbrookSchDlg dlg(seams);
+    dlg.OnInitDialog();
+
+    // Refused twice: named once, nothing done, and the day not run.
+    passAt(dlg, 0, 0);
+    passAt(dlg, 0, 1);
+    EXPECT_EQ(engine.m_nRuns, 2);
+    EXPECT_EQ(ErrorFile(), refused);
+    EXPECT_TRUE(dlg.m_listAlertRuns.Rows().empty());
+    EXPECT_EQ(Narrow(ReadAllBytes(runLog)).find("QUELLBROOK"), std::string::npos);
+    EXPECT_TRUE(m_store.Messages().empty());
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
+
+    // Bound again, the next pass runs the day, once.
+    engine.m_bRefusing = false;
+    passAt(dlg, 0, 2);
+    passAt(dlg, 0, 3);
+    EXPECT_EQ(engine.m_nRuns, 3);
+    EXPECT_EQ(dlg.m_listAlertRuns.Rows().size(), 1u);
+    EXPECT_NE(Narrow(ReadAllBytes(runLog)).find("QUELLBROOK"), std::string::npos);
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
+    m_fakes.m_clock.m_now = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 12, 2, 0);
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
+    auto mails = TakeMails();
+    EXPECT_EQ(mails.size(), 2u);
+    EXPECT_EQ(mails.count(kAlertSubject), 1u);
+    EXPECT_EQ(mails.count(kDisableSubject), 1u);
+    EXPECT_EQ(ErrorFile(), refused);
+
+    // Having worked in between, a refusal the next day is named again.
+    engine.m_bRefusing = true;
+    passAt(dlg, 1, 0);
+    EXPECT_EQ(ErrorFile(), refused + refused);
+    EXPECT_TRUE(dlg.m_listAlertRuns.Rows().empty());
+    EXPECT_TRUE(m_store.Messages().empty());
+}
+
 TEST_F(AlertEngineTest, AnInetOrgPersonAccountIsDeletedLoggedAndListedLikeAPlainUser)
 {
     const std::string person = AddUser("p", "p.owner@quellbrook.test", "inetOrgPerson");
@@ -894,16 +1095,7 @@ TEST_F(AlertEngineTest, AnActionTemplateCutShortInItsDayCountActsOnNothingThroug
 {
     const std::string sam = AddUser("t");
     const std::string usn = Attribute(Dn(sam), "uSNChanged");
-    AlertSettings alert;
-    alert.m_strHour = "00";
-    alert.m_strMinute = "00";
-    alert.m_strInactiveDays = "10";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strEmailTemplate = "Engine Template";
-    alert.m_strActionTemplate = "Cut";
-    alert.m_strSelection = "[SELECTED]";
-    alert.m_units = {{"T", W(m_unit)}};
-    ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), alert));
+    WriteAlertSettings("Cut");
     fs::create_directories(Domain("ActionSetting"));
 
     const std::string whole = LeBytes("USER/COMPUTER\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n");
@@ -1904,42 +2096,63 @@ TEST_F(AlertEngineTest, AResetWhoseAccountCannotBePutInTheResetListIsNeverMadeTw
     (void)TakeMails();
 }
 
-TEST_F(AlertEngineTest, ADamagedAlertTemplateSendsTheAlertWithoutItsColumnsAndTheDayIsRun)
+TEST_F(AlertEngineTest, AnAlertTemplateThatCannotGiveItsColumnsSendsTheAlertWithoutThemAndTheDayIsRun)
 {
     const std::string sam = AddUser("at");
     const std::string path = Domain("TemplateSetting/Engine Template");
-    // Cut inside a character.
-    const std::string whole = ReadAllBytes(path);
-    WriteAllBytes(path, whole.substr(0, whole.size() - 1));
-    AlertSettings alert;
-    alert.m_strHour = "00";
-    alert.m_strMinute = "00";
-    alert.m_strInactiveDays = "10";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strEmailTemplate = "Engine Template";
-    alert.m_strActionTemplate = "Do not perform any Action";
-    alert.m_strSelection = "[SELECTED]";
-    alert.m_units = {{"T", W(m_unit)}};
-    ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), alert));
+    WriteAlertSettings("Do not perform any Action");
+    const std::string utf8 = "Engine Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>";
+    // Of an even length, so that it reads as text of another script with no line end.
+    ASSERT_EQ(utf8.size() % 2, 0u);
+    const auto bytes = [&](std::string content) { return [&path, content] { WriteAllBytes(path, content); }; };
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        std::string why; ///< after the file's quoted path
+    } cases[] = {
+        {"cut after its name line", bytes(LeBytes("Engine Template\n")), "is damaged: it holds no column line"},
+        {"cut inside its column line", bytes(LeBytes("Engine Template\n<COLUMN NAMES><SAMAccountName;Acc")),
+         "is damaged: its column line is not of the form \"<COLUMN NAMES><name;name;>\""},
+        {"empty", bytes(""), "is damaged: it holds no column line"},
+        {"in UTF-8", bytes(utf8), "is damaged: it holds no column line"},
+        {"naming only unknown columns", bytes(LeBytes("Engine Template\n<COLUMN NAMES><LastLogonDate;Owner;>")),
+         "is damaged: its column line names no column an alert mail shows"},
+        {"cut inside a character", bytes(LeBytes("Engine Template\n<COLUMN NAMES><SAMAccountName;>").substr(1)),
+         "is damaged: it has an odd number of bytes, so it ends inside a character"},
+        {"binary", bytes(std::string("\x7f" "ELF\0\0\0\0", 8)),
+         "is damaged: it holds a zero character, as binary files do"},
+        {"over 4 MiB", [&] { WriteAllBytes(path, LeBytes(std::string(2 * 1024 * 1024 + 1, 'x'))); },
+         "is damaged: it is larger than 4194304 bytes"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0660), 0); }, "is not a regular file"},
+        {"a folder", [&] { fs::create_directory(path); }, "is not a regular file"},
+    };
     SchedulerSeams seams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_engine, m_fakes.m_runner};
-    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(20);
-    CTorvikQuellbrookSchDlg dlg(seams);
-    dlg.OnInitDialog();
-    dlg.OnTimer(kAlertTimerId);
-    ASSERT_EQ(dlg.m_listAlertRuns.Rows().size(), 1u);
+    const CDateTime day = CDateTime::Now().AddDays(20);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        c.make();
+        fs::remove(Domain("error.txt"));
+        fs::remove(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"));
+        // The day is run: a minute on, the alert does not go again.
+        EXPECT_EQ(AlertPassesAtNoon(seams, m_fakes.m_clock, day)->m_listAlertRuns.Rows().size(), 1u);
 
-    EXPECT_EQ(ErrorFile(), "\"" + path + "\" is damaged: it has an odd number of bytes, so it ends inside a "
-                           "character. The alert mail goes without its columns.\r\n");
-    auto mails = TakeMails();
-    ASSERT_EQ(mails.count(kAlertSubject), 1u) << "the day's alert was run without its mail";
-    const std::string body = mails[kAlertSubject].body;
-    EXPECT_NE(body.find("<br><b>Total No. of Accounts : </b>1<br>"), std::string::npos) << body;
-    EXPECT_NE(body.find("<font color=red>The alert mail template &quot;Engine Template&quot; cannot be read, so this "
-                        "mail goes without its columns.</font>"),
-              std::string::npos)
-        << body;
-    EXPECT_EQ(body.find("<TABLE"), std::string::npos) << body;
-    EXPECT_EQ(body.find(sam), std::string::npos) << body;
+        EXPECT_EQ(ErrorFile(), "\"" + path + "\" " + c.why + ". The alert mail goes without its columns.\r\n");
+        auto mails = TakeMails();
+        EXPECT_EQ(mails.size(), 1u);
+        ASSERT_EQ(mails.count(kAlertSubject), 1u) << "the day's alert was run without its mail";
+        const std::string body = mails[kAlertSubject].body;
+        EXPECT_NE(body.find("<br><b>Total No. of Accounts : </b>1<br>"), std::string::npos) << body;
+        EXPECT_NE(body.find("<font color=red>The alert mail template &quot;Engine Template&quot; cannot be read, so "
+                            "this mail goes without its columns.</font>"),
+                  std::string::npos)
+            << body;
+        EXPECT_EQ(body.find("<TABLE"), std::string::npos) << body;
+        EXPECT_EQ(body.find(sam), std::string::npos) << body;
+    }
+    fs::remove_all(path);
 }
 
 void AlertEngineTest::ExpectEachChangeReadBack(const std::string& tag, const std::function<void(int)>& arm,

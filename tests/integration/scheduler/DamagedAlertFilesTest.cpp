@@ -138,13 +138,7 @@ protected:
     {
         SchedulerSeams seams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_engine, m_fakes.m_runner};
         fs::remove(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"));
-        const CDateTime day = CDateTime::Now().AddDays(10);
-        m_fakes.m_clock.m_now = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 12, 0, 0);
-        CTorvikQuellbrookSchDlg dlg(seams);
-        dlg.OnInitDialog();
-        dlg.OnTimer(kAlertTimerId);
-        m_fakes.m_clock.m_now = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 12, 1, 0);
-        dlg.OnTimer(kAlertTimerId);
+        (void)AlertPassesAtNoon(seams, m_fakes.m_clock, CDateTime::Now().AddDays(10));
     }
 
     ScopedEnvironment m_env;
