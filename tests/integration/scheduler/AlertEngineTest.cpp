@@ -624,6 +624,39 @@ TEST_F(AlertEngineTest, AQueryThatFailsMailsItsReasonAndActsOnNoAccountItFound)
     EXPECT_EQ(body.find("No Account found in given criteria."), std::string::npos) << body;
     EXPECT_TRUE(TableRows(body).empty()) << body;
     EXPECT_NE(ErrorFile().find("The account query failed"), std::string::npos);
+    // Said in the mail and the error file: the day is run.
+    EXPECT_TRUE(m_lastResult.m_bDayDone);
+}
+
+TEST_F(AlertEngineTest, ARunWhoseDomainFolderOrConnectionFileIsGoneDoesNothingAndLeavesItsDay)
+{
+    const std::string sam = AddUser("g");
+    const std::string connection = Domain("AdsSetting/AdsSettingFile");
+    const std::string whole = ReadAllBytes(connection);
+    const struct
+    {
+        const char* name;
+        std::function<void(AlertRunRequest&)> make;
+    } cases[] = {
+        {"the domain folder gone", [](AlertRunRequest& r) { r.m_strDomainFolder = "GONE"; }},
+        {"the connection file gone", [&](AlertRunRequest&) { fs::remove(connection); }},
+        {"the connection file cut", [&](AlertRunRequest&) { WriteAllBytes(connection, whole.substr(0, 10)); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AlertRunRequest request = Request();
+        request.m_disable = {true, "5", true};
+        c.make(request);
+        RunDaysAhead(10, request);
+        WriteAllBytes(connection, whole);
+
+        EXPECT_FALSE(m_lastResult.m_bDayDone);
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
+        EXPECT_TRUE(m_store.Messages().empty());
+        // The pass's own look at the domain names what lasts.
+        EXPECT_EQ(ErrorFile(), "");
+    }
 }
 
 TEST_F(AlertEngineTest, ChangesAreLoggedWhenTheMailSettingsCannotBeRead)
