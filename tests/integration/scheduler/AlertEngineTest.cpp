@@ -253,8 +253,9 @@ protected:
     }
 
     /// How many times the account's password was set on DC1: the version of unicodePwd in the
-    /// entry's replication metadata (version 1, 16 reserved bytes head, then 48 bytes per
-    /// attribute: its id, its version, ...); 0 when it was never set, -1 when unreadable.
+    /// entry's replication metadata (a head of 16 bytes, the format's version 1 first and the count
+    /// of attributes at byte 8, then 48 bytes per attribute, its id and its version first); 0 when
+    /// it was never set, -1 when the metadata cannot be read.
     int PasswordSets(const std::string& dn)
     {
         const std::string blob = Attribute(dn, "replPropertyMetaData");

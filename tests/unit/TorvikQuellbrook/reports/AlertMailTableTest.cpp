@@ -15,30 +15,37 @@ std::string Describe(const std::vector<AlertMailColumn>& columns)
 
 TEST(AlertMailTable, TemplateLineGivesItsKnownColumns)
 {
+    const char notOfTheForm[] = "its column line is not of the form \"<COLUMN NAMES><name;name;>\"";
+    const char noneKnown[] = "its column line names no column an alert mail shows";
     const struct
     {
         const char* line;
         bool accepted;
         const char* columns;
+        const char* why; ///< given when refused
     } cases[] = {
         {"<COLUMN NAMES><SAMAccountName;AccountType;>", true,
-         "SAMAccountName=SAM Account Name|AccountType=Account Type|"},
-        {"<Column Names><Accountexpires>", true, "Accountexpires=Account Expires|"},
-        {"<column names><Nonsense;;Mail;>", true, "Mail=E-Mail|"},
+         "SAMAccountName=SAM Account Name|AccountType=Account Type|", ""},
+        {"<Column Names><Accountexpires>", true, "Accountexpires=Account Expires|", ""},
+        {"<column names><Nonsense;;Mail;>", true, "Mail=E-Mail|", ""},
         {"<Column Names><LastLogon;LastLogon;InactivityTime(days);AccountAge(days);DistinguishedName;>", true,
          "LastLogon=Last Logon Time|LastLogon=Last Logon Time|InactivityTime(days)=Inactivity Time(In days)|"
-         "AccountAge(days)=Account Age(In days)|DistinguishedName=Distinguished Name|"},
-        {"<Column Names>SAMAccountName;Mail;", false, ""},
-        {"<Columns><SAMAccountName;>", false, ""},
-        {"<Column Names><Nonsense;>", false, ""},
-        {"<Column Names><>", false, ""},
-        {"", false, ""},
+         "AccountAge(days)=Account Age(In days)|DistinguishedName=Distinguished Name|",
+         ""},
+        {"<Column Names>SAMAccountName;Mail;", false, "", notOfTheForm},
+        {"<Columns><SAMAccountName;>", false, "", notOfTheForm},
+        {"<Column Names><SAMAccountName;Ma", false, "", notOfTheForm},
+        {"<Column Names><Nonsense;>", false, "", noneKnown},
+        {"<Column Names><>", false, "", noneKnown},
+        {"", false, "", "it holds no column line"},
     };
     for (const auto& c : cases)
     {
         std::vector<AlertMailColumn> columns{{"stale", "stale"}};
-        EXPECT_EQ(ReadTemplateColumns(c.line, columns), c.accepted) << c.line;
+        wxString why;
+        EXPECT_EQ(ReadTemplateColumns(c.line, columns, &why), c.accepted) << c.line;
         EXPECT_EQ(Describe(columns), c.columns) << c.line;
+        EXPECT_EQ(why.utf8_string(), c.why) << c.line;
     }
 }
 
