@@ -66,10 +66,14 @@ bool CDomainRuns::IsGoing(const wxString& strDomain)
 bool CDomainRuns::WaitFor(const wxString& strDomain, std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    (void)m_ended.wait_until(lock, deadline, [&] {
+    const auto ended = [&] {
         const auto it = m_runs.find(strDomain);
         return m_bStopped || it == m_runs.end() || it->second->m_bDone;
-    });
+    };
+    if (deadline == std::chrono::steady_clock::time_point::max())
+        m_ended.wait(lock, ended);
+    else
+        (void)m_ended.wait_until(lock, deadline, ended);
     const auto it = m_runs.find(strDomain);
     if (it == m_runs.end())
         return true;

@@ -36,8 +36,8 @@ public:
     [[nodiscard]] bool Start(const wxString& strDomain, std::function<void()> work);
     /// Whether a run of the domain started and has not ended.
     bool IsGoing(const wxString& strDomain);
-    /// Waits until deadline (or Stop) for the domain's run; true when it has ended, or none was
-    /// started. An ended run's thread is joined.
+    /// Waits until deadline (time_point::max(): for as long as it takes) or Stop for the domain's
+    /// run; true when it has ended, or none was started. An ended run's thread is joined.
     bool WaitFor(const wxString& strDomain, std::chrono::steady_clock::time_point deadline);
     /// Every wait returns at once from now on.
     void Stop();
