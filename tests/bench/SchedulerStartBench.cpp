@@ -6,8 +6,8 @@
 //   TQB_BENCH_REFUSING domain folders (default 0) whose controller hangs up at once, each with its
 //                      alert and a schedule due (one port counts their connections: a pass that
 //                      reaches them all adds one each),
-//   TQB_BENCH_STALL    when 1, a domain folder whose controller answers the test bind and then holds
-//                      every answer for 20 s, with its alert due, and
+//   TQB_BENCH_STALL    1 (or 2), a domain folder whose controller answers the test bind and then holds
+//                      every answer for 20 s, with its alert (or only a schedule) due, and
 //   TQB_BENCH_PLANTED  domain folders (default 300) with a connection file to a port that refuses,
 //                      whose journals are planted: the first half hard links to one 8 MB file of
 //                      lines "A\t<16 hex>\treset\t\t\t\t\t\t\t\t\t\t", the rest sparse 64 MB files.
@@ -148,7 +148,8 @@ int main()
     const int nSilent = std::atoi(Env("TQB_BENCH_SILENT", "10").c_str());
     const int nPlanted = std::atoi(Env("TQB_BENCH_PLANTED", "300").c_str());
     const int nRefusing = std::atoi(Env("TQB_BENCH_REFUSING", "0").c_str());
-    const bool bStall = Env("TQB_BENCH_STALL") == "1";
+    const std::string stall = Env("TQB_BENCH_STALL");
+    const bool bStall = stall == "1" || stall == "2";
     const bool bRealAlert = Env("TQB_BENCH_REAL_ALERT", "1") != "0";
     TempFolder root;
     ScopedMachineKey key(root.Path("machine.key"));
@@ -180,7 +181,7 @@ int main()
             !MakeDomain(prog + "info/ASTALL", "ASTALL",
                         {W("127.0.0.1:" + std::to_string(pStall->Port())), W(Env("TQB_ADMIN_USER")),
                          W(Env("TQB_ADMIN_PASSWORD"))},
-                        true))
+                        stall == "1", stall == "2"))
             return 1;
     }
     std::vector<std::unique_ptr<SilentPort>> silent;

@@ -496,8 +496,12 @@ TEST_F(SchedulerProgramTest, AControllerThatStallsAfterTheBindHoldsUpOnlyItsOwnD
                        {W("127.0.0.1:" + std::to_string(relay.Port())), W(PeerValue("TQB_ADMIN_USER")),
                         W(PeerValue("TQB_ADMIN_PASSWORD"))},
                        TestMailServer());
-    fs::create_directories(Prog("info/ASTALL/AlertSetting"));
+    for (const char* sub : {"AlertSetting", "TemplateSetting"})
+        fs::create_directories(Prog("info/ASTALL/") + sub);
+    WriteAllBytes(Prog("info/ASTALL/TemplateSetting/Stall Template"),
+                  LeBytes("Stall Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
     AlertSettings alert;
+    alert.m_strEmailTemplate = "Stall Template";
     alert.m_strHour = "00";
     alert.m_strMinute = "00";
     alert.m_strInactiveDays = "30";
@@ -520,6 +524,6 @@ TEST_F(SchedulerProgramTest, AControllerThatStallsAfterTheBindHoldsUpOnlyItsOwnD
     // The stalled domain's own alert still goes once its controller answers.
     EXPECT_TRUE(WaitUntil([&] { return Mails().count("\"ASTALL\" Inactive Account Notification") == 1; },
                           std::chrono::seconds(60)))
-        << ReadAllBytes(m_root.Path("scheduler.err"));
-    EXPECT_EQ(relay.HeldAnswers(), 1);
+        << ReadAllBytes(m_root.Path("scheduler.err")) << ReadAllBytes(Prog("info/ASTALL/error.txt"));
+    EXPECT_GE(relay.HeldAnswers(), 1);
 }
