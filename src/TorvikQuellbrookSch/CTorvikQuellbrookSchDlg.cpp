@@ -52,12 +52,19 @@ CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : 
     m_strProgramFolder = GetProgramFolder();
     m_timeScheduleListReset = CDateTime::Invalid();
     m_timeAlertListReset = CDateTime::Invalid();
-    m_pBinds = std::make_unique<CDomainBinds>(
-        [](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
-            AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
-            return TestDomainBind(session, strError);
+    const DomainBindFunction bind = [](const DomainAccount& account, const std::function<bool()>& stopRequested,
+                                       wxString& strError) {
+        AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
+        return TestDomainBind(session, strError);
+    };
+    m_pBinds = std::make_unique<CDomainBinds>(bind, [this] { return m_bStopRequested.load(); });
+    m_pScheduleBinds = std::make_unique<CDomainBinds>(
+        [this](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
+            return m_seams.m_runner.TestDomainBind(account, stopRequested, strError);
         },
         [this] { return m_bStopRequested.load(); });
+    m_pAlertRuns = std::make_unique<CDomainRuns>();
+    m_pScheduleRuns = std::make_unique<CDomainRuns>();
 }
 
 CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
@@ -65,11 +72,24 @@ CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
     m_bStopRequested = true;
     m_seams.m_timers.Stop(kAlertTimerId);
     m_seams.m_timers.Stop(kScheduleTimerId);
+    m_pScheduleRuns->Stop();
     if (m_settleThread.joinable())
         m_settleThread.join();
     m_pBinds.reset();
-    // The worker uses this object to the end.
+    // A run going is waited for and its day marked, as a pass on this thread would have.
+    try
+    {
+        EndAlertRuns(std::chrono::steady_clock::time_point::max());
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "TorvikQuellbrookSch: ending the alert runs failed: " << e.what() << std::endl;
+    }
+    // The worker uses this object to the end, its binds and runs too.
     m_seams.m_workers.Wait();
+    m_pScheduleBinds.reset();
+    m_pScheduleRuns.reset();
+    m_pAlertRuns.reset();
 }
 
 void CTorvikQuellbrookSchDlg::OnInitDialog()
@@ -119,7 +139,7 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
             m_settleLeft.clear();
         }
     }
-    m_seams.m_timers.Start(kAlertTimerId, kFirstPassDelayMs);
+    m_seams.m_timers.Start(kAlertTimerId, std::min(kFirstPassDelayMs, m_seams.m_nTimerGapMs));
 }
 
 void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& listing)
@@ -210,11 +230,13 @@ void CTorvikQuellbrookSchDlg::OnTimer(int nTimerId)
     {
         std::cerr << "TorvikQuellbrookSch: timer " << nTimerId << " pass failed: " << e.what() << std::endl;
     }
-    m_seams.m_timers.Start(nTimerId == kAlertTimerId ? kScheduleTimerId : kAlertTimerId, kTimerGapMs);
+    m_seams.m_timers.Start(nTimerId == kAlertTimerId ? kScheduleTimerId : kAlertTimerId, m_seams.m_nTimerGapMs);
 }
 
 void CTorvikQuellbrookSchDlg::RunAlertPass()
 {
+    // What ended since the last pass counts before anything is found due again.
+    EndAlertRuns(std::chrono::steady_clock::now());
     std::vector<DueAlert> due;
     for (const PassDomainFolder& folder : DomainFoldersOfPass(m_notes))
     {
@@ -252,6 +274,8 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
         m_bindFailuresNoted.erase(alert.m_strName);
         RunAlertForDomain(alert);
     }
+    // A run that stalls costs the others this wait at most; it is ended by a later pass.
+    EndAlertRuns(std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds));
 }
 
 bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAlert& due)
@@ -299,6 +323,9 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAl
     }
     if (!m_listAlertRuns.IsAlertDue(strFolderName, nConfiguredSpan, nCurrentSpan))
         return wipe();
+    // A run still going is not started again; its day is marked when it ends.
+    if (m_alertRuns.count(strFolderName) != 0)
+        return wipe();
     // The pass and the start-up settle never work on one journal at once.
     if (!TakeFromSettle(strFolderName))
         return wipe();
@@ -328,7 +355,12 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
             actions = NoActions();
     }
 
-    AlertRunRequest request;
+    auto pRun = std::make_shared<AlertRunState>();
+    pRun->m_strName = strFolderName;
+    pRun->m_strFolder = strFolder;
+    pRun->m_nCurrentSpan = nCurrentSpan;
+    pRun->m_nDay = m_timeAlertListReset.GetDayNumber();
+    AlertRunRequest& request = pRun->m_request;
     request.m_strDomainFolder = strFolderName;
     request.m_strProgramFolder = m_strProgramFolder;
     request.m_strInactiveDays = alert.m_strInactiveDays;
@@ -348,26 +380,56 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
     request.m_strMoveTargetOU = actions.m_strMoveTargetOU;
     request.m_strExcluded = alert.m_strExcluded;
     request.m_pNotes = &m_notes;
+    // The engine touches only the request, the notes (which lock) and the domain's own files.
+    IAlertEngine& engine = m_seams.m_engine;
+    const auto work = [&engine, pRun] {
+        try
+        {
+            pRun->m_result = engine.RunAlertAndActions(pRun->m_request);
+        }
+        catch (const std::exception& e)
+        {
+            pRun->m_strFailure = "The alert and actions run failed: " + wxString::FromUTF8(e.what());
+        }
+        catch (...)
+        {
+            pRun->m_strFailure = "The alert and actions run failed.";
+        }
+    };
+    m_alertRuns.emplace(strFolderName, pRun);
+    if (!m_pAlertRuns->Start(strFolderName, work))
+        work();
+}
+
+void CTorvikQuellbrookSchDlg::EndAlertRuns(std::chrono::steady_clock::time_point deadline)
+{
+    for (auto it = m_alertRuns.begin(); it != m_alertRuns.end();)
+    {
+        if (!m_pAlertRuns->WaitFor(it->first, deadline))
+        {
+            ++it;
+            continue;
+        }
+        const std::shared_ptr<AlertRunState> pRun = it->second;
+        it = m_alertRuns.erase(it);
+        EndAlertRun(*pRun);
+    }
+}
+
+void CTorvikQuellbrookSchDlg::EndAlertRun(const AlertRunState& run)
+{
     // A run that throws is still this day's run, said in the error file, or it would start again
     // every minute; the domains after it still run. One that did nothing (its own bind failed)
     // leaves the day to a later pass.
-    bool bDayDone = true;
-    try
-    {
-        bDayDone = m_seams.m_engine.RunAlertAndActions(request).m_bDayDone;
-    }
-    catch (const std::exception& e)
-    {
-        AppendDomainErrorLine(strFolder, "The alert and actions run failed: " + wxString::FromUTF8(e.what()));
-    }
-    catch (...)
-    {
-        AppendDomainErrorLine(strFolder, "The alert and actions run failed.");
-    }
-    if (!bDayDone)
+    if (!run.m_strFailure.empty())
+        AppendDomainErrorLine(run.m_strFolder, run.m_strFailure);
+    else if (!run.m_result.m_bDayDone)
         return;
-    m_listAlertRuns.Add({strFolderName, FormatHourMinute(nCurrentSpan)});
-    AppendAlertRunLog(m_strAlertRunLogPath, strFolderName);
+    // A run of a day whose list is gone marks nothing in the new day's.
+    if (run.m_nDay != m_timeAlertListReset.GetDayNumber())
+        return;
+    m_listAlertRuns.Add({run.m_strName, FormatHourMinute(run.m_nCurrentSpan)});
+    AppendAlertRunLog(m_strAlertRunLogPath, run.m_strName);
 }
 
 void CTorvikQuellbrookSchDlg::StartScheduleWorker()
@@ -389,9 +451,9 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
 {
     try
     {
-        m_seams.m_runner.RunSchedules(
-            {m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns, m_strScheduleRunLogPath, m_notes,
-             [this] { return m_bStopRequested.load(); }});
+        m_seams.m_runner.RunSchedules({m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns,
+                                       m_strScheduleRunLogPath, m_notes, [this] { return m_bStopRequested.load(); },
+                                       m_pScheduleBinds.get(), m_pScheduleRuns.get()});
     }
     catch (const std::exception& e)
     {

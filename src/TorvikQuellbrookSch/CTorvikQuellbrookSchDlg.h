@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
+#include "TorvikQuellbrookSch/DomainRuns.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
@@ -22,17 +25,24 @@
 constexpr int kAlertTimerId = 1;
 constexpr int kScheduleTimerId = 2;
 constexpr int kFirstPassDelayMs = 10000;
-constexpr int kTimerGapMs = 30000;
+constexpr int kTimerGapMs = kSchedulerTimerGapMs;
 
 /// The scheduler's timers, run lists and run logs. It has no window: the timers and the worker
 /// come through the seams, and every time it reads comes from the clock. Each pass gets what it
 /// needs in a request of its own.
 ///
-/// Threads: the timers and the engine run on the dialog thread. Besides it run the schedule worker,
-/// the start-up settle (one thread, over the journals a stopped pass left) and the alert pass's test
-/// binds (see CDomainBinds). The settle and the alert pass never work on one domain at once: a pass
-/// takes a domain the settle has not reached from it, and leaves the one it is settling for the
-/// next pass. The destructor asks every thread to stop and waits for them.
+/// Threads: the timers run on the dialog thread, and so does all of the alert pass but each domain's
+/// engine run. Besides it run the schedule worker, the start-up settle (one thread, over the
+/// journals a stopped pass left), the test binds of both passes (see CDomainBinds), each domain's
+/// engine run and each domain's scheduled reports (see CDomainRuns). Only the dialog thread reads
+/// the alert run list and marks a day of an alert, once the domain's run has ended; the schedule
+/// run list, the notes and the stop flag are safe for every thread. A domain's journal is worked by
+/// one thread at a time: a run still going is not started again, and the settle and a pass never
+/// work on one domain at once (a pass takes a domain the settle has not reached from it, and leaves
+/// the one it is settling for the next pass). Passes of each kind come one at a time; the pass lock
+/// of the program keeps every other scheduler from the folder. The destructor asks every thread to
+/// stop and waits for them: the binds end within moments, a domain's run when its directory and
+/// mail time-outs let it.
 class CTorvikQuellbrookSchDlg
 {
 public:
@@ -80,7 +90,23 @@ private:
     bool TakeFromSettle(const wxString& strFolderName);
     void RunAlertPass();
     bool FindDueAlert(const PassDomainFolder& folder, DueAlert& due);
+    /// The state of one domain's engine run, shared with its thread until it ends.
+    struct AlertRunState
+    {
+        wxString m_strName;
+        wxString m_strFolder;
+        int64_t m_nCurrentSpan = 0;
+        long m_nDay = 0; ///< the day of the pass that started it
+        AlertRunRequest m_request;
+        AlertRunResult m_result;
+        wxString m_strFailure; ///< what the engine threw
+    };
+    /// Starts the domain's engine run beside the others (on this thread when none can be made).
     void RunAlertForDomain(const DueAlert& due);
+    /// The runs started by this or an earlier pass that have ended by deadline are ended.
+    void EndAlertRuns(std::chrono::steady_clock::time_point deadline);
+    /// Where a domain's engine outcome is taken and its day marked, on the dialog thread.
+    void EndAlertRun(const AlertRunState& run);
     void StartScheduleWorker();
     void ScheduleThreadProc();
 
@@ -93,8 +119,14 @@ private:
 
     /// Set by the destructor; every thread of the scheduler asks it.
     std::atomic<bool> m_bStopRequested{false};
-    /// The alert pass's binds, kept from pass to pass so that a late answer is not lost.
+    /// Each pass's binds, kept from pass to pass so that a late answer is not lost and the order of
+    /// the outcomes holds.
     std::unique_ptr<CDomainBinds> m_pBinds;
+    std::unique_ptr<CDomainBinds> m_pScheduleBinds;
+    /// Each domain's engine run and scheduled reports; an alert run's state until it is ended.
+    std::unique_ptr<CDomainRuns> m_pAlertRuns;
+    std::unique_ptr<CDomainRuns> m_pScheduleRuns;
+    std::map<wxString, std::shared_ptr<AlertRunState>> m_alertRuns;
     /// Domains whose failed bind is in their error file, until they bind again.
     std::set<wxString> m_bindFailuresNoted;
 

@@ -1,5 +1,6 @@
 #include "TorvikQuellbrookSch/DomainBinds.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -12,60 +13,132 @@ CDomainBinds::CDomainBinds(DomainBindFunction bind, std::function<bool()> stopRe
 
 CDomainBinds::~CDomainBinds()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_bEnding = true;
+        DropQueue();
+    }
+    m_changed.notify_all();
+    if (m_dispatcher.joinable())
+        m_dispatcher.join();
     for (auto& [strDomain, pBind] : m_binds)
         if (pBind->m_thread.joinable())
             pBind->m_thread.join();
 }
 
-size_t CDomainBinds::Running() const
+void CDomainBinds::DropQueue()
 {
-    size_t nRunning = 0;
+    for (Queued& queued : m_queue)
+        WipeSecret(queued.m_account.m_strPassword);
+    m_queue.clear();
+}
+
+bool CDomainBinds::IsQueued(const wxString& strDomain) const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [&](const Queued& queued) { return queued.m_strDomain == strDomain; });
+}
+
+CDomainBinds::TimePoint CDomainBinds::FillSlots()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto wait = std::chrono::milliseconds(kBindWaitMilliseconds);
+    size_t nHeld = 0;
+    TimePoint nextFree = TimePoint::max();
     for (const auto& [strDomain, pBind] : m_binds)
-        if (!pBind->m_bDone)
-            ++nRunning;
-    return nRunning;
+        if (!pBind->m_bDone && now < pBind->m_started + wait)
+        {
+            ++nHeld;
+            nextFree = std::min(nextFree, pBind->m_started + wait);
+        }
+    while (nHeld < kMaxBindThreads && !m_queue.empty() && !m_bEnding && !m_stopRequested())
+    {
+        Queued queued = std::move(m_queue.front());
+        m_queue.pop_front();
+        auto pBind = std::make_unique<Bind>();
+        pBind->m_nGeneration = m_nGeneration;
+        pBind->m_started = now;
+        Bind& bind = *pBind;
+        try
+        {
+            bind.m_thread = std::thread(&CDomainBinds::RunBind, this, std::ref(bind), queued.m_strDomain,
+                                        queued.m_account);
+        }
+        catch (const std::system_error&)
+        {
+            // No thread now: the domain waits for a later pass.
+            WipeSecret(queued.m_account.m_strPassword);
+            continue;
+        }
+        WipeSecret(queued.m_account.m_strPassword);
+        m_binds.emplace(queued.m_strDomain, std::move(pBind));
+        ++nHeld;
+        nextFree = std::min(nextFree, now + wait);
+    }
+    return m_queue.empty() ? TimePoint::max() : nextFree;
+}
+
+void CDomainBinds::Dispatch()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    while (!m_bEnding)
+    {
+        const TimePoint nextFree = FillSlots();
+        if (nextFree == TimePoint::max())
+            m_changed.wait(lock);
+        else
+            (void)m_changed.wait_until(lock, nextFree);
+    }
 }
 
 void CDomainBinds::Start(const std::vector<std::pair<wxString, DomainAccount>>& domains)
 {
-    ++m_nGeneration;
-    std::set<wxString> given;
-    for (const auto& domain : domains)
-        given.insert(domain.first);
     std::vector<std::unique_ptr<Bind>> finished;
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (auto it = m_binds.begin(); it != m_binds.end();)
     {
-        if (it->second->m_bDone && given.count(it->first) == 0)
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_nGeneration;
+        DropQueue();
+        for (auto it = m_binds.begin(); it != m_binds.end();)
         {
-            finished.push_back(std::move(it->second));
-            it = m_binds.erase(it);
+            const bool bGiven = std::any_of(domains.begin(), domains.end(),
+                                            [&](const auto& domain) { return domain.first == it->first; });
+            if (it->second->m_bDone && !bGiven)
+            {
+                finished.push_back(std::move(it->second));
+                it = m_binds.erase(it);
+            }
+            else
+                ++it;
         }
-        else
-            ++it;
-    }
-    for (const bool bFailedLast : {false, true})
-        for (const auto& [strDomain, account] : domains)
+        std::vector<std::pair<TimePoint, const std::pair<wxString, DomainAccount>*>> failed;
+        for (const auto& domain : domains)
         {
-            if ((m_failedLast.count(strDomain) != 0) != bFailedLast || m_binds.count(strDomain) != 0)
+            if (m_binds.count(domain.first) != 0)
                 continue;
-            if (Running() >= kMaxBindThreads)
-                break;
-            auto pBind = std::make_unique<Bind>();
-            pBind->m_nGeneration = m_nGeneration;
-            Bind& bind = *pBind;
+            const auto it = m_failedAt.find(domain.first);
+            if (it == m_failedAt.end())
+                m_queue.push_back({domain.first, domain.second});
+            else
+                failed.emplace_back(it->second, &domain);
+        }
+        std::stable_sort(failed.begin(), failed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [failedAt, pDomain] : failed)
+            m_queue.push_back({pDomain->first, pDomain->second});
+        (void)FillSlots();
+        if (!m_dispatcher.joinable() && !m_queue.empty())
+        {
             try
             {
-                bind.m_thread = std::thread(&CDomainBinds::RunBind, this, std::ref(bind), account);
+                m_dispatcher = std::thread(&CDomainBinds::Dispatch, this);
             }
             catch (const std::system_error&)
             {
-                // No thread now: the domain waits for a later pass.
-                continue;
+                // The queue then waits for the next Start.
             }
-            m_binds.emplace(strDomain, std::move(pBind));
         }
-    lock.unlock();
+    }
+    m_changed.notify_all();
     for (auto& pBind : finished)
         pBind->m_thread.join();
 }
@@ -73,27 +146,26 @@ void CDomainBinds::Start(const std::vector<std::pair<wxString, DomainAccount>>& 
 BindOutcome CDomainBinds::Take(const wxString& strDomain, std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock<std::mutex> lock(m_lock);
+    // Waited for while this pass queued it and it has not ended; a bind of an earlier pass has
+    // had its time.
+    (void)m_changed.wait_until(lock, deadline, [&] {
+        const auto it = m_binds.find(strDomain);
+        if (it == m_binds.end())
+            return !IsQueued(strDomain);
+        return it->second->m_bDone || it->second->m_nGeneration != m_nGeneration;
+    });
     const auto it = m_binds.find(strDomain);
-    if (it == m_binds.end())
+    if (it == m_binds.end() || !it->second->m_bDone)
         return {};
-    Bind& bind = *it->second;
-    if (bind.m_nGeneration == m_nGeneration)
-        (void)m_done.wait_until(lock, deadline, [&] { return bind.m_bDone; });
-    if (!bind.m_bDone)
-        return {};
-    const BindOutcome outcome = bind.m_outcome;
+    const BindOutcome outcome = it->second->m_outcome;
     std::unique_ptr<Bind> pTaken = std::move(it->second);
     m_binds.erase(it);
     lock.unlock();
     pTaken->m_thread.join();
-    if (outcome.m_state == BindState::Failed)
-        m_failedLast.insert(strDomain);
-    else
-        m_failedLast.erase(strDomain);
     return outcome;
 }
 
-void CDomainBinds::RunBind(Bind& bind, DomainAccount account)
+void CDomainBinds::RunBind(Bind& bind, wxString strDomain, DomainAccount account)
 {
     BindOutcome outcome;
     outcome.m_state = BindState::Failed;
@@ -115,6 +187,10 @@ void CDomainBinds::RunBind(Bind& bind, DomainAccount account)
         std::lock_guard<std::mutex> lock(m_lock);
         bind.m_outcome = outcome;
         bind.m_bDone = true;
+        if (outcome.m_state == BindState::Failed)
+            m_failedAt[strDomain] = std::chrono::steady_clock::now();
+        else
+            m_failedAt.erase(strDomain);
     }
-    m_done.notify_all();
+    m_changed.notify_all();
 }

@@ -1,11 +1,11 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -19,13 +19,24 @@
 // the pass waits for the others no longer than a small bound, and a bind still running when the
 // pass stops waiting goes on; a later pass takes its outcome.
 //
+// Fairness: at most kMaxBindThreads binds hold a slot at once, and a bind holds its slot only until
+// it ends or has had kBindWaitMilliseconds (then its server is known silent). The domains waiting
+// for a slot are started as slots free, also between passes, so a hundred servers that refuse or
+// never answer are all tried within moments of each other and none keeps its slot from the others.
+// Slots go first to the domains whose last bind did not fail (not tried yet, or bound), in the
+// order given, then to those whose last bind failed, the longest ago first. The outcomes and that
+// order are kept for as long as the object lives, from pass to pass.
+//
 // Threads: Start, Take and the destructor are called from one thread at a time (the alert pass on
-// the dialog thread, or one schedule worker). A bind thread touches only its own copy of the
-// account and hands its outcome over under the lock. The stop check is asked from the bind threads.
+// the dialog thread, or one schedule worker). The dispatcher thread starts the binds waiting for a
+// slot; a bind thread touches only its own copy of the account and hands its outcome over under
+// the lock. Everything shared is under m_lock. The stop check is asked from the bind threads and
+// the dispatcher, which starts no bind once it is asked.
 
-/// How long a pass waits, from the start of its binds, for its domains' servers to answer.
+/// How long a pass waits, from the start of its binds, for its domains' servers to answer; also how
+/// long a bind keeps its slot.
 constexpr int kBindWaitMilliseconds = 3000;
-/// Binds running at once at most; a domain beyond them is bound by a later pass.
+/// Binds holding a slot at once at most.
 constexpr size_t kMaxBindThreads = 16;
 
 enum class BindState
@@ -50,37 +61,54 @@ class CDomainBinds
 {
 public:
     CDomainBinds(DomainBindFunction bind, std::function<bool()> stopRequested);
-    /// Waits for every bind thread; after a stop request they end within moments.
+    /// Waits for the dispatcher and every bind thread; after a stop request they end within moments.
     ~CDomainBinds();
     CDomainBinds(const CDomainBinds&) = delete;
     CDomainBinds& operator=(const CDomainBinds&) = delete;
 
-    /// Starts the bind of each domain given (its folder name and account), but not of one still
-    /// binding. Domains whose last bind failed start after the others, so that silent servers do
-    /// not take every place. An outcome of a domain not given, left from an earlier pass, is dropped.
+    /// Queues the bind of each domain given (its folder name and account), but not of one still
+    /// binding or whose outcome is not taken yet, in the order of fairness above, and starts as
+    /// many as slots are free. What an earlier Start queued and did not start is dropped, and so is
+    /// an outcome of a domain not given.
     void Start(const std::vector<std::pair<wxString, DomainAccount>>& domains);
 
-    /// The domain's outcome, waited for until deadline when its bind was started by the last Start
-    /// (one started earlier has had its time and is not waited for). Bound or Failed is taken: the
-    /// next Start binds the domain again.
+    /// The domain's outcome, waited for until deadline when the last Start queued or started its
+    /// bind (one started earlier has had its time and is not waited for). Bound or Failed is taken:
+    /// the next Start binds the domain again.
     [[nodiscard]] BindOutcome Take(const wxString& strDomain, std::chrono::steady_clock::time_point deadline);
 
 private:
+    using TimePoint = std::chrono::steady_clock::time_point;
     struct Bind
     {
         std::thread m_thread;
         bool m_bDone = false;
         BindOutcome m_outcome;
-        unsigned m_nGeneration = 0; ///< the Start that began it
+        unsigned m_nGeneration = 0; ///< the Start that queued it
+        TimePoint m_started;
     };
-    void RunBind(Bind& bind, DomainAccount account);
-    size_t Running() const;
+    struct Queued
+    {
+        wxString m_strDomain;
+        DomainAccount m_account;
+    };
+    void RunBind(Bind& bind, wxString strDomain, DomainAccount account);
+    void Dispatch();
+    /// Under the lock: starts queued binds while slots are free; when some wait, the time the next
+    /// slot frees by its bind's wait.
+    TimePoint FillSlots();
+    bool IsQueued(const wxString& strDomain) const;
+    void DropQueue();
 
     DomainBindFunction m_bind;
     std::function<bool()> m_stopRequested;
     std::mutex m_lock;
-    std::condition_variable m_done;
-    std::map<wxString, std::unique_ptr<Bind>> m_binds; ///< by domain folder name; only the caller adds or removes
-    std::set<wxString> m_failedLast;
+    std::condition_variable m_changed; ///< a bind ended, a Start queued, or the end is near
+    std::map<wxString, std::unique_ptr<Bind>> m_binds; ///< by domain folder name; only the caller removes
+    std::deque<Queued> m_queue;
+    /// Domains whose last bind failed, with when it ended.
+    std::map<wxString, TimePoint> m_failedAt;
     unsigned m_nGeneration = 0;
+    bool m_bEnding = false;
+    std::thread m_dispatcher;
 };

@@ -1,6 +1,8 @@
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 
 #include <chrono>
+#include <iostream>
+#include <memory>
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
@@ -9,6 +11,7 @@
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
 #include "TorvikQuellbrook/reports/AccountReportSearch.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
+#include "TorvikQuellbrookSch/DomainRuns.h"
 #include "platform/adsi/AdsSession.h"
 #include "platform/text/LeadingNumber.h"
 
@@ -260,6 +263,72 @@ bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& 
     due.m_strName = strFolderName;
     return true;
 }
+
+/// What one domain's run is known by: the report folder's domain, which folders naming one domain
+/// share.
+wxString RunKey(const DueDomain& domain)
+{
+    return domain.m_connection.m_strDomain.Upper();
+}
+
+void WipeDomain(DueDomain& domain)
+{
+    domain.m_server.m_settings.WipePassword();
+    domain.m_connection.m_account.m_strPassword.clear();
+}
+
+/// Builds, mails and records each entry of a bound domain.
+void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& domain,
+                        const ScheduleRunContext& context)
+{
+    const wxString& strFolderName = domain.m_strName;
+    const ConnectionSettings& connection = domain.m_connection;
+    const EmailSettingsRead& server = domain.m_server;
+    for (const DueSchedule& dueSchedule : domain.m_schedules)
+    {
+        const ScheduleSettings& schedule = dueSchedule.m_schedule;
+        const bool bSelected = !(schedule.m_strOUText == SCHEDULE_ALL_UNITS_TEXT && schedule.m_units.empty()) &&
+                               schedule.m_family == ScheduleFamily::Account;
+        wxString strSubject = schedule.m_strSubject;
+        strSubject.Trim(true).Trim(false);
+        if (strSubject.empty())
+            strSubject = DEFAULT_SUBJECT;
+
+        for (const ScheduleRunRow& row : dueSchedule.m_rows)
+        {
+            // Two entries of one time and type run once.
+            if (!context.m_runs.IsScheduleDue(row))
+                continue;
+            const wxString strCopyRoot = context.m_strProgramFolder + SCHEDULE_COPY_FOLDER;
+            const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
+            (void)MakeDataFolder(strCopyRoot);
+            (void)MakeDataFolder(strCopyFolder);
+            const bool bActionReports = schedule.m_family != ScheduleFamily::Account;
+            const ScheduledReportsResult reports =
+                bActionReports ? work.BuildActionReports(ActionRequest(schedule, connection, context))
+                               : work.BuildAccountReports(AccountRequest(schedule, connection, bSelected, context));
+            SchedulerMail mail;
+            mail.m_strProgramFolder = context.m_strProgramFolder;
+            mail.m_strReportDomain = connection.m_strDomain;
+            mail.m_attachments = reports.m_paths;
+            mail.m_strSubject = strSubject;
+            mail.m_strRecipients = schedule.m_strRecipients;
+            mail.m_server = server.m_settings;
+            mail.m_strCopyName = schedule.m_strScheduleName;
+            mail.m_strCopyFolder = strCopyFolder;
+            mail.m_bScheduleMail = true;
+            mail.m_bNoBlankReports = schedule.m_bDontSendBlank;
+            mail.m_strBlankReports = reports.m_strBlankReports;
+            mail.m_notWritten = reports.m_notWritten;
+            work.SendReportMail(mail, bActionReports);
+            mail.m_server.WipePassword();
+            // A mail that failed still counts as run: the next pass would only fail again.
+            const std::lock_guard<std::mutex> lock(runLogLock);
+            context.m_runs.InsertAtTop(row);
+            AppendScheduleRunLog(context.m_strRunLogPath, row);
+        }
+    }
+}
 }
 
 void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
@@ -268,16 +337,28 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     for (const PassDomainFolder& folder : DomainFoldersOfPass(context.m_notes))
     {
         DueDomain domain;
-        if (FindDueSchedules(folder, context, domain))
-            due.push_back(std::move(domain));
+        if (!FindDueSchedules(folder, context, domain))
+            continue;
+        // Its reports are still being built: it runs when they are done.
+        if (context.m_pRuns && context.m_pRuns->IsGoing(RunKey(domain)))
+        {
+            WipeDomain(domain);
+            continue;
+        }
+        due.push_back(std::move(domain));
     }
     if (due.empty())
         return;
-    // Bound only when an entry is due: a scheduler at rest talks to no controller. The binds that
-    // have not answered when this pass ends are waited for here, on the worker.
-    CDomainBinds binds([this](const DomainAccount& account, const std::function<bool()>& stopRequested,
-                              wxString& strError) { return m_work.TestDomainBind(account, stopRequested, strError); },
-                       context.m_stopRequested);
+    // Bound only when an entry is due: a scheduler at rest talks to no controller. Binds kept from
+    // pass to pass keep the order of their outcomes; a pass's own are waited for here, on the worker.
+    std::unique_ptr<CDomainBinds> pOwnBinds;
+    if (!context.m_pBinds)
+        pOwnBinds = std::make_unique<CDomainBinds>(
+            [this](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
+                return m_work.TestDomainBind(account, stopRequested, strError);
+            },
+            context.m_stopRequested);
+    CDomainBinds& binds = context.m_pBinds ? *context.m_pBinds : *pOwnBinds;
     std::vector<std::pair<wxString, DomainAccount>> accounts;
     for (const DueDomain& domain : due)
         accounts.emplace_back(domain.m_strName, domain.m_connection.m_account);
@@ -286,57 +367,41 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
         account.second.m_strPassword.clear();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBindWaitMilliseconds);
 
-    for (DueDomain& domain : due)
+    std::vector<wxString> started;
+    for (DueDomain& dueDomain : due)
     {
-        const wxString& strFolderName = domain.m_strName;
-        const ConnectionSettings& connection = domain.m_connection;
-        EmailSettingsRead& server = domain.m_server;
         // A domain that did not bind runs none of its entries; they stay due for the next pass.
-        if (binds.Take(strFolderName, deadline).m_state == BindState::Bound)
-            for (const DueSchedule& dueSchedule : domain.m_schedules)
+        if (binds.Take(dueDomain.m_strName, deadline).m_state != BindState::Bound ||
+            (context.m_pRuns && context.m_pRuns->IsGoing(RunKey(dueDomain))))
+        {
+            WipeDomain(dueDomain);
+            continue;
+        }
+        const auto pDomain = std::make_shared<DueDomain>(std::move(dueDomain));
+        const auto work = [this, pDomain, context] {
+            try
             {
-                const ScheduleSettings& schedule = dueSchedule.m_schedule;
-                const bool bSelected = !(schedule.m_strOUText == SCHEDULE_ALL_UNITS_TEXT && schedule.m_units.empty()) &&
-                                       schedule.m_family == ScheduleFamily::Account;
-                wxString strSubject = schedule.m_strSubject;
-                strSubject.Trim(true).Trim(false);
-                if (strSubject.empty())
-                    strSubject = DEFAULT_SUBJECT;
-
-                for (const ScheduleRunRow& row : dueSchedule.m_rows)
-                {
-                    // Two entries of one time and type run once.
-                    if (!context.m_runs.IsScheduleDue(row))
-                        continue;
-                    const wxString strCopyRoot = context.m_strProgramFolder + SCHEDULE_COPY_FOLDER;
-                    const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
-                    (void)MakeDataFolder(strCopyRoot);
-                    (void)MakeDataFolder(strCopyFolder);
-                    const bool bActionReports = schedule.m_family != ScheduleFamily::Account;
-                    const ScheduledReportsResult reports =
-                        bActionReports
-                            ? m_work.BuildActionReports(ActionRequest(schedule, connection, context))
-                            : m_work.BuildAccountReports(AccountRequest(schedule, connection, bSelected, context));
-                    SchedulerMail mail;
-                    mail.m_strProgramFolder = context.m_strProgramFolder;
-                    mail.m_attachments = reports.m_paths;
-                    mail.m_strSubject = strSubject;
-                    mail.m_strRecipients = schedule.m_strRecipients;
-                    mail.m_server = server.m_settings;
-                    mail.m_strCopyName = schedule.m_strScheduleName;
-                    mail.m_strCopyFolder = strCopyFolder;
-                    mail.m_bScheduleMail = true;
-                    mail.m_bNoBlankReports = schedule.m_bDontSendBlank;
-                    mail.m_strBlankReports = reports.m_strBlankReports;
-                    mail.m_notWritten = reports.m_notWritten;
-                    m_work.SendReportMail(mail, bActionReports);
-                    mail.m_server.WipePassword();
-                    // A mail that failed still counts as run: the next pass would only fail again.
-                    context.m_runs.InsertAtTop(row);
-                    AppendScheduleRunLog(context.m_strRunLogPath, row);
-                }
+                RunDomainSchedules(m_work, m_runLogLock, *pDomain, context);
             }
-        server.m_settings.WipePassword();
-        domain.m_connection.m_account.m_strPassword.clear();
+            catch (const std::exception& e)
+            {
+                std::cerr << "TorvikQuellbrookSch: the schedules of \"" << pDomain->m_strName.utf8_string()
+                          << "\" failed: " << e.what() << std::endl;
+            }
+            catch (...)
+            {
+                std::cerr << "TorvikQuellbrookSch: the schedules of \"" << pDomain->m_strName.utf8_string()
+                          << "\" failed." << std::endl;
+            }
+            WipeDomain(*pDomain);
+        };
+        if (context.m_pRuns && context.m_pRuns->Start(RunKey(*pDomain), work))
+            started.push_back(RunKey(*pDomain));
+        else
+            work();
     }
+    // A domain that stalls costs the others this wait at most.
+    const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds);
+    for (const wxString& strKey : started)
+        (void)context.m_pRuns->WaitFor(strKey, runDeadline);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include <wx/string.h>
@@ -16,7 +17,15 @@
 // every recurrence entry due now and not yet run today: the domain bound, the entry's reports
 // built, mailed and the run recorded. The domains with an entry due are bound side by side first,
 // so that a server that never answers holds up no other domain's reports; its entries wait for a
-// later pass.
+// later pass. Each bound domain's reports are then built and mailed on a thread of its own (see
+// CDomainRuns), so that a controller that stalls after the bind holds up only its own domain; the
+// pass waits for them a small bound and ends, and a domain whose reports are still being built is
+// not run again until they are done. Domain folders that name one domain share its report folder,
+// so they never run at once.
+//
+// Threads: RunSchedules is called on the schedule worker, one pass at a time. A domain's thread
+// uses the context's clock, run list and notes (safe for every thread), its own copy of the
+// domain's settings, and writes the run log under the runner's lock.
 
 /// When a recurrence entry "TYPE;DAYS;HH:MM;MM/DD/YYYY;MONTHS" is due at now, leaving aside whether
 /// it already ran today: the time of day reached (to the minute), the start date reached, and
@@ -57,7 +66,14 @@ class CScheduleRunner : public IScheduleRunner
 public:
     explicit CScheduleRunner(IScheduleWork& work) : m_work(work) {}
     void RunSchedules(const ScheduleRunContext& context) override;
+    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
+                        wxString& strError) override
+    {
+        return m_work.TestDomainBind(account, stopRequested, strError);
+    }
 
 private:
     IScheduleWork& m_work;
+    /// Held by a domain's thread while it records a run, so that the log's lines are whole.
+    std::mutex m_runLogLock;
 };

@@ -7,6 +7,7 @@
 #include "TorvikQuellbrook/reports/CReportTable.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "platform/FolderTree.h"
 #include "platform/NativePath.h"
 
 namespace
@@ -137,4 +138,22 @@ wxString WriteActionReportFiles(const wxString& strProgramFolder, const CReportT
     header.m_strEmptyReportText = NO_ACCOUNT_FOUND_TEXT;
     bWritten = WriteScheduledFile(strPath, format, header, table);
     return strPath;
+}
+
+void DeleteScheduledReports(const wxString& strProgramFolder, const wxString& strDomain)
+{
+    const wxString strRoot = strProgramFolder + SCHEDULED_REPORTS_FOLDER;
+    if (strDomain.empty() || !IsSafeDomainFolderName(strDomain))
+    {
+        (void)DeleteFolderTree(strRoot);
+        return;
+    }
+    for (const ReportFormat format : {ReportFormat::Csv, ReportFormat::Html, ReportFormat::Pdf})
+    {
+        const wxString strFormatFolder = strRoot + "/" + ScheduledFormatWord(format);
+        (void)DeleteFolderTree(strFormatFolder + "/" + strDomain);
+        // Another domain's files keep it; rmdir removes only an empty folder, never a link.
+        (void)::rmdir(NativePath(strFormatFolder).c_str());
+    }
+    (void)::rmdir(NativePath(strRoot).c_str());
 }

@@ -39,3 +39,7 @@ wxString WriteActionReportFiles(const wxString& strProgramFolder, const CReportT
                                 const wxString& strReportName, const wxString& strDomain,
                                 const wxString& strAccountType, const wxString& strPeriod, ReportFormat format,
                                 const CDateTime& now, bool& bWritten);
+
+/// Removes the domain's scheduled report files of every format, then each report folder left empty;
+/// an empty domain: the whole report folder.
+void DeleteScheduledReports(const wxString& strProgramFolder, const wxString& strDomain);

@@ -3,10 +3,14 @@
 
 #include <wx/string.h>
 
+#include "TorvikQuellbrook/directory/DomainAccount.h"
 #include "TorvikQuellbrookSch/AlertRunRequest.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "platform/datetime/DateTime.h"
+
+/// The gap between one pass and the next.
+constexpr int kSchedulerTimerGapMs = 30000;
 
 // What the scheduler takes from outside, so that tests set the time, fire the timers and watch the
 // work it hands on, without waiting.
@@ -39,7 +43,8 @@ public:
     virtual void Wait() = 0;
 };
 
-/// The alert and action engine, run for one domain on the dialog thread.
+/// The alert and action engine, run for one domain on a thread of its own; runs of other domains
+/// go on at the same time.
 class IAlertEngine
 {
 public:
@@ -47,9 +52,13 @@ public:
     virtual AlertRunResult RunAlertAndActions(const AlertRunRequest& request) = 0;
 };
 
+class CDomainBinds;
+class CDomainRuns;
+
 /// What the schedule worker is handed: the time, the program folder, the run list and log it
-/// records each run in, the notes it says once, and the scheduler's stop request. They are the
-/// dialog's, which clears the list on a new day.
+/// records each run in, the notes it says once, the scheduler's stop request, and the binds and
+/// runs kept from pass to pass. They are the dialog's, which clears the list on a new day. Without
+/// binds a pass binds on its own; without runs it builds every domain's reports itself.
 struct ScheduleRunContext
 {
     const ISchedulerClock& m_clock;
@@ -58,6 +67,8 @@ struct ScheduleRunContext
     wxString m_strRunLogPath;
     CSchedulerNotes& m_notes;
     std::function<bool()> m_stopRequested = [] { return false; };
+    CDomainBinds* m_pBinds = nullptr;
+    CDomainRuns* m_pRuns = nullptr;
 };
 
 /// The schedule runner, run on the schedule worker.
@@ -66,6 +77,9 @@ class IScheduleRunner
 public:
     virtual ~IScheduleRunner() = default;
     virtual void RunSchedules(const ScheduleRunContext& context) = 0;
+    /// A domain's test bind before its schedules run; called on a thread of its own for each domain.
+    virtual bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
+                                wxString& strError) = 0;
 };
 
 /// The seams one scheduler works with; they outlive it.
@@ -76,4 +90,6 @@ struct SchedulerSeams
     IWorkerStarter& m_workers;
     IAlertEngine& m_engine;
     IScheduleRunner& m_runner;
+    /// Between the passes; shorter only for tests of the program.
+    int m_nTimerGapMs = kSchedulerTimerGapMs;
 };

@@ -8,7 +8,6 @@
 #include "TorvikQuellbrook/reports/CDovivMailManager.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
-#include "platform/FolderTree.h"
 #include "platform/NativePath.h"
 #include "platform/files/FileIo.h"
 #include "platform/protect/DataProtection.h"
@@ -93,8 +92,9 @@ void SendSchedulerMail(const SchedulerMail& args)
     mail.m_strBody = args.m_strBody.empty() ? args.m_strBody : args.m_strBody + strMissing;
 
     const bool bSent = mail.SendMail() == 0;
+    // Only this domain's: another domain's reports may be being built beside it.
     if (args.m_bScheduleMail)
-        (void)DeleteFolderTree(args.m_strProgramFolder + SCHEDULED_REPORTS_FOLDER);
+        DeleteScheduledReports(args.m_strProgramFolder, args.m_strReportDomain);
     // The copy is the message as it went out, the files' bytes in it: the report folder is gone.
     std::string bytes;
     bytes.swap(mail.m_strMessage);

@@ -1,5 +1,7 @@
 // Headless program: links wxBase only and needs no display.
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -14,6 +16,24 @@
 #include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
+
+namespace
+{
+/// The gap between passes: kSchedulerTimerGapMs, or for a test of the program a shorter whole
+/// number of milliseconds (at least 500) in TORVIKQB_PASS_GAP_MS. Passes never come further apart.
+int PassGapMilliseconds()
+{
+    const char* pszGap = std::getenv("TORVIKQB_PASS_GAP_MS");
+    if (!pszGap || !*pszGap)
+        return kSchedulerTimerGapMs;
+    char* pszEnd = nullptr;
+    errno = 0;
+    const long nGap = std::strtol(pszGap, &pszEnd, 10);
+    if (errno != 0 || *pszEnd != '\0' || nGap < 500 || nGap > kSchedulerTimerGapMs)
+        return kSchedulerTimerGapMs;
+    return static_cast<int>(nGap);
+}
+}
 
 /// The scheduler: one instance per machine, its timers on the console event loop until it is
 /// asked to stop (SIGTERM or SIGINT) or killed.
@@ -61,7 +81,7 @@ public:
         SetSignalHandler(SIGINT, &CTorvikQuellbrookSchApp::OnStopSignal);
         m_pTimers = std::make_unique<CEventLoopTimers>([this](int nTimerId) { m_pDlg->OnTimer(nTimerId); });
         m_pDlg = std::make_unique<CTorvikQuellbrookSchDlg>(
-            SchedulerSeams{m_clock, *m_pTimers, m_workers, m_engine, m_runner});
+            SchedulerSeams{m_clock, *m_pTimers, m_workers, m_engine, m_runner, PassGapMilliseconds()});
         m_pDlg->OnInitDialog();
         return true;
     }

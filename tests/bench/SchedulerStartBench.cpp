@@ -1,12 +1,20 @@
-// Times the real scheduler's first alert after its start, beside domains a member may plant: the
-// test domain's alert is due at once and mails to the test mail server; beside it
+// Times the real scheduler's first alert and first scheduled report after its start, beside domains
+// a member may plant: the test domain's alert and a daily schedule are due at once and mail to the
+// test mail server; beside it, each sorting before it,
 //   TQB_BENCH_SILENT   domain folders (default 10) whose controller takes the connection and never
-//                      answers, each with its alert due, and
+//                      answers, each with its alert and a schedule due,
+//   TQB_BENCH_REFUSING domain folders (default 0) whose controller hangs up at once, each with its
+//                      alert and a schedule due (one port counts their connections: a pass that
+//                      reaches them all adds one each),
+//   TQB_BENCH_STALL    1 (or 2), a domain folder whose controller answers the test bind and then holds
+//                      every answer for 20 s, with its alert (or only a schedule) due, and
 //   TQB_BENCH_PLANTED  domain folders (default 300) with a connection file to a port that refuses,
 //                      whose journals are planted: the first half hard links to one 8 MB file of
 //                      lines "A\t<16 hex>\treset\t\t\t\t\t\t\t\t\t\t", the rest sparse 64 MB files.
-// Prints the seconds from the start to the alert mail, the scheduler's peak memory (VmHWM) then,
-// the seconds a stop request took, and the bytes the planted domains' error files hold.
+// TQB_BENCH_REAL_ALERT=0 leaves the test domain's alert not due (only its schedule).
+// Prints the seconds from the start to the alert mail and to the report mail, the passes the
+// refusing domains saw by then, the scheduler's peak memory (VmHWM), the seconds a stop request
+// took, and the bytes the planted domains' error files hold.
 // TQB_BENCH_SCHEDULER names another scheduler binary to time, such as an older build.
 // Run inside the peers' namespace with peers.env in the environment.
 // Usage: tqb_start_bench
@@ -31,6 +39,9 @@
 #include "TorvikQuellbrook/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "support/CountingRelay.h"
+#include "support/HangUpPort.h"
 #include "support/ChildProcess.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
@@ -59,7 +70,8 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-bool MakeDomain(const std::string& folder, const std::string& name, const DomainAccount& account, bool bAlertDue)
+bool MakeDomain(const std::string& folder, const std::string& name, const DomainAccount& account, bool bAlertDue,
+                bool bScheduleDue = false)
 {
     for (const char* sub : {"AdsSetting", "EmailSetting", "AlertSetting", "TemplateSetting"})
         fs::create_directories(folder + "/" + sub);
@@ -76,6 +88,23 @@ bool MakeDomain(const std::string& folder, const std::string& name, const Domain
     mail.m_strSender = "scheduler@quellbrook.test";
     if (!static_cast<bool>(WriteEmailSettings(folder, mail)))
         return false;
+    if (bScheduleDue)
+    {
+        fs::create_directories(folder + "/ScheduleSetting");
+        ScheduleSettings schedule;
+        schedule.m_strScheduleName = W(name + " report");
+        schedule.m_strDescription = "-";
+        schedule.m_inactive = {true, "7", "USER/COMPUTER"};
+        schedule.m_bCSV = true;
+        schedule.m_strSubject = W(name + " report");
+        schedule.m_strRecipients = "admin@quellbrook.test";
+        schedule.m_arrScheduleEntries = {"Daily;-;00:00;01/01/2024;-"};
+        if (!WriteScheduleFile(folder, schedule, error))
+        {
+            std::fprintf(stderr, "schedule file: %s\n", error.utf8_string().c_str());
+            return false;
+        }
+    }
     if (!bAlertDue)
         return true;
     // Without its template the alert sends no mail.
@@ -118,6 +147,10 @@ int main()
     }
     const int nSilent = std::atoi(Env("TQB_BENCH_SILENT", "10").c_str());
     const int nPlanted = std::atoi(Env("TQB_BENCH_PLANTED", "300").c_str());
+    const int nRefusing = std::atoi(Env("TQB_BENCH_REFUSING", "0").c_str());
+    const std::string stall = Env("TQB_BENCH_STALL");
+    const bool bStall = stall == "1" || stall == "2";
+    const bool bRealAlert = Env("TQB_BENCH_REAL_ALERT", "1") != "0";
     TempFolder root;
     ScopedMachineKey key(root.Path("machine.key"));
     const std::string prog = root.Path("prog/");
@@ -127,8 +160,30 @@ int main()
     fs::copy_file(TQB_MAIL_SENDER_BINARY, prog + "QBK_MailSender");
 
     if (!MakeDomain(prog + "info/QUELLBROOK", "QUELLBROOK",
-                    {W(Env("TQB_DC1")), W(Env("TQB_ADMIN_USER")), W(Env("TQB_ADMIN_PASSWORD"))}, true))
+                    {W(Env("TQB_DC1")), W(Env("TQB_ADMIN_USER")), W(Env("TQB_ADMIN_PASSWORD"))}, bRealAlert, true))
         return 1;
+    HangUpPort refusing;
+    for (int i = 0; i < nRefusing; ++i)
+    {
+        const std::string name = "AREFUSE" + std::to_string(100 + i);
+        if (refusing.Port() == 0 ||
+            !MakeDomain(prog + "info/" + name, name,
+                        {W("127.0.0.1:" + std::to_string(refusing.Port())), W(name + "\\admin"), "S3cret!"}, true, true))
+            return 1;
+    }
+    // Its first connection is the test bind; from the second on, every answer waits 20 s.
+    std::unique_ptr<CountingRelay> pStall;
+    if (bStall)
+    {
+        pStall = std::make_unique<CountingRelay>(Env("TQB_DC1_ADDR", "127.0.0.1"), 389);
+        pStall->HoldFromConnection(2, 20);
+        if (pStall->Port() == 0 ||
+            !MakeDomain(prog + "info/ASTALL", "ASTALL",
+                        {W("127.0.0.1:" + std::to_string(pStall->Port())), W(Env("TQB_ADMIN_USER")),
+                         W(Env("TQB_ADMIN_PASSWORD"))},
+                        stall == "1", stall == "2"))
+            return 1;
+    }
     std::vector<std::unique_ptr<SilentPort>> silent;
     for (int i = 0; i < nSilent; ++i)
     {
@@ -136,7 +191,7 @@ int main()
         const std::string name = "AQUIET" + std::to_string(100 + i);
         if (silent.back()->Port() == 0 ||
             !MakeDomain(prog + "info/" + name, name, {W(silent.back()->Server()), W(name + "\\admin"), "S3cret!"},
-                        true))
+                        true, true))
             return 1;
     }
 
@@ -177,12 +232,26 @@ int main()
     if (pid <= 0)
         return 1;
     double alertSeconds = -1;
+    double reportSeconds = -1;
+    int nAlertPasses = -1;
+    int nReportPasses = -1;
+    const auto passes = [&] { return nRefusing > 0 ? refusing.Connections() / nRefusing : -1; };
     while (Seconds(start) < 900 && IsRunning(pid))
     {
         for (const SmtpStoredMessage& message : store.Messages())
-            if (message.raw.find("\"QUELLBROOK\" Inactive Account Notification") != std::string::npos)
+        {
+            if (alertSeconds < 0 && message.raw.find("\"QUELLBROOK\" Inactive Account Notification") != std::string::npos)
+            {
                 alertSeconds = Seconds(start);
-        if (alertSeconds >= 0)
+                nAlertPasses = passes();
+            }
+            if (reportSeconds < 0 && message.raw.find("QUELLBROOK report") != std::string::npos)
+            {
+                reportSeconds = Seconds(start);
+                nReportPasses = passes();
+            }
+        }
+        if ((alertSeconds >= 0 || !bRealAlert) && reportSeconds >= 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -204,11 +273,15 @@ int main()
         if (!ec)
             nErrorBytes += n;
     }
-    std::printf("silent domains %d, planted journals %d\n", nSilent, nPlanted);
-    std::printf("first alert mail after %.1f s (-1: none within 900 s)\n", alertSeconds);
+    std::printf("silent domains %d, refusing domains %d, stalling domains %d, planted journals %d\n", nSilent,
+                nRefusing, bStall ? 1 : 0, nPlanted);
+    std::printf("first alert mail after %.1f s (-1: none within 900 s), passes the refusing saw by then %d\n",
+                alertSeconds, nAlertPasses);
+    std::printf("first report mail after %.1f s (-1: none within 900 s), passes the refusing saw by then %d\n",
+                reportSeconds, nReportPasses);
     std::printf("peak memory then (VmHWM) %ld kB\n", nPeak);
     std::printf("stop request took %.1f s (exit status %d)\n", stopSeconds, status);
     std::printf("planted domains' error files %ju bytes; scheduler standard error %ju bytes\n", nErrorBytes,
                 static_cast<uintmax_t>(fs::file_size(root.Path("scheduler.err"), ec)));
-    return alertSeconds >= 0 ? 0 : 1;
+    return (alertSeconds >= 0 || !bRealAlert) && reportSeconds >= 0 ? 0 : 1;
 }

@@ -78,7 +78,15 @@ public:
         m_nHoldSeconds = nSeconds;
         m_nHoldRequestsLeft = nRequests;
     }
-    /// Answers HoldAnswer held back so far.
+    /// Arms a hold of every connection from the nConnection-th made (counting from the first ever):
+    /// what the server sends on it reaches the client nSeconds after the first of it came, as a
+    /// controller that answers one connection and then stalls.
+    void HoldFromConnection(int nConnection, int nSeconds)
+    {
+        m_nHoldSeconds = nSeconds;
+        m_nHoldFromConnection = nConnection;
+    }
+    /// Answers HoldAnswer or HoldFromConnection held back so far.
     int HeldAnswers() const { return m_nHeld; }
     /// Cuts every connection carried now; later ones are carried as before.
     void DropAll()
@@ -122,15 +130,16 @@ private:
             }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pairs.push_back({client, server});
-            m_pumps.emplace_back([this, client, server] { Pump(client, server); });
+            const bool bHeld = m_nHoldFromConnection > 0 && m_nConnections >= m_nHoldFromConnection;
+            m_pumps.emplace_back([this, client, server, bHeld] { Pump(client, server, bHeld); });
         }
     }
 
     // Until either side ends (or DropAll shuts both).
-    void Pump(int client, int server)
+    void Pump(int client, int server, bool bHeld)
     {
         bool bAnswerLost = false; // the request whose answer is lost has gone to the server
-        bool bHolding = false;    // the request whose answer is held has gone to the server
+        bool bHolding = bHeld;    // the request whose answer is held has gone to the server
         std::string held;         // what the server sent while held
         std::chrono::steady_clock::time_point release{};
         pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -206,6 +215,7 @@ private:
     std::atomic<int> m_nLost{0};
     std::atomic<int> m_nHoldRequestsLeft{0};
     std::atomic<int> m_nHoldSeconds{0};
+    std::atomic<int> m_nHoldFromConnection{0};
     std::atomic<int> m_nHeld{0};
     std::mutex m_mutex;
     std::vector<Pair> m_pairs;

@@ -67,6 +67,11 @@ public:
         m_bRunningSeen = m_pDlg && m_pDlg->IsScheduleRunning();
         ++m_nRuns;
     }
+    bool TestDomainBind(const DomainAccount&, const std::function<bool()>&, wxString& strError) override
+    {
+        strError = "not bound";
+        return false;
+    }
     const CTorvikQuellbrookSchDlg* m_pDlg = nullptr;
     int m_nRuns = 0;
     bool m_bRunningSeen = false;

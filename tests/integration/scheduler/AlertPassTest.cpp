@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -360,4 +364,79 @@ TEST_F(AlertPassTest, AtStartAChangeAKilledPassLeftUnloggedIsLoggedBeforeTheAler
                                                      "\" was made but not logged when its pass stopped; it is logged "
                                                      "now.\r\n");
     EXPECT_TRUE(admin.DeleteTree(unit)) << admin.LastError();
+}
+
+namespace
+{
+/// Records each run's domain; the run of m_strHeld waits until it is let go.
+class HoldingEngine : public IAlertEngine
+{
+public:
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_runs.push_back(request.m_strDomainFolder);
+        if (request.m_strDomainFolder == m_strHeld)
+            m_letGo.wait(lock, [&] { return m_bLetGo; });
+        return {};
+    }
+    void LetGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_bLetGo = true;
+        }
+        m_letGo.notify_all();
+    }
+    std::vector<wxString> Runs()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_runs;
+    }
+
+    wxString m_strHeld;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_letGo;
+    bool m_bLetGo = false;
+    std::vector<wxString> m_runs;
+};
+}
+
+// A domain whose run does not end holds up neither the domain after it nor the passes: the pass
+// goes on after its wait, a later pass does not start the run again, and its day is marked once it
+// has ended.
+TEST_F(AlertPassTest, ARunThatDoesNotEndIsNotStartedAgainAndItsDayIsMarkedWhenItEnds)
+{
+    fs::create_directories(m_root.Path("prog/info/ZETA"));
+    fs::copy(Domain(""), m_root.Path("prog/info/ZETA"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    HoldingEngine engine;
+    engine.m_strHeld = "QUELLBROOK";
+    m_fakes.m_clock.m_now = CDateTime(2026, 12, 15, 14, 0, 0);
+    auto dlg = std::make_unique<CTorvikQuellbrookSchDlg>(
+        SchedulerSeams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, engine, m_fakes.m_runner});
+    dlg->OnInitDialog();
+    // Whatever fails below, the run ends before the scheduler waits for it.
+    struct LetGoAtEnd
+    {
+        HoldingEngine& m_engine;
+        ~LetGoAtEnd() { m_engine.LetGo(); }
+    } letGo{engine};
+
+    PassAt(*dlg, 14, 30, 0);
+    std::vector<wxString> runs = engine.Runs();
+    std::sort(runs.begin(), runs.end());
+    EXPECT_EQ(runs, (std::vector<wxString>{"QUELLBROOK", "ZETA"}));
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\n")));
+    PassAt(*dlg, 14, 31, 0);
+    EXPECT_EQ(engine.Runs().size(), 2u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\n")));
+
+    engine.LetGo();
+    PassAt(*dlg, 14, 32, 0);
+    EXPECT_EQ(engine.Runs().size(), 2u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\nQUELLBROOK\n")));
+    PassAt(*dlg, 14, 33, 0);
+    EXPECT_EQ(engine.Runs().size(), 2u);
 }

@@ -1,6 +1,7 @@
 // The real scheduler program, with its own timers and the system clock, against the test domain
 // and mail server: an alert due at the next minute acts on the domain and mails, and a schedule due
 // at the next minute mails its report.
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -24,6 +25,8 @@
 #include "platform/ProgramFolder.h"
 #include "integration/mail/ReceivedMail.h"
 #include "support/ChildProcess.h"
+#include "support/CountingRelay.h"
+#include "support/HangUpPort.h"
 #include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"
@@ -357,4 +360,170 @@ TEST_F(SchedulerProgramTest, AStopRequestDuringTheStartSettleEndsTheSchedulerAtO
     EXPECT_LT(stopSeconds, 5.0);
     // Only the first was reached.
     EXPECT_EQ(silent[4]->Connections(), 0);
+}
+
+namespace
+{
+/// A domain folder whose controller is the given server, with a schedule due and, when asked, its
+/// alert due.
+void MakeUnreachableDomain(const std::string& folder, const std::string& name, const std::string& server,
+                           bool bAlertDue)
+{
+    MakeScheduleDomain(folder, W(name), {W(server), W(name + "\\admin"), "S3cret!"}, TestMailServer());
+    WriteSchedule(folder, InactiveSchedule(W(name + " report"), {"Daily;-;00:00;01/01/2024;-"}));
+    if (!bAlertDue)
+        return;
+    fs::create_directories(folder + "/AlertSetting");
+    AlertSettings alert;
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = "Do Not Perform any Action";
+    alert.m_strSelection = "All";
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+}
+
+/// The real domain's alert on the whole domain (when asked) and a daily schedule, both due at once.
+void MakeRealDomain(const std::string& folder, bool bAlertDue)
+{
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    MakeScheduleDomain(folder, "QUELLBROOK", account, TestMailServer());
+    WriteSchedule(folder, InactiveSchedule("Real report", {"Daily;-;00:00;01/01/2024;-"}));
+    if (!bAlertDue)
+        return;
+    for (const char* sub : {"AlertSetting", "TemplateSetting"})
+        fs::create_directories(folder + "/" + sub);
+    WriteAllBytes(folder + "/TemplateSetting/Real Template",
+                  LeBytes("Real Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+    AlertSettings alert;
+    alert.m_strEmailTemplate = "Real Template";
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = "Do Not Perform any Action";
+    alert.m_strSelection = "All";
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+}
+
+/// The scheduler's environment with passes 2 s apart.
+std::vector<std::string> QuickPassEnvironment(const std::string& lockFolder)
+{
+    std::vector<std::string> env = ServiceEnvironment(lockFolder);
+    env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + PeerValue("TQB_CA_CERT"));
+    env.push_back("TORVIKQB_PASS_GAP_MS=2000");
+    return env;
+}
+}
+
+// Sixteen domains whose controllers hang up at once and sixteen whose controllers never answer,
+// all sorting before the real one and all due: the real domain's alert and its scheduled report
+// each go out within two passes of their kind. Every pass binds each hanging-up domain once, so
+// their connections count the passes: sixteen a pass.
+TEST_F(SchedulerProgramTest, UnreachableDomainsSortingFirstLeaveTheRealAlertAndReportToTheirFirstTwoPasses)
+{
+    const struct
+    {
+        const char* name;
+        bool alertDue;
+        /// Passes of both kinds whose binds of the hanging-up domains show that the report came late.
+        int passesByReport;
+    } cases[] = {{"alert and schedule due", true, 6}, {"only the schedule due", false, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Prog("info"));
+        fs::remove_all(Prog("TempData"));
+        m_store.Clear();
+        SetProgramFolder(W(Prog("")));
+        HangUpPort hangUp;
+        ASSERT_NE(hangUp.Port(), 0);
+        std::vector<std::unique_ptr<SilentPort>> silent;
+        for (int i = 0; i < 16; ++i)
+        {
+            const std::string quiet = "AQUIET" + std::to_string(10 + i);
+            silent.push_back(std::make_unique<SilentPort>("127.0.0." + std::to_string(30 + i)));
+            ASSERT_NE(silent.back()->Port(), 0);
+            MakeUnreachableDomain(Prog("info/" + quiet), quiet, silent.back()->Server(), c.alertDue);
+            const std::string refusing = "AREFUSE" + std::to_string(10 + i);
+            MakeUnreachableDomain(Prog("info/" + refusing), refusing, "127.0.0.1:" + std::to_string(hangUp.Port()),
+                                  c.alertDue);
+        }
+        MakeRealDomain(Domain(""), c.alertDue);
+
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                             m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+        if (c.alertDue)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return Mails().count(alertSubject) == 1; }, std::chrono::seconds(120)))
+                << ReadAllBytes(m_root.Path("scheduler.err"));
+            // Before the third alert pass has bound them (then there would be 80): the first
+            // alert pass, the first schedule pass, the second alert pass and perhaps the second
+            // schedule pass.
+            EXPECT_LT(hangUp.Connections(), 16 * 5) << "connections when the alert went";
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Mails().count("Real report") == 1; }, std::chrono::seconds(120)))
+            << ReadAllBytes(m_root.Path("scheduler.err"));
+        EXPECT_LT(hangUp.Connections(), 16 * c.passesByReport) << "connections when the report went";
+        EXPECT_GE(hangUp.Connections(), 16) << "each hanging-up domain bound at least once";
+        kill(m_pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(m_pid), 0);
+        m_pid = -1;
+        // A bind that fails every pass is said once in its domain's error file.
+        if (c.alertDue)
+        {
+            const std::string error = ReadAllBytes(Prog("info/AREFUSE10/error.txt"));
+            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        }
+    }
+}
+
+// A controller that answers the test bind and then holds every answer for 10 s, its domain sorting
+// before the real one with its alert due: the real alert goes while that answer is still held.
+// Run one domain after the other, it went only once the hold was over.
+TEST_F(SchedulerProgramTest, AControllerThatStallsAfterTheBindHoldsUpOnlyItsOwnDomain)
+{
+    SetProgramFolder(W(Prog("")));
+    CountingRelay relay(PeerValue("TQB_DC1_ADDR").empty() ? "127.0.0.1" : PeerValue("TQB_DC1_ADDR"), 389);
+    ASSERT_NE(relay.Port(), 0);
+    // The first connection is the pass's test bind; the engine's own ones stall.
+    relay.HoldFromConnection(2, 10);
+    MakeScheduleDomain(Prog("info/ASTALL"), "ASTALL",
+                       {W("127.0.0.1:" + std::to_string(relay.Port())), W(PeerValue("TQB_ADMIN_USER")),
+                        W(PeerValue("TQB_ADMIN_PASSWORD"))},
+                       TestMailServer());
+    for (const char* sub : {"AlertSetting", "TemplateSetting"})
+        fs::create_directories(Prog("info/ASTALL/") + sub);
+    WriteAllBytes(Prog("info/ASTALL/TemplateSetting/Stall Template"),
+                  LeBytes("Stall Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+    AlertSettings alert;
+    alert.m_strEmailTemplate = "Stall Template";
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = "Do Not Perform any Action";
+    alert.m_strSelection = "All";
+    ASSERT_TRUE(WriteAlertSettingsFile(W(Prog("info/ASTALL/AlertSetting/NotificationFile")), alert));
+    MakeRealDomain(Domain(""), true);
+    fs::remove(Domain("/ScheduleSetting/Real report"));
+
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                         m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return relay.Connections() >= 2; }, std::chrono::seconds(60)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    ASSERT_TRUE(WaitUntil([&] { return Mails().count("\"QUELLBROOK\" Inactive Account Notification") == 1; },
+                          std::chrono::seconds(60)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    EXPECT_EQ(relay.HeldAnswers(), 0);
+    // The stalled domain's own alert still goes once its controller answers.
+    EXPECT_TRUE(WaitUntil([&] { return Mails().count("\"ASTALL\" Inactive Account Notification") == 1; },
+                          std::chrono::seconds(60)))
+        << ReadAllBytes(m_root.Path("scheduler.err")) << ReadAllBytes(Prog("info/ASTALL/error.txt"));
+    EXPECT_GE(relay.HeldAnswers(), 1);
 }

@@ -1,6 +1,9 @@
 // The schedule runner over a simulated year with the clock seam: which entries run on which days
 // and times, once a day, across restarts; what it hands the builders and the mail.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -443,4 +446,88 @@ TEST_F(ScheduleRunnerTest, EachUnusableFileIsNamedOnceWithItsPathAndReason)
         WriteAllBytes(mail, wholeMail);
         WriteAllBytes(connection, wholeConnection);
     }
+}
+
+namespace
+{
+/// Builds the reports of the domain "HELD" only once it is let go.
+class HoldingWork : public RecordingWork
+{
+public:
+    using RecordingWork::RecordingWork;
+    ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) override
+    {
+        if (request.m_strDomain == "HELD")
+        {
+            std::unique_lock<std::mutex> lock(m_holdLock);
+            ++m_nHeldBuilds;
+            m_letGo.wait(lock, [&] { return m_bLetGo; });
+        }
+        return RecordingWork::BuildAccountReports(request);
+    }
+    void LetGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_holdLock);
+            m_bLetGo = true;
+        }
+        m_letGo.notify_all();
+    }
+    int HeldBuilds()
+    {
+        std::lock_guard<std::mutex> lock(m_holdLock);
+        return m_nHeldBuilds;
+    }
+
+private:
+    std::mutex m_holdLock;
+    std::condition_variable m_letGo;
+    bool m_bLetGo = false;
+    int m_nHeldBuilds = 0;
+};
+}
+
+// A domain whose reports take long holds up neither the other domain nor the passes: its entry is
+// not run again while it is built, and counts as run once its mail went.
+TEST_F(ScheduleRunnerTest, ADomainWhoseReportsDoNotEndHoldsUpNoOtherAndIsNotRunAgain)
+{
+    EmailSettings mail;
+    mail.m_strServer = "smtp.quellbrook.test";
+    mail.m_strPort = "25";
+    mail.m_strSender = "reports@quellbrook.test";
+    const std::string held = m_root.Path("prog/info/AHELD");
+    MakeScheduleDomain(held, "HELD", {"dc2.quellbrook.test", "QUELLBROOK\\admin", "S3cret!"}, mail);
+    WriteSchedule(held, InactiveSchedule("Held", {"Daily;-;09:00;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Quick", {"Daily;-;09:00;12/01/2024;-"}));
+    HoldingWork work(m_fakes.m_clock);
+    CScheduleRunner runner(work);
+    m_fakes.m_clock.m_now = CDateTime(2026, 12, 15, 8, 0, 0);
+    m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(
+        SchedulerSeams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_fakes.m_engine, runner});
+    m_dlg->OnInitDialog();
+    // Whatever fails below, the build ends before the scheduler waits for it.
+    struct LetGoAtEnd
+    {
+        HoldingWork& m_work;
+        ~LetGoAtEnd() { m_work.LetGo(); }
+    } letGo{work};
+
+    PassAt({2026, 12, 15, 9, 0, 30});
+    EXPECT_EQ(RunsOf(work.m_runs, "Quick").size(), 1u);
+    EXPECT_EQ(work.HeldBuilds(), 1);
+    PassAt({2026, 12, 15, 9, 1, 0});
+    EXPECT_EQ(work.HeldBuilds(), 1);
+    EXPECT_EQ(RunsOf(work.m_runs, "Quick").size(), 1u);
+
+    work.LetGo();
+    const std::string log = m_root.Path("prog/TempData/TQBK Backup/ZMRKSchlogfile");
+    const std::string expected = LeBytes("December152026\nCORP`Quick`Daily`09:00\nAHELD`Held`Daily`09:00\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReadAllBytes(log) != expected && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(expected));
+    EXPECT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 2u);
+    PassAt({2026, 12, 15, 9, 2, 0});
+    EXPECT_EQ(work.HeldBuilds(), 1);
+    m_dlg.reset();
 }
