@@ -110,8 +110,11 @@ bool IsLiveStatusOf(const CFileDescriptor& file, const wxString& strProgramFolde
 
 bool IsSchedulerRunningIn(const wxString& strFolder, const wxString& strProgramFolder)
 {
+    // A lock folder may serve schedulers of many program folders: its lock says only that one of
+    // them runs, and the status says which. The program folder's own "TempData/" serves it alone.
     CFileDescriptor lock;
-    if (OpenBelievableFile(strFolder + SCHEDULER_LOCK_NAME, lock) && IsWriteLocked(lock))
+    if (strFolder == WithSlash(strProgramFolder) + "TempData/" &&
+        OpenBelievableFile(strFolder + SCHEDULER_LOCK_NAME, lock) && IsWriteLocked(lock))
         return true;
     CFileDescriptor status;
     return OpenBelievableFile(strFolder + SCHEDULER_STATUS_NAME, status) && IsWriteLocked(status) &&

@@ -36,8 +36,9 @@ inline const wxString SCHEDULER_STATUS_NAME = "{7CB3D5D4-4A23-4C91-8887-FA05A481
 /// Whether a scheduler runs for this program folder, looked for in every folder ServiceLockFolder
 /// gives the scheduler (LOCK_FOLDER_VARIABLE when set, else the service's runtime folder and the
 /// program folder's "TempData/"), without taking a lock or making a file. A folder says so when a
-/// running process holds a write lock on its scheduler's lock, or on its status file (see
-/// CSchedulerStatus) naming this program folder, and that file is believable: a regular file with
+/// running process holds a write lock on its status file (see CSchedulerStatus) naming this program
+/// folder, or, in the program folder's own "TempData/" alone, on its scheduler's lock (a shared
+/// lock folder's lock may be another program folder's scheduler's), and that file is believable: a regular file with
 /// one name that its group and others may not write, and either this account's own, or root's or
 /// the service account's in a folder closed to others (not writable by its group or others) that
 /// is the file's owner's or root's. The lock (0600) can be opened only by its own account and root;

@@ -446,3 +446,50 @@ TEST(SchedulerProbe, AStatusOnlyTheServiceCouldHaveWrittenIsBelievedAndNoOther)
                   AsAccount(kMember, [&] { return IsSchedulerRunning(wxString::FromUTF8(program)); }));
     }
 }
+
+// Root can open every lock; one lock folder may serve the schedulers of several program folders,
+// so a held lock counts only with a status naming the program folder asked about, except in that
+// program folder's own "TempData/", which serves it alone.
+TEST(SchedulerProbe, ALockIsBelievedOnlyWithAStatusNamingTheProgramFolderAskedAbout)
+{
+    TQB_REQUIRE_CONDITION(::geteuid() == 0, "holding a root-owned lock in a closed folder needs root");
+    TempFolder temp;
+    const std::string program = temp.Path("program/");
+    ASSERT_EQ(0, ::mkdir(program.c_str(), 0700));
+    const std::string lockName = "/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}";
+    const std::string statusName = lockName + ".status";
+    const struct
+    {
+        const char* name;
+        bool bInTempData; ///< else a shared lock folder (closed, as the service's runtime folder)
+        const char* status; ///< held beside the held lock; null: none
+        bool bBelieved;
+    } cases[] = {
+        {"lock and a status of another program folder", false, "4242\n/elsewhere/\n", false},
+        {"lock without a status", false, nullptr, false},
+        {"lock and a status of this program folder", false, "4242\n<program>\n", true},
+        {"lock in the program folder's own TempData", true, nullptr, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder =
+            c.bInTempData ? program + "TempData" : temp.Path(std::string("shared-") + std::to_string(&c - cases));
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+        std::string status = c.status ? c.status : "";
+        if (const size_t at = status.find("<program>"); at != std::string::npos)
+            status.replace(at, 9, program);
+        HoldingProcess holder([&] {
+            CInstanceLock* lock = new CInstanceLock(wxString::FromUTF8(folder), SCHEDULER_LOCK_NAME);
+            return lock->State() == InstanceLockState::Taken && (!c.status || WriteAndLock(0, folder + statusName, status));
+        });
+        ASSERT_TRUE(holder.Holds());
+        ScopedEnvironment env;
+        if (c.bInTempData)
+            env.Unset(LOCK_FOLDER_VARIABLE);
+        else
+            env.Set(LOCK_FOLDER_VARIABLE, folder);
+        EXPECT_EQ(c.bBelieved, IsSchedulerRunning(wxString::FromUTF8(program)));
+    }
+}
