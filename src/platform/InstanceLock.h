@@ -1,6 +1,8 @@
 #pragma once
+#include <ctime>
 #include <string>
 
+#include <sys/types.h>
 #include <wx/string.h>
 
 #include "platform/files/FolderWalk.h"
@@ -116,11 +118,18 @@ public:
     InstanceLockState State() const { return m_nState; }
     /// Why the lock is Refused or NotMade, naming the folder.
     const wxString& Error() const { return m_strError; }
+    /// When HeldByAnother: the process that holds it, as the system's lock table (/proc/locks) shows
+    /// it; 0 where it does not show it.
+    pid_t HolderPid() const { return m_nHolderPid; }
+    /// When that process started (seconds since the epoch); 0 when not known.
+    time_t HolderStart() const { return m_holderStart; }
 
 private:
     CFileDescriptor m_folder;
     InstanceLockState m_nState = InstanceLockState::NotMade;
     wxString m_strError;
+    pid_t m_nHolderPid = 0;
+    time_t m_holderStart = 0;
 };
 
 /// The status of a running scheduler, SCHEDULER_STATUS_NAME in its lock folder, held (write-locked)

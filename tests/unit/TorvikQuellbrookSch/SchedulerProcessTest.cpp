@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"
@@ -284,6 +286,9 @@ std::vector<std::pair<std::string, fs::file_time_type>> SnapshotBesideTheLog(con
 }
 }
 
+// A time as the error log's lines give it.
+const std::string kTimePattern = "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}";
+
 // Each scheduler has its own single-instance lock (another account, or another lock folder given by
 // hand), yet only one of them may run passes over the program folder: whichever came first.
 TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFoldersTheSecondEndsWithItsLine)
@@ -336,11 +341,13 @@ TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFolder
         ASSERT_GT(second, 0);
         const KilledAtEnd secondKilled(second);
         const int nSecondExit = WaitForExit(second);
-        const std::string line =
-            "TorvikQuellbrookSch: another scheduler runs passes over \"" + program + "/\"; this one exits.\n";
+        const std::regex line("TorvikQuellbrookSch: another scheduler runs passes over \"" + program +
+                              "/\" \\(process " + std::to_string(first) + ", running since " + kTimePattern +
+                              "\\); refused at " + kTimePattern + ", this one exits\\.\n");
         EXPECT_EQ(nSecondExit, 3);
-        EXPECT_EQ(ReadAllBytes(root.Path("second.err")), line);
-        EXPECT_EQ(ReadAllBytes(program + "/TempData/serviceErrorLog.txt"), line);
+        EXPECT_TRUE(std::regex_match(ReadAllBytes(root.Path("second.err")), line)) << ReadAllBytes(root.Path("second.err"));
+        EXPECT_TRUE(std::regex_match(ReadAllBytes(program + "/TempData/serviceErrorLog.txt"), line))
+            << ReadAllBytes(program + "/TempData/serviceErrorLog.txt");
         EXPECT_TRUE(SnapshotBesideTheLog(program) == before) << "the second scheduler touched the program folder";
         // Its own lock given back, and no status that says it runs.
         EXPECT_TRUE(fs::is_empty(root.Path("lock-second")));
@@ -351,4 +358,89 @@ TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFolder
         EXPECT_EQ(WaitForExit(first), 0);
         EXPECT_EQ(ReadAllBytes(root.Path("first.err")), "");
     }
+}
+
+namespace
+{
+/// A process of the test's own holding the pass lock of a program folder until the end of the scope.
+class PassLockHolder
+{
+public:
+    explicit PassLockHolder(const std::string& program)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::close(ready[0]);
+            CPassLock* lock = new CPassLock(wxString::FromUTF8(program + "/"));
+            const char state = lock->State() == InstanceLockState::Taken ? 'T' : 'N';
+            (void)!::write(ready[1], &state, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char state = 0;
+        m_bHolds = m_pid > 0 && ::read(ready[0], &state, 1) == 1 && state == 'T';
+        ::close(ready[0]);
+    }
+    ~PassLockHolder()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+    bool Holds() const { return m_bHolds; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_bHolds = false;
+};
+}
+
+// The launcher starts a refused scheduler again every ten seconds: one line for each holder of the
+// pass lock, naming it, and a new line when another holds it.
+TEST(SchedulerProcess, RefusedSchedulerWritesOneLineForEachHolderOfThePassLock)
+{
+    TempFolder root;
+    ASSERT_TRUE(root.IsMade());
+    const std::string program = root.Path("program");
+    fs::create_directories(program + "/TempData");
+    ASSERT_EQ(0, ::mkdir(root.Path("lock").c_str(), 0700));
+    fs::copy_file(TQB_SCHEDULER_BINARY, program + "/TorvikQuellbrookSch");
+    const std::string log = program + "/TempData/serviceErrorLog.txt";
+    const auto refused = [&] {
+        const pid_t scheduler = StartProgram(program + "/TorvikQuellbrookSch", ServiceEnvironment(root.Path("lock")),
+                                             root.Path("sch.err"));
+        const KilledAtEnd killed(scheduler);
+        return scheduler > 0 && WaitForExit(scheduler) == 3;
+    };
+    const auto lineOf = [&](pid_t holder) {
+        return "TorvikQuellbrookSch: another scheduler runs passes over \"" + program + "/\" \\(process " +
+               std::to_string(holder) + ", running since " + kTimePattern + "\\); refused at " + kTimePattern +
+               ", this one exits\\.\n";
+    };
+
+    std::string firstLine;
+    {
+        PassLockHolder holder(program);
+        ASSERT_TRUE(holder.Holds());
+        ASSERT_TRUE(refused());
+        ASSERT_TRUE(refused());
+        ASSERT_TRUE(refused());
+        firstLine = ReadAllBytes(log);
+        EXPECT_TRUE(std::regex_match(firstLine, std::regex(lineOf(holder.Pid())))) << firstLine;
+    }
+    PassLockHolder next(program);
+    ASSERT_TRUE(next.Holds());
+    ASSERT_TRUE(refused());
+    ASSERT_TRUE(refused());
+    const std::string both = ReadAllBytes(log);
+    ASSERT_EQ(both.compare(0, firstLine.size(), firstLine), 0) << both;
+    EXPECT_TRUE(std::regex_match(both.substr(firstLine.size()), std::regex(lineOf(next.Pid())))) << both;
 }
