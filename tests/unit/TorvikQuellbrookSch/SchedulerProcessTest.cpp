@@ -18,6 +18,7 @@
 
 #include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
+#include "support/HoldingProcess.h"
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"
 #include "support/TempFolder.h"
@@ -362,45 +363,13 @@ TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFolder
 
 namespace
 {
-/// A process of the test's own holding the pass lock of a program folder until the end of the scope.
-class PassLockHolder
+/// Takes the pass lock of a program folder in a HoldingProcess.
+bool TakePassLock(const std::string& program)
 {
-public:
-    explicit PassLockHolder(const std::string& program)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            ::close(ready[0]);
-            CPassLock* lock = new CPassLock(wxString::FromUTF8(program + "/"));
-            const char state = lock->State() == InstanceLockState::Taken ? 'T' : 'N';
-            (void)!::write(ready[1], &state, 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char state = 0;
-        m_bHolds = m_pid > 0 && ::read(ready[0], &state, 1) == 1 && state == 'T';
-        ::close(ready[0]);
-    }
-    ~PassLockHolder()
-    {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t Pid() const { return m_pid; }
-    bool Holds() const { return m_bHolds; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_bHolds = false;
-};
+    // Kept until the process ends.
+    const CPassLock* lock = new CPassLock(wxString::FromUTF8(program + "/"));
+    return lock->State() == InstanceLockState::Taken;
+}
 }
 
 // The launcher starts a refused scheduler again every ten seconds: one line for each holder of the
@@ -428,7 +397,7 @@ TEST(SchedulerProcess, RefusedSchedulerWritesOneLineForEachHolderOfThePassLock)
 
     std::string firstLine;
     {
-        PassLockHolder holder(program);
+        HoldingProcess holder([&] { return TakePassLock(program); });
         ASSERT_TRUE(holder.Holds());
         ASSERT_TRUE(refused());
         ASSERT_TRUE(refused());
@@ -436,7 +405,7 @@ TEST(SchedulerProcess, RefusedSchedulerWritesOneLineForEachHolderOfThePassLock)
         firstLine = ReadAllBytes(log);
         EXPECT_TRUE(std::regex_match(firstLine, std::regex(lineOf(holder.Pid())))) << firstLine;
     }
-    PassLockHolder next(program);
+    HoldingProcess next([&] { return TakePassLock(program); });
     ASSERT_TRUE(next.Holds());
     ASSERT_TRUE(refused());
     ASSERT_TRUE(refused());

@@ -15,6 +15,7 @@
 
 #include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
+#include "support/HoldingProcess.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
@@ -36,45 +37,6 @@ pid_t EndedProcess()
     ::waitpid(pid, nullptr, 0);
     return pid;
 }
-
-/// A process of the test's own that runs take and, when it succeeded, keeps what it took until the
-/// end of the scope: an instance that is running.
-class HoldingProcess
-{
-public:
-    explicit HoldingProcess(const std::function<bool()>& take)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const char state = take() ? 'T' : 'N';
-            (void)!::write(ready[1], &state, 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char state = 0;
-        m_bHolds = m_pid > 0 && ::read(ready[0], &state, 1) == 1 && state == 'T';
-        ::close(ready[0]);
-    }
-    ~HoldingProcess()
-    {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Holds() const { return m_bHolds; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_bHolds = false;
-};
 
 /// A process of the test's own that runs until the end of the scope: an instance that is running.
 class RunningProcess
