@@ -493,10 +493,12 @@ wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e, co
                                                        "could not be looked up in time)."
                                                      : "The SMTP server %s did not answer in time.",
                                 Where(server));
-    // A connection the server closed: the socket's own error, ENOTCONN, says so in its words.
+    // vmime reads a connection the server closed as ENOTCONN, "not connected".
     if (dynamic_cast<const socket_exception*>(&e))
-        return wxString::Format("The connection to the SMTP server %s was lost: %s", Where(server),
-                                FromVmime(e.what()));
+        return std::string(e.what()).compare(0, 8, "ENOTCONN") == 0
+                   ? wxString::Format("The SMTP server %s closed the connection.", Where(server))
+                   : wxString::Format("The connection to the SMTP server %s was lost: %s", Where(server),
+                                      FromVmime(e.what()));
     if (dynamic_cast<const tls_exception*>(&e))
         return wxString::Format("The TLS connection to the SMTP server %s failed: %s", Where(server),
                                 FromVmime(e.what()));

@@ -350,8 +350,8 @@ TEST_F(SendReportMailTest, FailedMailIsNamedOnceInTheDomainsErrorFileByItsCopyWi
         {"nobody listens", nClosedPort,
          "Cannot connect to the SMTP server " + where + std::to_string(nClosedPort) +
              ": the connection was refused or the server cannot be reached."},
-        {"server hangs up", hangUp.Port(), "The connection to the SMTP server " + where + std::to_string(hangUp.Port()) +
-                                               " was lost"},
+        {"server hangs up", hangUp.Port(),
+         "The SMTP server " + where + std::to_string(hangUp.Port()) + " closed the connection."},
         {"server never answers", silent.Port(),
          "The SMTP server " + where + std::to_string(silent.Port()) + " did not answer in time."},
     };
