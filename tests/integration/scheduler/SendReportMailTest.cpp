@@ -327,12 +327,9 @@ TEST_F(SendReportMailTest, RefusedMailLeavesItsCopyWithTheFilesUnderFailedAndThe
 // its copy under "Failed" and the cause.
 TEST_F(SendReportMailTest, FailedMailIsNamedOnceInTheDomainsErrorFileByItsCopyWithTheReason)
 {
-    int closedFd = -1;
-    const int nClosedPort = ListenOnLoopback(closedFd);
-    ::close(closedFd);
-    ASSERT_NE(nClosedPort, 0);
+    const int nClosedPort = ClosedLoopbackPort();
     HangUpPort hangUp;
-    ASSERT_NE(hangUp.Port(), 0);
+    ASSERT_TRUE(nClosedPort != 0 && hangUp.Port() != 0);
     SilentPort silent("127.0.0.1");
     ASSERT_NE(silent.Port(), 0);
     // As installed: the external sender is tried after the kit, and its reason is the last.

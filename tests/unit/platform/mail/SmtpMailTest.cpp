@@ -347,12 +347,9 @@ TEST(SmtpMailTest, KitRetriesAFailedSendOnceButNeverInClearWithAPassword)
 // "timed out".
 TEST(SmtpMailTest, AFailedConnectionSaysWhetherTheNameTheConnectionOrTheServerFailed)
 {
-    int closedFd = -1;
-    const int nClosedPort = ListenOnLoopback(closedFd);
-    ::close(closedFd);
-    ASSERT_NE(nClosedPort, 0);
+    const int nClosedPort = ClosedLoopbackPort();
     HangUpPort hangUp;
-    ASSERT_NE(hangUp.Port(), 0);
+    ASSERT_TRUE(nClosedPort != 0 && hangUp.Port() != 0);
     SmtpServer unknownName = Server(25, SmtpSecurity::None, false);
     unknownName.m_strHost = "no-such-host.invalid";
     const struct
