@@ -780,6 +780,7 @@ void AlertRun::Send(const wxString& strBody, const wxString& strSubject, const w
     mail.m_server = m_mail;
     mail.m_strCopyName = strCopyName;
     mail.m_strCopyFolder = m_strCopyFolder;
+    mail.m_strDomainFolder = m_strFolder;
     SendReportMail(mail);
     mail.m_server.WipePassword();
     if (strCopyName == SET_PASSWORD_MAIL_COPY_NAME)

@@ -195,6 +195,7 @@ struct DueSchedule
 struct DueDomain
 {
     wxString m_strName;
+    wxString m_strFolder;
     ConnectionSettings m_connection;
     EmailSettingsRead m_server;
     std::vector<DueSchedule> m_schedules;
@@ -261,6 +262,7 @@ bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& 
         return false;
     }
     due.m_strName = strFolderName;
+    due.m_strFolder = strFolder;
     return true;
 }
 
@@ -316,6 +318,7 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             mail.m_server = server.m_settings;
             mail.m_strCopyName = schedule.m_strScheduleName;
             mail.m_strCopyFolder = strCopyFolder;
+            mail.m_strDomainFolder = domain.m_strFolder;
             mail.m_bScheduleMail = true;
             mail.m_bNoBlankReports = schedule.m_bDontSendBlank;
             mail.m_strBlankReports = reports.m_strBlankReports;

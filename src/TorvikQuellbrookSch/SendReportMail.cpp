@@ -1,12 +1,14 @@
 #include "TorvikQuellbrookSch/SendReportMail.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 
 #include "TorvikQuellbrook/reports/AlertMailTable.h"
 #include "TorvikQuellbrook/reports/CDovivMailManager.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/NativePath.h"
 #include "platform/files/FileIo.h"
@@ -24,16 +26,17 @@ bool IsRegularFile(const wxString& strPath)
 
 // The copy is kept in clear unless it is the set-password notification, which would show the new
 // passwords to anyone who can read the folder. A copy that cannot be kept is passed over: the
-// send's result stands.
-void SaveMailCopy(const SchedulerMail& args, bool bSent, std::string& bytes)
+// send's result stands. The path of the copy kept, or why none was.
+wxString SaveMailCopy(const SchedulerMail& args, bool bSent, std::string& bytes, bool& bKept)
 {
+    bKept = false;
     if (args.m_strCopyName.empty() || args.m_strCopyName.Find('/') != wxNOT_FOUND ||
         args.m_strCopyName.Find(wxUniChar(0)) != wxNOT_FOUND)
-        return;
+        return "its name \"" + args.m_strCopyName + "\" is no file name";
     const wxString strFolder =
         args.m_strCopyFolder + "/" + (bSent ? MAIL_COPY_SENT_FOLDER : MAIL_COPY_FAILED_FOLDER);
     if (!MakeDataFolder(strFolder))
-        return;
+        return "the folder \"" + strFolder + "\" cannot be made";
     const wxString strPath = strFolder + "/" + MailCopyFileName(args.m_strCopyName, wxDateTime::UNow());
     if (args.m_strCopyName == SET_PASSWORD_MAIL_COPY_NAME)
     {
@@ -42,10 +45,31 @@ void SaveMailCopy(const SchedulerMail& args, bool bSent, std::string& bytes)
         const bool bSealed = ProtectData(bytes, sealed, strError);
         WipeSecret(bytes);
         if (!bSealed)
-            return;
+            return "it cannot be sealed: " + strError;
         bytes.swap(sealed);
     }
-    (void)WriteFileBytes(strPath, bytes, FileCreation::NewData);
+    const FileResult written = WriteFileBytes(strPath, bytes, FileCreation::NewData);
+    if (!written)
+        return written.m_strError;
+    bKept = true;
+    return strPath;
+}
+
+// One line for each mail that failed, whichever transports were tried: the mail manager keeps the
+// reason of the last.
+void NoteFailedMail(const SchedulerMail& args, const wxString& strCopy, bool bCopyKept, const wxString& strReason)
+{
+    wxString strLine = bCopyKept ? "The mail \"" + strCopy + "\" was not sent: "
+                                 : "The mail \"" + args.m_strCopyName + "\" was not sent (no copy was kept: " +
+                                       strCopy + "): ";
+    strLine += strReason.empty() ? wxString("no reason was given.") : strReason;
+    // The reason is one line, whatever a server or the external sender put in it.
+    strLine.Replace("\r", " ");
+    strLine.Replace("\n", " ");
+    if (!args.m_strDomainFolder.empty())
+        AppendDomainErrorLine(args.m_strDomainFolder, strLine);
+    else
+        std::cerr << strLine.utf8_string() << std::endl;
 }
 
 void SendSchedulerMail(const SchedulerMail& args)
@@ -98,8 +122,11 @@ void SendSchedulerMail(const SchedulerMail& args)
     // The copy is the message as it went out, the files' bytes in it: the report folder is gone.
     std::string bytes;
     bytes.swap(mail.m_strMessage);
-    if (!bytes.empty())
-        SaveMailCopy(args, bSent, bytes);
+    bool bCopyKept = false;
+    const wxString strCopy =
+        bytes.empty() ? wxString("the mail could not be built") : SaveMailCopy(args, bSent, bytes, bCopyKept);
+    if (!bSent)
+        NoteFailedMail(args, strCopy, bCopyKept, mail.m_strError);
 
     WipeSecret(bytes);
     WipeSecret(mail.m_strPassword);

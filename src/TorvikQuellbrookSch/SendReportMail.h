@@ -53,6 +53,9 @@ struct SchedulerMail
     EmailSettings m_server;
     wxString m_strCopyName;
     wxString m_strCopyFolder; ///< made by the caller; gets "Success" or "Failed" with the copy
+    /// The domain folder whose "error.txt" says why the mail failed; empty: standard error, the
+    /// service's log.
+    wxString m_strDomainFolder;
     /// A schedule's mail: the report folder is deleted after the send, also after a failed one.
     bool m_bScheduleMail = false;
     /// The schedule names its blank reports instead of sending them.
@@ -62,7 +65,8 @@ struct SchedulerMail
     std::vector<wxString> m_notWritten;
 };
 
-/// Sends one mail, then keeps its copy. The port is read as its leading number; the
+/// Sends one mail, then keeps its copy; a mail that failed is named once, by its copy's path, with
+/// the mail manager's reason in the domain's "error.txt". The port is read as its leading number; the
 /// set-password notification, which shows the new passwords, goes only over TLS, never through
 /// the external sender, and its copy is sealed with the machine key. A listed file that is not
 /// there is not attached, and the mail names it, after the files of m_notWritten.

@@ -57,11 +57,11 @@ public:
         m_pPassLock = std::make_unique<CPassLock>(GetProgramFolder());
         if (m_pPassLock->State() == InstanceLockState::HeldByAnother)
         {
-            // Said where the administrators look, once while it lasts, as the launcher tries again.
-            const wxString strLine = "TorvikQuellbrookSch: another scheduler runs passes over \"" + GetProgramFolder() +
-                                     "\"; this one exits.";
-            std::cerr << strLine.utf8_string() << std::endl;
-            (void)LogServiceErrorOnce(strLine);
+            // Said where the administrators look, once for each holder, as the launcher tries again.
+            const RefusedSchedulerLine line = RefusedSchedulerLogLine(GetProgramFolder(), m_pPassLock->HolderPid(),
+                                                                      m_pPassLock->HolderStart(), wxDateTime::Now());
+            std::cerr << line.m_strLine.utf8_string() << std::endl;
+            (void)LogServiceErrorOnceFor(line.m_strEpisode, line.m_strLine);
             return EndSurplus(kSurplusSchedulerExit);
         }
         if (m_pPassLock->State() != InstanceLockState::Taken)

@@ -5,6 +5,9 @@
 #include "platform/service/SchedulerService.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <wx/utils.h>
@@ -110,8 +114,11 @@ bool IsLiveStatusOf(const CFileDescriptor& file, const wxString& strProgramFolde
 
 bool IsSchedulerRunningIn(const wxString& strFolder, const wxString& strProgramFolder)
 {
+    // A lock folder may serve schedulers of many program folders: its lock says only that one of
+    // them runs, and the status says which. The program folder's own "TempData/" serves it alone.
     CFileDescriptor lock;
-    if (OpenBelievableFile(strFolder + SCHEDULER_LOCK_NAME, lock) && IsWriteLocked(lock))
+    if (strFolder == WithSlash(strProgramFolder) + "TempData/" &&
+        OpenBelievableFile(strFolder + SCHEDULER_LOCK_NAME, lock) && IsWriteLocked(lock))
         return true;
     CFileDescriptor status;
     return OpenBelievableFile(strFolder + SCHEDULER_STATUS_NAME, status) && IsWriteLocked(status) &&
@@ -220,6 +227,64 @@ CInstanceLock::~CInstanceLock()
         RemoveNameOf(m_walked, m_file);
 }
 
+namespace
+{
+// The process whose flock the lock table shows on the file of the descriptor; 0 when none shows.
+pid_t FlockHolder(const CFileDescriptor& file)
+{
+    struct stat st{};
+    if (::fstat(file.Get(), &st) != 0)
+        return 0;
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:247066 0 EOF": the device in hex, the inode in decimal.
+    char device[64];
+    std::snprintf(device, sizeof device, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long>(st.st_ino));
+    std::string table;
+    if (!ReadFileBytes("/proc/locks", table, 4 * 1024 * 1024))
+        return 0;
+    std::istringstream lines(table);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, pid, where;
+        if (fields >> number >> kind >> advisory >> mode >> pid >> where && kind == "FLOCK" && mode == "WRITE" &&
+            where == device && !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos &&
+            pid.size() < 10)
+            return static_cast<pid_t>(std::stol(pid));
+    }
+    return 0;
+}
+
+// When a process started, from its stat (field 22, clock ticks after boot) and the boot time; 0
+// when not known.
+time_t ProcessStart(pid_t pid)
+{
+    std::string stat;
+    std::string system;
+    if (!ReadFileBytes(wxString::Format("/proc/%ld/stat", static_cast<long>(pid)), stat) ||
+        !ReadFileBytes("/proc/stat", system, 4 * 1024 * 1024))
+        return 0;
+    // The name in parentheses may hold blanks; the fields after it start with field 3.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int n = 3; n <= 22 && fields >> field; ++n)
+        if (n == 22)
+        {
+            const size_t at = system.find("\nbtime ");
+            const long ticks = ::sysconf(_SC_CLK_TCK);
+            if (at == std::string::npos || ticks <= 0 || field.find_first_not_of("0123456789") != std::string::npos)
+                return 0;
+            const long long boot = std::atoll(system.c_str() + at + 7);
+            return static_cast<time_t>(boot + std::atoll(field.c_str()) / ticks);
+        }
+    return 0;
+}
+}
+
 CPassLock::CPassLock(const wxString& strProgramFolder)
 {
     const wxString strPath = strProgramFolder + "TempData";
@@ -244,6 +309,11 @@ CPassLock::CPassLock(const wxString& strProgramFolder)
     if (::flock(m_folder.Get(), LOCK_EX | LOCK_NB) != 0)
     {
         const int err = errno;
+        if (err == EWOULDBLOCK)
+        {
+            m_nHolderPid = FlockHolder(m_folder);
+            m_holderStart = m_nHolderPid > 0 ? ProcessStart(m_nHolderPid) : 0;
+        }
         m_folder.Reset();
         m_nState = err == EWOULDBLOCK ? InstanceLockState::HeldByAnother : InstanceLockState::NotMade;
         m_strError = err == EWOULDBLOCK ? wxString() : SystemErrorText("Cannot lock the folder", strPath, err);

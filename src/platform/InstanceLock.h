@@ -1,6 +1,8 @@
 #pragma once
+#include <ctime>
 #include <string>
 
+#include <sys/types.h>
 #include <wx/string.h>
 
 #include "platform/files/FolderWalk.h"
@@ -36,8 +38,9 @@ inline const wxString SCHEDULER_STATUS_NAME = "{7CB3D5D4-4A23-4C91-8887-FA05A481
 /// Whether a scheduler runs for this program folder, looked for in every folder ServiceLockFolder
 /// gives the scheduler (LOCK_FOLDER_VARIABLE when set, else the service's runtime folder and the
 /// program folder's "TempData/"), without taking a lock or making a file. A folder says so when a
-/// running process holds a write lock on its scheduler's lock, or on its status file (see
-/// CSchedulerStatus) naming this program folder, and that file is believable: a regular file with
+/// running process holds a write lock on its status file (see CSchedulerStatus) naming this program
+/// folder, or, in the program folder's own "TempData/" alone, on its scheduler's lock (a shared
+/// lock folder's lock may be another program folder's scheduler's), and that file is believable: a regular file with
 /// one name that its group and others may not write, and either this account's own, or root's or
 /// the service account's in a folder closed to others (not writable by its group or others) that
 /// is the file's owner's or root's. The lock (0600) can be opened only by its own account and root;
@@ -115,11 +118,18 @@ public:
     InstanceLockState State() const { return m_nState; }
     /// Why the lock is Refused or NotMade, naming the folder.
     const wxString& Error() const { return m_strError; }
+    /// When HeldByAnother: the process that holds it, as the system's lock table (/proc/locks) shows
+    /// it; 0 where it does not show it.
+    pid_t HolderPid() const { return m_nHolderPid; }
+    /// When that process started (seconds since the epoch); 0 when not known.
+    time_t HolderStart() const { return m_holderStart; }
 
 private:
     CFileDescriptor m_folder;
     InstanceLockState m_nState = InstanceLockState::NotMade;
     wxString m_strError;
+    pid_t m_nHolderPid = 0;
+    time_t m_holderStart = 0;
 };
 
 /// The status of a running scheduler, SCHEDULER_STATUS_NAME in its lock folder, held (write-locked)

@@ -26,6 +26,15 @@ wxString LastLine(const wxString& strText)
 {
     return strText.AfterLast('\n').Trim(true).Trim(false);
 }
+
+// An external sender that never got to the server says nothing of the mail: the earlier
+// transport's reason stays the reason, and why the sender was not tried follows it.
+wxString NotTriedReason(const wxString& strEarlier, const wxString& strWhy)
+{
+    if (strEarlier.empty())
+        return strWhy;
+    return strEarlier + " (" + MAIL_SENDER_PROGRAM + " was not tried: " + strWhy + ")";
+}
 }
 
 CDovivMailManager::CDovivMailManager(MailManagerBuild build) : m_build(build)
@@ -151,15 +160,18 @@ int CDovivMailManager::SendMailExternal()
     const bool bScheduler = m_build == MailManagerBuild::Scheduler;
     const MailDataForm form = bScheduler ? MailDataForm::Scheduler : MailDataForm::MainProgram;
     const wxString strFolder = GetProgramFolder();
+    const wxString strEarlier = m_strError;
 
     MailDataFields fields;
     fields.m_strServer = m_strServer;
     fields.m_bAuthentication = m_nAuthentication == 1;
     fields.m_strUserName = m_strUserName;
     // The file holds the password's protected form, so a copy left behind gives nothing away.
-    if (!m_strPassword.empty() && !ProtectPassword(m_strPassword, fields.m_strPassword, m_strError))
+    wxString strProtectError;
+    if (!m_strPassword.empty() && !ProtectPassword(m_strPassword, fields.m_strPassword, strProtectError))
     {
-        m_strError = "The password cannot be handed to " + wxString(MAIL_SENDER_PROGRAM) + ": " + m_strError;
+        m_strError = NotTriedReason(
+            strEarlier, "The password cannot be handed to " + wxString(MAIL_SENDER_PROGRAM) + ": " + strProtectError);
         return 0;
     }
     fields.m_bSSL = m_nSSL != 0;
@@ -186,7 +198,7 @@ int CDovivMailManager::SendMailExternal()
     const FileResult written = WriteMailDataFile(strFolder, form, MailDataFileBytes(fields, form));
     if (!written)
     {
-        m_strError = written.m_strError;
+        m_strError = NotTriedReason(strEarlier, written.m_strError);
         return 0;
     }
     const ExternalProgramRun run = RunExternalProgram(strFolder + MAIL_SENDER_PROGRAM, args);
@@ -195,7 +207,7 @@ int CDovivMailManager::SendMailExternal()
     if (run.m_bStarted && run.m_nExitCode == MAIL_SENDER_SENT)
         return 1;
     if (!run.m_bStarted)
-        m_strError = run.m_strOutput;
+        m_strError = NotTriedReason(strEarlier, run.m_strOutput);
     else if (!run.m_strOutput.empty())
         m_strError = LastLine(run.m_strOutput);
     else

@@ -21,11 +21,33 @@ namespace
 {
 // The working folder is per process; a thread that unshares it may leave it for "/" without
 // moving the rest of the program, whose relative paths keep meaning what the user meant.
+// libldap keeps the TLS file names as given and opens them only when a connection makes its TLS
+// context, in whatever folder the program then works in: a relative one would name a file of
+// whoever can write there. Each is read against "/", as the rc file was.
+bool RootTlsFileNames()
+{
+    for (const int nOption : {LDAP_OPT_X_TLS_CACERTFILE, LDAP_OPT_X_TLS_CACERTDIR, LDAP_OPT_X_TLS_CERTFILE,
+                              LDAP_OPT_X_TLS_KEYFILE, LDAP_OPT_X_TLS_CRLFILE, LDAP_OPT_X_TLS_DHFILE})
+    {
+        char* pszValue = nullptr;
+        if (ldap_get_option(nullptr, nOption, &pszValue) != LDAP_OPT_SUCCESS)
+            return false;
+        const std::string strValue = pszValue ? pszValue : "";
+        ldap_memfree(pszValue);
+        if (strValue.empty() || strValue[0] == '/')
+            continue;
+        const std::string strRooted = "/" + strValue;
+        if (ldap_set_option(nullptr, nOption, strRooted.c_str()) != LDAP_OPT_SUCCESS)
+            return false;
+    }
+    return true;
+}
+
 void ReadInRootFolder(bool& bRead)
 {
     int nVersion = 0;
     bRead = unshare(CLONE_FS) == 0 && chdir("/") == 0 &&
-            ldap_get_option(nullptr, LDAP_OPT_PROTOCOL_VERSION, &nVersion) == LDAP_OPT_SUCCESS;
+            ldap_get_option(nullptr, LDAP_OPT_PROTOCOL_VERSION, &nVersion) == LDAP_OPT_SUCCESS && RootTlsFileNames();
 }
 
 // Runs before main, while the process has no other thread: $HOME may be taken away and put back

@@ -4,8 +4,16 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <vmime/contentTypeField.hpp>
 #include <vmime/platforms/posix/posixHandler.hpp>
@@ -20,10 +28,86 @@ namespace
 {
 using X509Ptr = vmime::shared_ptr<vmime::security::cert::X509Certificate>;
 
+// As vmime decides whether a name is fully qualified.
+bool IsQualifiedName(const std::string& name)
+{
+    if (name.size() >= 9 && strncasecmp(name.c_str(), "localhost", 9) == 0)
+        return false;
+    const size_t dot = name.find('.');
+    return dot != std::string::npos && dot > 0 && dot != name.size() - 1;
+}
+
+// The canonical name of the machine's short host name, looked up once per process beside the
+// caller: a resolver that never answers keeps only its own thread.
+struct HostNameLookup
+{
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_bDone = false;
+    bool m_bWaited = false;
+    std::string m_strCanonical;
+};
+
+constexpr std::chrono::seconds kHostNameLookupWait(2);
+
+std::string LookedUpHostName(const std::string& strShort)
+{
+    static const std::shared_ptr<HostNameLookup> lookup = [&strShort] {
+        auto state = std::make_shared<HostNameLookup>();
+        std::thread([state, strShort] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_CANONNAME;
+            addrinfo* info = nullptr;
+            std::string canonical;
+            if (::getaddrinfo(strShort.c_str(), nullptr, &hints, &info) == 0)
+            {
+                for (const addrinfo* at = info; at; at = at->ai_next)
+                    if (at->ai_canonname && IsQualifiedName(at->ai_canonname))
+                    {
+                        canonical = at->ai_canonname;
+                        break;
+                    }
+                ::freeaddrinfo(info);
+            }
+            const std::lock_guard<std::mutex> guard(state->m_mutex);
+            state->m_strCanonical = canonical;
+            state->m_bDone = true;
+            state->m_done.notify_all();
+        }).detach();
+        return state;
+    }();
+    std::unique_lock<std::mutex> guard(lookup->m_mutex);
+    // Only the first mail waits, and only a little; the later ones take what is known by then.
+    if (!lookup->m_bWaited)
+    {
+        lookup->m_bWaited = true;
+        lookup->m_done.wait_for(guard, kHostNameLookupWait, [&] { return lookup->m_bDone; });
+    }
+    return lookup->m_strCanonical.empty() ? strShort : lookup->m_strCanonical;
+}
+
+// vmime names this machine in EHLO and in a Message-ID after its host name, and looks a short host
+// name up for its canonical form on every call, unbounded: on a network whose DNS does not answer
+// every mail waited for it several times. Here the short name stands in until the one lookup has
+// answered, as it does in vmime when the lookup fails.
+class BoundedHostNameHandler : public vmime::platforms::posix::posixHandler
+{
+public:
+    const vmime::string getHostName() const override
+    {
+        char name[256] = {};
+        (void)::gethostname(name, sizeof(name) - 1);
+        const std::string strShort = name[0] ? name : "localhost";
+        return IsQualifiedName(strShort) ? strShort : LookedUpHostName(strShort);
+    }
+};
+
 void InitVmime()
 {
     static std::once_flag once;
-    std::call_once(once, [] { vmime::platform::setHandler<vmime::platforms::posix::posixHandler>(); });
+    std::call_once(once, [] { vmime::platform::setHandler<BoundedHostNameHandler>(); });
 }
 
 // wxString's own conversion gives up on a whole text for one lone surrogate (which a damaged
@@ -74,6 +158,8 @@ constexpr std::chrono::seconds kAnswerTimeout(30);
 struct ConnectionWatch
 {
     std::atomic<bool> m_bGreeted{false};
+    /// A wait ran out: what failed then failed for want of an answer.
+    std::atomic<bool> m_bTimedOut{false};
     std::chrono::seconds m_greetingTimeout{0};
     std::chrono::steady_clock::time_point m_silentUntil{};
     const std::atomic<bool>* m_pCancel = nullptr;
@@ -95,7 +181,10 @@ public:
             return true;
         const bool bShort = !m_state->m_bGreeted && m_state->m_greetingTimeout.count() > 0;
         const auto limit = bShort ? m_state->m_greetingTimeout : kAnswerTimeout;
-        return std::chrono::steady_clock::now() - m_start >= limit;
+        if (std::chrono::steady_clock::now() - m_start < limit)
+            return false;
+        m_state->m_bTimedOut = true;
+        return true;
     }
     void resetTimeOut() override { m_start = std::chrono::steady_clock::now(); }
     bool handleTimeOut() override { return false; }
@@ -363,7 +452,8 @@ wxString Where(const SmtpServer& server)
 }
 
 // The reason of a failed send in words: the server's reply where there is one.
-wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e, const std::string& strLastReply)
+wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e, const std::string& strLastReply,
+                         bool bTimedOut)
 {
     using namespace vmime::exceptions;
     if (dynamic_cast<const vmime::security::cert::certificateException*>(&e))
@@ -382,11 +472,33 @@ wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e, co
     if (const auto* greeting = dynamic_cast<const connection_greeting_error*>(&e))
         return wxString::Format("The SMTP server %s did not greet: %s", Where(server),
                                 FromVmime(greeting->response()));
-    // vmime's own detail of a failed connect names the wrong cause (a refused port reads "timed out").
     if (dynamic_cast<const connection_error*>(&e))
-        return wxString::Format("Cannot connect to the SMTP server %s.", Where(server));
+    {
+        // vmime words a failed name lookup itself, after its call's name.
+        const std::string strWhat = e.what();
+        const size_t colon = strWhat.find(": ");
+        if (strWhat.compare(0, 11, "getaddrinfo") == 0 && colon != std::string::npos)
+            return wxString::Format("The name of the SMTP server %s cannot be looked up: %s", Where(server),
+                                    FromVmime(strWhat.substr(colon + 2)));
+        // vmime's own detail of a failed connect names the wrong cause (a refused port reads "timed
+        // out"); whether a wait ran out is known here.
+        if (bTimedOut)
+            return wxString::Format("The SMTP server %s did not take the connection in time.", Where(server));
+        return wxString::Format("Cannot connect to the SMTP server %s: the connection was refused or the server "
+                                "cannot be reached.",
+                                Where(server));
+    }
     if (dynamic_cast<const operation_timed_out*>(&e))
-        return wxString::Format("The SMTP server %s did not answer in time.", Where(server));
+        return wxString::Format(strLastReply.empty() ? "The SMTP server %s did not answer in time (or its name "
+                                                       "could not be looked up in time)."
+                                                     : "The SMTP server %s did not answer in time.",
+                                Where(server));
+    // vmime reads a connection the server closed as ENOTCONN, "not connected".
+    if (dynamic_cast<const socket_exception*>(&e))
+        return std::string(e.what()).compare(0, 8, "ENOTCONN") == 0
+                   ? wxString::Format("The SMTP server %s closed the connection.", Where(server))
+                   : wxString::Format("The connection to the SMTP server %s was lost: %s", Where(server),
+                                      FromVmime(e.what()));
     if (dynamic_cast<const tls_exception*>(&e))
         return wxString::Format("The TLS connection to the SMTP server %s failed: %s", Where(server),
                                 FromVmime(e.what()));
@@ -546,7 +658,7 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
                              std::chrono::steady_clock::now() >= server.m_silentUntil;
         const wxString strError = bCancelled ? wxString("The mail was cancelled.")
                                   : bSilent  ? wxString::Format("The SMTP server %s did not answer in time.", Where(server))
-                                             : DescribeFailure(server, e, strLastReply);
+                                             : DescribeFailure(server, e, strLastReply, state->m_bTimedOut);
         try
         {
             // A server that never answered would keep QUIT waiting too.

@@ -1,5 +1,6 @@
 #include "platform/service/SchedulerService.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -450,26 +451,57 @@ void LogServiceError(const wxString& strMessage, const wxString& strProgramFolde
     (void)AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
 }
 
-FileResult LogServiceErrorOnce(const wxString& strMessage, const wxString& strProgramFolder)
+namespace
 {
-    const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
-    const std::string line = (strMessage + "\n").utf8_string();
+// The most of the log's end read to find its last line; a longer last line counts as another.
+constexpr size_t kLastLineLimit = 16384;
+
+// The error log's last line without its line feed; empty when the log is empty, missing, or its
+// last line is longer than kLastLineLimit.
+std::string LastServiceLogLine(const wxString& strPath)
+{
     CFileDescriptor log;
     struct stat st{};
-    if (OpenFileForRead(strPath, log) && ::fstat(log.Get(), &st) == 0 &&
-        st.st_size >= static_cast<off_t>(line.size()))
-    {
-        // The line, and the line feed before it unless the line is all the log holds.
-        const bool bWhole = st.st_size == static_cast<off_t>(line.size());
-        const size_t nTail = line.size() + (bWhole ? 0 : 1);
-        std::string tail(nTail, '\0');
-        if (::pread(log.Get(), tail.data(), nTail, st.st_size - static_cast<off_t>(nTail)) == static_cast<ssize_t>(nTail) &&
-            tail.compare(nTail - line.size(), line.size(), line) == 0 && (bWhole || tail[0] == '\n'))
-            return FileResult::Success();
-    }
+    if (!OpenFileForRead(strPath, log) || ::fstat(log.Get(), &st) != 0 || st.st_size <= 0)
+        return std::string();
+    const size_t nTail = std::min(static_cast<size_t>(st.st_size), kLastLineLimit + 2);
+    std::string tail(nTail, '\0');
+    if (::pread(log.Get(), tail.data(), nTail, st.st_size - static_cast<off_t>(nTail)) != static_cast<ssize_t>(nTail) ||
+        tail.back() != '\n')
+        return std::string();
+    tail.pop_back();
+    const size_t nStart = tail.rfind('\n');
+    if (nStart == std::string::npos)
+        return nTail == static_cast<size_t>(st.st_size) ? tail : std::string();
+    return tail.substr(nStart + 1);
+}
+}
+
+namespace
+{
+// Appends the message unless the log's last line is the key (bWhole) or begins with it.
+FileResult LogUnlessLastLine(const wxString& strKey, bool bWhole, const wxString& strMessage,
+                             const wxString& strProgramFolder)
+{
+    const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
+    const std::string key = strKey.utf8_string();
+    const std::string last = LastServiceLogLine(strPath);
+    if (!key.empty() && (bWhole ? last == key : last.compare(0, key.size(), key) == 0))
+        return FileResult::Success();
     if (FileResult made = MakeDataFolder(strPath.BeforeLast('/')); !made)
         return made;
-    return AppendFileBytes(strPath, line, true);
+    return AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
+}
+}
+
+FileResult LogServiceErrorOnce(const wxString& strMessage, const wxString& strProgramFolder)
+{
+    return LogUnlessLastLine(strMessage, true, strMessage, strProgramFolder);
+}
+
+FileResult LogServiceErrorOnceFor(const wxString& strKey, const wxString& strMessage, const wxString& strProgramFolder)
+{
+    return LogUnlessLastLine(strKey, false, strMessage, strProgramFolder);
 }
 
 namespace

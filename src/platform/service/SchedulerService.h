@@ -127,3 +127,8 @@ void LogServiceError(const wxString& strMessage, const wxString& strProgramFolde
 /// Appends one line to the error log unless the log already ends with that line, so that a failure
 /// every start repeats is logged once; a failure when the log cannot be written.
 [[nodiscard]] FileResult LogServiceErrorOnce(const wxString& strMessage, const wxString& strProgramFolder = GetProgramFolder());
+
+/// Appends one line to the error log unless the log's last line begins with strKey: the lines of one
+/// episode differ only after the key (a time, say), and the episode is logged once.
+[[nodiscard]] FileResult LogServiceErrorOnceFor(const wxString& strKey, const wxString& strMessage,
+                                                const wxString& strProgramFolder = GetProgramFolder());

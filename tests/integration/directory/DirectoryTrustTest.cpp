@@ -28,7 +28,11 @@ enum class Names
     Nothing,
     TestCa,      ///< TLS_CACERT: the CA that issued the controllers' certificates
     OtherCa,     ///< TLS_CACERT: a CA that issued nothing the test binds to
-    TestCaFolder ///< TLS_CACERTDIR: a folder holding the test CA
+    TestCaFolder, ///< TLS_CACERTDIR: a folder holding the test CA
+    /// Relative names of the test CA and of a folder holding it, as the working folder holds them.
+    RelativeWorkingFolderCa,
+    RelativeWorkingFolderCaFolder,
+    TestCaRelativeToRoot ///< TLS_CACERT: the test CA's path without its leading "/"
 };
 
 enum class Home
@@ -48,6 +52,9 @@ struct TrustCase
     Names m_environment;     ///< LDAPTLS_CACERT
     Names m_ldapConf;        ///< the file LDAPCONF names
     bool m_bBinds;
+    /// What the bind gives when it does not bind: the server's certificate refused reads as a server
+    /// that cannot be reached; a CA file that is not there is a local error before anything is sent.
+    const char* m_pszNotBound = "8007203a\n";
 };
 
 void PrintTo(const TrustCase& c, std::ostream* os)
@@ -77,16 +84,28 @@ protected:
         s_folder = nullptr;
     }
 
-    static std::string Setting(Names names)
+    /// The file or folder a setting names.
+    static std::string Value(Names names)
     {
         switch (names)
         {
-        case Names::TestCa: return "TLS_CACERT " + PeerValue("LDAPTLS_CACERT") + "\n";
-        case Names::OtherCa: return "TLS_CACERT " + s_folder->Path("other.crt") + "\n";
-        case Names::TestCaFolder: return "TLS_CACERTDIR " + s_folder->Path("cadir") + "\n";
+        case Names::TestCa: return PeerValue("LDAPTLS_CACERT");
+        case Names::OtherCa: return s_folder->Path("other.crt");
+        case Names::TestCaFolder: return s_folder->Path("cadir");
+        case Names::RelativeWorkingFolderCa: return "test-ca.crt";
+        case Names::RelativeWorkingFolderCaFolder: return "cadir";
+        case Names::TestCaRelativeToRoot: return PeerValue("LDAPTLS_CACERT").substr(1);
         case Names::Nothing: break;
         }
         return "";
+    }
+
+    static std::string Setting(Names names)
+    {
+        if (names == Names::Nothing)
+            return "";
+        const bool bFolder = names == Names::TestCaFolder || names == Names::RelativeWorkingFolderCaFolder;
+        return (bFolder ? "TLS_CACERTDIR " : "TLS_CACERT ") + Value(names) + "\n";
     }
 
     static TempFolder* s_folder;
@@ -135,6 +154,10 @@ TEST_P(DirectoryTrust, BindTrustsTheConfiguredCaOnly)
     TempFolder workingFolder, home, out;
     ASSERT_TRUE(workingFolder.IsMade() && home.IsMade() && out.IsMade());
     WriteAllBytes(workingFolder.Path("ldaprc"), Setting(c.m_workingFolderRc));
+    // What a relative name would find if it were read against the folder the bind starts in.
+    WriteAllBytes(workingFolder.Path("test-ca.crt"), ReadAllBytes(PeerValue("LDAPTLS_CACERT")));
+    ASSERT_EQ(mkdir(workingFolder.Path("cadir").c_str(), 0755), 0);
+    WriteAllBytes(workingFolder.Path("cadir/test-ca.pem"), ReadAllBytes(PeerValue("LDAPTLS_CACERT")));
     WriteAllBytes(home.Path(".ldaprc"), Setting(c.m_homeRc));
     WriteAllBytes(out.Path("ldap.conf"), Setting(c.m_ldapConf));
     std::string homePath = home.Path("");
@@ -160,10 +183,8 @@ TEST_P(DirectoryTrust, BindTrustsTheConfiguredCaOnly)
     }
     env.push_back("HOME=" + homePath);
     env.push_back("TQB_PROBE_PASSWORD=" + PeerValue("TQB_ADMIN_PASSWORD"));
-    if (c.m_environment == Names::TestCa)
-        env.push_back("LDAPTLS_CACERT=" + PeerValue("LDAPTLS_CACERT"));
-    if (c.m_environment == Names::OtherCa)
-        env.push_back("LDAPTLS_CACERT=" + s_folder->Path("other.crt"));
+    if (c.m_environment != Names::Nothing)
+        env.push_back("LDAPTLS_CACERT=" + Value(c.m_environment));
     if (c.m_ldapConf != Names::Nothing)
         env.push_back("LDAPCONF=" + out.Path("ldap.conf"));
 
@@ -176,9 +197,8 @@ TEST_P(DirectoryTrust, BindTrustsTheConfiguredCaOnly)
     }
     else
     {
-        // The certificate is refused, so the server reads as one that cannot be reached.
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(printed, "8007203a\n");
+        EXPECT_EQ(printed, c.m_pszNotBound);
     }
 }
 
@@ -200,5 +220,16 @@ INSTANTIATE_TEST_SUITE_P(
         TrustCase{"HomeAnyoneMayWriteIsIgnored", Names::Nothing, Home::OthersOpen, Names::TestCa, Names::Nothing,
                   Names::Nothing, false},
         TrustCase{"HomeOfAnotherUserIsIgnored", Names::Nothing, Home::Foreign, Names::TestCa, Names::Nothing,
-                  Names::Nothing, false}),
+                  Names::Nothing, false},
+        // A relative TLS file name is read against "/", whichever setting gave it.
+        TrustCase{"RelativeCaOfTheEnvironmentIsNoFileOfTheWorkingFolder", Names::Nothing, Home::Own, Names::Nothing,
+                  Names::RelativeWorkingFolderCa, Names::Nothing, false, "8007203b\n"},
+        TrustCase{"RelativeCaOfLdapConfIsNoFileOfTheWorkingFolder", Names::Nothing, Home::Own, Names::Nothing,
+                  Names::Nothing, Names::RelativeWorkingFolderCa, false, "8007203b\n"},
+        TrustCase{"RelativeCaFolderOfLdapConfIsNoFolderOfTheWorkingFolder", Names::Nothing, Home::Own,
+                  Names::Nothing, Names::Nothing, Names::RelativeWorkingFolderCaFolder, false},
+        TrustCase{"RelativeCaOfTheOwnHomeRcIsNoFileOfTheWorkingFolder", Names::Nothing, Home::Own,
+                  Names::RelativeWorkingFolderCa, Names::Nothing, Names::Nothing, false, "8007203b\n"},
+        TrustCase{"RelativeCaOfTheEnvironmentIsReadAgainstTheRoot", Names::Nothing, Home::Own, Names::Nothing,
+                  Names::TestCaRelativeToRoot, Names::Nothing, true}),
     [](const ::testing::TestParamInfo<TrustCase>& info) { return std::string(info.param.m_pszName); });

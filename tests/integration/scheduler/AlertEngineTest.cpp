@@ -1438,6 +1438,13 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndLeavesNoClearPasswor
                                                 std::string::npos)
             ++nFailed;
     EXPECT_EQ(nFailed, 1u);
+    // Said once in the domain's error file, by its copy, with the reason.
+    const std::string errors = ErrorFile();
+    const std::regex said("The mail \"" + m_root.Path("prog/AlertLogData/") + "[^\"]*/Failed/" +
+                          SET_PASSWORD_MAIL_COPY_NAME + " [0-9_,]+\\.eml\" was not sent: The SMTP server " +
+                          Peer("TQB_SMTP_HOST") + ":" + Peer("TQB_SMTP_PORT_PLAIN") + " [^\r\n]+\r\n");
+    EXPECT_EQ(std::distance(std::sregex_iterator(errors.begin(), errors.end(), said), std::sregex_iterator()), 1)
+        << errors;
 }
 
 /// Every account of the domain outside the units other suites make while this one runs.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,13 @@
 #include "platform/ProgramFolder.h"
 #include "platform/protect/DataProtection.h"
 #include "support/FakeSchedulerSeams.h"
+#include "support/HangUpPort.h"
+#include "support/LoopbackListener.h"
 #include "support/MimeParts.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedMachineKey.h"
+#include "support/SilentPort.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 
@@ -53,6 +57,9 @@ struct MailCall
     const char* portVariable = "TQB_SMTP_PORT_PLAIN";
     std::string copyName = "Weekly Audit";
     std::string copyFolder;
+    std::string domainFolder;
+    /// Set: the server is 127.0.0.1 on this port instead of the mail server's.
+    int nPort = 0;
     bool bScheduleMail = true;
     bool noBlankReports = false;
     std::string blankReports;
@@ -98,8 +105,8 @@ protected:
         mail.m_strBody = u(call.body);
         mail.m_strSubject = u(call.subject);
         mail.m_strRecipients = u(call.recipients);
-        mail.m_server.m_strServer = u(PeerValue("TQB_SMTP_HOST"));
-        mail.m_server.m_strPort = u(PeerValue(call.portVariable));
+        mail.m_server.m_strServer = call.nPort ? wxString("127.0.0.1") : u(PeerValue("TQB_SMTP_HOST"));
+        mail.m_server.m_strPort = call.nPort ? wxString::Format("%d", call.nPort) : u(PeerValue(call.portVariable));
         mail.m_server.m_strUserName = "reporter";
         mail.m_server.m_strPassword = "not-used";
         mail.m_server.m_strSender = "reports@quellbrook.test";
@@ -107,6 +114,7 @@ protected:
         mail.m_server.m_bAuthentication = false;
         mail.m_strCopyName = u(call.copyName);
         mail.m_strCopyFolder = u(call.copyFolder);
+        mail.m_strDomainFolder = u(call.domainFolder);
         mail.m_bScheduleMail = call.bScheduleMail;
         mail.m_bNoBlankReports = call.noBlankReports;
         mail.m_strBlankReports = u(call.blankReports);
@@ -312,6 +320,75 @@ TEST_F(SendReportMailTest, RefusedMailLeavesItsCopyWithTheFilesUnderFailedAndThe
     ASSERT_EQ(copy.attachments.size(), 1u);
     EXPECT_EQ(copy.attachments[0].name, "Inactive Accounts Report.CSV");
     EXPECT_EQ(copy.attachments[0].bytes, "inactive,csv");
+}
+
+// The server refusing the mail, nobody on the port, a server that hangs up and one that never says
+// a word (it is waited for 30 s): each failed mail is one line of the domain's error file, naming
+// its copy under "Failed" and the cause.
+TEST_F(SendReportMailTest, FailedMailIsNamedOnceInTheDomainsErrorFileByItsCopyWithTheReason)
+{
+    const int nClosedPort = ClosedLoopbackPort();
+    HangUpPort hangUp;
+    ASSERT_TRUE(nClosedPort != 0 && hangUp.Port() != 0);
+    SilentPort silent("127.0.0.1");
+    ASSERT_NE(silent.Port(), 0);
+    // As installed: the external sender is tried after the kit, and its reason is the last.
+    fs::copy_file(TQB_MAIL_SENDER_BINARY, Prog("QBK_MailSender"));
+    const std::string where = "127.0.0.1:";
+    const struct
+    {
+        const char* name;
+        int nPort;
+        std::string reason;
+    } cases[] = {
+        {"recipient refused", 0,
+         "The SMTP server " + PeerValue("TQB_SMTP_HOST") + ":" + PeerValue("TQB_SMTP_PORT_REJECT") +
+             " refused RCPT TO:<admin@quellbrook.test>: 5.7.1 Recipient refused by this server"},
+        {"nobody listens", nClosedPort,
+         "Cannot connect to the SMTP server " + where + std::to_string(nClosedPort) +
+             ": the connection was refused or the server cannot be reached."},
+        {"server hangs up", hangUp.Port(),
+         "The SMTP server " + where + std::to_string(hangUp.Port()) + " closed the connection."},
+        {"server never answers", silent.Port(),
+         "The SMTP server " + where + std::to_string(silent.Port()) + " did not answer in time."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string domain = Prog("info/quellbrook.test");
+        fs::remove_all(domain);
+        fs::create_directories(domain);
+        fs::remove_all(ScheduleCopies() + "/Failed");
+        MailCall call;
+        call.portVariable = "TQB_SMTP_PORT_REJECT";
+        call.nPort = c.nPort;
+        call.copyFolder = ScheduleCopies();
+        call.domainFolder = domain;
+        Send(call);
+
+        std::string copy;
+        ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Failed", "Weekly Audit", copy));
+        const std::string errors = ReadAllBytes(domain + "/error.txt");
+        const std::string head = "The mail \"" + copy + "\" was not sent: ";
+        EXPECT_EQ(errors.compare(0, head.size(), head), 0) << errors;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+        // One line: CR LF once, at its end.
+        EXPECT_EQ(errors.find("\r\n"), errors.size() - 2) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    }
+    EXPECT_TRUE(m_store.Messages().empty());
+}
+
+TEST_F(SendReportMailTest, SentMailWritesNoErrorLine)
+{
+    const std::string domain = Prog("info/quellbrook.test");
+    fs::create_directories(domain);
+    MailCall call;
+    call.copyFolder = ScheduleCopies();
+    call.domainFolder = domain;
+    Send(call);
+    EXPECT_EQ(m_store.Messages().size(), 1u);
+    EXPECT_FALSE(fs::exists(domain + "/error.txt"));
 }
 
 TEST_F(SendReportMailTest, ReportFileThatWasNotWrittenIsNamedInTheMailInsteadOfFailingIt)

@@ -279,6 +279,8 @@ TEST_F(ScheduleRunnerTest, WhatTheBuilderAndTheMailAreGiven)
     EXPECT_EQ(mail.m_server.m_strServer, "smtp.quellbrook.test");
     EXPECT_EQ(mail.m_strCopyFolder, wxString(m_root.Path("prog/ScheduleLogData/CORP")));
     EXPECT_TRUE(std::filesystem::is_directory(m_root.Path("prog/ScheduleLogData/CORP")));
+    // A failed mail is said in the domain's own error file.
+    EXPECT_EQ(mail.m_strDomainFolder, wxString(m_root.Path("prog/info/CORP")));
     EXPECT_FALSE(m_work.m_actionMails[0]);
     EXPECT_EQ(mail.m_attachments, (std::vector<std::vector<wxString>>{{}, {}, {"a.CSV"}}));
     EXPECT_TRUE(mail.m_bScheduleMail);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
+#include "support/HoldingProcess.h"
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"
 #include "support/TempFolder.h"
@@ -284,6 +287,9 @@ std::vector<std::pair<std::string, fs::file_time_type>> SnapshotBesideTheLog(con
 }
 }
 
+// A time as the error log's lines give it.
+const std::string kTimePattern = "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}";
+
 // Each scheduler has its own single-instance lock (another account, or another lock folder given by
 // hand), yet only one of them may run passes over the program folder: whichever came first.
 TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFoldersTheSecondEndsWithItsLine)
@@ -336,11 +342,13 @@ TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFolder
         ASSERT_GT(second, 0);
         const KilledAtEnd secondKilled(second);
         const int nSecondExit = WaitForExit(second);
-        const std::string line =
-            "TorvikQuellbrookSch: another scheduler runs passes over \"" + program + "/\"; this one exits.\n";
+        const std::regex line("TorvikQuellbrookSch: another scheduler runs passes over \"" + program +
+                              "/\" \\(process " + std::to_string(first) + ", running since " + kTimePattern +
+                              "\\); refused at " + kTimePattern + ", this one exits\\.\n");
         EXPECT_EQ(nSecondExit, 3);
-        EXPECT_EQ(ReadAllBytes(root.Path("second.err")), line);
-        EXPECT_EQ(ReadAllBytes(program + "/TempData/serviceErrorLog.txt"), line);
+        EXPECT_TRUE(std::regex_match(ReadAllBytes(root.Path("second.err")), line)) << ReadAllBytes(root.Path("second.err"));
+        EXPECT_TRUE(std::regex_match(ReadAllBytes(program + "/TempData/serviceErrorLog.txt"), line))
+            << ReadAllBytes(program + "/TempData/serviceErrorLog.txt");
         EXPECT_TRUE(SnapshotBesideTheLog(program) == before) << "the second scheduler touched the program folder";
         // Its own lock given back, and no status that says it runs.
         EXPECT_TRUE(fs::is_empty(root.Path("lock-second")));
@@ -351,4 +359,57 @@ TEST(SchedulerProcess, OfTwoSchedulersOverOneProgramFolderWithTheirOwnLockFolder
         EXPECT_EQ(WaitForExit(first), 0);
         EXPECT_EQ(ReadAllBytes(root.Path("first.err")), "");
     }
+}
+
+namespace
+{
+/// Takes the pass lock of a program folder in a HoldingProcess.
+bool TakePassLock(const std::string& program)
+{
+    // Kept until the process ends.
+    const CPassLock* lock = new CPassLock(wxString::FromUTF8(program + "/"));
+    return lock->State() == InstanceLockState::Taken;
+}
+}
+
+// The launcher starts a refused scheduler again every ten seconds: one line for each holder of the
+// pass lock, naming it, and a new line when another holds it.
+TEST(SchedulerProcess, RefusedSchedulerWritesOneLineForEachHolderOfThePassLock)
+{
+    TempFolder root;
+    ASSERT_TRUE(root.IsMade());
+    const std::string program = root.Path("program");
+    fs::create_directories(program + "/TempData");
+    ASSERT_EQ(0, ::mkdir(root.Path("lock").c_str(), 0700));
+    fs::copy_file(TQB_SCHEDULER_BINARY, program + "/TorvikQuellbrookSch");
+    const std::string log = program + "/TempData/serviceErrorLog.txt";
+    const auto refused = [&] {
+        const pid_t scheduler = StartProgram(program + "/TorvikQuellbrookSch", ServiceEnvironment(root.Path("lock")),
+                                             root.Path("sch.err"));
+        const KilledAtEnd killed(scheduler);
+        return scheduler > 0 && WaitForExit(scheduler) == 3;
+    };
+    const auto lineOf = [&](pid_t holder) {
+        return "TorvikQuellbrookSch: another scheduler runs passes over \"" + program + "/\" \\(process " +
+               std::to_string(holder) + ", running since " + kTimePattern + "\\); refused at " + kTimePattern +
+               ", this one exits\\.\n";
+    };
+
+    std::string firstLine;
+    {
+        HoldingProcess holder([&] { return TakePassLock(program); });
+        ASSERT_TRUE(holder.Holds());
+        ASSERT_TRUE(refused());
+        ASSERT_TRUE(refused());
+        ASSERT_TRUE(refused());
+        firstLine = ReadAllBytes(log);
+        EXPECT_TRUE(std::regex_match(firstLine, std::regex(lineOf(holder.Pid())))) << firstLine;
+    }
+    HoldingProcess next([&] { return TakePassLock(program); });
+    ASSERT_TRUE(next.Holds());
+    ASSERT_TRUE(refused());
+    ASSERT_TRUE(refused());
+    const std::string both = ReadAllBytes(log);
+    ASSERT_EQ(both.compare(0, firstLine.size(), firstLine), 0) << both;
+    EXPECT_TRUE(std::regex_match(both.substr(firstLine.size()), std::regex(lineOf(next.Pid())))) << both;
 }

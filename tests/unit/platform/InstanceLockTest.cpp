@@ -15,6 +15,7 @@
 
 #include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
+#include "support/HoldingProcess.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
@@ -36,45 +37,6 @@ pid_t EndedProcess()
     ::waitpid(pid, nullptr, 0);
     return pid;
 }
-
-/// A process of the test's own that runs take and, when it succeeded, keeps what it took until the
-/// end of the scope: an instance that is running.
-class HoldingProcess
-{
-public:
-    explicit HoldingProcess(const std::function<bool()>& take)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const char state = take() ? 'T' : 'N';
-            (void)!::write(ready[1], &state, 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char state = 0;
-        m_bHolds = m_pid > 0 && ::read(ready[0], &state, 1) == 1 && state == 'T';
-        ::close(ready[0]);
-    }
-    ~HoldingProcess()
-    {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Holds() const { return m_bHolds; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_bHolds = false;
-};
 
 /// A process of the test's own that runs until the end of the scope: an instance that is running.
 class RunningProcess
@@ -444,5 +406,52 @@ TEST(SchedulerProbe, AStatusOnlyTheServiceCouldHaveWrittenIsBelievedAndNoOther)
         env.Set(LOCK_FOLDER_VARIABLE, folder);
         EXPECT_EQ(c.bBelieved ? 1 : 0,
                   AsAccount(kMember, [&] { return IsSchedulerRunning(wxString::FromUTF8(program)); }));
+    }
+}
+
+// Root can open every lock; one lock folder may serve the schedulers of several program folders,
+// so a held lock counts only with a status naming the program folder asked about, except in that
+// program folder's own "TempData/", which serves it alone.
+TEST(SchedulerProbe, ALockIsBelievedOnlyWithAStatusNamingTheProgramFolderAskedAbout)
+{
+    TQB_REQUIRE_CONDITION(::geteuid() == 0, "holding a root-owned lock in a closed folder needs root");
+    TempFolder temp;
+    const std::string program = temp.Path("program/");
+    ASSERT_EQ(0, ::mkdir(program.c_str(), 0700));
+    const std::string lockName = "/{7CB3D5D4-4A23-4C91-8887-FA05A4813694}";
+    const std::string statusName = lockName + ".status";
+    const struct
+    {
+        const char* name;
+        bool bInTempData; ///< else a shared lock folder (closed, as the service's runtime folder)
+        const char* status; ///< held beside the held lock; null: none
+        bool bBelieved;
+    } cases[] = {
+        {"lock and a status of another program folder", false, "4242\n/elsewhere/\n", false},
+        {"lock without a status", false, nullptr, false},
+        {"lock and a status of this program folder", false, "4242\n<program>\n", true},
+        {"lock in the program folder's own TempData", true, nullptr, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder =
+            c.bInTempData ? program + "TempData" : temp.Path(std::string("shared-") + std::to_string(&c - cases));
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+        std::string status = c.status ? c.status : "";
+        if (const size_t at = status.find("<program>"); at != std::string::npos)
+            status.replace(at, 9, program);
+        HoldingProcess holder([&] {
+            CInstanceLock* lock = new CInstanceLock(wxString::FromUTF8(folder), SCHEDULER_LOCK_NAME);
+            return lock->State() == InstanceLockState::Taken && (!c.status || WriteAndLock(0, folder + statusName, status));
+        });
+        ASSERT_TRUE(holder.Holds());
+        ScopedEnvironment env;
+        if (c.bInTempData)
+            env.Unset(LOCK_FOLDER_VARIABLE);
+        else
+            env.Set(LOCK_FOLDER_VARIABLE, folder);
+        EXPECT_EQ(c.bBelieved, IsSchedulerRunning(wxString::FromUTF8(program)));
     }
 }

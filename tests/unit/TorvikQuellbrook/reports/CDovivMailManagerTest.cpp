@@ -295,7 +295,10 @@ TEST_F(CDovivMailManagerTest, FailedExternalSendIsReportedWithItsReasonAndLeaves
          "The SMTP server refused the logon"},
         {"sender ends with another code and says nothing", "2", nullptr, false,
          "QBK_MailSender ended with exit code 2."},
-        {"sender missing", nullptr, nullptr, true, "Cannot run"},
+        // A sender that never ran says nothing of the mail: the kit's reason stays first.
+        {"sender missing", nullptr, nullptr, true,
+         "Cannot connect to the SMTP server 127.0.0.1:1: the connection was refused or the server cannot be "
+         "reached. (QBK_MailSender was not tried: Cannot run \""},
     };
     for (const auto& c : cases)
     {

@@ -14,6 +14,7 @@
 #include "support/FifoRescue.h"
 #include "support/HangUpPort.h"
 #include "support/LeBytes.h"
+#include "support/LoopbackListener.h"
 #include "support/MimeParts.h"
 #include "support/TempFolder.h"
 
@@ -340,4 +341,43 @@ TEST(SmtpMailTest, KitRetriesAFailedSendOnceButNeverInClearWithAPassword)
         EXPECT_EQ(port.Connections(), c.nConnections);
     }
 }
+}
+
+// What failed on this side is named, not read off vmime's detail, which calls a refused port
+// "timed out".
+TEST(SmtpMailTest, AFailedConnectionSaysWhetherTheNameTheConnectionOrTheServerFailed)
+{
+    const int nClosedPort = ClosedLoopbackPort();
+    HangUpPort hangUp;
+    ASSERT_TRUE(nClosedPort != 0 && hangUp.Port() != 0);
+    SmtpServer unknownName = Server(25, SmtpSecurity::None, false);
+    unknownName.m_strHost = "no-such-host.invalid";
+    const struct
+    {
+        const char* name;
+        SmtpServer server;
+        std::string reason; ///< the whole text, or its beginning when it ends in ": "
+    } cases[] = {
+        {"nobody listens", Server(nClosedPort, SmtpSecurity::None, false),
+         "Cannot connect to the SMTP server 127.0.0.1:" + std::to_string(nClosedPort) +
+             ": the connection was refused or the server cannot be reached."},
+        {"the server hangs up", Server(hangUp.Port(), SmtpSecurity::None, false),
+         "The SMTP server 127.0.0.1:" + std::to_string(hangUp.Port()) + " closed the connection."},
+        {"the name is unknown", unknownName, "The name of the SMTP server no-such-host.invalid:25 cannot be looked up: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const SmtpResult result = SendSmtpMail(c.server, Mail());
+        EXPECT_FALSE(result.m_bSent);
+        EXPECT_FALSE(result.m_bGivenUp);
+        const std::string error = result.m_strError.utf8_string();
+        if (c.reason.size() > 2 && c.reason.compare(c.reason.size() - 2, 2, ": ") == 0)
+        {
+            EXPECT_EQ(error.compare(0, c.reason.size(), c.reason), 0) << error;
+            EXPECT_GT(error.size(), c.reason.size()) << "no cause after the colon";
+        }
+        else
+            EXPECT_EQ(error, c.reason);
+    }
 }
