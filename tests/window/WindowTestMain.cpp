@@ -6,6 +6,7 @@
 #include <wx/init.h>
 
 #include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
+#include "support/ControllersUp.h"
 #include "window/GtkLog.h"
 
 namespace
@@ -21,6 +22,7 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ControllersUpEnvironment);
     // The file dialog keeps its settings; the tests keep them in memory, not in the desktop's store.
     ::setenv("GSETTINGS_BACKEND", "memory", 0);
     RecordGtkMessages();

@@ -63,7 +63,7 @@ private:
 class CBCGPReportCtrlEx1::Grid : public wxGrid
 {
 public:
-    Grid(CBCGPReportCtrlEx1* pOwner) : wxGrid(pOwner, wxID_ANY), m_pOwner(pOwner) {}
+    explicit Grid(CBCGPReportCtrlEx1* pOwner) : wxGrid(pOwner, wxID_ANY), m_pOwner(pOwner) {}
 
     void ScrollWindow(int dx, int dy, const wxRect* pRect) override
     {
