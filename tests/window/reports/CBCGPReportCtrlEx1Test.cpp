@@ -299,6 +299,12 @@ TEST_F(WideReportGridTest, SearchBoxesStayUnderTheirColumnsWhileTheListScrollsSi
         {"three lines left", [&] { bar.MoveBySteps(-3); }, true},
         {"the last cell brought into view", [&] { pGrid->GoToCell(0, 7); }, true},
         {"a scroll by the program", [&] { pGrid->Scroll(2, -1); }, true},
+        // At the far right a wider window shows more: the view moves back by itself.
+        {"the frame made wider at the far right", [&] {
+             bar.MoveByPages(20);
+             m_pFrame->SetSize(1000, 480);
+         },
+         true},
         {"notches left past the start", [&] {
              for (int i = 0; i < 40; ++i)
                  bar.MoveBySteps(-1);
