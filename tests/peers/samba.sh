@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# samba.sh start|resume|stop|stop-dc2|start-dc2|add-to-dc1 LDIF: the test domain inside the peers' namespace, two controllers.
+# samba.sh start|resume|stop|stop-dc2|start-dc2|ensure-up|add-to-dc1 LDIF: the test domain inside the peers' namespace, two controllers.
 # DC1 is provisioned, given the fixtures (fixtures/) while it is still offline, then started; DC2 joins it
 # and runs the LDAP service only, which is all the tests ask of a second controller. lastLogon is not
 # replicated, so each controller's own values are written into its own database before it starts.
 # resume starts both controllers of an earlier start again, as they were left.
 # stop-dc2 / start-dc2 let a test take DC2 away and bring it back; pause-dc2 / resume-dc2 freeze it, so
-# that it takes connections and answers nothing. hide-controllers-from NAME adds a user (password in
+# that it takes connections and answers nothing. ensure-up starts again or thaws a controller that a
+# test left stopped or frozen. hide-controllers-from NAME adds a user (password in
 # TQB_NEW_USER_PASSWORD) who cannot see the controllers' accounts; delete-user NAME removes it. With TQB_SAMBA_DC3=1 a third
 # controller joins the way DC2 does (the query benchmark's many-controller case). add-to-dc1 LDIF adds
 # a test's many entries to DC1 in one transaction; modify-on-dc1 LDIF changes them with the relax control,
@@ -351,6 +352,27 @@ start_domain() {
   peer_log "samba: DC1 and DC2 up in $((ms / 1000)).$(printf %03d $((ms % 1000))) s"
 }
 
+# ensure_up DIR ADDR HOST: a controller a test left frozen is thawed, one that does not answer then
+# (stopped, or frozen in a way a thaw does not mend) is started again; what was done is logged.
+ensure_up() {
+  local dir=$1 addr=$2 host=$3 pidfile=$1/run/samba.pid name pid stat fields
+  name=$(basename "$dir")
+  [ -s "$dir/etc/smb.conf" ] || { peer_log "$dir was never set up: run $0 start"; return 1; }
+  if [ -s "$pidfile" ] && pid=$(cat "$pidfile") && holds_pid_file "$pid" "$pidfile"; then
+    read -r stat 2>/dev/null < "/proc/$pid/stat" || stat=
+    read -r -a fields <<<"${stat##*) }"
+    if [ "${fields[0]:-}" = T ]; then
+      peer_log "$name was frozen, left so by an earlier test: thawing it"
+      kill -CONT -- "-$pid" 2>/dev/null || true
+    fi
+    ldap_answers "$addr" && return 0
+  fi
+  peer_log "$name was down, left so by an earlier test: starting it again"
+  stop_dc "$dir"
+  start_dc "$dir" "$addr"
+  tls_bind "$host" >/dev/null
+}
+
 # resume_domain: both controllers as an earlier start_domain left them; their DNS records are kept.
 resume_domain() {
   local dir
@@ -386,6 +408,10 @@ case "${1:-}" in
     start_dc "$dc2" "$DC2_ADDR"
     tls_bind "$dc2_host" >/dev/null
     ;;
+  ensure-up)
+    ensure_up "$dc1" "$DC1_ADDR" "$dc1_host"
+    ensure_up "$dc2" "$DC2_ADDR" "$dc2_host"
+    ;;
   restart-dc1)
     # DC1 stopped and started again: every connection a client held to it is dropped.
     stop_dc "$dc1"
@@ -416,5 +442,5 @@ case "${1:-}" in
     # DC2's own values of a test's entries (lastLogon, which no controller replicates).
     SMB_CONF_PATH=$dc2/etc/smb.conf ldbmodify --controls=relax:0 -H "$dc2/private/sam.ldb" "${2:?LDIF file}" >/dev/null
     ;;
-  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|restart-dc1|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF|modify-on-dc1 LDIF|modify-on-dc2 LDIF" >&2; exit 2 ;;
+  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|ensure-up|restart-dc1|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF|modify-on-dc1 LDIF|modify-on-dc2 LDIF" >&2; exit 2 ;;
 esac

@@ -2,11 +2,14 @@
 # The sample domain scripts/run opens the program on, started through the same script beside the tests'
 # own peers: both controllers take the printed credentials over verified StartTLS and hold the generated
 # accounts, the mail sink lists what it received, a second start reuses the domain, and stop leaves no
-# process and no namespace behind.
+# process and no namespace behind. Arguments: the build's folder of the programs, and its integration
+# test program.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$here/assert.sh"
+bin=${1:?"the folder of the programs of the build"}
+integration_tests=${2:?"the integration test program of the build"}
 
 if [ -z "${TQB_NETNS:-}" ] || [ -z "${TQB_PEER_DIR:-}" ] || [ "$(id -u)" -ne 0 ]; then
   [ "${TQB_REQUIRE_PEERS:-}" = 1 ] && { echo "FAILED: needs root and the peers of scripts/test" >&2; exit 1; }
@@ -132,7 +135,6 @@ expect_eq "mails after one arrived" "  000001.eml  to admin@quellbrook.test  \"I
 # What scripts/run starts beside the window: the launcher, and through it the scheduler, inside the
 # namespace with the window's environment, its lock in the sample's folder; stopping the launcher
 # ends both.
-bin=$TQB_PEER_DIR/../bin
 program=$TQB_SAMPLE_DIR/program
 rm -rf "$program" # a domain an earlier run added would be refused as added already
 mkdir -p "$program"
@@ -153,7 +155,7 @@ PROBE
 # The window's part, done as its user would: the domain added with the printed credentials, the
 # printed mail server, an alert two minutes ahead.
 sample_exec env TQB_SAMPLE_PROGRAM="$program" TQB_SAMPLE_USER="$user" TQB_SAMPLE_PASSWORD="$password" \
-  "$bin/tqb_integration_tests" --gtest_also_run_disabled_tests --gtest_filter='SampleAlertSetup.*' \
+  "$integration_tests" --gtest_also_run_disabled_tests --gtest_filter='SampleAlertSetup.*' \
   >"$TQB_SAMPLE_DIR/alert-setup.log" 2>&1
 expect_eq "the sample's domain and alert are set up (see $TQB_SAMPLE_DIR/alert-setup.log)" 0 "$?"
 start_sample_scheduler "$program" "$TQB_SAMPLE_DIR/scheduler.log"

@@ -5,7 +5,9 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "TorvikQuellbrook/shell/DesktopSettings.h"
 #include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
+#include "support/ControllersUp.h"
 #include "window/GtkLog.h"
 
 namespace
@@ -21,8 +23,11 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ControllersUpEnvironment);
     // The file dialog keeps its settings; the tests keep them in memory, not in the desktop's store.
-    ::setenv("GSETTINGS_BACKEND", "memory", 0);
+    // Without a session bus the program's own start does that (and is tested so).
+    if (SessionBusReachable())
+        ::setenv("GSETTINGS_BACKEND", "memory", 0);
     RecordGtkMessages();
     // The windows need the program's own application object (GTK started, the current look).
     // Without a display wx starts without GTK, and the tests skip themselves.

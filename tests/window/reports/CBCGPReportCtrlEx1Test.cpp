@@ -1,3 +1,6 @@
+#include <dlfcn.h>
+
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,8 +15,8 @@ namespace
 {
 using Rows = std::vector<std::string>;
 
-/// A report grid with a name, a type and a day-count column and the search bar on.
-class ReportGridTest : public ControlWindowTest
+/// A report grid filling the frame.
+class PlacedGridTest : public ControlWindowTest
 {
 protected:
     void SetUp() override
@@ -22,6 +25,20 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         m_pGrid = Place(new CBCGPReportCtrlEx1(m_pFrame, wxID_ANY));
+    }
+
+    CBCGPReportCtrlEx1* m_pGrid = nullptr;
+};
+
+/// A report grid with a name, a type and a day-count column and the search bar on.
+class ReportGridTest : public PlacedGridTest
+{
+protected:
+    void SetUp() override
+    {
+        PlacedGridTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         m_pGrid->InsertColumn(0, "Name", 120);
         m_pGrid->InsertColumn(1, "Type", 90);
         m_pGrid->InsertColumn(2, "Days", 60);
@@ -67,8 +84,6 @@ protected:
         }
         return rows;
     }
-
-    CBCGPReportCtrlEx1* m_pGrid = nullptr;
 };
 }
 
@@ -193,4 +208,117 @@ TEST_F(ReportGridTest, RemoveAllThenRefillAsASearchWorkerDoes)
     m_pGrid->DeleteAllColumns();
     EXPECT_EQ(m_pGrid->GetGrid()->GetNumberCols(), 0);
     EXPECT_FALSE(m_pGrid->GetSearchBox(0));
+}
+
+namespace
+{
+// The grid's horizontal scroll bar, moved through GTK as a wheel turn moves it: its value changes,
+// and wxWidgets learns of it only from the bar. GTK is loaded with wxWidgets; no header is needed.
+class HorizontalBar
+{
+public:
+    explicit HorizontalBar(wxGrid* pGrid) : m_pRange(pGrid->m_scrollBar[wxWindow::ScrollDir_Horz]) {}
+    bool Usable() const { return m_pRange && m_adjustment && m_value && m_step && m_page && m_set; }
+    double Value() const { return m_value(m_adjustment(m_pRange)); }
+    void MoveBySteps(double nSteps) const { m_set(m_pRange, Value() + nSteps * m_step(m_adjustment(m_pRange))); }
+    void MoveByPages(double nPages) const { m_set(m_pRange, Value() + nPages * m_page(m_adjustment(m_pRange))); }
+
+private:
+    template <typename Call> static Call Find(const char* szName)
+    {
+        return reinterpret_cast<Call>(::dlsym(RTLD_DEFAULT, szName));
+    }
+    using Adjustment = void* (*)(void*);
+    using Read = double (*)(void*);
+    using Set = void (*)(void*, double);
+    void* m_pRange;
+    Adjustment m_adjustment = Find<Adjustment>("gtk_range_get_adjustment");
+    Read m_value = Find<Read>("gtk_adjustment_get_value");
+    Read m_step = Find<Read>("gtk_adjustment_get_step_increment");
+    Read m_page = Find<Read>("gtk_adjustment_get_page_increment");
+    Set m_set = Find<Set>("gtk_range_set_value");
+};
+
+/// Eight columns of 150 px in a 640 px frame: the list scrolls sideways.
+class WideReportGridTest : public PlacedGridTest
+{
+protected:
+    void SetUp() override
+    {
+        PlacedGridTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (int c = 0; c < 8; ++c)
+            m_pGrid->InsertColumn(c, wxString::Format("Column %d", c), 150);
+        m_pGrid->EnableSearchBar(true, "Search");
+        for (int r = 0; r < 40; ++r)
+            m_pGrid->GetReportTable().AddRow({"a", "b", r, "c", "d", "e", "f", "g"});
+        m_pGrid->AdjustLayout();
+        ASSERT_TRUE(PumpUntilSettled());
+    }
+
+    /// Where the header shows column c on the screen: 150 px a column, less what the scroll bar
+    /// says is scrolled away.
+    int ColumnScreenX(int nColumn, const HorizontalBar& bar) const
+    {
+        wxGrid* pGrid = m_pGrid->GetGrid();
+        int nUnit = 0;
+        pGrid->GetScrollPixelsPerUnit(&nUnit, nullptr);
+        const int nScrolled = static_cast<int>(std::lround(bar.Value())) * nUnit;
+        return pGrid->GetGridColLabelWindow()->GetScreenPosition().x + 150 * nColumn - nScrolled;
+    }
+
+    void ExpectBoxesUnderColumns(const HorizontalBar& bar, const std::string& strAfter) const
+    {
+        for (int c = 0; c < 8; ++c)
+        {
+            EXPECT_EQ(m_pGrid->GetSearchBox(c)->GetScreenPosition().x, ColumnScreenX(c, bar))
+                << "column " << c << " after " << strAfter;
+        }
+    }
+};
+}
+
+TEST_F(WideReportGridTest, SearchBoxesStayUnderTheirColumnsWhileTheListScrollsSideways)
+{
+    wxGrid* pGrid = m_pGrid->GetGrid();
+    const HorizontalBar bar(pGrid);
+    ASSERT_TRUE(bar.Usable());
+    const struct
+    {
+        const char* what;
+        std::function<void()> move;
+        bool scrolled; // the list stands away from its start after the move
+    } moves[] = {
+        // One notch moves the bar by one step: a line event, which once left the boxes behind.
+        {"a wheel notch right", [&] { bar.MoveBySteps(1); }, true},
+        {"another notch right", [&] { bar.MoveBySteps(1); }, true},
+        {"three lines right", [&] { bar.MoveBySteps(3); }, true},
+        {"a page right", [&] { bar.MoveByPages(1); }, true},
+        {"a notch left", [&] { bar.MoveBySteps(-1); }, true},
+        {"three lines left", [&] { bar.MoveBySteps(-3); }, true},
+        {"the last cell brought into view", [&] { pGrid->GoToCell(0, 7); }, true},
+        {"a scroll by the program", [&] { pGrid->Scroll(2, -1); }, true},
+        // At the far right a wider window shows more: the view moves back by itself.
+        {"the frame made wider at the far right", [&] {
+             bar.MoveByPages(20);
+             m_pFrame->SetSize(1000, 480);
+         },
+         true},
+        {"notches left past the start", [&] {
+             for (int i = 0; i < 40; ++i)
+                 bar.MoveBySteps(-1);
+         },
+         false},
+    };
+    ExpectBoxesUnderColumns(bar, "nothing");
+    for (const auto& move : moves)
+    {
+        move.move();
+        ASSERT_TRUE(PumpUntilSettled());
+        ExpectBoxesUnderColumns(bar, move.what);
+        EXPECT_EQ(bar.Value() > 0.0, move.scrolled) << move.what;
+    }
+    EXPECT_EQ(bar.Value(), 0.0);
+    EXPECT_EQ(m_pGrid->GetSearchBox(1)->GetPosition().x, 150);
 }

@@ -57,6 +57,25 @@ private:
     int m_nCols = 0;
 };
 
+/// The grid window. Every move of its view, whatever made it (the wheel, the scroll bar, the keys, a
+/// cell brought into view), ends in ScrollWindow, where the search bar is told; the scroll events
+/// alone miss some of them (a wheel turn of one line arrives as a line event).
+class CBCGPReportCtrlEx1::Grid : public wxGrid
+{
+public:
+    explicit Grid(CBCGPReportCtrlEx1* pOwner) : wxGrid(pOwner, wxID_ANY), m_pOwner(pOwner) {}
+
+    void ScrollWindow(int dx, int dy, const wxRect* pRect) override
+    {
+        wxGrid::ScrollWindow(dx, dy, pRect);
+        if (dx != 0)
+            m_pOwner->PlaceSearchBoxes();
+    }
+
+private:
+    CBCGPReportCtrlEx1* m_pOwner;
+};
+
 CBCGPReportCtrlEx1::CBCGPReportCtrlEx1(wxWindow* pParent, wxWindowID nId, const wxPoint& pos, const wxSize& size,
                                        long nStyle)
 {
@@ -78,7 +97,7 @@ bool CBCGPReportCtrlEx1::Create(wxWindow* pParent, wxWindowID nId, const wxPoint
         return false;
     m_pSearchBar = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, kSearchBarHeight));
     m_pSearchBar->Hide();
-    m_pGrid = new wxGrid(this, wxID_ANY);
+    m_pGrid = new Grid(this);
     m_pModel = new Model(m_table);
     m_pGrid->SetTable(m_pModel, false, wxGrid::wxGridSelectRows);
     // A list that is read as whole rows, never edited.
@@ -102,14 +121,6 @@ bool CBCGPReportCtrlEx1::Create(wxWindow* pParent, wxWindowID nId, const wxPoint
         const int nCol = event.GetRowOrCol();
         m_table.SetColumnWidth(nCol, m_pGrid->GetColSize(nCol));
         PlaceSearchBoxes();
-    });
-    m_pGrid->Bind(wxEVT_SCROLLWIN_THUMBTRACK, [this](wxScrollWinEvent& event) {
-        event.Skip();
-        CallAfter([this] { PlaceSearchBoxes(); });
-    });
-    m_pGrid->Bind(wxEVT_SCROLLWIN_THUMBRELEASE, [this](wxScrollWinEvent& event) {
-        event.Skip();
-        CallAfter([this] { PlaceSearchBoxes(); });
     });
     m_pGrid->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
@@ -220,9 +231,12 @@ void CBCGPReportCtrlEx1::PlaceSearchBoxes()
 {
     if (m_searchBoxes.empty())
         return;
-    int nScrolledX = 0;
-    m_pGrid->CalcScrolledPosition(0, 0, &nScrolledX, nullptr);
-    int x = m_pGrid->GetRowLabelSize() + nScrolledX;
+    // From where the view stands now, never from the moves that led there. The scroll bar's position,
+    // not the view start: a scroll the program makes (a cell brought into view) updates the view
+    // start only after the window has moved.
+    int nUnitX = 0;
+    m_pGrid->GetScrollPixelsPerUnit(&nUnitX, nullptr);
+    int x = m_pGrid->GetRowLabelSize() - m_pGrid->GetScrollPos(wxHORIZONTAL) * nUnitX;
     for (size_t c = 0; c < m_searchBoxes.size(); ++c)
     {
         const int nWidth = m_pGrid->GetColSize(static_cast<int>(c));

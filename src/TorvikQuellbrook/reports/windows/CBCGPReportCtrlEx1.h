@@ -52,6 +52,7 @@ protected:
 
 private:
     class Model;
+    class Grid;
 
     void BuildSearchBar();
     void PlaceSearchBoxes();

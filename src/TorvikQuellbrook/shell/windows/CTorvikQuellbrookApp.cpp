@@ -4,6 +4,7 @@
 
 #include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "TorvikQuellbrook/shell/DesktopSettings.h"
 #include "TorvikQuellbrook/shell/windows/CAboutDlg.h"
 #include "TorvikQuellbrook/shell/windows/CMainFrame.h"
 #include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
@@ -27,6 +28,12 @@ CTorvikQuellbrookApp::~CTorvikQuellbrookApp() = default;
 CTorvikQuellbrookApp& CTorvikQuellbrookApp::Get()
 {
     return *static_cast<CTorvikQuellbrookApp*>(wxApp::GetInstance());
+}
+
+bool CTorvikQuellbrookApp::Initialize(int& argc, wxChar** argv)
+{
+    KeepGtkSettingsInMemoryWithoutSessionBus();
+    return wxApp::Initialize(argc, argv);
 }
 
 bool CTorvikQuellbrookApp::OnInit()

@@ -17,6 +17,8 @@ public:
     /// The running application object.
     static CTorvikQuellbrookApp& Get();
 
+    /// Before GTK starts: its settings kept in memory where no session bus is there.
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
 
