@@ -378,7 +378,9 @@ public:
         m_runs.push_back(request.m_strDomainFolder);
         if (request.m_strDomainFolder == m_strHeld)
             m_letGo.wait(lock, [&] { return m_bLetGo; });
-        return {};
+        AlertRunResult result;
+        result.m_bDayDone = true;
+        return result;
     }
     void LetGo()
     {
