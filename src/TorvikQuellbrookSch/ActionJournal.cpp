@@ -879,7 +879,9 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
             close(entry);
             return true;
         }
-        const ChangeOutcome outcome = OutcomeIn(entry, resolved.m_account, true);
+        // A line already in its day file makes none: only the account is listed, by the GUID the
+        // directory gives. Any other reset must be later than its record.
+        const ChangeOutcome outcome = OutcomeIn(entry, resolved.m_account, !bLogged);
         if (outcome == ChangeOutcome::Unknown)
         {
             notes.Say(NoteKind::Deleted, "What became of " + ChangeName(entry, "the") +

@@ -135,6 +135,20 @@ std::vector<std::string> RowOf(const std::vector<std::vector<std::string>>& rows
     return {};
 }
 
+/// A clock whose first answer, the pass's start (by which the accounts' ages are told), is days
+/// ahead, and every later one the real time: the changes' records then carry times the
+/// controllers' clocks agree with, as a reset settled from the journal needs.
+class StartAheadClock : public ISchedulerClock
+{
+public:
+    explicit StartAheadClock(const CDateTime& start) : m_start(start) {}
+    CDateTime Now() const override { return m_nCalls++ == 0 ? m_start : CDateTime::Now(); }
+
+private:
+    CDateTime m_start;
+    mutable int m_nCalls = 0;
+};
+
 /// The template's days and the mails' period text.
 struct Thresholds
 {
@@ -293,6 +307,17 @@ protected:
         AlertRunRequest withUnits = request;
         withUnits.m_units = m_units;
         m_lastResult = m_engine.RunAlertAndActions(withUnits);
+    }
+
+    /// RunDaysAhead, the changes timed by the real clock (see StartAheadClock).
+    void RunDaysAheadAtRealTimes(int nDays, const AlertRunRequest& request)
+    {
+        m_fakes.m_clock.m_now = CDateTime::Now().AddDays(nDays);
+        StartAheadClock clock(m_fakes.m_clock.m_now);
+        CAlertActionEngine engine(clock);
+        AlertRunRequest withUnits = request;
+        withUnits.m_units = m_units;
+        m_lastResult = engine.RunAlertAndActions(withUnits);
     }
 
     /// A disable over three new accounts (their names into sams), with today six days ahead.
@@ -767,7 +792,8 @@ TEST_F(AlertEngineRelayTest, AResetWhoseOutcomeCannotBeReadShowsItsPasswordAndIs
         CountingRelay& m_relay;
     } refusing(m_relay);
     request.m_pObserver = &refusing;
-    RunDaysAhead(10, request);
+    // Its record's time is what proves the reset made when the next pass settles it.
+    RunDaysAheadAtRealTimes(10, request);
 
     ASSERT_EQ(m_relay.LostAnswers(), 1);
     EXPECT_NE(Attribute(Dn(sam), "pwdLastSet"), before) << "the reset did not reach the directory";
@@ -1678,17 +1704,21 @@ TEST_F(AlertEngineTest, APassFirstSettlesWhatAStoppedPassLeftInTheJournalByWhatT
         << admin.LastError();
     const std::string before = Attribute(Dn(reset), "pwdLastSet");
 
-    const auto entry = [&](ActionLogKind kind, const std::string& sam, const char* detail) {
+    // Records of the earlier build, without the GUID field: a reset's GUID is its detail. The
+    // reset's time is before the reset is made, as its pass wrote it.
+    const std::string recorded = ActionLogTime(CDateTime::Now()).utf8_string();
+    const auto entry = [&](ActionLogKind kind, const std::string& sam, const std::string& detail) {
         JournalEntry e;
         e.m_kind = kind;
         e.m_strDayFile = ActionLogDayFileName(m_fakes.m_clock.m_now);
-        e.m_record = {W(sam), "user", W(Dn(sam)), wxString(), detail, "12/22/2026,03:00:00", "Never logon", "6"};
+        e.m_record = {W(sam), "user", W(Dn(sam)), wxString(), W(detail), W(recorded), "Never logon", "6"};
         e.m_strBefore = kind == ActionLogKind::SetRandomPassword ? W(before) : wxString();
         return e;
     };
-    const char kGuid[] = "{11111111-2222-4333-8444-555555555555}";
+    const std::string guid = admin.Guid(Dn(reset));
+    ASSERT_EQ(guid.size(), 38u);
     std::vector<JournalEntry> entries = {entry(ActionLogKind::Disable, enabled, "Disable"),
-                                         entry(ActionLogKind::SetRandomPassword, reset, kGuid),
+                                         entry(ActionLogKind::SetRandomPassword, reset, guid),
                                          entry(ActionLogKind::Disable, gone, "Disable"),
                                          entry(ActionLogKind::Disable, logged, "Disable")};
     {
@@ -1707,24 +1737,21 @@ TEST_F(AlertEngineTest, APassFirstSettlesWhatAStoppedPassLeftInTheJournalByWhatT
 
     RunDaysAhead(6, Request());
     const std::string error = ErrorFile();
-    const std::string lostPrefix = "What became of the change \"Disable Account\" to the account \"" + gone +
-                                   "\" cannot be read from the directory (";
-    EXPECT_EQ(error.substr(0, error.find(lostPrefix)),
-              "The change \"Disable Account\" to the account \"" + enabled +
-                  "\" was not made before its pass stopped; nothing is logged for it.\r\n"
-                  "The change \"Set Random Password\" to the account \"" + reset +
-                  "\" was made but not logged when its pass stopped; it is logged now. Its new password is only in the "
-                  "set-password mail of that pass, if it sent one.\r\n");
-    EXPECT_NE(error.find(lostPrefix), std::string::npos) << error;
-    EXPECT_NE(error.find("), so nothing is logged for it.\r\n"), std::string::npos) << error;
+    EXPECT_EQ(error, "The change \"Disable Account\" to the account \"" + enabled +
+                         "\" was not made before its pass stopped; nothing is logged for it.\r\n"
+                         "The change \"Set Random Password\" to the account \"" + reset +
+                         "\" was made but not logged when its pass stopped; it is logged now. Its new password is only "
+                         "in the set-password mail of that pass, if it sent one.\r\n"
+                         "What became of the change \"Disable Account\" to the account \"" + gone +
+                         "\" cannot be read: the directory holds no such account any more, so nothing is logged for "
+                         "it.\r\n");
 
     const auto resets = LogLines(DayLog("SetRandomPassLog"));
     ASSERT_EQ(resets.size(), 1u);
-    EXPECT_EQ(resets[0], (std::vector<std::string>{reset, "user", Dn(reset), "", kGuid, "12/22/2026,03:00:00",
-                                                   "Never logon", "6"}));
+    EXPECT_EQ(resets[0], (std::vector<std::string>{reset, "user", Dn(reset), "", guid, recorded, "Never logon", "6"}));
     EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
     EXPECT_EQ(Narrow(ReadAllBytes(m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile"))),
-              std::string(kGuid) + "\n");
+              guid + "\n");
     EXPECT_EQ(Attribute(Dn(enabled), "userAccountControl"), "512");
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
 }
@@ -1829,12 +1856,14 @@ TEST_F(AlertEngineTest, ARecordOfAProtectedAccountIsDroppedWithANoteAndNothingLo
     m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
     const std::string base = DomainBaseDN();
     const std::string day = m_fakes.m_clock.m_now.Format("%m/%d/%Y").utf8_string() + ",01:00:00";
-    const char kGuid[] = "{11111111-2222-4333-8444-555555555555}";
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    const std::string guid = admin.Guid("CN=Administrator,CN=Users," + base);
+    ASSERT_EQ(guid.size(), 38u);
     // krbtgt is always disabled; the administrator's pwdLastSet is not 1: either looks made.
     std::vector<JournalEntry> records = {
         RecordOf(ActionLogKind::Disable, "krbtgt", "CN=krbtgt,CN=Users," + base, "Disable", m_fakes.m_clock.m_now,
                  day.c_str()),
-        RecordOf(ActionLogKind::SetRandomPassword, "Administrator", "CN=Administrator,CN=Users," + base, kGuid,
+        RecordOf(ActionLogKind::SetRandomPassword, "Administrator", "CN=Administrator,CN=Users," + base, guid.c_str(),
                  m_fakes.m_clock.m_now, day.c_str(), "1")};
     ASSERT_EQ(Attribute("CN=krbtgt,CN=Users," + base, "userAccountControl"), "514");
     {

@@ -60,7 +60,9 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
     CActionJournal journal(Path());
     JournalEntry reset = Entry(ActionLogKind::SetRandomPassword, "ann", "{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}",
                                "134100000000000000");
+    reset.m_strGuid = "{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}";
     JournalEntry move = Entry(ActionLogKind::Move, "bob\tby", "OU=Old\nStaff,DC=q,DC=test");
+    move.m_strGuid = "{11111111-2222-4333-8444-555555555555}";
     const FileResult begun = journal.Begin(reset);
     ASSERT_TRUE(begun) << begun.m_strError;
     ASSERT_TRUE(journal.Begin(move));
@@ -74,10 +76,11 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
     EXPECT_EQ(Bytes(), "A\t" + id +
                            "\treset\t12_22_2026.txt\tann\tuser\tCN=ann,OU=Staff,DC=q,DC=test\tann@q.test\t"
                            "{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}\t12/22/2026,03:00:00\tNever logon\t40\t"
-                           "134100000000000000\n"
+                           "134100000000000000\t{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}\n"
                            "A\t" + moveId +
                            "\tmove\t12_22_2026.txt\tbob by\tuser\tCN=bob by,OU=Staff,DC=q,DC=test\tbob by@q.test\t"
-                           "OU=Old Staff,DC=q,DC=test\t12/22/2026,03:00:00\tNever logon\t40\t\n"
+                           "OU=Old Staff,DC=q,DC=test\t12/22/2026,03:00:00\tNever logon\t40\t\t"
+                           "{11111111-2222-4333-8444-555555555555}\n"
                            "D\t" + id + "\n");
     const std::vector<JournalEntry> open = OpenJournalEntries(Bytes());
     ASSERT_EQ(open.size(), 1u);
@@ -86,6 +89,7 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
     EXPECT_EQ(open[0].m_record.m_strDN, "CN=bob by,OU=Staff,DC=q,DC=test");
     EXPECT_EQ(open[0].m_record.m_strDetail, "OU=Old Staff,DC=q,DC=test");
     EXPECT_EQ(open[0].m_strDayFile, "12_22_2026.txt");
+    EXPECT_EQ(open[0].m_strGuid, "{11111111-2222-4333-8444-555555555555}");
 
     // Emptied only once nothing is open, a record of a stopped pass included.
     journal.EmptyWhenClosed();
@@ -120,7 +124,8 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
         {"a torn line a later line was added to", a.substr(0, 20) + "\n" + b, {"bob"}},
         {"an action it does not know", a + "A\t" + id3 + "\trename\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tX\tt\t9\t40\t\n", {"ann"}},
         {"a field short", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\n" + a, {"ann"}},
-        {"a field over", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\tx\n" + b, {"bob"}},
+        {"a field over", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\tx\n" + b, {"bob"}},
+        {"a record with its GUID", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\n" + b, {"cy", "bob"}},
         {"an id twice", a + "A\t" + id1 + "\tdelete\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDelete\tt\t9\t40\t\n", {"ann"}},
         {"no id", "A\t\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\n", {}},
         {"an id of 15 digits", cy("00000000000000C", "12_22_2026.txt", "cy", "CN=cy"), {}},
@@ -139,6 +144,13 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Accounts(OpenJournalEntries(c.bytes)), c.open);
     }
+    // A record of the earlier build, without the GUID field, reads as one without a GUID.
+    ASSERT_EQ(OpenJournalEntries(a).size(), 1u);
+    EXPECT_EQ(OpenJournalEntries(a)[0].m_strGuid, "");
+    EXPECT_EQ(OpenJournalEntries(a)[0].m_strBefore, "");
+    const std::vector<JournalEntry> withGuid = OpenJournalEntries(a.substr(0, a.size() - 1) + "\t{G}\n");
+    ASSERT_EQ(withGuid.size(), 1u);
+    EXPECT_EQ(withGuid[0].m_strGuid, "{G}");
 }
 
 TEST_F(ActionJournalTest, AJournalIsReadAsAStreamAndOneThatCannotBeReadWholeIsDamaged)
