@@ -28,6 +28,9 @@ namespace
 const char kJournalFolder[] = "TempData/TQBKjournal";
 // A pass over a large domain; a journal beyond it is taken as damaged rather than read whole.
 constexpr size_t kJournalLimit = 64 * 1024 * 1024;
+// A journal at the limit whose records a settle closed has grown by a close line per record: it is
+// still read to tell whether it can be emptied, or it would stay too large to read for good.
+constexpr size_t kClosedJournalLimit = 2 * kJournalLimit;
 // Far beyond any record's line; a longer one is no record, and is never held whole.
 constexpr size_t kJournalLineLimit = 64 * 1024;
 constexpr size_t kJournalChunk = 64 * 1024;
@@ -389,7 +392,8 @@ private:
 };
 
 // The journal opened for reading: a regular file of one name, within the limit.
-JournalRead OpenJournal(const wxString& strPath, CFileDescriptor& file, wxString& strWhy)
+JournalRead OpenJournal(const wxString& strPath, CFileDescriptor& file, wxString& strWhy,
+                        size_t nLimit = kJournalLimit)
 {
     PathInfo info;
     if (strPath.empty())
@@ -411,8 +415,8 @@ JournalRead OpenJournal(const wxString& strPath, CFileDescriptor& file, wxString
         strWhy = SystemErrorText("Cannot read", strPath, errno);
     else if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
         strWhy = "\"" + strPath + "\" is refused: it is not a regular file of one name.";
-    else if (static_cast<unsigned long long>(st.st_size) > kJournalLimit)
-        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, kJournalLimit);
+    else if (static_cast<unsigned long long>(st.st_size) > nLimit)
+        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, nLimit);
     return strWhy.empty() ? JournalRead::Read : JournalRead::Damaged;
 }
 
@@ -451,19 +455,19 @@ JournalRead StreamJournal(const CFileDescriptor& file, const wxString& strPath, 
 
 // The index of the open file's records, and where its whole lines end.
 JournalRead IndexJournal(const CFileDescriptor& file, const wxString& strPath, const JournalStopCheck& stopRequested,
-                         RecordIndex& index, uint64_t& nEnd, wxString& strWhy)
+                         RecordIndex& index, uint64_t& nEnd, wxString& strWhy, size_t nLimit = kJournalLimit)
 {
     LineCutter cutter;
     uint64_t nRead = 0;
     // One byte past the limit tells a file that grew beyond it since it was opened.
     const JournalRead read = StreamJournal(
-        file, strPath, kJournalLimit + 1, stopRequested, cutter,
+        file, strPath, nLimit + 1, stopRequested, cutter,
         [&](std::string_view line, uint64_t nOffset) { index.Take(line, nOffset); }, strWhy, &nRead);
     if (read != JournalRead::Read)
         return read;
-    if (nRead > kJournalLimit)
+    if (nRead > nLimit)
     {
-        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, kJournalLimit);
+        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, nLimit);
         return JournalRead::Damaged;
     }
     nEnd = cutter.WholeLinesEnd();
@@ -584,8 +588,9 @@ void CActionJournal::EmptyWhenClosed()
     wxString strWhy;
     RecordIndex index;
     uint64_t nEnd = 0;
-    if (OpenJournal(m_strPath, file, strWhy) != JournalRead::Read || !file.IsOpen() ||
-        IndexJournal(file, m_strPath, {}, index, nEnd, strWhy) != JournalRead::Read || index.AnyOpen())
+    if (OpenJournal(m_strPath, file, strWhy, kClosedJournalLimit) != JournalRead::Read || !file.IsOpen() ||
+        IndexJournal(file, m_strPath, {}, index, nEnd, strWhy, kClosedJournalLimit) != JournalRead::Read ||
+        index.AnyOpen())
         return;
     m_file.Reset();
     (void)ReplaceFileBytes(m_strPath, std::string());

@@ -13,6 +13,7 @@
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "platform/ProgramFolder.h"
 #include "platform/adsi/AdsSession.h"
+#include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -241,6 +242,40 @@ TEST_F(ActionJournalTest, AJournalOfLinesThatAreNoRecordsIsSettledWithoutAWordOr
     EXPECT_TRUE(notes.empty());
     EXPECT_EQ(done.m_nKept + done.m_nDropped + done.m_nLogged, 0);
     EXPECT_FALSE(done.m_bDamaged);
+    EXPECT_EQ(session.OpenCount(), 0);
+    EXPECT_EQ(Bytes(), "");
+}
+
+TEST_F(ActionJournalTest, AJournalNearItsLimitWhoseRecordsASettleClosedIsEmptiedNotLeftTooLargeToRead)
+{
+    // Every record a disable whose line its day file already holds (the line is told without the mail,
+    // which makes each record long): each is closed without a look-up, and the close lines take the
+    // file past the limit it was read within.
+    const std::string record = "\tdisable\t12_22_2026.txt\tann\tuser\tCN=ann,OU=Staff,DC=q,DC=test\t" +
+                               std::string(32000, 'm') + "\tDisable\t12/22/2026,03:00:00\tNever logon\t40\t\t\n";
+    std::string bytes;
+    bytes.reserve(64 * 1024 * 1024);
+    for (int n = 0; bytes.size() + record.size() + 18 <= 64 * 1024 * 1024; ++n)
+    {
+        char id[17];
+        std::snprintf(id, sizeof id, "%016X", n);
+        bytes += std::string("A\t") + id + record;
+    }
+    std::filesystem::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
+    WriteAllBytes(Path().utf8_string(), bytes);
+    std::filesystem::create_directories(m_root.Path("prog/info/CORP/LogData/DisableAccountLog"));
+    WriteAllBytes(m_root.Path("prog/info/CORP/LogData/DisableAccountLog/12_22_2026.txt"),
+                  LeBytes("ann<<;Torvik;>>user<<;Torvik;>>CN=ann,OU=Staff,DC=q,DC=test<<;Torvik;>><<;Torvik;>>Disable"
+                          "<<;Torvik;>>12/22/2026,03:00:00<<;Torvik;>>Never logon<<;Torvik;>>40\n"));
+    AdsSession session("127.0.0.1:1", "QUELLBROOK\\nobody", "x");
+    std::vector<wxString> notes;
+    const JournalReconciliation done = ReconcileActionJournal(
+        Path(), wxString::FromUTF8(m_root.Path("prog/info/CORP")), "CORP", session,
+        [&](const wxString& strNote) { notes.push_back(strNote); });
+    EXPECT_FALSE(done.m_bDamaged) << done.m_strDamage;
+    EXPECT_EQ(done.m_nDropped, static_cast<int>(bytes.size() / (record.size() + 18)));
+    EXPECT_EQ(done.m_nKept + done.m_nLogged, 0);
+    EXPECT_TRUE(notes.empty());
     EXPECT_EQ(session.OpenCount(), 0);
     EXPECT_EQ(Bytes(), "");
 }
