@@ -28,9 +28,6 @@ namespace
 const char kJournalFolder[] = "TempData/TQBKjournal";
 // A pass over a large domain; a journal beyond it is taken as damaged rather than read whole.
 constexpr size_t kJournalLimit = 64 * 1024 * 1024;
-// A journal at the limit whose records a settle closed has grown by a close line per record: it is
-// still read to tell whether it can be emptied, or it would stay too large to read for good.
-constexpr size_t kClosedJournalLimit = 2 * kJournalLimit;
 // Far beyond any record's line; a longer one is no record, and is never held whole.
 constexpr size_t kJournalLineLimit = 64 * 1024;
 constexpr size_t kJournalChunk = 64 * 1024;
@@ -555,6 +552,8 @@ FileResult CActionJournal::Write(const std::string& line, bool bFlush)
     }
     if (FileResult written = AppendToOpenFile(m_file, line, m_strPath, "\n"); !written)
         return written;
+    // With the line end a torn last line may have been given first.
+    m_nWritten += line.size() + 1;
     if (bFlush && ::fdatasync(m_file.Get()) != 0)
         return FileResult::Failure(SystemErrorText("Cannot write", m_strPath, errno));
     return FileResult::Success();
@@ -588,9 +587,11 @@ void CActionJournal::EmptyWhenClosed()
     wxString strWhy;
     RecordIndex index;
     uint64_t nEnd = 0;
-    if (OpenJournal(m_strPath, file, strWhy, kClosedJournalLimit) != JournalRead::Read || !file.IsOpen() ||
-        IndexJournal(file, m_strPath, {}, index, nEnd, strWhy, kClosedJournalLimit) != JournalRead::Read ||
-        index.AnyOpen())
+    // A journal at the limit whose records were closed here has grown by their close lines: it is
+    // still read to tell whether it can be emptied, or it would stay too large to read for good.
+    const size_t nLimit = kJournalLimit + static_cast<size_t>(m_nWritten);
+    if (OpenJournal(m_strPath, file, strWhy, nLimit) != JournalRead::Read || !file.IsOpen() ||
+        IndexJournal(file, m_strPath, {}, index, nEnd, strWhy, nLimit) != JournalRead::Read || index.AnyOpen())
         return;
     m_file.Reset();
     (void)ReplaceFileBytes(m_strPath, std::string());
@@ -758,9 +759,10 @@ class ResolvedAccounts
 public:
     const Resolution& Of(AdsSession& session, const JournalEntry& entry)
     {
+        // Everything the reading and its checks depend on.
         const std::string key = (RecordGuid(entry) + "\t" + entry.m_record.m_strAccountName + "\t" +
-                                 entry.m_record.m_strDN + "\t" +
-                                 (entry.m_kind == ActionLogKind::Move ? entry.m_record.m_strDetail : wxString()))
+                                 entry.m_record.m_strDN + "\t" + ActionOf(entry.m_kind).m_pszKey + "\t" +
+                                 entry.m_record.m_strDetail)
                                     .utf8_string();
         const auto found = m_resolved.find(key);
         if (found != m_resolved.end())

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -102,6 +103,8 @@ private:
     wxString m_strPath;
     CFileDescriptor m_file;
     int m_nOpen = 0;
+    uint64_t m_nWritten = 0; ///< bytes this journal appended
+
 };
 
 /// What reconciling one journal did.
