@@ -1,6 +1,7 @@
 #include "TorvikQuellbrookSch/ActionJournal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "TorvikQuellbrook/reports/ActionLogReader.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
+#include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSession.h"
@@ -85,7 +87,7 @@ std::string EntryLine(const JournalEntry& entry)
     std::string line = "A";
     for (const wxString* pField : {&entry.m_strId, &entry.m_strDayFile, &r.m_strAccountName, &r.m_strAccountType,
                                    &r.m_strDN, &r.m_strMail, &r.m_strDetail, &r.m_strTimePerformed,
-                                   &r.m_strInactivity, &r.m_strAccountAge, &entry.m_strBefore})
+                                   &r.m_strInactivity, &r.m_strAccountAge, &entry.m_strBefore, &entry.m_strGuid})
     {
         line += '\t';
         line += Field(*pField);
@@ -144,8 +146,75 @@ wxString ChangeName(const JournalEntry& entry, const char* pszArticle = "The")
 }
 }
 
+namespace
+{
+constexpr HRESULT kNoSuchObject = HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT);
+
+// The record's time ("%m/%d/%Y,%H:%M:%S", local) as a date; invalid for any other text.
+CDateTime RecordTime(const wxString& strTime)
+{
+    int nMonth = 0, nDay = 0, nYear = 0, nHour = 0, nMinute = 0, nSecond = 0;
+    char cEnd = 0;
+    if (std::sscanf(strTime.utf8_string().c_str(), "%2d/%2d/%4d,%2d:%2d:%2d%c", &nMonth, &nDay, &nYear, &nHour,
+                    &nMinute, &nSecond, &cEnd) != 6)
+        return CDateTime::Invalid();
+    const CDateTime time(nYear, nMonth, nDay, nHour, nMinute, nSecond);
+    return time.IsValid() && ActionLogTime(time) == strTime ? time : CDateTime::Invalid();
+}
+
+// Whether the account's password was set after the record was written, as far as the clocks agree.
+bool SetAfterRecord(const JournalEntry& entry, std::int64_t nPwdLastSet)
+{
+    const CDateTime recorded = RecordTime(entry.m_record.m_strTimePerformed);
+    const CDateTime set = nPwdLastSet > 0 ? CDateTime::FromDirectoryTicks(nPwdLastSet) : CDateTime::Invalid();
+    if (!recorded.IsValid() || !set.IsValid())
+        return false;
+    return set > CDateTime(recorded.GetAutomationDate() - kControllerClockSkewMinutes / (24.0 * 60.0));
+}
+
+// What the account as read now shows of the entry's change; Unknown for a deleted account whose
+// change was not its delete. bByTime: a reset must also be later than its record (a record read
+// back from the file, which anyone of the group may have written).
+ChangeOutcome OutcomeIn(const JournalEntry& entry, const DirectoryAccount& found, bool bByTime)
+{
+    if (found.m_bDeleted)
+        return entry.m_kind == ActionLogKind::Delete ? ChangeOutcome::Made : ChangeOutcome::Unknown;
+    switch (entry.m_kind)
+    {
+    case ActionLogKind::SetRandomPassword:
+        return wxString::Format("%lld", static_cast<long long>(found.m_nPwdLastSet)) != entry.m_strBefore &&
+                       (!bByTime || SetAfterRecord(entry, found.m_nPwdLastSet))
+                   ? ChangeOutcome::Made
+                   : ChangeOutcome::NotMade;
+    case ActionLogKind::Disable:
+        return (found.m_account.userAccountControl & kAccountDisabledBit) != 0 ? ChangeOutcome::Made
+                                                                               : ChangeOutcome::NotMade;
+    case ActionLogKind::Move:
+        return IsAccountInOU(found.m_account.distinguishedName, entry.m_record.m_strDetail) ? ChangeOutcome::Made
+                                                                                            : ChangeOutcome::NotMade;
+    case ActionLogKind::Delete:
+        return ChangeOutcome::NotMade;
+    }
+    return ChangeOutcome::Unknown;
+}
+}
+
 ChangeOutcome ReadChangeOutcome(AdsSession& session, const JournalEntry& entry, wxString& strWhy)
 {
+    if (!entry.m_strGuid.empty())
+    {
+        DirectoryAccount found;
+        const HRESULT hr = ReadAccountByGuid(session, entry.m_strGuid, found);
+        if (FAILED(hr))
+        {
+            strWhy = AdsFailureText(hr);
+            return ChangeOutcome::Unknown;
+        }
+        const ChangeOutcome outcome = OutcomeIn(entry, found, false);
+        if (outcome == ChangeOutcome::Unknown)
+            strWhy = "the account was deleted";
+        return outcome;
+    }
     const wxString& strDN = entry.m_record.m_strDN;
     switch (entry.m_kind)
     {
@@ -206,15 +275,16 @@ LineKind KindOfLine(std::string_view line, uint64_t& nId, std::vector<std::strin
     {
         const size_t nAt = line.find('\t', nStart);
         f.push_back(line.substr(nStart, nAt == std::string_view::npos ? std::string_view::npos : nAt - nStart));
-        if (nAt == std::string_view::npos || f.size() > 13)
+        if (nAt == std::string_view::npos || f.size() > 14)
             break;
         nStart = nAt + 1;
     }
     if (f.size() == 2 && f[0] == "D")
         return IdOf(f[1], nId) ? LineKind::Close : LineKind::None;
     ActionLogKind kind;
-    // Without an account, a DN or a day file there is nothing a record could settle.
-    if (f.size() != 13 || f[0] != "A" || !IdOf(f[1], nId) ||
+    // Without an account, a DN or a day file there is nothing a record could settle. An earlier
+    // build's record has no GUID field.
+    if ((f.size() != 13 && f.size() != 14) || f[0] != "A" || !IdOf(f[1], nId) ||
         !KindOf(wxString::FromUTF8(f[2].data(), f[2].size()), kind) || f[4].empty() || f[6].empty())
         return LineKind::None;
     const wxString strDayFile = wxString::FromUTF8(f[3].data(), f[3].size());
@@ -236,6 +306,8 @@ JournalEntry EntryOf(const std::vector<std::string_view>& f)
     entry.m_record = ActionLogRecord{Text(f[4]), Text(f[5]), Text(f[6]), Text(f[7]),
                                      Text(f[8]), Text(f[9]), Text(f[10]), Text(f[11])};
     entry.m_strBefore = Text(f[12]);
+    if (f.size() > 13)
+        entry.m_strGuid = Text(f[13]);
     return entry;
 }
 
@@ -317,7 +389,8 @@ private:
 };
 
 // The journal opened for reading: a regular file of one name, within the limit.
-JournalRead OpenJournal(const wxString& strPath, CFileDescriptor& file, wxString& strWhy)
+JournalRead OpenJournal(const wxString& strPath, CFileDescriptor& file, wxString& strWhy,
+                        size_t nLimit = kJournalLimit)
 {
     PathInfo info;
     if (strPath.empty())
@@ -339,8 +412,8 @@ JournalRead OpenJournal(const wxString& strPath, CFileDescriptor& file, wxString
         strWhy = SystemErrorText("Cannot read", strPath, errno);
     else if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
         strWhy = "\"" + strPath + "\" is refused: it is not a regular file of one name.";
-    else if (static_cast<unsigned long long>(st.st_size) > kJournalLimit)
-        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, kJournalLimit);
+    else if (static_cast<unsigned long long>(st.st_size) > nLimit)
+        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, nLimit);
     return strWhy.empty() ? JournalRead::Read : JournalRead::Damaged;
 }
 
@@ -379,19 +452,19 @@ JournalRead StreamJournal(const CFileDescriptor& file, const wxString& strPath, 
 
 // The index of the open file's records, and where its whole lines end.
 JournalRead IndexJournal(const CFileDescriptor& file, const wxString& strPath, const JournalStopCheck& stopRequested,
-                         RecordIndex& index, uint64_t& nEnd, wxString& strWhy)
+                         RecordIndex& index, uint64_t& nEnd, wxString& strWhy, size_t nLimit = kJournalLimit)
 {
     LineCutter cutter;
     uint64_t nRead = 0;
     // One byte past the limit tells a file that grew beyond it since it was opened.
     const JournalRead read = StreamJournal(
-        file, strPath, kJournalLimit + 1, stopRequested, cutter,
+        file, strPath, nLimit + 1, stopRequested, cutter,
         [&](std::string_view line, uint64_t nOffset) { index.Take(line, nOffset); }, strWhy, &nRead);
     if (read != JournalRead::Read)
         return read;
-    if (nRead > kJournalLimit)
+    if (nRead > nLimit)
     {
-        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, kJournalLimit);
+        strWhy = wxString::Format("\"%s\" is damaged: it is larger than %zu bytes.", strPath, nLimit);
         return JournalRead::Damaged;
     }
     nEnd = cutter.WholeLinesEnd();
@@ -479,6 +552,8 @@ FileResult CActionJournal::Write(const std::string& line, bool bFlush)
     }
     if (FileResult written = AppendToOpenFile(m_file, line, m_strPath, "\n"); !written)
         return written;
+    // With the line end a torn last line may have been given first.
+    m_nWritten += line.size() + 1;
     if (bFlush && ::fdatasync(m_file.Get()) != 0)
         return FileResult::Failure(SystemErrorText("Cannot write", m_strPath, errno));
     return FileResult::Success();
@@ -512,8 +587,11 @@ void CActionJournal::EmptyWhenClosed()
     wxString strWhy;
     RecordIndex index;
     uint64_t nEnd = 0;
-    if (OpenJournal(m_strPath, file, strWhy) != JournalRead::Read || !file.IsOpen() ||
-        IndexJournal(file, m_strPath, {}, index, nEnd, strWhy) != JournalRead::Read || index.AnyOpen())
+    // A journal at the limit whose records were closed here has grown by their close lines: it is
+    // still read to tell whether it can be emptied, or it would stay too large to read for good.
+    const size_t nLimit = kJournalLimit + static_cast<size_t>(m_nWritten);
+    if (OpenJournal(m_strPath, file, strWhy, nLimit) != JournalRead::Read || !file.IsOpen() ||
+        IndexJournal(file, m_strPath, {}, index, nEnd, strWhy, nLimit) != JournalRead::Read || index.AnyOpen())
         return;
     m_file.Reset();
     (void)ReplaceFileBytes(m_strPath, std::string());
@@ -521,36 +599,193 @@ void CActionJournal::EmptyWhenClosed()
 
 namespace
 {
-// What marks an account no pass acts on, read from the entry where the change left it.
-HRESULT ReadAccountMarks(AdsSession& session, const wxString& strDN, CSelDomainUsersInfo& account)
+// The GUID a record knows its account by: its own field, or in a record of an earlier build a
+// reset's detail; empty for an earlier build's other records, which are read by their DN.
+wxString RecordGuid(const JournalEntry& entry)
 {
-    static const std::vector<wxString> kMarks = {"name", "userAccountControl", "isCriticalSystemObject", "objectSid"};
-    return session.Change(strDN, [&](AdsObject& entry) {
-        const HRESULT hr = entry.GetInfoEx(kMarks);
-        if (FAILED(hr))
-            return hr;
-        for (const wxString& strName : kMarks)
-        {
-            AdsColumn column;
-            column.m_strName = strName;
-            if (SUCCEEDED(entry.Get(strName, column.m_values)) && !column.m_values.empty())
-            {
-                column.m_type = column.m_values.front().m_type;
-                ApplyAccountColumn(column, account);
-            }
-        }
-        return S_OK;
-    });
+    if (!entry.m_strGuid.empty() || entry.m_kind != ActionLogKind::SetRandomPassword)
+        return entry.m_strGuid;
+    return entry.m_record.m_strDetail;
 }
 
-// Where the entry of a change made is now: a move's under its target unit.
-wxString DNAfter(const JournalEntry& entry)
+// What the directory gave for a record's account.
+enum class Found
 {
-    if (entry.m_kind != ActionLogKind::Move)
-        return entry.m_record.m_strDN;
-    wxString strRDN, strParentDN;
-    SplitDN(entry.m_record.m_strDN, strRDN, strParentDN);
-    return strRDN + "," + entry.m_record.m_strDetail;
+    Account,       ///< the account, live or its tombstone
+    Gone,          ///< the server says it holds no such object
+    NotTheAccount, ///< the record's GUID is not the account's it names
+    Failed         ///< no answer of the server's that tells
+};
+
+struct Resolution
+{
+    Found m_state = Found::Failed;
+    DirectoryAccount m_account;
+    HRESULT m_hr = S_OK;
+};
+
+Resolution Failure(HRESULT hr)
+{
+    Resolution failed;
+    failed.m_state = hr == kNoSuchObject ? Found::Gone : Found::Failed;
+    failed.m_hr = hr;
+    return failed;
+}
+
+// Reads the account of a record: by its GUID, or by the DN an earlier build's record names (a
+// move's under its target first). Only the account the record names is its account.
+Resolution ResolveAccount(AdsSession& session, const JournalEntry& entry)
+{
+    Resolution resolved;
+    resolved.m_state = Found::NotTheAccount;
+    const wxString strGuid = RecordGuid(entry);
+    // A reset's line and the reset list carry its detail: one that is not the record's GUID is planted.
+    if ((!strGuid.empty() && GuidBase(strGuid).empty()) ||
+        (entry.m_kind == ActionLogKind::SetRandomPassword &&
+         (strGuid.empty() || entry.m_record.m_strDetail.CmpNoCase(strGuid) != 0)))
+        return resolved;
+    const wxString& strDN = entry.m_record.m_strDN;
+    DirectoryAccount& found = resolved.m_account;
+    HRESULT hr = S_OK;
+    if (!strGuid.empty())
+        hr = ReadAccountByGuid(session, strGuid, found);
+    else
+    {
+        if (entry.m_kind == ActionLogKind::Move)
+        {
+            wxString strRDN, strParentDN;
+            SplitDN(strDN, strRDN, strParentDN);
+            hr = ReadAccountByDN(session, strRDN + "," + entry.m_record.m_strDetail, found);
+        }
+        if (entry.m_kind != ActionLogKind::Move || hr == kNoSuchObject)
+            hr = ReadAccountByDN(session, strDN, found);
+    }
+    if (FAILED(hr))
+        return Failure(hr);
+    const CSelDomainUsersInfo& account = found.m_account;
+    // A tombstone may keep no account name; its GUID is what tells it.
+    const bool bNamed = account.sAMAccountName.CmpNoCase(entry.m_record.m_strAccountName) == 0 ||
+                        (found.m_bDeleted && account.sAMAccountName.empty());
+    if (!bNamed || (!strGuid.empty() && account.objectGUID.CmpNoCase(strGuid) != 0))
+        return resolved;
+    // The record's DN, should another account sit there now, is that account's.
+    if (!strGuid.empty() && !found.m_bDeleted && account.distinguishedName.CmpNoCase(strDN) != 0)
+    {
+        DirectoryAccount atDN;
+        hr = ReadAccountByDN(session, strDN, atDN);
+        if (FAILED(hr) && hr != kNoSuchObject)
+            return Failure(hr);
+        if (SUCCEEDED(hr) && atDN.m_account.objectGUID.CmpNoCase(strGuid) != 0)
+            return resolved;
+    }
+    resolved.m_state = Found::Account;
+    return resolved;
+}
+
+// What kind of failure kept a record open, for the note.
+wxString FailureKind(HRESULT hr)
+{
+    if (hr == HRESULT_FROM_WIN32(1460))
+        return "the read timed out";
+    if (IsServerDown(hr))
+        return "the connection dropped or the server could not be reached";
+    if (hr == HRESULT_FROM_WIN32(8206))
+        return "the server was busy";
+    if (hr == E_ABORT)
+        return "the scheduler was stopping";
+    if (IsServerAnswer(hr))
+        return "the server refused the read";
+    return "the read failed on this side";
+}
+
+// The kinds of note a settle writes, each bounded on its own.
+enum class NoteKind
+{
+    NotMade,
+    LoggedNow,
+    NotLogged,
+    KeptOpen,
+    Gone,
+    Deleted,
+    NotTheAccount,
+    Protected,
+    Count
+};
+
+const char* const kNoteSummaries[] = {
+    "were not made",
+    "were logged now",
+    "were made but could not be logged or listed",
+    "were left open because the directory could not be read",
+    "were of accounts the directory no longer holds",
+    "were of accounts deleted since",
+    "named an account whose GUID is not the one in the record",
+    "were of accounts no pass changes",
+};
+
+// At most kSettleNotesOfAKind notes of each kind, then one line with the count of the rest: a journal
+// filled with records writes a few lines, not one per record.
+class BoundedNotes
+{
+public:
+    explicit BoundedNotes(const std::function<void(const wxString&)>& note) : m_note(note) {}
+    void Say(NoteKind kind, const wxString& strText)
+    {
+        if (++m_counts[static_cast<int>(kind)] <= kSettleNotesOfAKind)
+            m_note(strText);
+    }
+    /// One more of a kind, left unsaid however few there are.
+    void Count(NoteKind kind) { ++m_unsaid[static_cast<int>(kind)]; }
+    void Finish()
+    {
+        for (int nKind = 0; nKind < static_cast<int>(NoteKind::Count); ++nKind)
+        {
+            const long nRest = std::max(0L, m_counts[nKind] - kSettleNotesOfAKind) + m_unsaid[nKind];
+            if (nRest > 0)
+                m_note(wxString::Format("%ld more changes of the journal %s; they are not named one by one.", nRest,
+                                        kNoteSummaries[nKind]));
+        }
+    }
+
+private:
+    const std::function<void(const wxString&)>& m_note;
+    long m_counts[static_cast<int>(NoteKind::Count)] = {};
+    long m_unsaid[static_cast<int>(NoteKind::Count)] = {};
+};
+
+// The records a member planted by the thousand name few accounts: each is read once per settle.
+class ResolvedAccounts
+{
+public:
+    const Resolution& Of(AdsSession& session, const JournalEntry& entry)
+    {
+        // Everything the reading and its checks depend on.
+        const std::string key = (RecordGuid(entry) + "\t" + entry.m_record.m_strAccountName + "\t" +
+                                 entry.m_record.m_strDN + "\t" + ActionOf(entry.m_kind).m_pszKey + "\t" +
+                                 entry.m_record.m_strDetail)
+                                    .utf8_string();
+        const auto found = m_resolved.find(key);
+        if (found != m_resolved.end())
+            return found->second;
+        // Bounded whatever the journal holds.
+        if (m_resolved.size() >= 4096)
+            m_resolved.clear();
+        return m_resolved[key] = ResolveAccount(session, entry);
+    }
+
+private:
+    std::map<std::string, Resolution> m_resolved;
+};
+
+// Whether the journal there, when it is a file, can be written: a record that cannot be closed
+// would be settled again at every pass.
+FileResult JournalWritable(const wxString& strJournalPath)
+{
+    PathInfo info;
+    if (strJournalPath.empty() || !StatPath(strJournalPath, info) || info.m_kind != PathKind::RegularFile)
+        return FileResult::Success();
+    CFileDescriptor file;
+    return OpenFileForAppend(strJournalPath, false, file);
 }
 }
 
@@ -560,109 +795,140 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
                                              const JournalStopCheck& stopRequested)
 {
     JournalReconciliation done;
+    if (FileResult writable = JournalWritable(strJournalPath); !writable)
+    {
+        done.m_bDamaged = done.m_bUnwritable = true;
+        done.m_strDamage = writable.m_strError;
+        return done;
+    }
     CActionJournal journal(strJournalPath);
     LoggedLines logged;
+    ResolvedAccounts accounts;
+    BoundedNotes notes(note);
     std::unique_ptr<ResetAccountList> pResets;
-    bool bServerGone = false;
+    bool bNoMoreReads = false;
     // A record left open: a reset's account is kept from another reset until it is settled.
     const auto keep = [&](const JournalEntry& entry) {
         ++done.m_nKept;
-        if (entry.m_kind == ActionLogKind::SetRandomPassword)
-            done.m_heldResets.push_back(entry.m_record.m_strDetail);
+        if (entry.m_kind == ActionLogKind::SetRandomPassword && !RecordGuid(entry).empty())
+            done.m_heldResets.push_back(RecordGuid(entry));
     };
     const auto close = [&](const JournalEntry& entry) {
         (void)journal.Close(entry);
         ++done.m_nDropped;
     };
-    // A reset's record closes only once the reset list holds its account, or it would be reset again.
-    const auto listed = [&](const JournalEntry& entry) {
-        if (entry.m_kind != ActionLogKind::SetRandomPassword)
-            return true;
+    const auto resets = [&]() -> ResetAccountList& {
         if (!pResets)
             pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(strDomainName));
-        if (!pResets->CanReset(entry.m_record.m_strDetail))
+        return *pResets;
+    };
+    // A reset's record closes only once the reset list holds its account, or it would be reset
+    // again; the GUID listed is the directory's, never the record's text.
+    const auto listed = [&](const JournalEntry& entry, const wxString& strGuid) {
+        if (entry.m_kind != ActionLogKind::SetRandomPassword || !resets().CanReset(strGuid))
             return true;
-        if (const FileResult appended = AppendResetAccount(strDomainName, entry.m_record.m_strDetail); !appended)
+        if (const FileResult appended = AppendResetAccount(strDomainName, strGuid); !appended)
         {
-            note(ChangeName(entry) + " was made but its account is still not in the reset list (" +
-                 appended.m_strError + ").");
+            notes.Say(NoteKind::NotLogged, ChangeName(entry) + " was made but its account is still not in the reset "
+                                                               "list (" + appended.m_strError + ").");
             return false;
         }
-        pResets->Add(entry.m_record.m_strDetail);
+        resets().Add(strGuid);
         return true;
     };
     const auto settle = [&](const JournalEntry& entry) {
-        if (bServerGone)
+        if (bNoMoreReads)
         {
-            // The server gone: the next pass asks again, about this record and the rest.
+            // The directory did not answer: the next pass asks again, about this record and the rest.
             keep(entry);
+            notes.Count(NoteKind::KeptOpen);
             return true;
         }
         // The reader passes on only records whose day file is a day file's name.
         ActionLogWriter writer(strDomainFolder, ActionLogDayFileDate(entry.m_strDayFile));
-        if (logged.Holds(writer, entry))
+        const bool bLogged = logged.Holds(writer, entry);
+        if (bLogged && (entry.m_kind != ActionLogKind::SetRandomPassword || !resets().CanReset(RecordGuid(entry))))
         {
-            if (listed(entry))
-                close(entry);
-            else
-                keep(entry);
+            close(entry);
             return true;
         }
-        wxString strWhy;
-        ChangeOutcome outcome = ReadChangeOutcome(session, entry, strWhy);
-        CSelDomainUsersInfo account;
-        if (outcome == ChangeOutcome::Made && entry.m_kind != ActionLogKind::Delete)
-            if (const HRESULT hr = ReadAccountMarks(session, DNAfter(entry), account); FAILED(hr))
-            {
-                outcome = ChangeOutcome::Unknown;
-                strWhy = AdsFailureText(hr);
-            }
+        const Resolution& resolved = accounts.Of(session, entry);
+        const CSelDomainUsersInfo& account = resolved.m_account.m_account;
+        switch (resolved.m_state)
+        {
+        case Found::Failed:
+            notes.Say(NoteKind::KeptOpen, "What became of " + ChangeName(entry, "the") +
+                                              " cannot be read from the directory now (" + FailureKind(resolved.m_hr) +
+                                              ": " + AdsFailureText(resolved.m_hr) +
+                                              "), so it stays open and the next pass looks again.");
+            keep(entry);
+            bNoMoreReads = true;
+            return true;
+        case Found::Gone:
+            notes.Say(NoteKind::Gone, "What became of " + ChangeName(entry, "the") +
+                                          " cannot be read: the directory holds no such account any more, so "
+                                          "nothing is logged for it.");
+            close(entry);
+            return true;
+        case Found::NotTheAccount:
+            notes.Say(NoteKind::NotTheAccount, ChangeName(entry) + " is in the journal with a GUID that is not that "
+                                                                   "account's, so nothing is logged for it.");
+            close(entry);
+            return true;
+        case Found::Account:
+            break;
+        }
+        // Only a planted record names an account no pass acts on.
+        if (!resolved.m_account.m_bDeleted && IsProtectedAccount(account))
+        {
+            notes.Say(NoteKind::Protected, ChangeName(entry) + " is in the journal, but no pass changes that account, "
+                                                               "so nothing is logged for it.");
+            close(entry);
+            return true;
+        }
+        // A line already in its day file makes none: only the account is listed, by the GUID the
+        // directory gives. Any other reset must be later than its record.
+        const ChangeOutcome outcome = OutcomeIn(entry, resolved.m_account, !bLogged);
         if (outcome == ChangeOutcome::Unknown)
         {
-            if (FAILED(session.Open()))
-            {
-                bServerGone = true;
-                keep(entry);
-                return true;
-            }
-            // The account gone: nobody can tell any more.
-            note("What became of " + ChangeName(entry, "the") + " cannot be read from the directory (" + strWhy +
-                 "), so nothing is logged for it.");
+            notes.Say(NoteKind::Deleted, "What became of " + ChangeName(entry, "the") +
+                                             " cannot be told: the account was deleted since, so nothing is logged "
+                                             "for it.");
             close(entry);
             return true;
         }
         if (outcome == ChangeOutcome::NotMade)
         {
-            note(ChangeName(entry) + " was not made before its pass stopped; nothing is logged for it.");
+            notes.Say(NoteKind::NotMade,
+                      ChangeName(entry) + " was not made before its pass stopped; nothing is logged for it.");
             close(entry);
             return true;
         }
-        // Only a planted record names an account no pass acts on.
-        if (entry.m_kind != ActionLogKind::Delete && IsProtectedAccount(account))
+        if (!bLogged)
         {
-            note(ChangeName(entry) + " is in the journal, but no pass changes that account, so nothing is logged "
-                                     "for it.");
-            close(entry);
-            return true;
+            FileResult written = writer.PrepareFolder(entry.m_kind);
+            if (written)
+                written = writer.Append(entry.m_kind, entry.m_record);
+            if (!written)
+            {
+                notes.Say(NoteKind::NotLogged,
+                          ChangeName(entry) + " was made but is still not logged (" + written.m_strError + ").");
+                keep(entry);
+                return true;
+            }
+            logged.Add(writer, entry);
+            wxString strNote = ChangeName(entry) + " was made but not logged when its pass stopped; it is logged now.";
+            if (entry.m_kind == ActionLogKind::SetRandomPassword)
+                strNote += " Its new password is only in the set-password mail of that pass, if it sent one.";
+            notes.Say(NoteKind::LoggedNow, strNote);
         }
-        FileResult written = writer.PrepareFolder(entry.m_kind);
-        if (written)
-            written = writer.Append(entry.m_kind, entry.m_record);
-        if (!written)
-        {
-            note(ChangeName(entry) + " was made but is still not logged (" + written.m_strError + ").");
-            keep(entry);
-            return true;
-        }
-        logged.Add(writer, entry);
-        wxString strNote = ChangeName(entry) + " was made but not logged when its pass stopped; it is logged now.";
-        if (entry.m_kind == ActionLogKind::SetRandomPassword)
-            strNote += " Its new password is only in the set-password mail of that pass, if it sent one.";
-        note(strNote);
-        if (listed(entry))
+        if (listed(entry, account.objectGUID))
         {
             (void)journal.Close(entry);
-            ++done.m_nLogged;
+            if (bLogged)
+                ++done.m_nDropped;
+            else
+                ++done.m_nLogged;
         }
         else
             keep(entry);
@@ -670,6 +936,7 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
     };
     wxString strWhy;
     const JournalRead read = ReadOpenJournalRecords(strJournalPath, settle, strWhy, stopRequested);
+    notes.Finish();
     done.m_bDamaged = read == JournalRead::Damaged;
     done.m_bStopped = read == JournalRead::Stopped;
     if (done.m_bDamaged)

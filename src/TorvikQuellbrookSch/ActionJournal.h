@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -11,15 +12,17 @@
 // The scheduler's record of what it is about to change, so that a change whose day-file line never
 // got written (the pass killed, the disk full) is found again. One file per domain folder,
 // "TempData/TQBKjournal/<domain folder name>", UTF-8, one line per record, fields joined by a tab:
-//   "A" id action day-file-name account type DN mail detail time inactivity age before
+//   "A" id action day-file-name account type DN mail detail time inactivity age before guid
 // written and flushed to disk before the change, and
 //   "D" id
 // once its day-file line is written (and a reset's account is in the reset list) or the change is
 // known not made. id is 16 hexadecimal digits; action is "reset", "disable", "move" or "delete";
 // the fields from account to age are the day-file line the change gets, its time included, so
 // that the line is told apart from an earlier change of the same account that day; before is the
-// account's pwdLastSet before a reset (empty otherwise). A journal holds no password. When no
-// record is left open the file is emptied.
+// account's pwdLastSet before a reset (empty otherwise); guid is the account's objectGUID in its
+// braced form, by which the outcome is read whatever became of the DN. A record of an earlier build
+// ends at before (no guid): it is read by its DN, a reset's by the GUID in its detail. A journal
+// holds no password. When no record is left open the file is emptied.
 //
 // Reading: the journal is a member's file like any other in the data folders. It is read only as
 // a regular file with one name, of at most 64 MiB, as a stream (one line of at most 64 KiB in
@@ -39,10 +42,21 @@ struct JournalEntry
     wxString m_strDayFile; ///< the name of the day file its line goes into
     ActionLogRecord m_record;
     wxString m_strBefore;
+    wxString m_strGuid; ///< the account's objectGUID, braced; empty in a record of an earlier build
 };
 
-/// What the directory shows now of the entry's change (see ChangeOutcome).
+/// What the directory shows now of the entry's change (see ChangeOutcome), read through the
+/// account's GUID when the entry has one: a move is made when that account sits under the target, a
+/// delete only when the directory shows that object deleted.
 ChangeOutcome ReadChangeOutcome(AdsSession& session, const JournalEntry& entry, wxString& strWhy);
+
+/// The difference allowed between the scheduler's clock and the controllers' when a reset settled
+/// from the journal is told made by its time: pwdLastSet must be later than the record's own time
+/// less this, so that a record with an invented "before" cannot make a line.
+constexpr int kControllerClockSkewMinutes = 5;
+
+/// The most notes of one kind a settle writes for a domain; the rest are counted in one line.
+constexpr int kSettleNotesOfAKind = 5;
 
 /// The journal's path for a domain folder name; empty for a name that cannot be a folder name.
 wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& strDomainFolder);
@@ -89,6 +103,8 @@ private:
     wxString m_strPath;
     CFileDescriptor m_file;
     int m_nOpen = 0;
+    uint64_t m_nWritten = 0; ///< bytes this journal appended
+
 };
 
 /// What reconciling one journal did.
@@ -102,6 +118,9 @@ struct JournalReconciliation
     bool m_bDamaged = false;
     wxString m_strDamage;
     bool m_bStopped = false; ///< the stop check ended it; what is not settled stays open
+    /// Set with m_bDamaged when the journal is there but cannot be written: its records could not be
+    /// closed, so it is not read at all (m_strDamage says why).
+    bool m_bUnwritable = false;
     /// The GUIDs of the resets left open: such an account may have its new password already, so a
     /// pass must not reset it again before its record is settled.
     std::vector<wxString> m_heldResets;
@@ -109,10 +128,15 @@ struct JournalReconciliation
 
 /// Settles every open record of the journal: a change its day file already holds (the same line,
 /// its time included) is closed, once a reset's account is in the reset list; else the account is
-/// read on the session: a change made gets its line in its day file (and a reset its account in
-/// the reset list), one not made is closed, and each is said through note. A record naming an
-/// account no pass changes (a protected one) is closed with a note and nothing logged. A record whose account cannot be read stays open for the next pass.
-/// A damaged journal is not noted here but given back in the result, for the caller to name once.
+/// read on the session by its GUID: a change made gets its line in its day file (and a reset the
+/// GUID the directory gives for the account in the reset list), one not made is closed, and each is
+/// said through note. A record naming an account no pass changes (a protected one), whose GUID is
+/// not the account's, or whose account the directory says it holds no more, is closed with a note
+/// and nothing logged. A read that fails any other way (a time-out, a dropped connection, a busy
+/// server, an error on this side) keeps the record open, and every record after it, for the next
+/// pass. At most kSettleNotesOfAKind notes of a kind are written, then one line counts the rest.
+/// A damaged or unwritable journal is not noted here but given back in the result, for the caller
+/// to name once.
 /// strDomainFolder is the domain folder's path, strDomainName its name in "info".
 JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, const wxString& strDomainFolder,
                                              const wxString& strDomainName, AdsSession& session,

@@ -270,8 +270,9 @@ void AlertRun::Run()
     {
         // Said once while the scheduler runs, not on every pass.
         m_strJournalDamage = settled.m_strDamage;
-        const wxString strNote = "The journal of changes cannot be read whole, so no change is made to the domain "
-                                 "until it can: " + m_strJournalDamage;
+        const wxString strNote = wxString("The journal of changes cannot be ") +
+                                 (settled.m_bUnwritable ? "written" : "read whole") +
+                                 ", so no change is made to the domain until it can: " + m_strJournalDamage;
         if (m_notes.IsFirstNote(strNote))
             NoteError(strNote);
     }
@@ -623,6 +624,8 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
     JournalEntry entry;
     entry.m_kind = spec.m_kind;
     entry.m_strDayFile = ActionLogDayFileName(m_start);
+    // What the outcome is read by, whatever becomes of the DN.
+    entry.m_strGuid = account.objectGUID;
     // The line's time is taken before the change, so that the journal holds the very line the change
     // gets and a later pass tells it apart from an earlier change of the account that day.
     entry.m_record = {account.sAMAccountName,

@@ -1,5 +1,6 @@
 #include "support/LdapAdmin.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -152,6 +153,51 @@ std::map<std::string, std::string> LdapAdmin::Snapshot(const std::string& base, 
 bool LdapAdmin::Exists(const std::string& dn)
 {
     return !Read(dn, "objectClass").empty();
+}
+
+bool LdapAdmin::Move(const std::string& dn, const std::string& parent)
+{
+    const std::string rdn = dn.substr(0, dn.find(','));
+    const int rc = ldap_rename_s(m_ld, dn.c_str(), rdn.c_str(), parent.c_str(), 1, nullptr, nullptr);
+    if (rc != LDAP_SUCCESS)
+        m_strError = std::string(ldap_err2string(rc)) + " moving " + dn;
+    return rc == LDAP_SUCCESS;
+}
+
+int LdapAdmin::PasswordSets(const std::string& dn)
+{
+    // The blob: version, reserved, count, reserved (4 bytes each), then 48 bytes per attribute:
+    // its id, its version, the originating time, invocation id and USNs.
+    constexpr std::uint32_t kUnicodePwd = 0x9005A;
+    const std::vector<std::string> values = Read(dn, "replPropertyMetaData");
+    if (values.size() != 1 || values[0].size() < 16)
+        return -1;
+    const std::string& blob = values[0];
+    const auto u32 = [&](size_t at) {
+        std::uint32_t n = 0;
+        for (int i = 3; i >= 0; --i)
+            n = n << 8 | static_cast<unsigned char>(blob[at + static_cast<size_t>(i)]);
+        return n;
+    };
+    const std::uint32_t nCount = u32(8);
+    if (blob.size() < 16 + size_t{nCount} * 48)
+        return -1;
+    for (std::uint32_t i = 0; i < nCount; ++i)
+        if (u32(16 + i * 48) == kUnicodePwd)
+            return static_cast<int>(u32(16 + i * 48 + 4));
+    return 0;
+}
+
+std::string LdapAdmin::Guid(const std::string& dn)
+{
+    const std::vector<std::string> values = Read(dn, "objectGUID");
+    if (values.size() != 1 || values[0].size() != 16)
+        return std::string();
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(values[0].data());
+    char text[39];
+    std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
+                  b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return text;
 }
 
 bool AddUnitsToDc1(const std::vector<std::string>& dns, std::string& strError)

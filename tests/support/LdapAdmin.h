@@ -24,6 +24,13 @@ public:
     /// The values of one attribute of an entry, read directly (empty when absent or missing).
     std::vector<std::string> Read(const std::string& dn, const std::string& attribute);
     bool Exists(const std::string& dn);
+    /// Moves an entry under another parent, keeping its relative name; false with the reason.
+    bool Move(const std::string& dn, const std::string& parent);
+    /// How many times the entry's password was set, as the controller counts it: the version of
+    /// unicodePwd in its replPropertyMetaData (0 when it was never set, -1 when it cannot be read).
+    int PasswordSets(const std::string& dn);
+    /// The entry's objectGUID in its braced, upper-case form; empty when it cannot be read.
+    std::string Guid(const std::string& dn);
     /// Every entry below base (itself included) that matches the filter, by its distinguished
     /// name: the attributes' values as "name=value" lines in the order asked; an empty map when the
     /// search fails.

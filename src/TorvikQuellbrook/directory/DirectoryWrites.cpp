@@ -6,6 +6,7 @@
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/adsi/AdsPath.h"
+#include "platform/adsi/AdsSearch.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/SecretText.h"
 
@@ -238,6 +239,80 @@ ChangeOutcome DeleteOutcome(AdsSession& session, const wxString& strDN, wxString
     return ChangeOutcome::NotMade;
 }
 
+wxString GuidBase(const wxString& strGuid)
+{
+    if (strGuid.length() != 38 || strGuid[0] != '{' || strGuid[37] != '}')
+        return wxString();
+    const wxString strBare = strGuid.Mid(1, 36);
+    for (size_t i = 0; i < strBare.length(); ++i)
+    {
+        const wxUniChar c = strBare[i];
+        const bool bDash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (bDash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
+            return wxString();
+    }
+    return "<GUID=" + strBare + ">";
+}
+
+namespace
+{
+// One base-scope search: the only read that can ask for a tombstone as well as a live entry.
+HRESULT ReadAccountAt(AdsSession& session, const wxString& strBase, bool bDeletedToo, DirectoryAccount& found)
+{
+    static const std::vector<wxString> kAttributes = {"distinguishedName", "name", "sAMAccountName",
+                                                      "userAccountControl", "isCriticalSystemObject", "objectSid",
+                                                      "objectGUID", "pwdLastSet", "isDeleted"};
+    return session.Run([&] {
+        found = DirectoryAccount();
+        std::unique_ptr<AdsObject> base;
+        HRESULT hr = session.Bind(strBase, base);
+        if (SUCCEEDED(hr))
+            hr = base->SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, ADS_SCOPE_BASE),
+                                            AdsSearchPref::Boolean(ADS_SEARCHPREF_TOMBSTONE, bDeletedToo)});
+        std::unique_ptr<AdsSearch> search;
+        if (SUCCEEDED(hr))
+            hr = base->ExecuteSearch("(objectClass=*)", kAttributes, search);
+        if (SUCCEEDED(hr))
+            hr = search->GetNextRow();
+        // A base search answered without its entry: the server holds none there.
+        if (hr == S_ADS_NOMORE_ROWS)
+            return kNoSuchObject;
+        if (FAILED(hr))
+            return hr;
+        for (const wxString& strName : kAttributes)
+        {
+            AdsColumn column;
+            if (search->GetColumn(strName, column) != S_OK || column.m_values.empty())
+                continue;
+            if (strName == "pwdLastSet")
+                found.m_nPwdLastSet = column.m_values.front().m_nNumber;
+            else if (strName == "isDeleted")
+                found.m_bDeleted = column.m_values.front().m_nNumber != 0;
+            else
+                ApplyAccountColumn(column, found.m_account);
+        }
+        // Without its GUID the entry cannot be told for the account it should be.
+        return found.m_account.objectGUID.empty() ? E_FAIL : S_OK;
+    });
+}
+}
+
+HRESULT ReadAccountByGuid(AdsSession& session, const wxString& strGuid, DirectoryAccount& found)
+{
+    const wxString strBase = GuidBase(strGuid);
+    if (strBase.empty())
+        return E_ADS_BAD_PATHNAME;
+    return ReadAccountAt(session, strBase, true, found);
+}
+
+HRESULT ReadAccountByDN(AdsSession& session, const wxString& strDN, DirectoryAccount& found)
+{
+    // A name with angle brackets would be read as an extended base, not as the DN it says.
+    if (strDN.empty() || strDN.StartsWith("<"))
+        return E_ADS_BAD_PATHNAME;
+    return ReadAccountAt(session, strDN, false, found);
+}
+
 HRESULT SetRandomPassword(const wxString& strDN, const wxString& strServer, const wxString& strUser,
                           const wxString& strPassword, wxString& strNewPassword)
 {
@@ -306,12 +381,10 @@ ResetAccountList ResetAccountList::Read(const wxString& strDomainFolder)
     CSettingsFile file;
     if (strPath.empty() || !file.Read(strPath))
         return list;
+    // A line that is no GUID (an empty one, a torn one) lists nobody, and keeps nobody after it off the list.
     for (const wxString& strLine : file.GetLines())
-    {
-        if (strLine.empty())
-            break;
-        list.Add(strLine);
-    }
+        if (!GuidBase(strLine).empty())
+            list.Add(strLine);
     return list;
 }
 

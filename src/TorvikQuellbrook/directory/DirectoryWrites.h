@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsSession.h"
 #include "platform/files/FileIo.h"
@@ -65,6 +66,28 @@ ChangeOutcome MoveOutcome(AdsSession& session, const wxString& strDN, const wxSt
 /// A delete is made when no entry of that name is left.
 ChangeOutcome DeleteOutcome(AdsSession& session, const wxString& strDN, wxString& strWhy);
 
+/// An account as the directory shows it now, for telling what became of a change to it: what marks
+/// it (CSelDomainUsersInfo's name, distinguishedName, sAMAccountName, userAccountControl,
+/// isCriticalSystemObject, objectSid, objectGUID in its braced form), its pwdLastSet and whether it
+/// is a deleted object's tombstone.
+struct DirectoryAccount
+{
+    CSelDomainUsersInfo m_account;
+    std::int64_t m_nPwdLastSet = 0; ///< 0 when it has none
+    bool m_bDeleted = false;
+};
+
+/// The "<GUID=…>" base of an objectGUID in its braced form ("{" 8-4-4-4-12 hexadecimal digits "}",
+/// either letter case); empty for a text that is no such GUID.
+wxString GuidBase(const wxString& strGuid);
+
+/// Reads the object whose objectGUID that is through its "<GUID=…>" base, a deleted object's
+/// tombstone included: S_OK, HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT) only when the server says
+/// no object has that GUID, E_ADS_BAD_PATHNAME for a text that is no GUID, or why it could not be read.
+HRESULT ReadAccountByGuid(AdsSession& session, const wxString& strGuid, DirectoryAccount& found);
+/// The same for the live object of a distinguished name.
+HRESULT ReadAccountByDN(AdsSession& session, const wxString& strDN, DirectoryAccount& found);
+
 // The same changes for one account, each on a session of its own.
 
 /// As above; a failed bind is E_FAIL.
@@ -93,8 +116,8 @@ HRESULT DeleteAccount(const wxString& strDN, const wxString& strServer, const wx
 /// folders are made when missing. Empty for a name that cannot be a folder name.
 wxString SetRandomPwdFilePath(const wxString& strDomainFolder);
 
-/// False when the domain's reset list holds the GUID (letter case ignored, reading stops at the
-/// first empty line); true otherwise, also when the list cannot be read.
+/// False when the domain's reset list holds the GUID (letter case ignored; a line that is no GUID,
+/// an empty one included, is passed over); true otherwise, also when the list cannot be read.
 bool CanResetPassword(const wxString& strDomainFolder, const wxString& strObjectGuid);
 
 /// The domain's reset list read once, for a pass that asks about every account: reading the

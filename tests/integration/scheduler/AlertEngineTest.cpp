@@ -135,6 +135,20 @@ std::vector<std::string> RowOf(const std::vector<std::vector<std::string>>& rows
     return {};
 }
 
+/// A clock whose first answer, the pass's start (by which the accounts' ages are told), is days
+/// ahead, and every later one the real time: the changes' records then carry times the
+/// controllers' clocks agree with, as a reset settled from the journal needs.
+class StartAheadClock : public ISchedulerClock
+{
+public:
+    explicit StartAheadClock(const CDateTime& start) : m_start(start) {}
+    CDateTime Now() const override { return m_nCalls++ == 0 ? m_start : CDateTime::Now(); }
+
+private:
+    CDateTime m_start;
+    mutable int m_nCalls = 0;
+};
+
 /// The template's days and the mails' period text.
 struct Thresholds
 {
@@ -315,6 +329,17 @@ protected:
         AlertRunRequest withUnits = request;
         withUnits.m_units = m_units;
         m_lastResult = m_engine.RunAlertAndActions(withUnits);
+    }
+
+    /// RunDaysAhead, the changes timed by the real clock (see StartAheadClock).
+    void RunDaysAheadAtRealTimes(int nDays, const AlertRunRequest& request)
+    {
+        m_fakes.m_clock.m_now = CDateTime::Now().AddDays(nDays);
+        StartAheadClock clock(m_fakes.m_clock.m_now);
+        CAlertActionEngine engine(clock);
+        AlertRunRequest withUnits = request;
+        withUnits.m_units = m_units;
+        m_lastResult = engine.RunAlertAndActions(withUnits);
     }
 
     /// A disable over three new accounts (their names into sams), with today six days ahead.
@@ -838,7 +863,8 @@ TEST_F(AlertEngineRelayTest, AResetWhoseOutcomeCannotBeReadShowsItsPasswordAndIs
         CountingRelay& m_relay;
     } refusing(m_relay);
     request.m_pObserver = &refusing;
-    RunDaysAhead(10, request);
+    // Its record's time is what proves the reset made when the next pass settles it.
+    RunDaysAheadAtRealTimes(10, request);
 
     ASSERT_EQ(m_relay.LostAnswers(), 1);
     EXPECT_NE(Attribute(Dn(sam), "pwdLastSet"), before) << "the reset did not reach the directory";
@@ -1911,17 +1937,21 @@ TEST_F(AlertEngineTest, APassFirstSettlesWhatAStoppedPassLeftInTheJournalByWhatT
         << admin.LastError();
     const std::string before = Attribute(Dn(reset), "pwdLastSet");
 
-    const auto entry = [&](ActionLogKind kind, const std::string& sam, const char* detail) {
+    // Records of the earlier build, without the GUID field: a reset's GUID is its detail. The
+    // reset's time is before the reset is made, as its pass wrote it.
+    const std::string recorded = ActionLogTime(CDateTime::Now()).utf8_string();
+    const auto entry = [&](ActionLogKind kind, const std::string& sam, const std::string& detail) {
         JournalEntry e;
         e.m_kind = kind;
         e.m_strDayFile = ActionLogDayFileName(m_fakes.m_clock.m_now);
-        e.m_record = {W(sam), "user", W(Dn(sam)), wxString(), detail, "12/22/2026,03:00:00", "Never logon", "6"};
+        e.m_record = {W(sam), "user", W(Dn(sam)), wxString(), W(detail), W(recorded), "Never logon", "6"};
         e.m_strBefore = kind == ActionLogKind::SetRandomPassword ? W(before) : wxString();
         return e;
     };
-    const char kGuid[] = "{11111111-2222-4333-8444-555555555555}";
+    const std::string guid = admin.Guid(Dn(reset));
+    ASSERT_EQ(guid.size(), 38u);
     std::vector<JournalEntry> entries = {entry(ActionLogKind::Disable, enabled, "Disable"),
-                                         entry(ActionLogKind::SetRandomPassword, reset, kGuid),
+                                         entry(ActionLogKind::SetRandomPassword, reset, guid),
                                          entry(ActionLogKind::Disable, gone, "Disable"),
                                          entry(ActionLogKind::Disable, logged, "Disable")};
     {
@@ -1940,24 +1970,21 @@ TEST_F(AlertEngineTest, APassFirstSettlesWhatAStoppedPassLeftInTheJournalByWhatT
 
     RunDaysAhead(6, Request());
     const std::string error = ErrorFile();
-    const std::string lostPrefix = "What became of the change \"Disable Account\" to the account \"" + gone +
-                                   "\" cannot be read from the directory (";
-    EXPECT_EQ(error.substr(0, error.find(lostPrefix)),
-              "The change \"Disable Account\" to the account \"" + enabled +
-                  "\" was not made before its pass stopped; nothing is logged for it.\r\n"
-                  "The change \"Set Random Password\" to the account \"" + reset +
-                  "\" was made but not logged when its pass stopped; it is logged now. Its new password is only in the "
-                  "set-password mail of that pass, if it sent one.\r\n");
-    EXPECT_NE(error.find(lostPrefix), std::string::npos) << error;
-    EXPECT_NE(error.find("), so nothing is logged for it.\r\n"), std::string::npos) << error;
+    EXPECT_EQ(error, "The change \"Disable Account\" to the account \"" + enabled +
+                         "\" was not made before its pass stopped; nothing is logged for it.\r\n"
+                         "The change \"Set Random Password\" to the account \"" + reset +
+                         "\" was made but not logged when its pass stopped; it is logged now. Its new password is only "
+                         "in the set-password mail of that pass, if it sent one.\r\n"
+                         "What became of the change \"Disable Account\" to the account \"" + gone +
+                         "\" cannot be read: the directory holds no such account any more, so nothing is logged for "
+                         "it.\r\n");
 
     const auto resets = LogLines(DayLog("SetRandomPassLog"));
     ASSERT_EQ(resets.size(), 1u);
-    EXPECT_EQ(resets[0], (std::vector<std::string>{reset, "user", Dn(reset), "", kGuid, "12/22/2026,03:00:00",
-                                                   "Never logon", "6"}));
+    EXPECT_EQ(resets[0], (std::vector<std::string>{reset, "user", Dn(reset), "", guid, recorded, "Never logon", "6"}));
     EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
     EXPECT_EQ(Narrow(ReadAllBytes(m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile"))),
-              std::string(kGuid) + "\n");
+              guid + "\n");
     EXPECT_EQ(Attribute(Dn(enabled), "userAccountControl"), "512");
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
 }
@@ -2062,12 +2089,14 @@ TEST_F(AlertEngineTest, ARecordOfAProtectedAccountIsDroppedWithANoteAndNothingLo
     m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
     const std::string base = DomainBaseDN();
     const std::string day = m_fakes.m_clock.m_now.Format("%m/%d/%Y").utf8_string() + ",01:00:00";
-    const char kGuid[] = "{11111111-2222-4333-8444-555555555555}";
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    const std::string guid = admin.Guid("CN=Administrator,CN=Users," + base);
+    ASSERT_EQ(guid.size(), 38u);
     // krbtgt is always disabled; the administrator's pwdLastSet is not 1: either looks made.
     std::vector<JournalEntry> records = {
         RecordOf(ActionLogKind::Disable, "krbtgt", "CN=krbtgt,CN=Users," + base, "Disable", m_fakes.m_clock.m_now,
                  day.c_str()),
-        RecordOf(ActionLogKind::SetRandomPassword, "Administrator", "CN=Administrator,CN=Users," + base, kGuid,
+        RecordOf(ActionLogKind::SetRandomPassword, "Administrator", "CN=Administrator,CN=Users," + base, guid.c_str(),
                  m_fakes.m_clock.m_now, day.c_str(), "1")};
     ASSERT_EQ(Attribute("CN=krbtgt,CN=Users," + base, "userAccountControl"), "514");
     {
@@ -2134,6 +2163,351 @@ TEST_F(AlertEngineTest, AResetWhoseAccountCannotBePutInTheResetListIsNeverMadeTw
     EXPECT_EQ(Narrow(ReadAllBytes(list)), lines[0].at(4) + "\n");
     EXPECT_EQ(ErrorFile(), "");
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
+    (void)TakeMails();
+}
+
+/// Arms the relay at the first change of a pass: the answer is lost and the connections opened
+/// to send it again and to read it back are refused, so the change ends "Not confirmed".
+class UnconfirmingObserver : public IChangeObserver
+{
+public:
+    explicit UnconfirmingObserver(CountingRelay& relay) : m_relay(relay) {}
+    void BeforeChange(const wxString&) override
+    {
+        if (!m_bArmed)
+            m_relay.LoseAnswer(1, 2);
+        m_bArmed = true;
+    }
+    void AfterAnswer(const wxString&) override {}
+
+private:
+    CountingRelay& m_relay;
+    bool m_bArmed = false;
+};
+
+/// A reset of one account of the test's own left "Not confirmed" by a pass through the relay, its
+/// record open in the journal; what the controller counted of its password before.
+struct UnconfirmedReset
+{
+    std::string sam;
+    std::string guid;
+    int nSetsBefore = 0;
+};
+
+class AlertEngineSettleTest : public AlertEngineRelayTest
+{
+protected:
+    std::string Journal() const { return m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK"); }
+    std::string ResetList() const { return m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile"); }
+
+    AlertRunRequest ResetOf(const std::set<std::string>& sams)
+    {
+        AlertRunRequest request = Request();
+        request.m_setPassword = {true, "5", true};
+        request.m_strExcluded = W(ExcludeAllBut(sams));
+        return request;
+    }
+
+    UnconfirmedReset LeaveResetUnconfirmed(const std::string& tag)
+    {
+        UnconfirmedReset reset;
+        reset.sam = AddUser(tag);
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        reset.guid = admin.Guid(Dn(reset.sam));
+        reset.nSetsBefore = admin.PasswordSets(Dn(reset.sam));
+        EXPECT_EQ(reset.guid.size(), 38u);
+        AlertRunRequest request = ResetOf({reset.sam});
+        UnconfirmingObserver unconfirming(m_relay);
+        request.m_pObserver = &unconfirming;
+        RunDaysAheadAtRealTimes(10, request);
+        EXPECT_EQ(admin.PasswordSets(Dn(reset.sam)), reset.nSetsBefore + 1) << "the reset did not reach the directory";
+        EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
+        const std::vector<JournalEntry> open = OpenJournalEntries(ReadAllBytes(Journal()));
+        EXPECT_EQ(open.size(), 1u);
+        if (open.size() == 1)
+        {
+            EXPECT_EQ(open[0].m_strGuid.utf8_string(), reset.guid);
+        }
+        (void)TakeMails();
+        fs::remove(Domain("error.txt"));
+        return reset;
+    }
+
+    /// What the reset list holds, one text per line.
+    std::vector<std::string> ListLines() const
+    {
+        std::vector<std::string> lines;
+        if (!fs::exists(ResetList()))
+            return lines;
+        std::string text = Narrow(ReadAllBytes(ResetList()));
+        for (size_t at = 0, next; (next = text.find('\n', at)) != std::string::npos; at = next + 1)
+            lines.push_back(text.substr(at, next - at));
+        return lines;
+    }
+};
+
+TEST_F(AlertEngineSettleTest, AnUnconfirmedResetOfAnAccountSomeoneMovedIsSettledByItsGuidLoggedOnceAndNotMadeAgain)
+{
+    const UnconfirmedReset reset = LeaveResetUnconfirmed("mv");
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_TRUE(admin.Move(Dn(reset.sam), m_target)) << admin.LastError();
+
+    for (int nPass = 1; nPass <= 2; ++nPass)
+    {
+        SCOPED_TRACE("pass " + std::to_string(nPass));
+        RunDaysAhead(10, ResetOf({reset.sam}));
+        EXPECT_EQ(admin.PasswordSets(DnInTarget(reset.sam)), reset.nSetsBefore + 1) << "reset twice";
+        const auto lines = LogLines(DayLog("SetRandomPassLog"));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].at(0), reset.sam);
+        EXPECT_EQ(lines[0].at(2), Dn(reset.sam)) << "the line names the account where the change found it";
+        EXPECT_EQ(lines[0].at(4), reset.guid);
+        EXPECT_EQ(ListLines(), std::vector<std::string>{reset.guid});
+        EXPECT_EQ(ReadAllBytes(Journal()), "");
+        (void)TakeMails();
+    }
+    EXPECT_EQ(ErrorFile(), "The change \"Set Random Password\" to the account \"" + reset.sam +
+                               "\" was made but not logged when its pass stopped; it is logged now. Its new password "
+                               "is only in the set-password mail of that pass, if it sent one.\r\n");
+    (void)TakeMails();
+}
+
+TEST_F(AlertEngineSettleTest, ASettleWhoseReadIsAnsweredLateOrDroppedKeepsTheRecordOpenAndHoldsTheReset)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CountingRelay&)> arm;
+        std::string why;
+    } cases[] = {
+        {"answered late", [](CountingRelay& relay) { relay.HoldAnswer(1, kLdapOperationTimeoutSeconds + 2); },
+         "the read timed out: "},
+        {"a dropped connection", [](CountingRelay& relay) { relay.LoseAnswer(1, 1); },
+         "the connection dropped or the server could not be reached: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const UnconfirmedReset reset = LeaveResetUnconfirmed(c.why.substr(4, 4));
+        // The settle as the pass starts it, on a connection to the relay already open.
+        AdsSession session(wxString::Format("127.0.0.1:%d", m_relay.Port()), Peer("TQB_ADMIN_USER"),
+                           Peer("TQB_ADMIN_PASSWORD"));
+        ASSERT_EQ(session.Open(), S_OK);
+        c.arm(m_relay);
+        std::vector<std::string> notes;
+        const JournalReconciliation settled = ReconcileActionJournal(
+            W(Journal()), W(Domain("").substr(0, Domain("").size() - 1)), "QUELLBROOK", session,
+            [&](const wxString& strNote) { notes.push_back(strNote.utf8_string()); });
+        EXPECT_EQ(settled.m_nKept, 1);
+        EXPECT_EQ(settled.m_nLogged + settled.m_nDropped, 0);
+        EXPECT_EQ(settled.m_heldResets, std::vector<wxString>{W(reset.guid)});
+        ASSERT_EQ(notes.size(), 1u);
+        const std::string prefix = "What became of the change \"Set Random Password\" to the account \"" + reset.sam +
+                                   "\" cannot be read from the directory now (" + c.why;
+        EXPECT_EQ(notes[0].substr(0, prefix.size()), prefix) << notes[0];
+        EXPECT_EQ(notes[0].substr(notes[0].size() - 50), "), so it stays open and the next pass looks again.");
+        EXPECT_EQ(OpenJournalEntries(ReadAllBytes(Journal())).size(), 1u);
+        EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
+        EXPECT_TRUE(ListLines().empty());
+
+        // A pass the directory answers settles it once and makes no second reset.
+        RunDaysAhead(10, ResetOf({reset.sam}));
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        EXPECT_EQ(admin.PasswordSets(Dn(reset.sam)), reset.nSetsBefore + 1) << "reset twice";
+        EXPECT_EQ(LoggedAccounts(LogLines(DayLog("SetRandomPassLog"))), std::multiset<std::string>{reset.sam});
+        EXPECT_EQ(ListLines(), std::vector<std::string>{reset.guid});
+        EXPECT_EQ(ReadAllBytes(Journal()), "");
+        (void)TakeMails();
+        fs::remove(DayLog("SetRandomPassLog"));
+        fs::remove(ResetList());
+        fs::remove(Domain("error.txt"));
+    }
+}
+
+TEST_F(AlertEngineTest, APlantedRecordOrListLineMakesNoLineNoSecondResetAndPutsNoTextOfItsOwnInTheList)
+{
+    // Who a planted record names, whose GUID it carries, and what the list held before the pass.
+    enum Who
+    {
+        Nobody,
+        Victim,
+        Other,
+        Ghost, ///< an account the directory never held
+        Blank
+    };
+    const struct
+    {
+        const char* name;
+        ActionLogKind kind;
+        Who named;
+        Who guid;           ///< Nobody: a record of the earlier build, without the field
+        Who detail;         ///< a reset's detail: the GUID its line and the list would carry
+        bool bInventedBefore;
+        int nMinutesAfter;  ///< the record's time, after the account's password was last set
+        std::vector<Who> list;
+        std::string note;   ///< what the settle says, "%s" for the account named
+        int nVictimSets, nOtherSets;
+    } cases[] = {
+        {"a reset with an empty GUID", ActionLogKind::SetRandomPassword, Victim, Blank, Blank, false, 0, {},
+         "The change \"Set Random Password\" to the account \"%s\" is in the journal with a GUID that is not that "
+         "account's, so nothing is logged for it.\r\n", 1, 1},
+        {"an earlier build's reset with an empty detail", ActionLogKind::SetRandomPassword, Victim, Nobody, Blank, false,
+         0, {},
+         "The change \"Set Random Password\" to the account \"%s\" is in the journal with a GUID that is not that "
+         "account's, so nothing is logged for it.\r\n", 1, 1},
+        {"a reset with another account's GUID", ActionLogKind::SetRandomPassword, Victim, Other, Other, false, 0, {},
+         "The change \"Set Random Password\" to the account \"%s\" is in the journal with a GUID that is not that "
+         "account's, so nothing is logged for it.\r\n", 1, 1},
+        {"a reset whose before is invented", ActionLogKind::SetRandomPassword, Victim, Victim, Victim, true, 10, {},
+         "The change \"Set Random Password\" to the account \"%s\" was not made before its pass stopped; nothing is "
+         "logged for it.\r\n", 1, 1},
+        {"a delete of a DN that does not exist", ActionLogKind::Delete, Ghost, Ghost, Nobody, false, 0, {},
+         "What became of the change \"Delete Account\" to the account \"%s\" cannot be read: the directory holds no "
+         "such account any more, so nothing is logged for it.\r\n", 1, 1},
+        {"an earlier build's delete of a DN that does not exist", ActionLogKind::Delete, Ghost, Nobody, Nobody, false, 0,
+         {},
+         "What became of the change \"Delete Account\" to the account \"%s\" cannot be read: the directory holds no "
+         "such account any more, so nothing is logged for it.\r\n", 1, 1},
+        {"the list with an empty line in the middle", ActionLogKind::SetRandomPassword, Nobody, Nobody, Nobody, false, 0,
+         {Other, Blank, Victim}, "", 0, 0},
+    };
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string tag = "p" + std::to_string(++nCase);
+        const std::string victim = AddUser(tag + "v");
+        const std::string other = AddUser(tag + "o");
+        const std::string ghost = "tqbe" + std::to_string(getpid()) + "n" + m_strTest + tag + "g";
+        const auto sam = [&](Who who) { return who == Victim ? victim : who == Other ? other : ghost; };
+        const auto guid = [&](Who who) -> std::string {
+            if (who == Ghost)
+                return "{0DDBA11C-0000-4000-8000-" + std::string(11, '0') + tag.substr(1) + "}";
+            return who == Victim || who == Other ? admin.Guid(Dn(sam(who))) : std::string();
+        };
+        const int nVictimBefore = admin.PasswordSets(Dn(victim));
+        const int nOtherBefore = admin.PasswordSets(Dn(other));
+        fs::create_directories(m_root.Path("prog/TempData/TQBKmaildata"));
+        std::string list;
+        for (Who who : c.list)
+            list += guid(who) + "\n";
+        WriteAllBytes(m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile"), LeBytes(list));
+        if (c.named != Nobody)
+        {
+            JournalEntry e = RecordOf(c.kind, sam(c.named), Dn(sam(c.named)),
+                                      c.kind == ActionLogKind::Delete ? "Delete" : guid(c.detail).c_str(),
+                                      CDateTime::Now().AddDays(10),
+                                      ActionLogTime(CDateTime(CDateTime::Now().GetAutomationDate() +
+                                                              c.nMinutesAfter / (24.0 * 60)))
+                                          .utf8_string()
+                                          .c_str(),
+                                      c.kind == ActionLogKind::Delete ? "" : c.bInventedBefore ? "1" : Attribute(Dn(sam(c.named)), "pwdLastSet"));
+            e.m_strGuid = W(guid(c.guid));
+            CActionJournal journal(ActionJournalPath(W(m_root.Path("prog/")), "QUELLBROOK"));
+            ASSERT_TRUE(journal.Begin(e));
+        }
+
+        AlertRunRequest request = Request();
+        request.m_setPassword = {true, "5", true};
+        request.m_delete = {true, "90", true}; // its day file is read; no account is that old
+        request.m_strExcluded = W(ExcludeAllBut({victim, other}));
+        // Twice: what the first pass settles and does is not done again.
+        for (int nPass = 1; nPass <= 2; ++nPass)
+        {
+            SCOPED_TRACE("pass " + std::to_string(nPass));
+            RunDaysAheadAtRealTimes(10, request);
+            EXPECT_EQ(admin.PasswordSets(Dn(victim)) - nVictimBefore, c.nVictimSets);
+            EXPECT_EQ(admin.PasswordSets(Dn(other)) - nOtherBefore, c.nOtherSets);
+            std::multiset<std::string> reset;
+            if (c.nVictimSets)
+                reset.insert(victim);
+            if (c.nOtherSets)
+                reset.insert(other);
+            EXPECT_EQ(LoggedAccounts(LogLines(DayLog("SetRandomPassLog"))), reset);
+            EXPECT_TRUE(LogLines(DayLog("DeleteAccountLog")).empty());
+            // Only the directory's GUIDs, of accounts reset or listed before.
+            std::set<std::string> listed;
+            for (const std::string& line : Split(Narrow(ReadAllBytes(m_root.Path(
+                                                     "prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile"))),
+                                                 "\n"))
+                listed.insert(line);
+            std::set<std::string> expected = {""};
+            for (Who who : c.list)
+                expected.insert(guid(who));
+            for (const std::string& sam : reset)
+                expected.insert(admin.Guid(Dn(sam)));
+            EXPECT_EQ(listed, expected);
+            char note[1024];
+            std::snprintf(note, sizeof note, c.note.c_str(), sam(c.named).c_str());
+            EXPECT_EQ(ErrorFile(), std::string(note));
+            EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
+            (void)TakeMails();
+        }
+        fs::remove(Domain("error.txt"));
+        fs::remove_all(Domain("LogData"));
+    }
+}
+
+TEST_F(AlertEngineTest, AFloodedJournalWritesAFewLinesAndOneThatCannotBeWrittenIsNamedOnceAndNotRead)
+{
+    const std::string sam = AddUser("fl");
+    fs::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
+    const std::string journal = m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK");
+    const auto flood = [&] {
+        // About 4 MB of disables of one enabled account, none made.
+        std::string bytes;
+        const std::string rest = "\tdisable\t" + ActionLogDayFileName(CDateTime::Now().AddDays(6)).utf8_string() +
+                                 "\t" + sam + "\tuser\t" + Dn(sam) + "\t\tDisable\t" +
+                                 ActionLogTime(CDateTime::Now()).utf8_string() + "\tNever logon\t6\t\t\n";
+        for (int n = 0; bytes.size() < 4 * 1000 * 1000; ++n)
+        {
+            char id[17];
+            std::snprintf(id, sizeof id, "%016X", n);
+            bytes += std::string("A\t") + id + rest;
+        }
+        WriteAllBytes(journal, bytes);
+        return bytes.size() / (rest.size() + 18);
+    };
+    const size_t nRecords = flood();
+    RunDaysAhead(6, Request());
+    const std::string notMade = "The change \"Disable Account\" to the account \"" + sam +
+                                "\" was not made before its pass stopped; nothing is logged for it.\r\n";
+    std::string expected;
+    for (int n = 0; n < 5; ++n)
+        expected += notMade;
+    expected += std::to_string(nRecords - 5) + " more changes of the journal were not made; they are not named one by "
+                                               "one.\r\n";
+    EXPECT_EQ(ErrorFile(), expected);
+    EXPECT_EQ(ReadAllBytes(journal), "");
+    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
+    (void)TakeMails();
+
+    // Read-only: its records cannot be closed, so it is named once and left unread.
+    fs::remove(Domain("error.txt"));
+    (void)flood();
+    const int nBound = ::mount(journal.c_str(), journal.c_str(), nullptr, MS_BIND, nullptr) == 0 ? 0 : errno;
+    TQB_REQUIRE_CONDITION(nBound != EPERM, "mounting a file needs the right to");
+    ASSERT_EQ(nBound, 0) << std::strerror(nBound);
+    const bool bReadOnly =
+        ::mount(nullptr, journal.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    const int nError = errno;
+    if (bReadOnly)
+    {
+        AlertRunRequest request = Request();
+        request.m_disable = {true, "5", true};
+        for (int nPass = 1; nPass <= 2; ++nPass)
+        {
+            SCOPED_TRACE("pass " + std::to_string(nPass));
+            RunDaysAhead(6, request);
+            EXPECT_EQ(ErrorFile(), "The journal of changes cannot be written, so no change is made to the domain "
+                                   "until it can: Cannot open \"" + journal + "\": Read-only file system\r\n");
+            EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
+            (void)TakeMails();
+        }
+    }
+    ::umount2(journal.c_str(), MNT_DETACH);
+    ASSERT_TRUE(bReadOnly) << std::strerror(nError);
     (void)TakeMails();
 }
 

@@ -184,3 +184,49 @@ TEST_F(DirectoryWrites, FailuresGiveTheirDirectoryTexts)
               "Access is denied.  -- Extended Error --- LDAP Provider : dsdb_access: Access check failed on " + s_unit);
     EXPECT_TRUE(admin.Exists(other));
 }
+
+TEST_F(DirectoryWrites, AnAccountIsReadByItsGuidWhereverItIsAndItsTombstoneOnceDeleted)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    const std::string guid = admin.Guid(m_dn);
+    ASSERT_EQ(guid.size(), 38u);
+    AdsSession session(Server(), Admin(), AdminPassword());
+    DirectoryAccount found;
+    ASSERT_EQ(ReadAccountByGuid(session, W(guid), found), S_OK);
+    EXPECT_EQ(S(found.m_account.distinguishedName), m_dn);
+    EXPECT_EQ(S(found.m_account.sAMAccountName), m_sam);
+    EXPECT_EQ(S(found.m_account.objectGUID), guid);
+    EXPECT_EQ(found.m_account.userAccountControl, 514);
+    EXPECT_FALSE(found.m_bDeleted);
+    // Either letter case.
+    ASSERT_EQ(ReadAccountByGuid(session, W(guid).Lower(), found), S_OK);
+    EXPECT_EQ(S(found.m_account.sAMAccountName), m_sam);
+
+    // Moved, it is found where it went; its old name holds nothing.
+    const std::string moved = "CN=" + m_sam + "," + TargetUnit();
+    ASSERT_TRUE(admin.Move(m_dn, TargetUnit())) << admin.LastError();
+    ASSERT_EQ(ReadAccountByGuid(session, W(guid), found), S_OK);
+    EXPECT_EQ(S(found.m_account.distinguishedName), moved);
+    EXPECT_EQ(ReadAccountByDN(session, W(m_dn), found), HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT));
+    ASSERT_EQ(ReadAccountByDN(session, W(moved), found), S_OK);
+    EXPECT_EQ(S(found.m_account.objectGUID), guid);
+
+    // Deleted: its tombstone, told as deleted, under the same GUID.
+    ASSERT_EQ(DeleteAccount(session, W(moved), "user"), S_OK);
+    ASSERT_EQ(ReadAccountByGuid(session, W(guid), found), S_OK);
+    EXPECT_TRUE(found.m_bDeleted);
+    EXPECT_EQ(S(found.m_account.objectGUID), guid);
+    EXPECT_EQ(ReadAccountByDN(session, W(moved), found), HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT));
+
+    // Only the server's no-such-object says a GUID is nobody's; a text that is no GUID is not sent.
+    EXPECT_EQ(ReadAccountByGuid(session, "{0DDBA11C-0000-4000-8000-000000000000}", found),
+              HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT));
+    for (const char* text : {"", "{0DDBA11C-0000-4000-8000-00000000000}", "0DDBA11C-0000-4000-8000-000000000000",
+                             "{0DDBA11C-0000-4000-8000-00000000000G}", "{0DDBA11C+0000-4000-8000-000000000000}"})
+        EXPECT_EQ(ReadAccountByGuid(session, text, found), E_ADS_BAD_PATHNAME) << text;
+    EXPECT_EQ(ReadAccountByDN(session, "<GUID=" + W(guid).Mid(1, 36) + ">", found), E_ADS_BAD_PATHNAME);
+    // A server that cannot be reached is no answer.
+    AdsSession nowhere("127.0.0.1:1", Admin(), AdminPassword());
+    EXPECT_TRUE(IsServerDown(ReadAccountByGuid(nowhere, W(guid), found)));
+}

@@ -13,6 +13,7 @@
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "platform/ProgramFolder.h"
 #include "platform/adsi/AdsSession.h"
+#include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -60,7 +61,9 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
     CActionJournal journal(Path());
     JournalEntry reset = Entry(ActionLogKind::SetRandomPassword, "ann", "{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}",
                                "134100000000000000");
+    reset.m_strGuid = "{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}";
     JournalEntry move = Entry(ActionLogKind::Move, "bob\tby", "OU=Old\nStaff,DC=q,DC=test");
+    move.m_strGuid = "{11111111-2222-4333-8444-555555555555}";
     const FileResult begun = journal.Begin(reset);
     ASSERT_TRUE(begun) << begun.m_strError;
     ASSERT_TRUE(journal.Begin(move));
@@ -74,10 +77,11 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
     EXPECT_EQ(Bytes(), "A\t" + id +
                            "\treset\t12_22_2026.txt\tann\tuser\tCN=ann,OU=Staff,DC=q,DC=test\tann@q.test\t"
                            "{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}\t12/22/2026,03:00:00\tNever logon\t40\t"
-                           "134100000000000000\n"
+                           "134100000000000000\t{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}\n"
                            "A\t" + moveId +
                            "\tmove\t12_22_2026.txt\tbob by\tuser\tCN=bob by,OU=Staff,DC=q,DC=test\tbob by@q.test\t"
-                           "OU=Old Staff,DC=q,DC=test\t12/22/2026,03:00:00\tNever logon\t40\t\n"
+                           "OU=Old Staff,DC=q,DC=test\t12/22/2026,03:00:00\tNever logon\t40\t\t"
+                           "{11111111-2222-4333-8444-555555555555}\n"
                            "D\t" + id + "\n");
     const std::vector<JournalEntry> open = OpenJournalEntries(Bytes());
     ASSERT_EQ(open.size(), 1u);
@@ -86,6 +90,7 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
     EXPECT_EQ(open[0].m_record.m_strDN, "CN=bob by,OU=Staff,DC=q,DC=test");
     EXPECT_EQ(open[0].m_record.m_strDetail, "OU=Old Staff,DC=q,DC=test");
     EXPECT_EQ(open[0].m_strDayFile, "12_22_2026.txt");
+    EXPECT_EQ(open[0].m_strGuid, "{11111111-2222-4333-8444-555555555555}");
 
     // Emptied only once nothing is open, a record of a stopped pass included.
     journal.EmptyWhenClosed();
@@ -120,7 +125,8 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
         {"a torn line a later line was added to", a.substr(0, 20) + "\n" + b, {"bob"}},
         {"an action it does not know", a + "A\t" + id3 + "\trename\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tX\tt\t9\t40\t\n", {"ann"}},
         {"a field short", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\n" + a, {"ann"}},
-        {"a field over", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\tx\n" + b, {"bob"}},
+        {"a field over", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\tx\n" + b, {"bob"}},
+        {"a record with its GUID", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\n" + b, {"cy", "bob"}},
         {"an id twice", a + "A\t" + id1 + "\tdelete\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDelete\tt\t9\t40\t\n", {"ann"}},
         {"no id", "A\t\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\n", {}},
         {"an id of 15 digits", cy("00000000000000C", "12_22_2026.txt", "cy", "CN=cy"), {}},
@@ -139,6 +145,13 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Accounts(OpenJournalEntries(c.bytes)), c.open);
     }
+    // A record of the earlier build, without the GUID field, reads as one without a GUID.
+    ASSERT_EQ(OpenJournalEntries(a).size(), 1u);
+    EXPECT_EQ(OpenJournalEntries(a)[0].m_strGuid, "");
+    EXPECT_EQ(OpenJournalEntries(a)[0].m_strBefore, "");
+    const std::vector<JournalEntry> withGuid = OpenJournalEntries(a.substr(0, a.size() - 1) + "\t{G}\n");
+    ASSERT_EQ(withGuid.size(), 1u);
+    EXPECT_EQ(withGuid[0].m_strGuid, "{G}");
 }
 
 TEST_F(ActionJournalTest, AJournalIsReadAsAStreamAndOneThatCannotBeReadWholeIsDamaged)
@@ -229,6 +242,40 @@ TEST_F(ActionJournalTest, AJournalOfLinesThatAreNoRecordsIsSettledWithoutAWordOr
     EXPECT_TRUE(notes.empty());
     EXPECT_EQ(done.m_nKept + done.m_nDropped + done.m_nLogged, 0);
     EXPECT_FALSE(done.m_bDamaged);
+    EXPECT_EQ(session.OpenCount(), 0);
+    EXPECT_EQ(Bytes(), "");
+}
+
+TEST_F(ActionJournalTest, AJournalNearItsLimitWhoseRecordsASettleClosedIsEmptiedNotLeftTooLargeToRead)
+{
+    // Every record a disable whose line its day file already holds (the line is told without the mail,
+    // which makes each record long): each is closed without a look-up, and the close lines take the
+    // file past the limit it was read within.
+    const std::string record = "\tdisable\t12_22_2026.txt\tann\tuser\tCN=ann,OU=Staff,DC=q,DC=test\t" +
+                               std::string(32000, 'm') + "\tDisable\t12/22/2026,03:00:00\tNever logon\t40\t\t\n";
+    std::string bytes;
+    bytes.reserve(64 * 1024 * 1024);
+    for (int n = 0; bytes.size() + record.size() + 18 <= 64 * 1024 * 1024; ++n)
+    {
+        char id[17];
+        std::snprintf(id, sizeof id, "%016X", n);
+        bytes += std::string("A\t") + id + record;
+    }
+    std::filesystem::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
+    WriteAllBytes(Path().utf8_string(), bytes);
+    std::filesystem::create_directories(m_root.Path("prog/info/CORP/LogData/DisableAccountLog"));
+    WriteAllBytes(m_root.Path("prog/info/CORP/LogData/DisableAccountLog/12_22_2026.txt"),
+                  LeBytes("ann<<;Torvik;>>user<<;Torvik;>>CN=ann,OU=Staff,DC=q,DC=test<<;Torvik;>><<;Torvik;>>Disable"
+                          "<<;Torvik;>>12/22/2026,03:00:00<<;Torvik;>>Never logon<<;Torvik;>>40\n"));
+    AdsSession session("127.0.0.1:1", "QUELLBROOK\\nobody", "x");
+    std::vector<wxString> notes;
+    const JournalReconciliation done = ReconcileActionJournal(
+        Path(), wxString::FromUTF8(m_root.Path("prog/info/CORP")), "CORP", session,
+        [&](const wxString& strNote) { notes.push_back(strNote); });
+    EXPECT_FALSE(done.m_bDamaged) << done.m_strDamage;
+    EXPECT_EQ(done.m_nDropped, static_cast<int>(bytes.size() / (record.size() + 18)));
+    EXPECT_EQ(done.m_nKept + done.m_nLogged, 0);
+    EXPECT_TRUE(notes.empty());
     EXPECT_EQ(session.OpenCount(), 0);
     EXPECT_EQ(Bytes(), "");
 }

@@ -17,7 +17,7 @@ public:
 };
 }
 
-TEST(SetRandomPwdFile, ListsResetAccountsUntilTheFirstEmptyLine)
+TEST(SetRandomPwdFile, ListsResetAccountsPassingOverLinesThatAreNoGuid)
 {
     TempFolder temp;
     ASSERT_TRUE(temp.IsMade());
@@ -38,10 +38,27 @@ TEST(SetRandomPwdFile, ListsResetAccountsUntilTheFirstEmptyLine)
     EXPECT_FALSE(CanResetPassword("SALES", "{aaaaaaaa-0000-4000-8000-000000000002}"));
     EXPECT_TRUE(CanResetPassword("HR", "{AAAAAAAA-0000-4000-8000-000000000001}"));
 
-    // An empty line hides what follows it.
-    std::ofstream(path, std::ios::binary | std::ios::app) << std::string("\n\0", 2);
-    ASSERT_TRUE(AppendResetAccount("SALES", "{AAAAAAAA-0000-4000-8000-000000000003}"));
-    EXPECT_TRUE(CanResetPassword("SALES", "{AAAAAAAA-0000-4000-8000-000000000003}"));
+    // A line that is no GUID lists nobody, and hides nobody after it.
+    const struct
+    {
+        const char* name;
+        std::string line; // UTF-16LE, its line feed included
+        const char* listedAfter;
+    } cases[] = {
+        {"an empty line", std::string("\n\0", 2), "{AAAAAAAA-0000-4000-8000-000000000003}"},
+        {"a torn GUID", std::string("{\0A\0A\0\n\0", 8), "{AAAAAAAA-0000-4000-8000-000000000004}"},
+        {"a GUID without braces", std::string("A\0A\0-\0\n\0", 8), "{AAAAAAAA-0000-4000-8000-000000000005}"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::app) << c.line;
+        ASSERT_TRUE(AppendResetAccount("SALES", c.listedAfter));
+        EXPECT_FALSE(CanResetPassword("SALES", c.listedAfter));
+        EXPECT_FALSE(CanResetPassword("SALES", "{AAAAAAAA-0000-4000-8000-000000000001}"));
+        EXPECT_TRUE(CanResetPassword("SALES", ""));
+        EXPECT_TRUE(CanResetPassword("SALES", "{AA"));
+    }
 
     EXPECT_FALSE(AppendResetAccount("../x", "{AAAAAAAA-0000-4000-8000-000000000003}"));
 }
@@ -53,21 +70,21 @@ TEST(SetRandomPwdFile, ReadOnceItAnswersAsTheFileDoesAndTakesTheAccountsAddedSin
     std::filesystem::create_directory(temp.Path("prog"));
     ProgramFolderHere here(temp.Path("prog"));
     const char kListed[] = "{AAAAAAAA-0000-4000-8000-000000000001}";
-    const char kHidden[] = "{AAAAAAAA-0000-4000-8000-000000000002}";
+    const char kAfterEmpty[] = "{AAAAAAAA-0000-4000-8000-000000000002}";
     const char kAdded[] = "{AAAAAAAA-0000-4000-8000-000000000003}";
 
     EXPECT_TRUE(ResetAccountList::Read("SALES").CanReset(kListed));
     ASSERT_TRUE(AppendResetAccount("SALES", "{aaaaaaaa-0000-4000-8000-000000000001}"));
     std::ofstream(temp.Path("prog/TempData/TQBKmaildata/SALESSetRandomPwdFile"), std::ios::binary | std::ios::app)
         << std::string("\n\0", 2);
-    ASSERT_TRUE(AppendResetAccount("SALES", kHidden));
+    ASSERT_TRUE(AppendResetAccount("SALES", kAfterEmpty));
 
     ResetAccountList list = ResetAccountList::Read("SALES");
     const struct
     {
         const char* guid;
         bool bCanReset;
-    } cases[] = {{kListed, false}, {"{aaaaaaaa-0000-4000-8000-000000000001}", false}, {kHidden, true}, {kAdded, true}};
+    } cases[] = {{kListed, false}, {"{aaaaaaaa-0000-4000-8000-000000000001}", false}, {kAfterEmpty, false}, {kAdded, true}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(list.CanReset(c.guid), c.bCanReset) << c.guid;
