@@ -4,13 +4,17 @@
 // sideways with its own bar, GTK complains of nothing, and a date column of a report sorts by date.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/datetime.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
@@ -28,6 +32,7 @@
 #include "TorvikQuellbrook/reports/windows/CRealLastLogonReport.h"
 #include "TorvikQuellbrook/reports/windows/CReportPage.h"
 #include "TorvikQuellbrook/settings/AddDomain.h"
+#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/windows/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
@@ -52,6 +57,7 @@ protected:
         const DomainSetupOutcome outcome =
             AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
+        m_strFolder = outcome.m_strFolder;
         NewFrame();
         m_pFrame->SetSize(750, 660);
         ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetSize() == wxSize(750, 660); }));
@@ -126,7 +132,14 @@ protected:
     }
 
     CDomainRightPage* m_pHost = nullptr;
+    wxString m_strFolder;
 };
+
+std::string DescribeRect(const wxRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) + "," +
+           std::to_string(r.y);
+}
 } // namespace
 
 TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAndFocusScrollsNothingAway)
@@ -443,4 +456,92 @@ TEST_F(DefaultSizeWindowTest, TheReportsEmailDialogOpensCentredOverTheWindow)
     const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
     EXPECT_LE(std::abs(centre.x - frameCentre.x), 2) << centre.x << " " << frameCentre.x;
     EXPECT_LE(std::abs(centre.y - frameCentre.y), 2) << centre.y << " " << frameCentre.y;
+}
+
+TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOnTheWindowWithItsButtonsInView)
+{
+    // The screen the test runs on; the run under its own 1024 x 768 screen says so.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    if (const char* szSize = std::getenv("TQB_SCREEN_SIZE"))
+    {
+        ASSERT_EQ(szSize, std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    }
+    const wxPoint centred(screen.x + (screen.width - 750) / 2, screen.y + (screen.height - 660) / 2);
+    m_pFrame->Move(centred);
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
+    ASSERT_TRUE(PumpUntilSettled());
+    const wxRect frame = m_pFrame->GetScreenRect();
+    ASSERT_EQ(frame.GetSize(), wxSize(750, 660));
+    EmailSettings mail;
+    mail.m_strServer = "mail.quellbrook.test";
+    mail.m_strPort = "25";
+    mail.m_strSender = "alerts@quellbrook.test";
+    ASSERT_TRUE(WriteEmailSettings(m_strFolder, mail));
+
+    const struct
+    {
+        int m_nPage;
+        int m_nButton;
+        const char* m_szTitle;
+    } cases[] = {
+        {PAGE_EMAIL_CONFIGURATION, IDC_EMAILPAGE_EDIT, "Configure Email Settings"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADD_ACTION_TEMPLATE, "Action Settings"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADD_EMAIL_TEMPLATE, "Create new alert template"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_UNITS, "All OUs"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_EXCLUDED, "Exclude Accounts"},
+        {PAGE_INACTIVE_ACCOUNTS, IDC_REPORT_SELECT_OUS, "All OUs"},
+        {PAGE_SCHEDULE_REPORTS, IDC_SCHEDULE_ADD, "Schedule Report"},
+        {PAGE_DOMAIN_CONFIGURATION, IDC_ADS_EDIT, "Active Directory Domain Settings"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szTitle);
+        wxWindow* pPage = Show(c.m_nPage);
+        ASSERT_NE(nullptr, pPage);
+        wxString strTitle;
+        wxRect shown;
+        std::vector<std::string> buttonsOut;
+        int nButtons = 0;
+        ModalDriver driver(
+            [&](wxDialog& dialog) {
+                DrawNow(dialog);
+                strTitle = dialog.GetTitle();
+                shown = dialog.GetScreenRect();
+                std::function<void(wxWindow&)> visit = [&](wxWindow& window) {
+                    for (wxWindow* pChild : window.GetChildren())
+                    {
+                        if (!pChild->IsShown() || pChild->IsTopLevel())
+                            continue;
+                        if (wxDynamicCast(pChild, wxButton))
+                        {
+                            ++nButtons;
+                            const wxRect button = pChild->GetScreenRect();
+                            if (!screen.Contains(button) || !shown.Contains(button))
+                                buttonsOut.push_back(std::string(pChild->GetLabel().utf8_str()) + " " +
+                                                     DescribeRect(button));
+                        }
+                        visit(*pChild);
+                    }
+                };
+                visit(dialog);
+                ShootWindow(dialog, "dialog-" + std::string(c.m_szTitle) + ".png");
+            },
+            [](wxDialog& dialog) { return dialog.IsShownOnScreen(); });
+        wxWindow* pButton = pPage->FindWindow(c.m_nButton);
+        ASSERT_NE(nullptr, pButton);
+        wxCommandEvent click(wxEVT_BUTTON, c.m_nButton);
+        click.SetEventObject(pButton);
+        pButton->ProcessWindowEvent(click);
+        ASSERT_TRUE(driver.m_bFound);
+        EXPECT_TRUE(strTitle.StartsWith(c.m_szTitle)) << strTitle;
+        EXPECT_TRUE(screen.Contains(shown)) << DescribeRect(shown);
+        const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
+        const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
+        EXPECT_LE(std::abs(centre.x - frameCentre.x), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
+        EXPECT_LE(std::abs(centre.y - frameCentre.y), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
+        EXPECT_GE(nButtons, 2);
+        EXPECT_EQ(buttonsOut, std::vector<std::string>());
+        std::printf("%s: %s on %s\n", c.m_szTitle, DescribeRect(shown).c_str(), DescribeRect(frame).c_str());
+        ASSERT_TRUE(PumpUntilSettled());
+    }
 }

@@ -28,7 +28,7 @@ wxBEGIN_EVENT_TABLE(CEnumOUs, wxDialog)
 wxEND_EVENT_TABLE()
 
 CEnumOUs::CEnumOUs(wxWindow* pParent)
-    : wxDialog(pParent, wxID_ANY, "All OUs", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : FittedDialog(pParent, wxID_ANY, "All OUs", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     SetBackgroundColour(*wxWHITE);
     SetClientSize(ConvertDialogToPixels(wxSize(359, 326)));
@@ -45,7 +45,6 @@ CEnumOUs::CEnumOUs(wxWindow* pParent)
     new wxButton(this, wxID_CANCEL, "Cancel", at(181, 306), size(37, 14));
     pOk->SetDefault();
     ouTree->SetFocus();
-    CentreOnParent();
 }
 
 void CEnumOUs::SetDomain(const wxString& strFolder, const wxString& strName)
@@ -81,7 +80,7 @@ int CEnumOUs::ShowModal()
         RecheckSelectedOUs();
     if (root.IsOk())
         ouTree->SelectItem(root);
-    return wxDialog::ShowModal();
+    return FittedDialog::ShowModal();
 }
 
 bool CEnumOUs::FillOUTree()

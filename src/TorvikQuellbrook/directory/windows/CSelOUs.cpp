@@ -16,7 +16,7 @@ wxBEGIN_EVENT_TABLE(CSelOUs, wxDialog)
 wxEND_EVENT_TABLE()
 
 CSelOUs::CSelOUs(wxWindow* pParent)
-    : wxDialog(pParent, wxID_ANY, "All OUs", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : FittedDialog(pParent, wxID_ANY, "All OUs", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     SetBackgroundColour(*wxWHITE);
     SetClientSize(ConvertDialogToPixels(wxSize(359, 313)));
@@ -38,7 +38,6 @@ CSelOUs::CSelOUs(wxWindow* pParent)
     ouList->AppendColumn("OU Distinguished Name", wxLIST_FORMAT_LEFT, 392);
     // The rows keep the directory's order.
     ouList->m_nExcludedSortColumn = CGenericListCtrl::kSortOff;
-    CentreOnParent();
 }
 
 void CSelOUs::SetDomain(const wxString& strFolder, const wxString& strName)
@@ -51,7 +50,7 @@ int CSelOUs::ShowModal()
 {
     if (!FillOUList())
         return wxID_OK;
-    return wxDialog::ShowModal();
+    return FittedDialog::ShowModal();
 }
 
 bool CSelOUs::FillOUList()

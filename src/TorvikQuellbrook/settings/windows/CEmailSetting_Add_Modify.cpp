@@ -24,7 +24,7 @@ wxStaticText* Label(wxWindow* pParent, const wxString& strText)
 }
 
 CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(wxWindow* pParent, const wxString& strDomainFolder)
-    : wxDialog(pParent, wxID_ANY, "Configure Email Settings"), m_strDomainFolder(strDomainFolder)
+    : FittedDialog(pParent, wxID_ANY, "Configure Email Settings"), m_strDomainFolder(strDomainFolder)
 {
     auto* pHeading = new wxStaticText(this, IDC_EMAIL_HEADING, EMAIL_SETTINGS_HEADING);
     pHeading->SetBackgroundColour(*wxWHITE);
@@ -80,7 +80,6 @@ CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(wxWindow* pParent, const wxSt
     SetSizer(pTop);
     SetMinSize(wxSize(480, -1));
     Fit();
-    CentreOnParent();
 
     // The close box and Escape end the dialog as Cancel does; Enter is OK's.
     SetEscapeId(IDC_EMAIL_CANCEL);
