@@ -545,3 +545,39 @@ TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOn
         ASSERT_TRUE(PumpUntilSettled());
     }
 }
+
+TEST_F(DefaultSizeWindowTest, TheTemplateNamesAndAScheduleOfThreeReportsShowWhole)
+{
+    wxScrolledWindow* pAlert = Show(PAGE_ALERT_CONFIGURATION);
+    ASSERT_NE(nullptr, pAlert);
+    const struct
+    {
+        int m_nId;
+        const char* m_szShown;
+    } choices[] = {
+        {IDC_ALERT_EMAIL_TEMPLATES, "Default Email Template1"},
+        {IDC_ALERT_ACTION_TEMPLATES, "Do not perform any Action"},
+    };
+    for (const auto& c : choices)
+    {
+        auto* pChoice = dynamic_cast<wxChoice*>(pAlert->FindWindow(c.m_nId));
+        ASSERT_NE(nullptr, pChoice);
+        EXPECT_EQ(wxString(c.m_szShown), pChoice->GetStringSelection());
+        EXPECT_TRUE(PumpUntil([&] { return pChoice->GetSize().x >= pChoice->GetBestSize().x; }))
+            << c.m_szShown << ": " << Describe(pChoice);
+    }
+
+    wxScrolledWindow* pSchedule = Show(PAGE_SCHEDULE_REPORTS);
+    ASSERT_NE(nullptr, pSchedule);
+    auto* pReports = dynamic_cast<wxTextCtrl*>(pSchedule->FindWindow(IDC_SCHEDULE_REPORTS));
+    ASSERT_NE(nullptr, pReports);
+    const wxString strReports = "Inactive Accounts Report\nReal Last Logon Details Report\nNever Logged On Accounts Report";
+    pReports->ChangeValue(strReports);
+    EXPECT_TRUE(PumpUntilSettled());
+    // Each name on a line of its own, none wrapped: the box is wider than the widest with its margins.
+    int nWidest = 0;
+    for (const wxString& strLine : wxSplit(strReports, '\n', '\0'))
+        nWidest = std::max(nWidest, pReports->GetTextExtent(strLine).x);
+    EXPECT_GE(pReports->GetClientSize().x, nWidest + 24) << Describe(pReports);
+    EXPECT_TRUE(WhollyInView(pSchedule, pReports)) << Describe(pReports);
+}
