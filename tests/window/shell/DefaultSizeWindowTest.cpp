@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/datetime.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
@@ -580,4 +582,68 @@ TEST_F(DefaultSizeWindowTest, TheTemplateNamesAndAScheduleOfThreeReportsShowWhol
         nWidest = std::max(nWidest, pReports->GetTextExtent(strLine).x);
     EXPECT_GE(pReports->GetClientSize().x, nWidest + 24) << Describe(pReports);
     EXPECT_TRUE(WhollyInView(pSchedule, pReports)) << Describe(pReports);
+}
+
+namespace
+{
+/// The X window of that title as the X server has it, "WxH+X+Y" ("" when there is none): what
+/// GTK gives a native dialog, which wxWidgets does not know.
+std::string XWindowGeometry(const std::string& title)
+{
+    FILE* pOut = ::popen("xwininfo -root -tree 2>/dev/null", "r");
+    if (!pOut)
+        return std::string();
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pOut)) > 0;)
+        text.append(buffer, n);
+    ::pclose(pOut);
+    const size_t nAt = text.find("\"" + title + "\"");
+    if (nAt == std::string::npos)
+        return std::string();
+    // ... "Title": ("name" "class")  WxH+X+Y  +X+Y
+    const std::string line = text.substr(nAt, text.find('\n', nAt) - nAt);
+    const size_t nClose = line.find(')');
+    std::istringstream fields(line.substr(nClose == std::string::npos ? 0 : nClose + 1));
+    std::string geometry;
+    fields >> geometry;
+    return geometry;
+}
+} // namespace
+
+TEST_F(DefaultSizeWindowTest, TheSaveChooserOpensInsideTheScreenCentredOnTheWindow)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxPoint centred(screen.x + (screen.width - 750) / 2, screen.y + (screen.height - 660) / 2);
+    m_pFrame->Move(centred);
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
+    wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
+    auto* pReport = dynamic_cast<CInactiveUserReport*>(pPage);
+    ASSERT_NE(nullptr, pReport);
+    wxCommandEvent generate(wxEVT_BUTTON, IDC_INACTIVE_GENERATE);
+    generate.SetEventObject(pPage->FindWindow(IDC_INACTIVE_GENERATE));
+    pPage->FindWindow(IDC_INACTIVE_GENERATE)->ProcessWindowEvent(generate);
+    ASSERT_TRUE(PumpUntil([&] { return !pReport->IsWorking(); }, 60000));
+    ASSERT_TRUE(PumpUntilSettled());
+
+    std::string geometry;
+    ModalDriver driver(
+        [&](wxDialog& dialog) {
+            DrawNow(dialog);
+            // The chooser's own caption: wxWidgets does not hand it out.
+            geometry = XWindowGeometry("Select a file");
+        },
+        [](wxDialog& dialog) { return !dynamic_cast<wxFileDialog&>(dialog).GetPath().empty(); });
+    wxCommandEvent save(wxEVT_BUTTON, IDC_REPORT_SAVE);
+    save.SetEventObject(pPage->FindWindow(IDC_REPORT_SAVE));
+    pPage->FindWindow(IDC_REPORT_SAVE)->ProcessWindowEvent(save);
+    ASSERT_TRUE(driver.m_bFound);
+    int nWidth = 0, nHeight = 0, nX = 0, nY = 0;
+    ASSERT_EQ(4, std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &nWidth, &nHeight, &nX, &nY)) << geometry;
+    std::printf("Save chooser: %s on a %dx%d screen\n", geometry.c_str(), screen.width, screen.height);
+    const wxRect shown(nX, nY, nWidth, nHeight);
+    EXPECT_TRUE(screen.Contains(shown)) << geometry;
+    const wxRect frame = m_pFrame->GetScreenRect();
+    EXPECT_LE(std::abs(shown.x + shown.width / 2 - (frame.x + frame.width / 2)), 3) << geometry;
+    EXPECT_LE(std::abs(shown.y + shown.height / 2 - (frame.y + frame.height / 2)), 3) << geometry;
 }

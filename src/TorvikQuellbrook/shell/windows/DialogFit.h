@@ -7,6 +7,10 @@
 /// dialog on its parent, a page pane, or on the screen, and let it grow past the screen.
 void FitOnOwner(wxTopLevelWindow& dialog);
 
+/// The screen rectangle FitOnOwner gives a dialog that wants this size: for a native dialog,
+/// which sizes and places itself.
+[[nodiscard]] wxRect FittedOnOwner(const wxTopLevelWindow& dialog, const wxSize& wanted);
+
 /// A dialog whose ShowModal fits it first (see FitOnOwner), once its content is in.
 template <class Base> class FittedDialog : public Base
 {
