@@ -23,45 +23,27 @@ extern "C" void ChooserMapped(GObject*, gpointer pDialog)
     static_cast<CReportSaveDialog*>(pDialog)->OnMapped();
 }
 
-// The chooser's name field as typed, a folder before the name included. wxWidgets hands out only
-// the name of the file the field resolves to, and the field is reached only through these two
-// calls of GTK's, which is loaded with wxWidgets; its headers are not needed for them.
+// The chooser's name field as typed, a folder before the name included, and its window's size and
+// place: wxWidgets hands out only the name of the file the field resolves to and leaves the window
+// to GTK. They are reached through these calls of GTK's, which is loaded with wxWidgets; its
+// headers are not needed for them.
 using CurrentNameGetter = char* (*)(void* pChooser);
 using CurrentNameSetter = void (*)(void* pChooser, const char* szName);
-
-CurrentNameGetter GetCurrentNameCall()
-{
-    static const auto call = reinterpret_cast<CurrentNameGetter>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_name"));
-    return call;
-}
-
-CurrentNameSetter SetCurrentNameCall()
-{
-    static const auto call = reinterpret_cast<CurrentNameSetter>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_current_name"));
-    return call;
-}
-
-// The chooser's window, which wxWidgets leaves to GTK, reached the same way.
 using WindowSizeGetter = void (*)(void* pWindow, int* pWidth, int* pHeight);
 using WindowSizeSetter = void (*)(void* pWindow, int nWidth, int nHeight);
 
-WindowSizeGetter GetWindowSizeCall()
+/// GTK's function of that name, looked up once; null when GTK has none.
+template <typename Call, const char* szName> Call GtkCall()
 {
-    static const auto call = reinterpret_cast<WindowSizeGetter>(::dlsym(RTLD_DEFAULT, "gtk_window_get_size"));
+    static const auto call = reinterpret_cast<Call>(::dlsym(RTLD_DEFAULT, szName));
     return call;
 }
 
-WindowSizeSetter ResizeWindowCall()
-{
-    static const auto call = reinterpret_cast<WindowSizeSetter>(::dlsym(RTLD_DEFAULT, "gtk_window_resize"));
-    return call;
-}
-
-WindowSizeSetter MoveWindowCall()
-{
-    static const auto call = reinterpret_cast<WindowSizeSetter>(::dlsym(RTLD_DEFAULT, "gtk_window_move"));
-    return call;
-}
+constexpr char GET_CURRENT_NAME[] = "gtk_file_chooser_get_current_name";
+constexpr char SET_CURRENT_NAME[] = "gtk_file_chooser_set_current_name";
+constexpr char GET_WINDOW_SIZE[] = "gtk_window_get_size";
+constexpr char RESIZE_WINDOW[] = "gtk_window_resize";
+constexpr char MOVE_WINDOW[] = "gtk_window_move";
 }
 
 CReportSaveDialog::CReportSaveDialog(wxWindow* pParent, const wxString& strName)
@@ -90,9 +72,9 @@ int CReportSaveDialog::ShowModal()
 
 void CReportSaveDialog::OnMapped()
 {
-    const WindowSizeGetter getSize = GetWindowSizeCall();
-    const WindowSizeSetter resize = ResizeWindowCall();
-    const WindowSizeSetter move = MoveWindowCall();
+    const WindowSizeGetter getSize = GtkCall<WindowSizeGetter, GET_WINDOW_SIZE>();
+    const WindowSizeSetter resize = GtkCall<WindowSizeSetter, RESIZE_WINDOW>();
+    const WindowSizeSetter move = GtkCall<WindowSizeSetter, MOVE_WINDOW>();
     if (!getSize || !resize || !move)
         return;
     int nWidth = 0;
@@ -111,7 +93,7 @@ wxString CReportSaveDialog::StartFolder()
 
 wxString CReportSaveDialog::GetTypedName() const
 {
-    const CurrentNameGetter get = GetCurrentNameCall();
+    const CurrentNameGetter get = GtkCall<CurrentNameGetter, GET_CURRENT_NAME>();
     if (!get || !GetHandle())
         return wxString();
     char* szTyped = get(GetHandle());
@@ -122,7 +104,7 @@ wxString CReportSaveDialog::GetTypedName() const
 
 void CReportSaveDialog::OnFilterChanged()
 {
-    const CurrentNameSetter set = SetCurrentNameCall();
+    const CurrentNameSetter set = GtkCall<CurrentNameSetter, SET_CURRENT_NAME>();
     if (!set || !GetHandle())
         return;
     const wxString strTyped = GetTypedName();
