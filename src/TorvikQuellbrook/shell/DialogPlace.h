@@ -7,11 +7,6 @@ struct ScreenRect
     int m_nY = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
-
-    bool operator==(const ScreenRect& other) const
-    {
-        return m_nX == other.m_nX && m_nY == other.m_nY && m_nWidth == other.m_nWidth && m_nHeight == other.m_nHeight;
-    }
 };
 
 /// Where a dialog of the wanted size opens: no larger than the work area, its centre on the owner's
