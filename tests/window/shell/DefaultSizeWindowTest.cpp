@@ -22,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "TorvikQuellbrook/directory/windows/CSelOUs.h"
 #include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/windows/CDashBoardReport.h"
 #include "TorvikQuellbrook/reports/windows/CDomainDashboard.h"
@@ -35,6 +36,7 @@
 #include "TorvikQuellbrook/reports/windows/CReportPage.h"
 #include "TorvikQuellbrook/settings/AddDomain.h"
 #include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/settings/windows/CActionSetting.h"
 #include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/windows/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
@@ -44,6 +46,7 @@
 #include "window/DrawnWindow.h"
 #include "window/GtkLog.h"
 #include "window/ModalDriver.h"
+#include "window/settings/SettingsDialogScript.h"
 #include "window/shell/MainFrameFixture.h"
 
 namespace
@@ -480,14 +483,60 @@ TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOn
     mail.m_strSender = "alerts@quellbrook.test";
     ASSERT_TRUE(WriteEmailSettings(m_strFolder, mail));
 
+    /// What a dialog showed: its caption, its place, its buttons and those not wholly in view.
+    struct Seen
+    {
+        wxString m_strTitle;
+        wxRect m_rect;
+        int m_nButtons = 0;
+        std::vector<std::string> m_buttonsOut;
+    };
+    const auto look = [&](wxDialog& dialog, Seen& seen) {
+        DrawNow(dialog);
+        seen.m_strTitle = dialog.GetTitle();
+        seen.m_rect = dialog.GetScreenRect();
+        std::function<void(wxWindow&)> visit = [&](wxWindow& window) {
+            for (wxWindow* pChild : window.GetChildren())
+            {
+                if (!pChild->IsShown() || pChild->IsTopLevel())
+                    continue;
+                if (wxDynamicCast(pChild, wxButton))
+                {
+                    ++seen.m_nButtons;
+                    const wxRect button = pChild->GetScreenRect();
+                    if (!screen.Contains(button) || !seen.m_rect.Contains(button))
+                        seen.m_buttonsOut.push_back(std::string(pChild->GetLabel().utf8_str()) + " " +
+                                                    DescribeRect(button));
+                }
+                visit(*pChild);
+            }
+        };
+        visit(dialog);
+        ShootWindow(dialog, "dialog-" + seen.m_strTitle.utf8_string() + ".png");
+    };
+    const auto check = [&](const Seen& seen, const char* szTitle) {
+        SCOPED_TRACE(szTitle);
+        const wxRect& shown = seen.m_rect;
+        EXPECT_TRUE(seen.m_strTitle.StartsWith(szTitle)) << seen.m_strTitle;
+        EXPECT_TRUE(screen.Contains(shown)) << DescribeRect(shown);
+        const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
+        const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
+        EXPECT_LE(std::abs(centre.x - frameCentre.x), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
+        EXPECT_LE(std::abs(centre.y - frameCentre.y), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
+        EXPECT_GE(seen.m_nButtons, 2);
+        EXPECT_EQ(seen.m_buttonsOut, std::vector<std::string>());
+        std::printf("%s: %s on %s\n", szTitle, DescribeRect(shown).c_str(), DescribeRect(frame).c_str());
+    };
+
     const struct
     {
         int m_nPage;
         int m_nButton;
         const char* m_szTitle;
+        int m_nInnerButton = 0; ///< a button of the dialog that opens the OU picker
     } cases[] = {
         {PAGE_EMAIL_CONFIGURATION, IDC_EMAILPAGE_EDIT, "Configure Email Settings"},
-        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADD_ACTION_TEMPLATE, "Action Settings"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADD_ACTION_TEMPLATE, "Action Settings", IDC_ACTION_SELECT_OU},
         {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADD_EMAIL_TEMPLATE, "Create new alert template"},
         {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_UNITS, "All OUs"},
         {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_EXCLUDED, "Exclude Accounts"},
@@ -500,50 +549,27 @@ TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOn
         SCOPED_TRACE(c.m_szTitle);
         wxWindow* pPage = Show(c.m_nPage);
         ASSERT_NE(nullptr, pPage);
-        wxString strTitle;
-        wxRect shown;
-        std::vector<std::string> buttonsOut;
-        int nButtons = 0;
+        Seen seen, inner;
+        bool bInnerFound = false;
+        const auto shown = [](wxDialog& dialog) { return dialog.IsShownOnScreen(); };
         ModalDriver driver(
             [&](wxDialog& dialog) {
-                DrawNow(dialog);
-                strTitle = dialog.GetTitle();
-                shown = dialog.GetScreenRect();
-                std::function<void(wxWindow&)> visit = [&](wxWindow& window) {
-                    for (wxWindow* pChild : window.GetChildren())
-                    {
-                        if (!pChild->IsShown() || pChild->IsTopLevel())
-                            continue;
-                        if (wxDynamicCast(pChild, wxButton))
-                        {
-                            ++nButtons;
-                            const wxRect button = pChild->GetScreenRect();
-                            if (!screen.Contains(button) || !shown.Contains(button))
-                                buttonsOut.push_back(std::string(pChild->GetLabel().utf8_str()) + " " +
-                                                     DescribeRect(button));
-                        }
-                        visit(*pChild);
-                    }
-                };
-                visit(dialog);
-                ShootWindow(dialog, "dialog-" + std::string(c.m_szTitle) + ".png");
+                look(dialog, seen);
+                if (!c.m_nInnerButton)
+                    return;
+                NestedModalDriver<CSelOUs> innerDriver([&](CSelOUs& picker) { look(picker, inner); });
+                ClickOn(dialog, c.m_nInnerButton);
+                bInnerFound = innerDriver.m_bFound;
             },
-            [](wxDialog& dialog) { return dialog.IsShownOnScreen(); });
-        wxWindow* pButton = pPage->FindWindow(c.m_nButton);
-        ASSERT_NE(nullptr, pButton);
-        wxCommandEvent click(wxEVT_BUTTON, c.m_nButton);
-        click.SetEventObject(pButton);
-        pButton->ProcessWindowEvent(click);
+            shown);
+        ClickOn(*pPage, c.m_nButton);
         ASSERT_TRUE(driver.m_bFound);
-        EXPECT_TRUE(strTitle.StartsWith(c.m_szTitle)) << strTitle;
-        EXPECT_TRUE(screen.Contains(shown)) << DescribeRect(shown);
-        const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
-        const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
-        EXPECT_LE(std::abs(centre.x - frameCentre.x), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
-        EXPECT_LE(std::abs(centre.y - frameCentre.y), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
-        EXPECT_GE(nButtons, 2);
-        EXPECT_EQ(buttonsOut, std::vector<std::string>());
-        std::printf("%s: %s on %s\n", c.m_szTitle, DescribeRect(shown).c_str(), DescribeRect(frame).c_str());
+        check(seen, c.m_szTitle);
+        if (c.m_nInnerButton)
+        {
+            EXPECT_TRUE(bInnerFound);
+            check(inner, "All OUs");
+        }
         ASSERT_TRUE(PumpUntilSettled());
     }
 }
