@@ -4,18 +4,25 @@
 // sideways with its own bar, GTK complains of nothing, and a date column of a report sorts by date.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/datetime.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "TorvikQuellbrook/directory/windows/CSelOUs.h"
 #include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
 #include "TorvikQuellbrook/reports/windows/CDashBoardReport.h"
 #include "TorvikQuellbrook/reports/windows/CDomainDashboard.h"
@@ -28,6 +35,8 @@
 #include "TorvikQuellbrook/reports/windows/CRealLastLogonReport.h"
 #include "TorvikQuellbrook/reports/windows/CReportPage.h"
 #include "TorvikQuellbrook/settings/AddDomain.h"
+#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/settings/windows/CActionSetting.h"
 #include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
 #include "TorvikQuellbrook/settings/windows/CDomainEMailSettings.h"
 #include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
@@ -37,6 +46,7 @@
 #include "window/DrawnWindow.h"
 #include "window/GtkLog.h"
 #include "window/ModalDriver.h"
+#include "window/settings/SettingsDialogScript.h"
 #include "window/shell/MainFrameFixture.h"
 
 namespace
@@ -52,6 +62,7 @@ protected:
         const DomainSetupOutcome outcome =
             AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
+        m_strFolder = outcome.m_strFolder;
         NewFrame();
         m_pFrame->SetSize(750, 660);
         ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetSize() == wxSize(750, 660); }));
@@ -126,7 +137,14 @@ protected:
     }
 
     CDomainRightPage* m_pHost = nullptr;
+    wxString m_strFolder;
 };
+
+std::string DescribeRect(const wxRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) + "," +
+           std::to_string(r.y);
+}
 } // namespace
 
 TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAndFocusScrollsNothingAway)
@@ -443,4 +461,215 @@ TEST_F(DefaultSizeWindowTest, TheReportsEmailDialogOpensCentredOverTheWindow)
     const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
     EXPECT_LE(std::abs(centre.x - frameCentre.x), 2) << centre.x << " " << frameCentre.x;
     EXPECT_LE(std::abs(centre.y - frameCentre.y), 2) << centre.y << " " << frameCentre.y;
+}
+
+TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOnTheWindowWithItsButtonsInView)
+{
+    // The screen the test runs on; the run under its own 1024 x 768 screen says so.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    if (const char* szSize = std::getenv("TQB_SCREEN_SIZE"))
+    {
+        ASSERT_EQ(szSize, std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    }
+    const wxPoint centred(screen.x + (screen.width - 750) / 2, screen.y + (screen.height - 660) / 2);
+    m_pFrame->Move(centred);
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
+    ASSERT_TRUE(PumpUntilSettled());
+    const wxRect frame = m_pFrame->GetScreenRect();
+    ASSERT_EQ(frame.GetSize(), wxSize(750, 660));
+    EmailSettings mail;
+    mail.m_strServer = "mail.quellbrook.test";
+    mail.m_strPort = "25";
+    mail.m_strSender = "alerts@quellbrook.test";
+    ASSERT_TRUE(WriteEmailSettings(m_strFolder, mail));
+
+    /// What a dialog showed: its caption, its place, its buttons and those not wholly in view.
+    struct Seen
+    {
+        wxString m_strTitle;
+        wxRect m_rect;
+        int m_nButtons = 0;
+        std::vector<std::string> m_buttonsOut;
+    };
+    const auto look = [&](wxDialog& dialog, Seen& seen) {
+        DrawNow(dialog);
+        seen.m_strTitle = dialog.GetTitle();
+        seen.m_rect = dialog.GetScreenRect();
+        std::function<void(wxWindow&)> visit = [&](wxWindow& window) {
+            for (wxWindow* pChild : window.GetChildren())
+            {
+                if (!pChild->IsShown() || pChild->IsTopLevel())
+                    continue;
+                if (wxDynamicCast(pChild, wxButton))
+                {
+                    ++seen.m_nButtons;
+                    const wxRect button = pChild->GetScreenRect();
+                    if (!screen.Contains(button) || !seen.m_rect.Contains(button))
+                        seen.m_buttonsOut.push_back(std::string(pChild->GetLabel().utf8_str()) + " " +
+                                                    DescribeRect(button));
+                }
+                visit(*pChild);
+            }
+        };
+        visit(dialog);
+        ShootWindow(dialog, "dialog-" + seen.m_strTitle.utf8_string() + ".png");
+    };
+    const auto check = [&](const Seen& seen, const char* szTitle) {
+        SCOPED_TRACE(szTitle);
+        const wxRect& shown = seen.m_rect;
+        EXPECT_TRUE(seen.m_strTitle.StartsWith(szTitle)) << seen.m_strTitle;
+        EXPECT_TRUE(screen.Contains(shown)) << DescribeRect(shown);
+        const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
+        const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
+        EXPECT_LE(std::abs(centre.x - frameCentre.x), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
+        EXPECT_LE(std::abs(centre.y - frameCentre.y), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
+        EXPECT_GE(seen.m_nButtons, 2);
+        EXPECT_EQ(seen.m_buttonsOut, std::vector<std::string>());
+        std::printf("%s: %s on %s\n", szTitle, DescribeRect(shown).c_str(), DescribeRect(frame).c_str());
+    };
+
+    const struct
+    {
+        int m_nPage;
+        int m_nButton;
+        const char* m_szTitle;
+        int m_nInnerButton = 0; ///< a button of the dialog that opens the OU picker
+    } cases[] = {
+        {PAGE_EMAIL_CONFIGURATION, IDC_EMAILPAGE_EDIT, "Configure Email Settings"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADD_ACTION_TEMPLATE, "Action Settings", IDC_ACTION_SELECT_OU},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADD_EMAIL_TEMPLATE, "Create new alert template"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_UNITS, "All OUs"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_EXCLUDED, "Exclude Accounts"},
+        {PAGE_INACTIVE_ACCOUNTS, IDC_REPORT_SELECT_OUS, "All OUs"},
+        {PAGE_SCHEDULE_REPORTS, IDC_SCHEDULE_ADD, "Schedule Report"},
+        {PAGE_DOMAIN_CONFIGURATION, IDC_ADS_EDIT, "Active Directory Domain Settings"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szTitle);
+        wxWindow* pPage = Show(c.m_nPage);
+        ASSERT_NE(nullptr, pPage);
+        Seen seen, inner;
+        bool bInnerFound = false;
+        const auto shown = [](wxDialog& dialog) { return dialog.IsShownOnScreen(); };
+        ModalDriver driver(
+            [&](wxDialog& dialog) {
+                look(dialog, seen);
+                if (!c.m_nInnerButton)
+                    return;
+                NestedModalDriver<CSelOUs> innerDriver([&](CSelOUs& picker) { look(picker, inner); });
+                ClickOn(dialog, c.m_nInnerButton);
+                bInnerFound = innerDriver.m_bFound;
+            },
+            shown);
+        ClickOn(*pPage, c.m_nButton);
+        ASSERT_TRUE(driver.m_bFound);
+        check(seen, c.m_szTitle);
+        if (c.m_nInnerButton)
+        {
+            EXPECT_TRUE(bInnerFound);
+            check(inner, "All OUs");
+        }
+        ASSERT_TRUE(PumpUntilSettled());
+    }
+}
+
+TEST_F(DefaultSizeWindowTest, TheTemplateNamesAndAScheduleOfThreeReportsShowWhole)
+{
+    wxScrolledWindow* pAlert = Show(PAGE_ALERT_CONFIGURATION);
+    ASSERT_NE(nullptr, pAlert);
+    const struct
+    {
+        int m_nId;
+        const char* m_szShown;
+    } choices[] = {
+        {IDC_ALERT_EMAIL_TEMPLATES, "Default Email Template1"},
+        {IDC_ALERT_ACTION_TEMPLATES, "Do not perform any Action"},
+    };
+    for (const auto& c : choices)
+    {
+        auto* pChoice = dynamic_cast<wxChoice*>(pAlert->FindWindow(c.m_nId));
+        ASSERT_NE(nullptr, pChoice);
+        EXPECT_EQ(wxString(c.m_szShown), pChoice->GetStringSelection());
+        EXPECT_TRUE(PumpUntil([&] { return pChoice->GetSize().x >= pChoice->GetBestSize().x; }))
+            << c.m_szShown << ": " << Describe(pChoice);
+    }
+
+    wxScrolledWindow* pSchedule = Show(PAGE_SCHEDULE_REPORTS);
+    ASSERT_NE(nullptr, pSchedule);
+    auto* pReports = dynamic_cast<wxTextCtrl*>(pSchedule->FindWindow(IDC_SCHEDULE_REPORTS));
+    ASSERT_NE(nullptr, pReports);
+    const wxString strReports = "Inactive Accounts Report\nReal Last Logon Details Report\nNever Logged On Accounts Report";
+    pReports->ChangeValue(strReports);
+    EXPECT_TRUE(PumpUntilSettled());
+    // Each name on a line of its own, none wrapped: the box is wider than the widest with its margins.
+    int nWidest = 0;
+    for (const wxString& strLine : wxSplit(strReports, '\n', '\0'))
+        nWidest = std::max(nWidest, pReports->GetTextExtent(strLine).x);
+    EXPECT_GE(pReports->GetClientSize().x, nWidest + 24) << Describe(pReports);
+    EXPECT_TRUE(WhollyInView(pSchedule, pReports)) << Describe(pReports);
+}
+
+namespace
+{
+/// The X window of that title as the X server has it, "WxH+X+Y" ("" when there is none): what
+/// GTK gives a native dialog, which wxWidgets does not know.
+std::string XWindowGeometry(const std::string& title)
+{
+    FILE* pOut = ::popen("xwininfo -root -tree 2>/dev/null", "r");
+    if (!pOut)
+        return std::string();
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pOut)) > 0;)
+        text.append(buffer, n);
+    ::pclose(pOut);
+    const size_t nAt = text.find("\"" + title + "\"");
+    if (nAt == std::string::npos)
+        return std::string();
+    // ... "Title": ("name" "class")  WxH+X+Y  +X+Y
+    const std::string line = text.substr(nAt, text.find('\n', nAt) - nAt);
+    const size_t nClose = line.find(')');
+    std::istringstream fields(line.substr(nClose == std::string::npos ? 0 : nClose + 1));
+    std::string geometry;
+    fields >> geometry;
+    return geometry;
+}
+} // namespace
+
+TEST_F(DefaultSizeWindowTest, TheSaveChooserOpensInsideTheScreenCentredOnTheWindow)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxPoint centred(screen.x + (screen.width - 750) / 2, screen.y + (screen.height - 660) / 2);
+    m_pFrame->Move(centred);
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
+    wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
+    auto* pReport = dynamic_cast<CInactiveUserReport*>(pPage);
+    ASSERT_NE(nullptr, pReport);
+    wxCommandEvent generate(wxEVT_BUTTON, IDC_INACTIVE_GENERATE);
+    generate.SetEventObject(pPage->FindWindow(IDC_INACTIVE_GENERATE));
+    pPage->FindWindow(IDC_INACTIVE_GENERATE)->ProcessWindowEvent(generate);
+    ASSERT_TRUE(PumpUntil([&] { return !pReport->IsWorking(); }, 60000));
+    ASSERT_TRUE(PumpUntilSettled());
+
+    std::string geometry;
+    ModalDriver driver(
+        [&](wxDialog& dialog) {
+            DrawNow(dialog);
+            // The chooser's own caption: wxWidgets does not hand it out.
+            geometry = XWindowGeometry("Select a file");
+        },
+        [](wxDialog& dialog) { return !dynamic_cast<wxFileDialog&>(dialog).GetPath().empty(); });
+    wxCommandEvent save(wxEVT_BUTTON, IDC_REPORT_SAVE);
+    save.SetEventObject(pPage->FindWindow(IDC_REPORT_SAVE));
+    pPage->FindWindow(IDC_REPORT_SAVE)->ProcessWindowEvent(save);
+    ASSERT_TRUE(driver.m_bFound);
+    int nWidth = 0, nHeight = 0, nX = 0, nY = 0;
+    ASSERT_EQ(4, std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &nWidth, &nHeight, &nX, &nY)) << geometry;
+    std::printf("Save chooser: %s on a %dx%d screen\n", geometry.c_str(), screen.width, screen.height);
+    const wxRect shown(nX, nY, nWidth, nHeight);
+    EXPECT_TRUE(screen.Contains(shown)) << geometry;
+    const wxRect frame = m_pFrame->GetScreenRect();
+    EXPECT_LE(std::abs(shown.x + shown.width / 2 - (frame.x + frame.width / 2)), 3) << geometry;
+    EXPECT_LE(std::abs(shown.y + shown.height / 2 - (frame.y + frame.height / 2)), 3) << geometry;
 }

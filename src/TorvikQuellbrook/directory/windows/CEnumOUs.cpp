@@ -1,7 +1,6 @@
 #include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
 
 #include <wx/button.h>
-#include <wx/statline.h>
 #include <wx/stattext.h>
 
 #include "TorvikQuellbrook/directory/OUListings.h"
@@ -28,24 +27,18 @@ wxBEGIN_EVENT_TABLE(CEnumOUs, wxDialog)
 wxEND_EVENT_TABLE()
 
 CEnumOUs::CEnumOUs(wxWindow* pParent)
-    : wxDialog(pParent, wxID_ANY, "All OUs", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : FittedDialog(pParent, wxID_ANY, "All OUs", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     SetBackgroundColour(*wxWHITE);
-    SetClientSize(ConvertDialogToPixels(wxSize(359, 326)));
-    const auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-    const auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
-
-    auto* pInstruction = new wxStaticText(this, IDC_ENUMOUS_INSTRUCTION, "Please select OUs to be included in the report.",
-                                          at(11, 7), size(308, 14), wxST_NO_AUTORESIZE);
+    auto* pInstruction = new wxStaticText(this, IDC_ENUMOUS_INSTRUCTION, "Please select OUs to be included in the report.");
     StyleInstruction(*pInstruction);
-    ouTree = new CGenericTreeCtrl(this, IDC_ENUMOUS_TREE, at(9, 58), size(340, 229),
+    ouTree = new CGenericTreeCtrl(this, IDC_ENUMOUS_TREE, wxDefaultPosition, wxDefaultSize,
                                   wxTR_HAS_BUTTONS | wxTR_SINGLE | wxBORDER_SUNKEN);
-    new wxStaticLine(this, wxID_ANY, at(0, 301), size(359, 1));
-    auto* pOk = new wxButton(this, wxID_OK, "OK", at(141, 306), size(37, 14));
-    new wxButton(this, wxID_CANCEL, "Cancel", at(181, 306), size(37, 14));
+    auto* pOk = new wxButton(this, wxID_OK, "OK");
+    auto* pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
     pOk->SetDefault();
+    LayOutListPicker(*this, *pInstruction, *ouTree, wxSize(480, 340), *pOk, *pCancel);
     ouTree->SetFocus();
-    CentreOnParent();
 }
 
 void CEnumOUs::SetDomain(const wxString& strFolder, const wxString& strName)
@@ -81,7 +74,7 @@ int CEnumOUs::ShowModal()
         RecheckSelectedOUs();
     if (root.IsOk())
         ouTree->SelectItem(root);
-    return wxDialog::ShowModal();
+    return FittedDialog::ShowModal();
 }
 
 bool CEnumOUs::FillOUTree()
@@ -186,5 +179,5 @@ void CEnumOUs::OnCancel(wxCommandEvent&)
 
 void CEnumOUs::OnPaint(wxPaintEvent&)
 {
-    PaintPickerBand(*this, 60);
+    PaintPickerBand(*this, PICKER_BAND_ROWS);
 }

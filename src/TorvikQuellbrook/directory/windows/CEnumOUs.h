@@ -7,6 +7,7 @@
 
 #include "TorvikQuellbrook/directory/CDomainOUsData.h"
 #include "TorvikQuellbrook/directory/UnitChoice.h"
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
 
 class CGenericTreeCtrl;
 
@@ -23,7 +24,7 @@ inline const wxString SELECT_ONE_OU_TEXT = "Please select at least one OU.";
 /// selection and runs it with ShowModal: wxID_OK with the ticked items in the two arrays, or
 /// wxID_CANCEL with the arrays as the caller left them. When the domain's account cannot bind, the
 /// picker is never shown: it tells the user, opens the domain's settings and returns wxID_CANCEL.
-class CEnumOUs : public wxDialog
+class CEnumOUs : public FittedDialog<wxDialog>
 {
 public:
     explicit CEnumOUs(wxWindow* pParent = nullptr);

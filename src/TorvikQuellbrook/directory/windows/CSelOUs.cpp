@@ -1,7 +1,6 @@
 #include "TorvikQuellbrook/directory/windows/CSelOUs.h"
 
 #include <wx/button.h>
-#include <wx/statline.h>
 #include <wx/stattext.h>
 
 #include "TorvikQuellbrook/directory/OUListings.h"
@@ -16,29 +15,23 @@ wxBEGIN_EVENT_TABLE(CSelOUs, wxDialog)
 wxEND_EVENT_TABLE()
 
 CSelOUs::CSelOUs(wxWindow* pParent)
-    : wxDialog(pParent, wxID_ANY, "All OUs", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : FittedDialog(pParent, wxID_ANY, "All OUs", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     SetBackgroundColour(*wxWHITE);
-    SetClientSize(ConvertDialogToPixels(wxSize(359, 313)));
-    const auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-    const auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
-
-    auto* pInstruction = new wxStaticText(this, IDC_SELOUS_INSTRUCTION,
-                                          "Please select OU where inactive account will be moved.", at(11, 7),
-                                          size(341, 17), wxST_NO_AUTORESIZE);
+    auto* pInstruction =
+        new wxStaticText(this, IDC_SELOUS_INSTRUCTION, "Please select OU where inactive account will be moved.");
     StyleInstruction(*pInstruction);
-    ouList = new CGenericListCtrl(this, IDC_SELOUS_LIST, at(0, 51), size(359, 217),
+    ouList = new CGenericListCtrl(this, IDC_SELOUS_LIST, wxDefaultPosition, wxDefaultSize,
                                   wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN);
-    new wxStaticLine(this, wxID_ANY, at(0, 283), size(359, 1));
-    auto* pOk = new wxButton(this, wxID_OK, "OK", at(141, 290), size(37, 14));
-    new wxButton(this, wxID_CANCEL, "Cancel", at(181, 290), size(37, 14));
+    auto* pOk = new wxButton(this, wxID_OK, "OK");
+    auto* pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
     pOk->SetDefault();
+    LayOutListPicker(*this, *pInstruction, *ouList, wxSize(560, 340), *pOk, *pCancel);
 
     ouList->AppendColumn("OU Name", wxLIST_FORMAT_LEFT, 250);
     ouList->AppendColumn("OU Distinguished Name", wxLIST_FORMAT_LEFT, 392);
     // The rows keep the directory's order.
     ouList->m_nExcludedSortColumn = CGenericListCtrl::kSortOff;
-    CentreOnParent();
 }
 
 void CSelOUs::SetDomain(const wxString& strFolder, const wxString& strName)
@@ -51,7 +44,7 @@ int CSelOUs::ShowModal()
 {
     if (!FillOUList())
         return wxID_OK;
-    return wxDialog::ShowModal();
+    return FittedDialog::ShowModal();
 }
 
 bool CSelOUs::FillOUList()
@@ -87,5 +80,5 @@ void CSelOUs::OnOK(wxCommandEvent&)
 
 void CSelOUs::OnPaint(wxPaintEvent&)
 {
-    PaintPickerBand(*this, 60);
+    PaintPickerBand(*this, PICKER_BAND_ROWS);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/dialog.h>
 
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+
 class CGenericListCtrl;
 
 // Control ids of the single unit picker.
@@ -15,7 +17,7 @@ inline const wxString SELECT_OU_TEXT = "Please select OU.";
 /// with selectedOUDN as the caller left it. When the domain's account cannot bind, the picker is
 /// never shown: it tells the user, opens the domain's settings and returns wxID_OK with
 /// selectedOUDN unchanged, so that the caller keeps its target.
-class CSelOUs : public wxDialog
+class CSelOUs : public FittedDialog<wxDialog>
 {
 public:
     explicit CSelOUs(wxWindow* pParent = nullptr);

@@ -75,7 +75,7 @@ wxBEGIN_EVENT_TABLE(CSelUserforExclude, wxDialog)
 wxEND_EVENT_TABLE()
 
 CSelUserforExclude::CSelUserforExclude(wxWindow* pParent)
-    : wxDialog(pParent, wxID_ANY, "Exclude Accounts", wxDefaultPosition, wxDefaultSize,
+    : FittedDialog(pParent, wxID_ANY, "Exclude Accounts", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     SetBackgroundColour(*wxWHITE);
@@ -104,7 +104,6 @@ CSelUserforExclude::CSelUserforExclude(wxWindow* pParent)
         // The rows stay in their sorted order; a header click changes nothing.
         pList->m_nExcludedSortColumn = CGenericListCtrl::kSortOff;
     }
-    CentreOnParent();
 }
 
 void CSelUserforExclude::SetDomain(const wxString& strFolder, const wxString& strName)
@@ -121,7 +120,7 @@ int CSelUserforExclude::ShowModal()
         InsertSorted(*excludedAccountsList, strName);
     if (!FillAccountList())
         return wxID_CANCEL;
-    return wxDialog::ShowModal();
+    return FittedDialog::ShowModal();
 }
 
 bool CSelUserforExclude::FillAccountList()

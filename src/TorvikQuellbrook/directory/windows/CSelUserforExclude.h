@@ -3,6 +3,8 @@
 
 #include <wx/dialog.h>
 
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+
 class CGenericListCtrl;
 
 // Control ids of the exclusion account picker.
@@ -22,7 +24,7 @@ inline const wxString NO_ACCOUNT_TO_SAVE_TEXT = "No Account to Save.";
 /// ShowModal: wxID_OK with the right list's names joined by "," in excludedAccountsText, or
 /// wxID_CANCEL with the text as the caller left it (also when the domain cannot be bound, after
 /// telling the user, without showing the picker).
-class CSelUserforExclude : public wxDialog
+class CSelUserforExclude : public FittedDialog<wxDialog>
 {
 public:
     explicit CSelUserforExclude(wxWindow* pParent = nullptr);

@@ -1,10 +1,14 @@
 #include "TorvikQuellbrook/directory/windows/PickerShared.h"
 
 #include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
 #include <wx/window.h>
 
 #include "TorvikQuellbrook/directory/DomainConnection.h"
 #include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
+#include "TorvikQuellbrook/shell/windows/DialogHeader.h"
 #include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
 
 bool BindPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder, PickerBindFailure failure,
@@ -50,4 +54,21 @@ void StyleInstruction(wxWindow& instruction)
 {
     instruction.SetForegroundColour(*wxBLACK);
     instruction.SetBackgroundColour(*wxWHITE);
+}
+
+void LayOutListPicker(wxDialog& picker, wxWindow& instruction, wxWindow& list, const wxSize& listMin,
+                      wxWindow& ok, wxWindow& cancel)
+{
+    list.SetMinSize(listMin);
+    auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
+    pButtons->Add(&ok);
+    pButtons->Add(&cancel, 0, wxLEFT, 8);
+    auto* pTop = new wxBoxSizer(wxVERTICAL);
+    pTop->Add(MakeDialogHeaderBand(&instruction, PICKER_BAND_ROWS), 0, wxEXPAND);
+    // Below the band's black row.
+    pTop->AddSpacer(1);
+    pTop->Add(&list, 1, wxEXPAND | wxALL, 16);
+    pTop->Add(new wxStaticLine(&picker), 0, wxEXPAND);
+    pTop->Add(pButtons, 0, wxALIGN_CENTER | wxALL, 8);
+    picker.SetSizerAndFit(pTop);
 }

@@ -3,6 +3,8 @@
 
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 
+class wxDialog;
+class wxSize;
 class wxWindow;
 
 /// What a picker does when its domain's stored account cannot bind.
@@ -26,3 +28,12 @@ void PaintPickerBand(wxWindow& picker, int nRows);
 
 /// The instruction text standing on the band: black on white.
 void StyleInstruction(wxWindow& instruction);
+
+/// The band's height in pixels, down to its black row.
+constexpr int PICKER_BAND_ROWS = 60;
+
+/// Lays a picker of one list out: the instruction on the band, the list under it with the room
+/// there is (at least listMin), a rule, and OK and Cancel centred below; the picker as large as
+/// that. The design's dialog units grow with GTK's fonts past the main window.
+void LayOutListPicker(wxDialog& picker, wxWindow& instruction, wxWindow& list, const wxSize& listMin,
+                      wxWindow& ok, wxWindow& cancel);

@@ -22,7 +22,7 @@ wxBEGIN_EVENT_TABLE(CEmailAddressRecipient, wxDialog)
 wxEND_EVENT_TABLE()
 
 CEmailAddressRecipient::CEmailAddressRecipient(wxWindow* pParent)
-    : wxDialog(pParent ? wxGetTopLevelParent(pParent) : nullptr, wxID_ANY, "Send report to email")
+    : FittedDialog(pParent ? wxGetTopLevelParent(pParent) : nullptr, wxID_ANY, "Send report to email")
 {
     SetBackgroundColour(CurrentLookColours().m_clrFace);
 
@@ -63,7 +63,6 @@ CEmailAddressRecipient::CEmailAddressRecipient(wxWindow* pParent)
     SetSizer(pTop);
     SetMinSize(ConvertDialogToPixels(wxSize(305, 137)));
     Fit();
-    CentreOnParent();
 }
 
 bool CEmailAddressRecipient::IsValidEmail(wxString strEmail)
@@ -76,7 +75,7 @@ void CEmailAddressRecipient::OnInitDialog(wxInitDialogEvent& event)
     event.Skip(); // the dialog's own initialisation
     // Once more as it shows: a window manager may have placed it where it liked (a corner of the
     // screen) rather than over the window, where it was put before it showed.
-    CentreOnParent();
+    FitOnOwner(*this);
     m_pRecipients->ChangeValue(m_strRecipients);
     m_pSubject->ChangeValue(m_strSubject);
     m_pFormatList->SetSelection(0);

@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/dialog.h>
 
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+
 class wxChoice;
 class wxTextCtrl;
 
@@ -12,7 +14,7 @@ constexpr int IDC_RECIPIENT_FORMAT = 1240;
 
 /// "Send report to email": asks for the recipients, the subject and the report format of a mailed
 /// report. The caller presets the subject, runs it modally and reads the three texts after OK.
-class CEmailAddressRecipient : public wxDialog
+class CEmailAddressRecipient : public FittedDialog<wxDialog>
 {
 public:
     explicit CEmailAddressRecipient(wxWindow* pParent = nullptr);

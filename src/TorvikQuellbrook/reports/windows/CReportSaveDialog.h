@@ -13,6 +13,13 @@ public:
     CReportSaveDialog& operator=(const CReportSaveDialog&) = delete;
     ~CReportSaveDialog() override;
 
+    /// Shows the chooser fitted to the screen and centred on the main window (see FitOnOwner): GTK
+    /// gives it a size of its own as it maps, which is larger than a small screen without a
+    /// window manager, and puts it in the middle of the screen.
+    int ShowModal() override;
+    /// Called as GTK maps the chooser.
+    void OnMapped();
+
     /// The folder the dialog opens in: the documents folder, else the home folder.
     static wxString StartFolder();
 

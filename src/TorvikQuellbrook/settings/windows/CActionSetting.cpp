@@ -61,7 +61,7 @@ bool IsNewEntry(const wxString& strText)
 }
 
 CActionSetting::CActionSetting(wxWindow* pParent, const wxString& strDomainFolder, const wxString& strDomain)
-    : wxDialog(pParent, wxID_ANY, ACTION_DIALOG_CAPTION), m_strSetRandPassDays(ACTION_CONSTRUCTION_DAYS[0]),
+    : FittedDialog(pParent, wxID_ANY, ACTION_DIALOG_CAPTION), m_strSetRandPassDays(ACTION_CONSTRUCTION_DAYS[0]),
       m_strDisAccDays(ACTION_CONSTRUCTION_DAYS[1]), m_strMoveOUsDays(ACTION_CONSTRUCTION_DAYS[2]),
       m_strDelAccDays(ACTION_CONSTRUCTION_DAYS[3]), m_strDomainFolder(strDomainFolder), m_strDomain(strDomain)
 {
@@ -129,7 +129,6 @@ CActionSetting::CActionSetting(wxWindow* pParent, const wxString& strDomainFolde
     SetSizer(pTop);
     SetMinSize(wxSize(560, -1));
     Fit();
-    CentreOnParent();
 
     SetEscapeId(IDC_ACTION_CANCEL);
     SetAffirmativeId(wxID_NONE);

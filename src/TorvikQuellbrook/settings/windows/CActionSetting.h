@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 
 #include "TorvikQuellbrook/settings/ActionTemplateCheck.h"
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
 
 class CSelOUs;
 class wxButton;
@@ -39,7 +40,7 @@ inline const wxString ACTION_DIALOG_CAPTION = "Action Settings";
 
 /// "Action Settings": creates an action template of the domain or changes one, the built-in
 /// template never among them. OK checks the entries and writes the template's file whole.
-class CActionSetting : public wxDialog
+class CActionSetting : public FittedDialog<wxDialog>
 {
 public:
     /// strDomainFolder and strDomain: the domain whose templates these are.

@@ -12,6 +12,7 @@
 #include "TorvikQuellbrook/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settings/DomainEntryCheck.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
 #include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
 
 namespace
@@ -132,7 +133,7 @@ void CDomainADSSettings::ReadFields(wxString& strDomain, wxString& strUser, wxSt
 
 int CDomainADSSettings::DoModal(wxWindow* pOwner)
 {
-    wxDialog dialog(pOwner, wxID_ANY, DOMAIN_SETTINGS_CAPTION, wxDefaultPosition, wxDefaultSize,
+    FittedDialog<wxDialog> dialog(pOwner, wxID_ANY, DOMAIN_SETTINGS_CAPTION, wxDefaultPosition, wxDefaultSize,
                     wxDEFAULT_DIALOG_STYLE);
     auto* pForm = new CDomainADSSettings;
     pForm->m_strDomain = m_strDomain;
@@ -146,7 +147,6 @@ int CDomainADSSettings::DoModal(wxWindow* pOwner)
     pSizer->Add(pForm, 1, wxEXPAND);
     dialog.SetSizerAndFit(pSizer);
     dialog.SetEscapeId(IDC_ADS_CANCEL);
-    dialog.CentreOnParent();
     const int nResult = dialog.ShowModal();
     if (nResult == wxID_OK)
     {

@@ -135,12 +135,15 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
         auto* pRow = new wxBoxSizer(wxHORIZONTAL);
         for (wxWindow* pWindow : windows)
         {
-            pRow->Add(pWindow, bStretch ? 1 : 0, (bStretch ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)) | wxRIGHT, 6);
+            // Icon buttons stand close together, so that the list before them keeps the width.
+            const bool bIcon = wxDynamicCast(pWindow, wxBitmapButton) != nullptr;
+            pRow->Add(pWindow, bStretch ? 1 : 0, (bStretch ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)) | wxRIGHT,
+                      bIcon ? 2 : 6);
             bStretch = false;
         }
         return pRow;
     };
-    auto* pGrid = new wxFlexGridSizer(2, wxSize(12, 10));
+    auto* pGrid = new wxFlexGridSizer(2, wxSize(8, 10));
     pGrid->AddGrowableCol(1);
     pGrid->Add(Label(this, 1431, "Selected OUs : ", labelFont), 0, wxALIGN_CENTER_VERTICAL);
     auto* pUnitsRow = new wxBoxSizer(wxHORIZONTAL);
@@ -171,7 +174,12 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     auto* pTop = new wxBoxSizer(wxVERTICAL);
     pTop->Add(pDescription, 0, wxALL, 10);
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxBOTTOM, 10);
-    pTop->Add(pGrid, 0, wxEXPAND | wxLEFT | wxRIGHT, 24);
+    // Less room on the right than on the left: the template lists need it for their names.
+    auto* pGridBand = new wxBoxSizer(wxHORIZONTAL);
+    pGridBand->AddSpacer(24);
+    pGridBand->Add(pGrid, 1);
+    pGridBand->AddSpacer(10);
+    pTop->Add(pGridBand, 0, wxEXPAND);
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP, 12);
     pTop->Add(m_pApply, 0, wxALIGN_RIGHT | wxALL, 10);
     SetScrollRate(10, 10);

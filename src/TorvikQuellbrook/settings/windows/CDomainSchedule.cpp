@@ -103,9 +103,10 @@ CDomainSchedule::CDomainSchedule(wxWindow* pParent, const DomainOfTab& domain)
         if (row.m_pSizer)
             pGrid->Add(row.m_pSizer);
         else
-            pGrid->Add(row.m_pValue);
+            pGrid->Add(row.m_pValue, 0, wxEXPAND);
     }
-    pTop->Add(pGrid, 0, wxLEFT | wxRIGHT, 24);
+    // The values take the width the page has: a report's names, a list of recipients are long.
+    pTop->Add(pGrid, 0, wxEXPAND | wxLEFT | wxRIGHT, 24);
     pTop->Add(m_pSubject);
     SetSizer(pTop);
     // A narrow page narrows the fields' column before it scrolls sideways.

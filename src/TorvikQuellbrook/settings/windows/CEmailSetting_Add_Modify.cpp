@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/gbsizer.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -24,7 +25,7 @@ wxStaticText* Label(wxWindow* pParent, const wxString& strText)
 }
 
 CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(wxWindow* pParent, const wxString& strDomainFolder)
-    : wxDialog(pParent, wxID_ANY, "Configure Email Settings"), m_strDomainFolder(strDomainFolder)
+    : FittedDialog(pParent, wxID_ANY, "Configure Email Settings"), m_strDomainFolder(strDomainFolder)
 {
     auto* pHeading = new wxStaticText(this, IDC_EMAIL_HEADING, EMAIL_SETTINGS_HEADING);
     pHeading->SetBackgroundColour(*wxWHITE);
@@ -41,25 +42,27 @@ CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(wxWindow* pParent, const wxSt
     m_pSSLCheck = new wxCheckBox(this, IDC_EMAIL_SSL, "Use Secure Sockets Layer Encrypted Connection(SSL)");
     m_pSenderEdit = new wxTextCtrl(this, IDC_EMAIL_SENDER);
 
-    // The check boxes' long labels widen the label column: the fields get a width of their own.
     for (wxTextCtrl* pEdit : {m_pServerEdit, m_pUserEdit, m_pPasswordEdit, m_pSenderEdit})
         pEdit->SetMinSize(wxSize(pEdit->GetTextExtent(wxString('m', 28)).x, -1));
-    auto* pFields = new wxFlexGridSizer(2, wxSize(8, 8));
+    // The check boxes span both columns: their long labels would widen the label column, and the
+    // dialog past the main window.
+    auto* pFields = new wxGridBagSizer(8, 8);
+    int nRow = 0;
+    const auto field = [&](const wxString& strLabel, wxWindow* pEdit, bool bStretch) {
+        pFields->Add(Label(this, strLabel), wxGBPosition(nRow, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+        pFields->Add(pEdit, wxGBPosition(nRow++, 1), wxDefaultSpan, bStretch ? int(wxEXPAND) : 0);
+    };
+    const auto check = [&](wxWindow* pCheck) {
+        pFields->Add(pCheck, wxGBPosition(nRow++, 0), wxGBSpan(1, 2), wxALIGN_CENTER_VERTICAL);
+    };
+    field("Mail Server Name/IP:", m_pServerEdit, true);
+    field("SMTP Port: ", m_pPortEdit, false);
+    check(m_pAuthenticationCheck);
+    field("User Name: ", m_pUserEdit, true);
+    field("Password :", m_pPasswordEdit, true);
+    check(m_pSSLCheck);
+    field(wxString::FromUTF8("Sender\xE2\x80\x99s Email:"), m_pSenderEdit, true);
     pFields->AddGrowableCol(1);
-    pFields->Add(Label(this, "Mail Server Name/IP:"), 0, wxALIGN_CENTER_VERTICAL);
-    pFields->Add(m_pServerEdit, 1, wxEXPAND);
-    pFields->Add(Label(this, "SMTP Port: "), 0, wxALIGN_CENTER_VERTICAL);
-    pFields->Add(m_pPortEdit, 0);
-    pFields->Add(m_pAuthenticationCheck, 0, wxALIGN_CENTER_VERTICAL);
-    pFields->AddSpacer(0);
-    pFields->Add(Label(this, "User Name: "), 0, wxALIGN_CENTER_VERTICAL);
-    pFields->Add(m_pUserEdit, 1, wxEXPAND);
-    pFields->Add(Label(this, "Password :"), 0, wxALIGN_CENTER_VERTICAL);
-    pFields->Add(m_pPasswordEdit, 1, wxEXPAND);
-    pFields->Add(m_pSSLCheck, 0, wxALIGN_CENTER_VERTICAL);
-    pFields->AddSpacer(0);
-    pFields->Add(Label(this, wxString::FromUTF8("Sender\xE2\x80\x99s Email:")), 0, wxALIGN_CENTER_VERTICAL);
-    pFields->Add(m_pSenderEdit, 1, wxEXPAND);
 
     auto* pTestMail = new wxButton(this, IDC_EMAIL_TEST_MAIL, "Send test mail");
     pTestMail->SetToolTip("Send test mail");
@@ -80,7 +83,6 @@ CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(wxWindow* pParent, const wxSt
     SetSizer(pTop);
     SetMinSize(wxSize(480, -1));
     Fit();
-    CentreOnParent();
 
     // The close box and Escape end the dialog as Cancel does; Enter is OK's.
     SetEscapeId(IDC_EMAIL_CANCEL);

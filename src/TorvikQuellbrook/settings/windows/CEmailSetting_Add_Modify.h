@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/dialog.h>
 
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+
 class CProcess;
 struct EmailSettings;
 class wxButton;
@@ -29,7 +31,7 @@ inline const char* const EMAIL_DEFAULT_PORT = "25";
 /// writes the domain's e-mail settings file; "Send test mail" checks the same entries and opens
 /// the test mail dialog with them, writing nothing. A file that cannot be written is reported
 /// with its reason and the dialog stays open.
-class CEmailSetting_Add_Modify : public wxDialog
+class CEmailSetting_Add_Modify : public FittedDialog<wxDialog>
 {
 public:
     /// strDomainFolder: the folder of the domain whose settings these are.

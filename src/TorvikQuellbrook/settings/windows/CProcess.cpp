@@ -13,7 +13,7 @@
 #include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
 #include "platform/text/SecretText.h"
 
-CProcess::CProcess(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, "Send test mail")
+CProcess::CProcess(wxWindow* pParent) : FittedDialog(pParent, wxID_ANY, "Send test mail")
 {
     auto* pHeading = new wxStaticText(
         this, IDC_TESTMAIL_HEADING,
@@ -44,7 +44,6 @@ CProcess::CProcess(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, "Send test m
     SetSizer(pTop);
     SetMinSize(wxSize(420, -1));
     Fit();
-    CentreOnParent();
 
     // Escape does nothing here; only Cancel and the close box end the dialog.
     SetEscapeId(wxID_NONE);

@@ -4,6 +4,8 @@
 
 #include <wx/dialog.h>
 
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+
 class wxButton;
 class wxTextCtrl;
 
@@ -20,7 +22,7 @@ inline const char* const MSG_TEST_MAIL_SENT = "Test mail sent successfully.";
 /// "Send test mail": asks for one recipient and a subject and sends a test mail with the server
 /// settings the caller gives. The send runs off the window thread; while it runs Send is disabled,
 /// and Cancel or the close box stop it and end the dialog once it has stopped. Writes no file.
-class CProcess : public wxDialog
+class CProcess : public FittedDialog<wxDialog>
 {
 public:
     explicit CProcess(wxWindow* pParent = nullptr);

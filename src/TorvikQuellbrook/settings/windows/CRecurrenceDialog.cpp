@@ -12,7 +12,7 @@
 
 CRecurrenceDialog::CRecurrenceDialog(wxWindow* pParent, const wxString& strTitle, int nHourId, int nMinuteId,
                                      int nHintId, const wxString& strHint)
-    : wxDialog(pParent, wxID_ANY, strTitle)
+    : FittedDialog(pParent, wxID_ANY, strTitle)
 {
     auto* pHint = new wxStaticText(this, nHintId, strHint);
     pHint->SetBackgroundColour(*wxWHITE);
@@ -49,7 +49,6 @@ void CRecurrenceDialog::LayOut(const wxString& strDateLabel, wxSizer* pChoice)
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP, 16);
     pTop->Add(pButtons, 0, wxEXPAND | wxALL, 12);
     SetSizerAndFit(pTop);
-    CentreOnParent();
 }
 
 void CRecurrenceDialog::OnInitDialog(wxInitDialogEvent&)

@@ -2,6 +2,8 @@
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+
 class wxChoice;
 class wxDatePickerCtrl;
 class wxSizer;
@@ -10,7 +12,7 @@ class wxSizer;
 /// start date picker, the hint band and OK and Cancel. In modify mode the caller sets the hour,
 /// minute and start date texts and m_bModify before ShowModal; after wxID_OK the hour and minute
 /// texts and the start date hold the choice.
-class CRecurrenceDialog : public wxDialog
+class CRecurrenceDialog : public FittedDialog<wxDialog>
 {
 public:
     wxString m_strHour;

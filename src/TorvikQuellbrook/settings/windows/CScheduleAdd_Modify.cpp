@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
@@ -37,6 +39,8 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet* pSheet) : CPrope
     pAdd->Add(new wxButton(pBox, IDC_SAM_WEEKLY, "Weekly"), 0, wxLEFT, 8);
     pAdd->Add(new wxButton(pBox, IDC_SAM_MONTHLY, "Monthly"), 0, wxLEFT, 8);
     m_pList = new wxListCtrl(pBox, IDC_SAM_LIST, wxDefaultPosition, wxSize(-1, 150), wxLC_REPORT | wxBORDER_SUNKEN);
+    // The page is as tall as its content: the list asks for no less than it shows whole.
+    m_pList->SetMinSize(wxSize(-1, std::max(150, m_pList->GetBestSize().y)));
     auto* pEdit = new wxBoxSizer(wxHORIZONTAL);
     pEdit->AddStretchSpacer();
     pEdit->Add(new wxButton(pBox, IDC_SAM_MODIFY, "Modify"));
@@ -60,7 +64,8 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet* pSheet) : CPrope
     pTop->Add(pScheduleBox, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 16);
     pTop->Add(pFormatBox, 0, wxEXPAND | wxALL, 16);
     SetSizer(pTop);
-    SetMinSizeAtLeast(wxSize(363, 337));
+    // As large as the content needs: a minimum in dialog units grows with GTK's fonts past a small screen.
+    SetMinSize(pTop->CalcMin());
 
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &CScheduleAdd_Modify::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &CScheduleAdd_Modify::OnPageChanging, this);

@@ -30,7 +30,7 @@ CScheduledEmailSettings::CScheduledEmailSettings(CScheduledReportSheet* pSheet)
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 16);
     pTop->Add(pFields, 0, wxEXPAND | wxLEFT | wxRIGHT, 16);
     SetSizer(pTop);
-    SetMinSizeAtLeast(wxSize(355, 238));
+    SetMinSize(pTop->CalcMin());
 
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &CScheduledEmailSettings::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &CScheduledEmailSettings::OnPageChanging, this);

@@ -2,6 +2,7 @@
 #include <wx/wizard.h>
 
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
 
 class CSchedule_ReportType;
 class CScheduleAdd_Modify;
@@ -14,7 +15,7 @@ constexpr int SCHEDULE_WIZARD_HELP_CONTEXT = 101;
 /// domain. Its pages read and write the schedule it holds; Finish on the last page writes the
 /// schedule file. A report page presets its report (PresetReport), the schedule list's Modify
 /// sets m_bModify and the whole schedule, Add sets nothing; then DoModal.
-class CScheduledReportSheet : public wxWizard
+class CScheduledReportSheet : public FittedDialog<wxWizard>
 {
 public:
     /// strDomainFolder: the folder of the domain the schedule belongs to; strDomainName its name.

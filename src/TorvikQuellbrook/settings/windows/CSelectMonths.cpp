@@ -17,7 +17,7 @@ const char* const MONTH_NAMES[12] = {"January", "February", "March",     "April"
                                      "July",    "August",   "September", "October", "November", "December"};
 }
 
-CSelectMonths::CSelectMonths(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, "Select Months")
+CSelectMonths::CSelectMonths(wxWindow* pParent) : FittedDialog(pParent, wxID_ANY, "Select Months")
 {
     auto* pHint = new wxStaticText(this, IDC_MONTHS_HINT, "Please select the months you would like the task to run.");
     pHint->SetBackgroundColour(*wxWHITE);
@@ -50,7 +50,6 @@ CSelectMonths::CSelectMonths(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, "S
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP, 8);
     pTop->Add(pButtons, 0, wxEXPAND | wxALL, 12);
     SetSizerAndFit(pTop);
-    CentreOnParent();
 
     Bind(wxEVT_INIT_DIALOG, &CSelectMonths::OnInitDialog, this);
     Bind(wxEVT_RADIOBUTTON, &CSelectMonths::OnAllOrSelected, this, IDC_MONTHS_ALL);

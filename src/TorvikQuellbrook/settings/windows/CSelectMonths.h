@@ -3,6 +3,8 @@
 
 #include <wx/dialog.h>
 
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+
 class wxCheckBox;
 class wxRadioButton;
 
@@ -15,7 +17,7 @@ constexpr int IDC_MONTHS_SELECTED = 1219;
 /// "Select Months": every month, or chosen months, for a monthly recurrence. The caller may set
 /// the month text with the modify flag before ShowModal; after wxID_OK it reads the month text
 /// ("every" or "Jan,June,Dec") and the three month-length flags.
-class CSelectMonths : public wxDialog
+class CSelectMonths : public FittedDialog<wxDialog>
 {
 public:
     explicit CSelectMonths(wxWindow* pParent = nullptr);

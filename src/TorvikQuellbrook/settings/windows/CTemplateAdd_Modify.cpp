@@ -18,7 +18,7 @@ constexpr int kNameLimit = 30;
 }
 
 CTemplateAdd_Modify::CTemplateAdd_Modify(wxWindow* pParent, const wxString& strDomainFolder)
-    : wxDialog(pParent, wxID_ANY, TEMPLATE_DIALOG_CAPTION), m_strDomainFolder(strDomainFolder)
+    : FittedDialog(pParent, wxID_ANY, TEMPLATE_DIALOG_CAPTION), m_strDomainFolder(strDomainFolder)
 {
     auto* pHeading = new wxStaticText(
         this, IDC_TEMPLATE_HEADING,
@@ -50,7 +50,6 @@ CTemplateAdd_Modify::CTemplateAdd_Modify(wxWindow* pParent, const wxString& strD
     pTop->Add(pButtons, 0, wxEXPAND | wxALL, 12);
     SetSizer(pTop);
     Fit();
-    CentreOnParent();
 
     SetEscapeId(IDC_TEMPLATE_CANCEL);
     SetAffirmativeId(wxID_NONE);

@@ -2,6 +2,7 @@
 #include <wx/dialog.h>
 
 #include "TorvikQuellbrook/settings/AlertTemplateFile.h"
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
 
 class CGenericListCtrl;
 class wxButton;
@@ -20,7 +21,7 @@ inline const wxString TEMPLATE_DIALOG_MODIFY_CAPTION = "Modify alert template";
 /// "Create new alert template": names an alert mail template and ticks the account columns its
 /// mail shows; OK writes the template file of the domain. In modify mode the name is fixed and the
 /// ticks come from the template's column line.
-class CTemplateAdd_Modify : public wxDialog
+class CTemplateAdd_Modify : public FittedDialog<wxDialog>
 {
 public:
     /// strDomainFolder: the folder of the domain whose template this is.

@@ -57,7 +57,7 @@ wxBEGIN_EVENT_TABLE(CAboutDlg, wxDialog)
 wxEND_EVENT_TABLE()
 
 CAboutDlg::CAboutDlg(wxWindow* pParent)
-    : wxDialog(pParent, wxID_ANY, "About Torvik Quellbrook")
+    : FittedDialog(pParent, wxID_ANY, "About Torvik Quellbrook")
 {
     SetBackgroundColour(CurrentLookColours().m_clrFace);
     const wxFont labelFont(wxFontInfo(wxSize(0, 13)).Bold().FaceName("Verdana"));
@@ -96,7 +96,6 @@ CAboutDlg::CAboutDlg(wxWindow* pParent)
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     pTop->Add(pOk, 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(pTop);
-    CentreOnParent();
 
     // The links open through the desktop seam like every other address.
     Bind(wxEVT_HYPERLINK, [](wxHyperlinkEvent& event) { DesktopOpen(event.GetURL()); });

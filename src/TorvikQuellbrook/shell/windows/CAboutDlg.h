@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/dialog.h>
 
+#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+
 // Control ids of the About box.
 constexpr int IDC_ABOUT_VERSION = 1256;
 constexpr int IDC_ABOUT_WEBSITE_LABEL = 1233;
@@ -14,7 +16,7 @@ constexpr int IDC_ABOUT_HOMEPAGE = 1276;
 constexpr int IDC_ABOUT_LICENSE = 1277;
 
 /// The About box: version, the publisher's addresses and the licence agreement.
-class CAboutDlg : public wxDialog
+class CAboutDlg : public FittedDialog<wxDialog>
 {
 public:
     explicit CAboutDlg(wxWindow* pParent);

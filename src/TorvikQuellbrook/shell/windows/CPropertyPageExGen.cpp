@@ -41,14 +41,6 @@ int CPropertyPageExGen::HeaderLabelWidth() const
     return nWidth - 2 * kLabelMargin;
 }
 
-void CPropertyPageExGen::SetMinSizeAtLeast(const wxSize& dialogUnits)
-{
-    wxSize min = ConvertDialogToPixels(dialogUnits);
-    if (GetSizer())
-        min.IncTo(GetSizer()->CalcMin());
-    SetMinSize(min);
-}
-
 void CPropertyPageExGen::OnSize(wxSizeEvent& event)
 {
     event.Skip();

@@ -33,8 +33,6 @@ public:
     void CreateHeaderLabels();
     /// One static per step label; the wizard gives its pages none.
     void CreateStepLabels();
-    /// The page's minimum size: what its sizer needs, and at least dialogUnits.
-    void SetMinSizeAtLeast(const wxSize& dialogUnits);
     /// Paints the band, its rule and the picture.
     void DrawHeader(wxDC& dc) const;
 
