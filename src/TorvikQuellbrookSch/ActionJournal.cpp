@@ -807,9 +807,11 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
     BoundedNotes notes(note);
     std::unique_ptr<ResetAccountList> pResets;
     bool bNoMoreReads = false;
-    // A record left open: a reset's account is kept from another reset until it is settled.
+    // A record left open: its account is kept from another change, and a reset's from another
+    // reset, until it is settled.
     const auto keep = [&](const JournalEntry& entry) {
         ++done.m_nKept;
+        done.m_heldAccounts.emplace_back(RecordGuid(entry), entry.m_record.m_strDN);
         if (entry.m_kind == ActionLogKind::SetRandomPassword && !RecordGuid(entry).empty())
             done.m_heldResets.push_back(RecordGuid(entry));
     };

@@ -43,12 +43,18 @@ const wxString JOURNAL_NOT_WRITTEN_STATUS = "Not performed: the journal of chang
 const wxString JOURNAL_DAMAGED_STATUS = "Not performed: the journal of changes cannot be read";
 const wxString EARLIER_UNCONFIRMED_STATUS =
     "Not performed: an earlier change of this account in this pass is not confirmed";
+const wxString HELD_UNCONFIRMED_STATUS = "Not performed: an earlier change of this account is not confirmed yet";
 
 /// An account as the pass knows it from one query to the next: by its objectGUID, which a move
 /// leaves as it was, or by its name when the directory gave none.
+wxString AccountKey(const wxString& strGuid, const wxString& strDN)
+{
+    return strGuid.empty() ? "DN:" + strDN.Lower() : strGuid.Upper();
+}
+
 wxString AccountKey(const CSelDomainUsersInfo& account)
 {
-    return account.objectGUID.empty() ? "DN:" + account.distinguishedName.Lower() : account.objectGUID.Upper();
+    return AccountKey(account.objectGUID, account.distinguishedName);
 }
 
 /// What the error file and the mail say of a change made whose log line could not be written.
@@ -236,6 +242,10 @@ private:
     /// The accounts (AccountKey) with a change whose outcome is not known: no further change is
     /// made to them in this pass, which could not be told apart from it; the next pass settles it.
     std::set<wxString> m_unconfirmed;
+    /// The accounts of records the settle left open: left alone by this pass too.
+    std::set<wxString> m_held;
+    /// The status of an account not acted on while the journal cannot be used.
+    const wxString* m_pJournalRefusal = &JOURNAL_DAMAGED_STATUS;
 };
 
 void AlertRun::Run()
@@ -266,10 +276,14 @@ void AlertRun::Run()
         [this](const wxString& strNote) { NoteError(strNote); });
     m_pJournal = std::make_unique<CActionJournal>(strJournal);
     m_heldResets = std::move(settled.m_heldResets);
+    for (const auto& [strGuid, strDN] : settled.m_heldAccounts)
+        m_held.insert(AccountKey(strGuid, strDN));
     if (settled.m_bDamaged)
     {
         // Said once while the scheduler runs, not on every pass.
         m_strJournalDamage = settled.m_strDamage;
+        if (settled.m_bUnwritable)
+            m_pJournalRefusal = &JOURNAL_NOT_WRITTEN_STATUS;
         const wxString strNote = wxString("The journal of changes cannot be ") +
                                  (settled.m_bUnwritable ? "written" : "read whole") +
                                  ", so no change is made to the domain until it can: " + m_strJournalDamage;
@@ -581,6 +595,8 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         wxString strStatus;
         if (m_unconfirmed.count(AccountKey(account)) != 0)
             strStatus = EARLIER_UNCONFIRMED_STATUS;
+        else if (m_held.count(AccountKey(account)) != 0)
+            strStatus = HELD_UNCONFIRMED_STATUS;
         else if (IsProtectedAccount(account))
             strStatus = PROTECTED_ACCOUNT_STATUS;
         else if (bMissingControllers)
@@ -588,7 +604,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         else if (&spec == &kMove && !bContainer)
             strStatus = TARGET_NOT_OPENED_STATUS;
         else if (!m_strJournalDamage.empty())
-            strStatus = JOURNAL_DAMAGED_STATUS;
+            strStatus = *m_pJournalRefusal;
         else if (!OpenLogBeforeChange(spec, log))
             strStatus = *log.m_pRefusal;
         else

@@ -948,7 +948,7 @@ TEST_F(AlertEngineRelayTest, AnAccountWhoseChangeIsNotConfirmedIsLeftAloneForThe
     // A reset sends one message; a disable reads the account first.
     HoldingObserver holding(m_relay, {{user, 1}, {computer, 2}});
     request.m_pObserver = &holding;
-    RunDaysAhead(10, request);
+    RunDaysAheadAtRealTimes(10, request);
 
     ASSERT_EQ(m_relay.HeldAnswers(), 2) << "the answers were not held";
     // Nothing more was done to either account once its change was not confirmed.
@@ -2301,6 +2301,10 @@ TEST_F(AlertEngineSettleTest, ASettleWhoseReadIsAnsweredLateOrDroppedKeepsTheRec
         EXPECT_EQ(settled.m_nKept, 1);
         EXPECT_EQ(settled.m_nLogged + settled.m_nDropped, 0);
         EXPECT_EQ(settled.m_heldResets, std::vector<wxString>{W(reset.guid)});
+        // Held for every change of the pass, not only another reset.
+        ASSERT_EQ(settled.m_heldAccounts.size(), 1u);
+        EXPECT_EQ(settled.m_heldAccounts[0].first.utf8_string(), reset.guid);
+        EXPECT_EQ(settled.m_heldAccounts[0].second.utf8_string(), Dn(reset.sam));
         ASSERT_EQ(notes.size(), 1u);
         const std::string prefix = "What became of the change \"Set Random Password\" to the account \"" + reset.sam +
                                    "\" cannot be read from the directory now (" + c.why;
