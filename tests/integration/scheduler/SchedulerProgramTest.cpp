@@ -214,6 +214,20 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnT
 
 namespace
 {
+/// An alert due since midnight on the whole domain, that performs no action.
+void WriteDueAlert(const std::string& folder)
+{
+    fs::create_directories(folder + "/AlertSetting");
+    AlertSettings alert;
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = "Do Not Perform any Action";
+    alert.m_strSelection = "All";
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+}
+
 /// A domain folder whose controller takes the connection and never answers, with a journal that
 /// holds one change a stopped pass left open, and with its alert and a schedule due, when asked.
 void MakeSilentDomain(const std::string& folder, const std::string& name, const SilentPort& port,
@@ -229,15 +243,7 @@ void MakeSilentDomain(const std::string& folder, const std::string& name, const 
     ASSERT_TRUE(CActionJournal(ActionJournalPath(GetProgramFolder(), W(name))).Begin(entry));
     if (!bDue)
         return;
-    fs::create_directories(folder + "/AlertSetting");
-    AlertSettings alert;
-    alert.m_strHour = "00";
-    alert.m_strMinute = "00";
-    alert.m_strInactiveDays = "30";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strActionTemplate = "Do Not Perform any Action";
-    alert.m_strSelection = "All";
-    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+    WriteDueAlert(folder);
     WriteSchedule(folder, InactiveSchedule("Quiet report", {"Daily;-;00:00;01/01/2024;-"}));
 }
 
@@ -373,15 +379,7 @@ void MakeUnreachableDomain(const std::string& folder, const std::string& name, c
     WriteSchedule(folder, InactiveSchedule(W(name + " report"), {"Daily;-;00:00;01/01/2024;-"}));
     if (!bAlertDue)
         return;
-    fs::create_directories(folder + "/AlertSetting");
-    AlertSettings alert;
-    alert.m_strHour = "00";
-    alert.m_strMinute = "00";
-    alert.m_strInactiveDays = "30";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strActionTemplate = "Do Not Perform any Action";
-    alert.m_strSelection = "All";
-    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+    WriteDueAlert(folder);
 }
 
 /// The real domain's alert on the whole domain (when asked) and a daily schedule, both due at once.
