@@ -807,12 +807,14 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
     BoundedNotes notes(note);
     std::unique_ptr<ResetAccountList> pResets;
     bool bNoMoreReads = false;
+    std::set<wxString> heldResets;
     // A record left open: its account is kept from another change, and a reset's from another
     // reset, until it is settled.
     const auto keep = [&](const JournalEntry& entry) {
         ++done.m_nKept;
-        done.m_heldAccounts.emplace_back(RecordGuid(entry), entry.m_record.m_strDN);
-        if (entry.m_kind == ActionLogKind::SetRandomPassword && !RecordGuid(entry).empty())
+        done.m_heldAccounts.emplace(RecordGuid(entry), entry.m_record.m_strDN);
+        if (entry.m_kind == ActionLogKind::SetRandomPassword && !RecordGuid(entry).empty() &&
+            heldResets.insert(RecordGuid(entry)).second)
             done.m_heldResets.push_back(RecordGuid(entry));
     };
     const auto close = [&](const JournalEntry& entry) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -126,8 +127,9 @@ struct JournalReconciliation
     /// pass must not reset it again before its record is settled.
     std::vector<wxString> m_heldResets;
     /// Every record left open, as the GUID and DN of its account: whatever it was, the change may
-    /// have been made, so a pass makes no other change to the account before it is settled.
-    std::vector<std::pair<wxString, wxString>> m_heldAccounts;
+    /// have been made, so a pass makes no other change to the account before it is settled. A set,
+    /// so that a journal flooded with records of one account holds one entry.
+    std::set<std::pair<wxString, wxString>> m_heldAccounts;
 };
 
 /// Settles every open record of the journal: a change its day file already holds (the same line,

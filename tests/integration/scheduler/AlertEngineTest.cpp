@@ -2303,8 +2303,8 @@ TEST_F(AlertEngineSettleTest, ASettleWhoseReadIsAnsweredLateOrDroppedKeepsTheRec
         EXPECT_EQ(settled.m_heldResets, std::vector<wxString>{W(reset.guid)});
         // Held for every change of the pass, not only another reset.
         ASSERT_EQ(settled.m_heldAccounts.size(), 1u);
-        EXPECT_EQ(settled.m_heldAccounts[0].first.utf8_string(), reset.guid);
-        EXPECT_EQ(settled.m_heldAccounts[0].second.utf8_string(), Dn(reset.sam));
+        EXPECT_EQ(settled.m_heldAccounts.begin()->first.utf8_string(), reset.guid);
+        EXPECT_EQ(settled.m_heldAccounts.begin()->second.utf8_string(), Dn(reset.sam));
         ASSERT_EQ(notes.size(), 1u);
         const std::string prefix = "What became of the change \"Set Random Password\" to the account \"" + reset.sam +
                                    "\" cannot be read from the directory now (" + c.why;
