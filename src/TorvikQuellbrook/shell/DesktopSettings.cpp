@@ -1,9 +1,9 @@
 #include "TorvikQuellbrook/shell/DesktopSettings.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
+
+#include "platform/files/FileIo.h"
 
 namespace
 {
@@ -20,9 +20,10 @@ bool SessionBusReachable()
         return true;
     if (!IsSet("XDG_RUNTIME_DIR"))
         return false;
-    struct stat bus {};
-    const std::string strBus = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
-    return ::stat(strBus.c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+    // A bus is a socket, which the file layer tells only as neither a folder, a file nor a link.
+    PathInfo bus;
+    const wxString strBus = wxString::FromUTF8(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+    return StatPath(strBus, bus) && bus.m_kind == PathKind::Other;
 }
 
 void KeepGtkSettingsInMemoryWithoutSessionBus()

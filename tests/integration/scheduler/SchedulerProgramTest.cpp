@@ -214,11 +214,19 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnT
 
 namespace
 {
-/// An alert due since midnight on the whole domain, that performs no action.
-void WriteDueAlert(const std::string& folder)
+/// An alert due since midnight on the whole domain, that performs no action; with its mail
+/// template when one is named, without which it sends no mail.
+void WriteDueAlert(const std::string& folder, const std::string& strTemplate = "")
 {
     fs::create_directories(folder + "/AlertSetting");
     AlertSettings alert;
+    if (!strTemplate.empty())
+    {
+        fs::create_directories(folder + "/TemplateSetting");
+        WriteAllBytes(folder + "/TemplateSetting/" + strTemplate,
+                      LeBytes(strTemplate + "\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+        alert.m_strEmailTemplate = W(strTemplate);
+    }
     alert.m_strHour = "00";
     alert.m_strMinute = "00";
     alert.m_strInactiveDays = "30";
@@ -391,19 +399,7 @@ void MakeRealDomain(const std::string& folder, bool bAlertDue)
     WriteSchedule(folder, InactiveSchedule("Real report", {"Daily;-;00:00;01/01/2024;-"}));
     if (!bAlertDue)
         return;
-    for (const char* sub : {"AlertSetting", "TemplateSetting"})
-        fs::create_directories(folder + "/" + sub);
-    WriteAllBytes(folder + "/TemplateSetting/Real Template",
-                  LeBytes("Real Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
-    AlertSettings alert;
-    alert.m_strEmailTemplate = "Real Template";
-    alert.m_strHour = "00";
-    alert.m_strMinute = "00";
-    alert.m_strInactiveDays = "30";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strActionTemplate = "Do Not Perform any Action";
-    alert.m_strSelection = "All";
-    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+    WriteDueAlert(folder, "Real Template");
 }
 
 /// The scheduler's environment with passes 2 s apart.
@@ -494,19 +490,7 @@ TEST_F(SchedulerProgramTest, AControllerThatStallsAfterTheBindHoldsUpOnlyItsOwnD
                        {W("127.0.0.1:" + std::to_string(relay.Port())), W(PeerValue("TQB_ADMIN_USER")),
                         W(PeerValue("TQB_ADMIN_PASSWORD"))},
                        TestMailServer());
-    for (const char* sub : {"AlertSetting", "TemplateSetting"})
-        fs::create_directories(Prog("info/ASTALL/") + sub);
-    WriteAllBytes(Prog("info/ASTALL/TemplateSetting/Stall Template"),
-                  LeBytes("Stall Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
-    AlertSettings alert;
-    alert.m_strEmailTemplate = "Stall Template";
-    alert.m_strHour = "00";
-    alert.m_strMinute = "00";
-    alert.m_strInactiveDays = "30";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strActionTemplate = "Do Not Perform any Action";
-    alert.m_strSelection = "All";
-    ASSERT_TRUE(WriteAlertSettingsFile(W(Prog("info/ASTALL/AlertSetting/NotificationFile")), alert));
+    WriteDueAlert(Prog("info/ASTALL"), "Stall Template");
     MakeRealDomain(Domain(""), true);
     fs::remove(Domain("/ScheduleSetting/Real report"));
 
