@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,21 +42,39 @@ public:
     std::vector<std::function<void()>> m_work;
 };
 
-/// Records each alert run's request.
+/// Records each alert run's request. Each domain's run calls it from a thread of its own, so the
+/// record is locked and read as a copy.
 class RecordingEngine : public IAlertEngine
 {
 public:
     AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
     {
-        m_runs.push_back(request);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_runs.push_back(request);
+        }
         if (request.m_strDomainFolder == m_strThrowFor)
             throw std::runtime_error("the directory went away");
         AlertRunResult result;
         result.m_bDayDone = true;
         return result;
     }
+    /// The requests so far, in the order the runs reached the engine.
+    std::vector<AlertRunRequest> Runs() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_runs;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_runs.clear();
+    }
+    wxString m_strThrowFor; ///< the domain folder whose run throws; set before the scheduler starts
+
+private:
+    mutable std::mutex m_lock;
     std::vector<AlertRunRequest> m_runs;
-    wxString m_strThrowFor; ///< the domain folder whose run throws
 };
 
 /// Counts the runs, and whether the dialog said it was running during each.

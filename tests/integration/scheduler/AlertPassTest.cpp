@@ -92,7 +92,25 @@ protected:
         dlg.OnTimer(kAlertTimerId);
     }
 
-    size_t Runs() const { return m_fakes.m_engine.m_runs.size(); }
+    /// Passes at that time, again and again, until the alert log is one of the texts or a minute
+    /// has gone by: a run's thread ends when it does, and a pass marks its day only after its end.
+    ::testing::AssertionResult PassUntilLogIs(CTorvikQuellbrookSchDlg& dlg, int hour, int minute, int second,
+                                              const std::vector<std::string>& texts)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;)
+        {
+            PassAt(dlg, hour, minute, second);
+            const std::string log = ReadAllBytes(AlertLog());
+            if (std::find(texts.begin(), texts.end(), log) != texts.end())
+                return ::testing::AssertionSuccess();
+            if (std::chrono::steady_clock::now() >= deadline)
+                return ::testing::AssertionFailure() << "the alert log holds " << Hex(log);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    size_t Runs() const { return m_fakes.m_engine.Runs().size(); }
 
     TempFolder m_root;
     std::unique_ptr<ScopedMachineKey> m_key;
@@ -113,7 +131,7 @@ TEST_F(AlertPassTest, AlertRunsOnceAtItsMinuteWithTheDomainsSettings)
     PassAt(*dlg, 23, 59, 59);
     EXPECT_EQ(Runs(), 1u);
 
-    const AlertRunRequest& r = m_fakes.m_engine.m_runs[0];
+    const AlertRunRequest r = m_fakes.m_engine.Runs()[0];
     const auto action = [](const AlertActionChoice& choice) {
         return wxString(choice.m_bOn ? "on " : "off ") + choice.m_strDays + (choice.m_bNotify ? " mail" : " quiet");
     };
@@ -176,11 +194,11 @@ TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)
         m_alert.m_strSelection = "All";
         ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), m_alert));
         fs::remove(AlertLog());
-        m_fakes.m_engine.m_runs.clear();
+        m_fakes.m_engine.Clear();
         auto dlg = StartAt(14, 0, 0);
         PassAt(*dlg, 14, 30, 0);
         ASSERT_EQ(Runs(), 1u) << name;
-        const AlertRunRequest& run = m_fakes.m_engine.m_runs[0];
+        const AlertRunRequest run = m_fakes.m_engine.Runs()[0];
         EXPECT_FALSE(run.m_bSelectedUnits) << name;
         EXPECT_TRUE(run.m_units.empty()) << name;
         for (const AlertActionChoice* action : {&run.m_setPassword, &run.m_disable, &run.m_move, &run.m_delete})
@@ -205,11 +223,11 @@ TEST_F(AlertPassTest, OnlyANotifyLineOfExactlyOneAsksForTheActionsMail)
                       LeBytes(std::string("USER ONLY\nSetRandPass Yes\n5\n") + c.line + "\nDisAcc No\nMoveOUs No\n"
                               "DelAcc Yes\n90\n" + c.line + "\n"));
         fs::remove(AlertLog());
-        m_fakes.m_engine.m_runs.clear();
+        m_fakes.m_engine.Clear();
         auto dlg = StartAt(14, 0, 0);
         PassAt(*dlg, 14, 30, 0);
         ASSERT_EQ(Runs(), 1u);
-        const AlertRunRequest& run = m_fakes.m_engine.m_runs[0];
+        const AlertRunRequest run = m_fakes.m_engine.Runs()[0];
         EXPECT_TRUE(run.m_setPassword.m_bOn);
         EXPECT_EQ(run.m_setPassword.m_bNotify, c.notify);
         EXPECT_TRUE(run.m_delete.m_bOn);
@@ -265,7 +283,7 @@ TEST_F(AlertPassTest, TwinFoldersOfOneDomainRunItOnceAndAreNamedOnce)
     PassAt(*dlg, 14, 30, 0);
     PassAt(*dlg, 14, 31, 0);
     ASSERT_EQ(Runs(), 1u);
-    EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_strDomainFolder, "QUELLBROOK");
+    EXPECT_EQ(m_fakes.m_engine.Runs()[0].m_strDomainFolder, "QUELLBROOK");
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
     EXPECT_EQ(ReadAllBytes(Domain("error.txt")),
               "The folder \"quellbrook\" is the domain folder \"QUELLBROOK\" once more; it is not run.\r\n"
@@ -279,12 +297,17 @@ TEST_F(AlertPassTest, AnEngineThatThrowsIsThatDaysRunAndTheNextDomainStillRuns)
     m_fakes.m_engine.m_strThrowFor = "QUELLBROOK";
     auto dlg = StartAt(14, 0, 0);
     PassAt(*dlg, 14, 30, 0);
-    PassAt(*dlg, 14, 31, 0);
-    ASSERT_EQ(Runs(), 2u);
-    EXPECT_EQ(m_fakes.m_engine.m_runs[0].m_strDomainFolder, "QUELLBROOK");
-    EXPECT_EQ(m_fakes.m_engine.m_runs[1].m_strDomainFolder, "ZETA");
+    // Each domain runs on a thread of its own: the runs end, and are marked, in either order.
+    ASSERT_TRUE(PassUntilLogIs(*dlg, 14, 31, 0,
+                               {LeBytes("December152026\nQUELLBROOK\nZETA\n"),
+                                LeBytes("December152026\nZETA\nQUELLBROOK\n")}));
+    std::vector<wxString> folders;
+    for (const AlertRunRequest& run : m_fakes.m_engine.Runs())
+        folders.push_back(run.m_strDomainFolder);
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<wxString>{"QUELLBROOK", "ZETA"}));
     EXPECT_EQ(ReadAllBytes(Domain("error.txt")), "The alert and actions run failed: the directory went away\r\n");
-    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\nZETA\n")));
+    EXPECT_FALSE(fs::exists(m_root.Path("prog/info/ZETA/error.txt")));
 }
 
 TEST_F(AlertPassTest, DamagedAlertSettingsOrTemplateAreNamedOnceWithWhatTheyTurnOff)
@@ -314,14 +337,14 @@ TEST_F(AlertPassTest, DamagedAlertSettingsOrTemplateAreNamedOnceWithWhatTheyTurn
         c.damage();
         fs::remove(Domain("error.txt"));
         fs::remove(AlertLog());
-        m_fakes.m_engine.m_runs.clear();
+        m_fakes.m_engine.Clear();
         auto dlg = StartAt(14, 0, 0);
         PassAt(*dlg, 14, 30, 0);
         PassAt(*dlg, 14, 30, 30);
         EXPECT_EQ(Runs(), c.runs);
         if (c.runs == 1)
         {
-            EXPECT_FALSE(m_fakes.m_engine.m_runs[0].m_disable.m_bOn);
+            EXPECT_FALSE(m_fakes.m_engine.Runs()[0].m_disable.m_bOn);
         }
         const std::string error = ReadAllBytes(Domain("error.txt"));
         const std::string path = c.runs ? actions : settings;
@@ -376,11 +399,18 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_lock);
         m_runs.push_back(request.m_strDomainFolder);
+        m_reached.notify_all();
         if (request.m_strDomainFolder == m_strHeld)
             m_letGo.wait(lock, [&] { return m_bLetGo; });
         AlertRunResult result;
         result.m_bDayDone = true;
         return result;
+    }
+    /// Whether n runs have reached the engine within a minute.
+    bool WaitForRuns(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_reached.wait_for(lock, std::chrono::seconds(60), [&] { return m_runs.size() >= n; });
     }
     void LetGo()
     {
@@ -401,6 +431,7 @@ public:
 private:
     std::mutex m_lock;
     std::condition_variable m_letGo;
+    std::condition_variable m_reached;
     bool m_bLetGo = false;
     std::vector<wxString> m_runs;
 };
@@ -426,19 +457,21 @@ TEST_F(AlertPassTest, ARunThatDoesNotEndIsNotStartedAgainAndItsDayIsMarkedWhenIt
         ~LetGoAtEnd() { m_engine.LetGo(); }
     } letGo{engine};
 
-    PassAt(*dlg, 14, 30, 0);
+    // The first pass goes on after its wait; ZETA's run, not held, is marked once it has ended.
+    ASSERT_TRUE(PassUntilLogIs(*dlg, 14, 30, 0, {LeBytes("December152026\nZETA\n")}));
+    ASSERT_TRUE(engine.WaitForRuns(2));
     std::vector<wxString> runs = engine.Runs();
     std::sort(runs.begin(), runs.end());
     EXPECT_EQ(runs, (std::vector<wxString>{"QUELLBROOK", "ZETA"}));
-    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\n")));
     PassAt(*dlg, 14, 31, 0);
     EXPECT_EQ(engine.Runs().size(), 2u);
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\n")));
 
+    // Let go, the run ends on its thread; a pass after its end marks its day and starts nothing.
     engine.LetGo();
-    PassAt(*dlg, 14, 32, 0);
+    EXPECT_TRUE(PassUntilLogIs(*dlg, 14, 32, 0, {LeBytes("December152026\nZETA\nQUELLBROOK\n")}));
     EXPECT_EQ(engine.Runs().size(), 2u);
-    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\nQUELLBROOK\n")));
     PassAt(*dlg, 14, 33, 0);
     EXPECT_EQ(engine.Runs().size(), 2u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\nQUELLBROOK\n")));
 }

@@ -89,7 +89,7 @@ TEST_F(SchedulerDialogTest, TimersAlternateAndOnlyOneScheduleWorkerRunsAtATime)
     EXPECT_EQ(m_fakes.m_timers.m_calls,
               (std::vector<std::string>{"start 1 10000", "stop 1", "start 2 30000", "stop 2", "start 1 30000", "stop 1",
                                         "start 2 30000", "stop 2", "start 1 30000", "stop 2", "start 1 30000"}));
-    EXPECT_TRUE(m_fakes.m_engine.m_runs.empty());
+    EXPECT_TRUE(m_fakes.m_engine.Runs().empty());
 }
 
 TEST_F(SchedulerDialogTest, WorkerThatCannotStartLeavesTheFlagClear)

@@ -81,7 +81,7 @@ TEST_F(SchedulerAtRestTest, NothingDueMeansNoConnectionAndEachDuePassConnects)
     // The alert is due: its pass binds (and, the bind failing, logs it and runs nothing).
     CycleAt(dlg, 17, 0);
     EXPECT_GE(m_listener.Connections(), 1);
-    EXPECT_TRUE(m_fakes.m_engine.m_runs.empty());
+    EXPECT_TRUE(m_fakes.m_engine.Runs().empty());
     EXPECT_TRUE(fs::exists(Domain("error.txt")));
 
     // The schedule is due as well: the worker binds too.
