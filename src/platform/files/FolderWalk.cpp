@@ -111,7 +111,8 @@ FileResult Walk(const std::string& base, const std::string& relative, const wxSt
     }
     walked.m_folder = std::move(folder);
     walked.m_name = parts.back();
-    walked.m_key = key + parts.back();
+    // Below the base's own path: the same names below another base are another file.
+    walked.m_key = (base.back() == '/' ? base : base + '/') + key + parts.back();
     return FileResult::Success();
 }
 }

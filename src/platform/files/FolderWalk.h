@@ -40,7 +40,7 @@ struct WalkedPath
     std::string m_name;
     /// Whether the path lies below the program folder (and was walked from it).
     bool m_bData = false;
-    /// The path below the program folder, components joined by "/"; the path itself elsewhere.
+    /// The folder walked from and the components below it, joined by "/"; the path itself elsewhere.
     std::string m_key;
     /// When the walk failed, the system's error of the step that failed.
     int m_nErrno = 0;

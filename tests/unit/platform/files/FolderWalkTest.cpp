@@ -177,6 +177,24 @@ TEST_F(FolderWalkTest, AFileMadeHereAndSwappedMeanwhileIsNotReadOrWrittenAgain)
     EXPECT_EQ(bytes, "again");
 }
 
+TEST_F(FolderWalkTest, AFileMadeBelowOneProgramFolderIsNoClaimOnTheSameNameBelowAnother)
+{
+    ASSERT_TRUE(WriteFileBytes(Program("info/DOM/report.csv"), "first", FileCreation::NewPrivate));
+
+    // Another program folder (a later test's) holds a file of that name the program did not make.
+    fs::create_directories(m_folder.Path("second/info/DOM"));
+    const std::string path = m_folder.Path("second/info/DOM/report.csv");
+    WriteAllBytes(path, "second");
+    SetProgramFolder(m_folder.Path("second"));
+    PathInfo info;
+    ASSERT_TRUE(StatPath(path, info));
+    EXPECT_EQ(info.m_kind, PathKind::RegularFile);
+    std::string bytes;
+    const FileResult read = ReadFileBytes(path, bytes);
+    EXPECT_TRUE(read) << read.m_strError;
+    EXPECT_EQ(bytes, "second");
+}
+
 TEST_F(FolderWalkTest, SettingsFilesTooLargeOrBinaryAreRefusedWithTheReason)
 {
     const struct
