@@ -16,7 +16,7 @@ inline std::vector<std::string> CutControls(wxWindow& top)
     {
         if (!pChild->IsShown() || pChild->IsTopLevel())
             continue;
-        const bool bControl = wxDynamicCast(pChild, wxControl) != nullptr;
+        const bool bControl = dynamic_cast<wxControl*>(pChild) != nullptr;
         if (bControl)
         {
             const wxSize size = pChild->GetSize();
@@ -35,7 +35,7 @@ inline std::vector<std::string> CutControls(wxWindow& top)
                               std::to_string(best.y) + ", room " + std::to_string(room.x) + "x" +
                               std::to_string(room.y));
         }
-        if (!bControl || wxDynamicCast(pChild, wxStaticBox))
+        if (!bControl || dynamic_cast<wxStaticBox*>(pChild))
         {
             const std::vector<std::string> inner = CutControls(*pChild);
             cut.insert(cut.end(), inner.begin(), inner.end());

@@ -30,7 +30,7 @@ protected:
 
     static void Type(CEmailAddressRecipient& dialog, int nId, const wxString& strText)
     {
-        auto* pEdit = wxDynamicCast(dialog.FindWindow(nId), wxTextCtrl);
+        auto* pEdit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(nId));
         ASSERT_TRUE(pEdit) << nId;
         pEdit->SetValue(strText);
     }
@@ -59,7 +59,7 @@ TEST_F(EmailAddressRecipientTest, OpensWithThePresetSubjectAndHtmlAndReturnsTheC
     wxString strShownSubject, strInstruction;
     int nShownFormat = -2;
     const int nResult = RunDialog(dialog, [&](CEmailAddressRecipient& dlg) {
-        strShownSubject = wxDynamicCast(dlg.FindWindow(IDC_RECIPIENT_SUBJECT), wxTextCtrl)->GetValue();
+        strShownSubject = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(IDC_RECIPIENT_SUBJECT))->GetValue();
         strInstruction = Text(dlg, IDC_RECIPIENT_INSTRUCTION);
         nShownFormat = dlg.m_pFormatList->GetSelection();
         Type(dlg, IDC_RECIPIENT_ADDRESSES, "  a@quellbrook.test,b@quellbrook.test;  ");
@@ -103,7 +103,7 @@ TEST_F(EmailAddressRecipientTest, RefusedRecipientsShowTheirMessageAndKeepTheDia
             Type(dlg, IDC_RECIPIENT_ADDRESSES, c.input);
             Click(dlg, wxID_OK);
             bOpenAfterOk = dlg.IsModal();
-            strStillTyped = wxDynamicCast(dlg.FindWindow(IDC_RECIPIENT_ADDRESSES), wxTextCtrl)->GetValue();
+            strStillTyped = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(IDC_RECIPIENT_ADDRESSES))->GetValue();
         });
         EXPECT_TRUE(bOpenAfterOk);
         EXPECT_EQ(strStillTyped, c.input);

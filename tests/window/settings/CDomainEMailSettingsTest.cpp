@@ -122,7 +122,7 @@ TEST_F(CDomainEMailSettingsTest, ShowsTheStoredSettingsAndEditPresetsTheDialogWi
     m_pPage->RefreshPage();
     EXPECT_EQ(Shown(), (Texts{"mail.quellbrook.test", "587", "No", "Yes", "reporter", "reports@quellbrook.test"}));
     EXPECT_TRUE(SenderLinkEnabled());
-    EXPECT_EQ(wxDynamicCast(m_pPage->FindWindow(IDC_EMAILPAGE_SENDER), wxHyperlinkCtrl)->GetURL(),
+    EXPECT_EQ(dynamic_cast<wxHyperlinkCtrl*>(m_pPage->FindWindow(IDC_EMAILPAGE_SENDER))->GetURL(),
               "mailto:reports@quellbrook.test");
 
     Edit();

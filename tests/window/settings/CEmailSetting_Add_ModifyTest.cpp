@@ -62,8 +62,8 @@ TEST_F(CEmailSettingAddModifyTest, OpensWithTheDefaultsOrThePresetValues)
         CEmailSetting_Add_Modify dialog(nullptr, m_strFolder);
         bool bAuthentication = false, bSSL = true, bUserEnabled = false;
         RunDialog(dialog, IDC_EMAIL_CANCEL, [&](wxDialog& dlg) {
-            bAuthentication = wxDynamicCast(dlg.FindWindow(IDC_EMAIL_AUTHENTICATION), wxCheckBox)->GetValue();
-            bSSL = wxDynamicCast(dlg.FindWindow(IDC_EMAIL_SSL), wxCheckBox)->GetValue();
+            bAuthentication = dynamic_cast<wxCheckBox*>(dlg.FindWindow(IDC_EMAIL_AUTHENTICATION))->GetValue();
+            bSSL = dynamic_cast<wxCheckBox*>(dlg.FindWindow(IDC_EMAIL_SSL))->GetValue();
             bUserEnabled = dlg.FindWindow(IDC_EMAIL_USER)->IsEnabled();
         });
         EXPECT_EQ(dialog.GetTitle(), "Configure Email Settings");
@@ -87,7 +87,7 @@ TEST_F(CEmailSettingAddModifyTest, OpensWithTheDefaultsOrThePresetValues)
             strUser = TypedIn(dlg, IDC_EMAIL_USER);
             bUserEnabled = dlg.FindWindow(IDC_EMAIL_USER)->IsEnabled();
             bPasswordEnabled = dlg.FindWindow(IDC_EMAIL_PASSWORD)->IsEnabled();
-            bSSL = wxDynamicCast(dlg.FindWindow(IDC_EMAIL_SSL), wxCheckBox)->GetValue();
+            bSSL = dynamic_cast<wxCheckBox*>(dlg.FindWindow(IDC_EMAIL_SSL))->GetValue();
         });
         EXPECT_EQ(strServer, "mail.quellbrook.test");
         EXPECT_EQ(strPort, "465");

@@ -61,7 +61,7 @@ private:
 
 template <typename W> W* Find(wxWindow& parent, int nId)
 {
-    return wxDynamicCast(parent.FindWindow(nId), W);
+    return dynamic_cast<W*>(parent.FindWindow(nId));
 }
 
 /// Chooses an item as the user would, the list's handler told.

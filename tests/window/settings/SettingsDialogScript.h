@@ -36,21 +36,21 @@ inline int RunDialog(wxDialog& dialog, int nCancelId, std::function<void(wxDialo
 template <typename T> T* OpenModal()
 {
     for (wxWindow* pWindow : wxTopLevelWindows)
-        if (T* pDialog = wxDynamicCast(pWindow, T); pDialog && pDialog->IsModal())
+        if (T* pDialog = dynamic_cast<T*>(pWindow); pDialog && pDialog->IsModal())
             return pDialog;
     return nullptr;
 }
 
 inline void TypeInto(wxWindow& dialog, int nId, const wxString& strText)
 {
-    auto* pEdit = wxDynamicCast(dialog.FindWindow(nId), wxTextCtrl);
+    auto* pEdit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(nId));
     ASSERT_TRUE(pEdit) << nId;
     pEdit->SetValue(strText);
 }
 
 inline wxString TypedIn(wxWindow& dialog, int nId)
 {
-    auto* pEdit = wxDynamicCast(dialog.FindWindow(nId), wxTextCtrl);
+    auto* pEdit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(nId));
     return pEdit ? pEdit->GetValue() : wxString("<missing>");
 }
 
@@ -66,7 +66,7 @@ inline void ClickOn(wxWindow& dialog, int nId)
 /// Sets a check box as a click would, its handler told.
 inline void Tick(wxWindow& dialog, int nId, bool bOn)
 {
-    auto* pBox = wxDynamicCast(dialog.FindWindow(nId), wxCheckBox);
+    auto* pBox = dynamic_cast<wxCheckBox*>(dialog.FindWindow(nId));
     ASSERT_TRUE(pBox) << nId;
     pBox->SetValue(bOn);
     wxCommandEvent click(wxEVT_CHECKBOX, nId);

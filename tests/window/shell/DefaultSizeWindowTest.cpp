@@ -223,7 +223,7 @@ TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAnd
             EXPECT_TRUE(pControl->IsShown());
             // The host may lay the page out once more after it first shows it.
             EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pControl); })) << Describe(pControl);
-            if (wxDynamicCast(pControl, wxStaticText))
+            if (dynamic_cast<wxStaticText*>(pControl))
             {
                 EXPECT_TRUE(TextFits(pControl)) << Describe(pControl);
                 // Nothing drawn over its text either.
@@ -500,7 +500,7 @@ TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOn
             {
                 if (!pChild->IsShown() || pChild->IsTopLevel())
                     continue;
-                if (wxDynamicCast(pChild, wxButton))
+                if (dynamic_cast<wxButton*>(pChild))
                 {
                     ++seen.m_nButtons;
                     const wxRect button = pChild->GetScreenRect();

@@ -112,7 +112,7 @@ constexpr int kLeastUnitsWidth = 150;
 /// What a control needs across: a label its text, anything else its box.
 int NeededWidth(const wxWindow* pWindow, const wxRect& rect)
 {
-    const bool bLabel = wxDynamicCast(pWindow, wxStaticText) || dynamic_cast<const CLabel*>(pWindow);
+    const bool bLabel = dynamic_cast<const wxStaticText*>(pWindow) || dynamic_cast<const CLabel*>(pWindow);
     return bLabel ? std::min(rect.width, pWindow->GetTextExtent(pWindow->GetLabel()).x) : rect.width;
 }
 
@@ -122,9 +122,9 @@ int LeastWidth(const wxWindow* pWindow, const wxRect& rect)
 {
     if (pWindow->GetId() == IDC_REPORT_UNITS)
         return std::min(rect.width, kLeastUnitsWidth);
-    if (wxDynamicCast(pWindow, wxTextCtrl))
+    if (dynamic_cast<const wxTextCtrl*>(pWindow))
         return std::min(rect.width, pWindow->GetTextExtent("00000000").x + 16);
-    if (const auto* pChoice = wxDynamicCast(pWindow, wxChoice))
+    if (const auto* pChoice = dynamic_cast<const wxChoice*>(pWindow))
     {
         // Its longest item and the drop-down arrow; the box's best size is the made one.
         int nLongest = 0;
@@ -227,7 +227,7 @@ void CReportPage::PlaceControls()
         const int nFieldColumn = ConvertDialogToPixels(wxPoint(kFieldColumn, 0)).x;
         int nLabelsRight = 0;
         for (const Placed& p : placed)
-            if (p.m_made.x == nLabelColumn && wxDynamicCast(p.m_pWindow, wxStaticText))
+            if (p.m_made.x == nLabelColumn && dynamic_cast<wxStaticText*>(p.m_pWindow))
                 nLabelsRight = std::max(nLabelsRight, p.m_made.x + NeededWidth(p.m_pWindow, p.m_made));
         const int nShift = std::max(0, nFieldColumn - (nLabelsRight + kFieldGap));
         for (Placed& p : placed)
@@ -241,7 +241,7 @@ void CReportPage::PlaceControls()
             p.m_rect.width = std::max(0, std::min(p.m_rect.width, nLimit - p.m_rect.x));
             if (p.m_pWindow != pHeading)
                 continue;
-            auto* pText = wxDynamicCast(pHeading, wxStaticText);
+            auto* pText = dynamic_cast<wxStaticText*>(pHeading);
             if (pText && p.m_rect.width > 0)
                 pText->Wrap(p.m_rect.width);
             // What was made below the heading starts under its wrapped lines: the line under it

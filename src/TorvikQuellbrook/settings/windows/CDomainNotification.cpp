@@ -136,7 +136,7 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
         for (wxWindow* pWindow : windows)
         {
             // Icon buttons stand close together, so that the list before them keeps the width.
-            const bool bIcon = wxDynamicCast(pWindow, wxBitmapButton) != nullptr;
+            const bool bIcon = dynamic_cast<wxBitmapButton*>(pWindow) != nullptr;
             pRow->Add(pWindow, bStretch ? 1 : 0, (bStretch ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)) | wxRIGHT,
                       bIcon ? 2 : 6);
             bStretch = false;

@@ -44,7 +44,7 @@ void FitOnOwner(wxTopLevelWindow& dialog)
     {
         // Cut to the screen: the content scrolls with the buttons kept in view.
         dialog.SetMinSize(placed.GetSize());
-        if (auto* pDialog = wxDynamicCast(&dialog, wxDialog))
+        if (auto* pDialog = dynamic_cast<wxDialog*>(&dialog))
             pDialog->SetLayoutAdaptationMode(wxDIALOG_ADAPTATION_MODE_ENABLED);
     }
     dialog.SetSize(placed);
