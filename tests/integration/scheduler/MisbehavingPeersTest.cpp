@@ -28,6 +28,7 @@
 #include "platform/ProgramFolder.h"
 #include "integration/mail/ReceivedMail.h"
 #include "support/ChildProcess.h"
+#include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"
 #include "support/ScheduleFixture.h"
@@ -109,10 +110,17 @@ TricklingPeer::Part TricklingStartTlsAnswer(milliseconds gap)
     };
 }
 
-/// A relay to the server that passes everything on at once until the client's nth message (what one
-/// read takes: a TLS client sends each request as one), and from then on the server's bytes one
-/// every gap.
-TricklingPeer::Part TricklingRelay(const std::string& address, int nPort, int nFromMessage, milliseconds gap)
+/// How a relay passes the server's bytes on: from the client's nth message on (what one read takes:
+/// a TLS client sends each request as one) a byte every gap, or each piece the server sent whole
+/// but the gap after it came.
+enum class Pace
+{
+    ByteByByte,
+    Late
+};
+
+/// A relay to the server that passes the client's bytes on at once, and the server's as the pace says.
+TricklingPeer::Part Relay(const std::string& address, int nPort, Pace pace, int nFromMessage, milliseconds gap)
 {
     return [=](TricklingPeer::Connection& c) {
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -128,6 +136,7 @@ TricklingPeer::Part TricklingRelay(const std::string& address, int nPort, int nF
         }
         int nMessages = 0;
         std::string held; // the server's bytes not yet passed on
+        std::vector<std::pair<Clock::time_point, size_t>> due; // when the pieces of it go, Late
         auto nextByte = Clock::now();
         for (bool bOpen = true; bOpen;)
         {
@@ -148,9 +157,28 @@ TricklingPeer::Part TricklingRelay(const std::string& address, int nPort, int nF
                     bOpen = ::send(server, buf, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
                 }
                 else
+                {
                     held.append(buf, static_cast<size_t>(n));
+                    due.emplace_back(Clock::now() + gap, static_cast<size_t>(n));
+                }
             }
-            const bool bTrickling = nMessages >= nFromMessage;
+            const bool bPaced = nMessages >= nFromMessage;
+            if (pace == Pace::Late)
+            {
+                size_t nDue = 0;
+                while (!due.empty() && (!bPaced || Clock::now() >= due.front().first))
+                {
+                    nDue += due.front().second;
+                    due.erase(due.begin());
+                }
+                if (nDue > 0)
+                {
+                    bOpen = bOpen && c.Send(held.substr(0, nDue));
+                    held.erase(0, nDue);
+                }
+                continue;
+            }
+            const bool bTrickling = bPaced;
             if (!held.empty() && (!bTrickling || Clock::now() >= nextByte))
             {
                 const size_t n = bTrickling ? 1 : held.size();
@@ -227,8 +255,18 @@ TricklingPeer::Part LateButAnswering(milliseconds gap, std::vector<std::string>&
 }
 
 /// The network waits the cut cases run with: a fifth of the real ones (LDAP: 3 s for a reply,
-/// 12 s for a bind; mail: 6 s for a reply, 24 s for a step).
+/// 12 s for a bind; mail: 6 s for a reply, 24 s for a step), or a tenth (mail: 3 s and 12 s).
 const char* const kFifthOfTheWaits = "TORVIKQB_NETWORK_WAIT_PERCENT=20";
+const char* const kTenthOfTheWaits = "TORVIKQB_NETWORK_WAIT_PERCENT=10";
+
+struct CutCase
+{
+    const char* name;
+    bool bController; ///< the controller misbehaves, else the mail server
+    std::function<TricklingPeer::Part()> part;
+    /// What the domain's error file says, once, the server's "address:port" put for "{server}".
+    std::string expected;
+};
 
 class MisbehavingPeersTest : public ::testing::Test
 {
@@ -349,6 +387,9 @@ protected:
         return false;
     }
 
+    /// Each case a real scheduler with the waits given, until the step is named and the stop obeyed.
+    void RunCutCases(const std::vector<CutCase>& cases, const char* pszWaits);
+
     TempFolder m_root;
     std::unique_ptr<ScopedMachineKey> m_key;
     SmtpStore m_store = SmtpStore::FromPeerEnv();
@@ -360,15 +401,6 @@ std::string DomainControllerAddress()
     return PeerValue("TQB_DC1_ADDR").empty() ? "127.0.0.1" : PeerValue("TQB_DC1_ADDR");
 }
 
-struct CutCase
-{
-    const char* name;
-    bool bController; ///< the controller misbehaves, else the mail server
-    std::function<TricklingPeer::Part()> part;
-    /// What the domain's error file says, once, the server's "address:port" put for "{server}".
-    std::string expected;
-};
-
 std::string WithServer(std::string text, const std::string& server)
 {
     const size_t at = text.find("{server}");
@@ -378,26 +410,8 @@ std::string WithServer(std::string text, const std::string& server)
 }
 }
 
-// Each peer holds its domain's step only as long as the step's limit: the step ends, and the domain's
-// error file names the server and why, once. Then a stop ends the scheduler within 10 s.
-TEST_F(MisbehavingPeersTest, AStepAPeerNeverEndsIsCutAndNamedOnce)
+void MisbehavingPeersTest::RunCutCases(const std::vector<CutCase>& cases, const char* pszWaits)
 {
-    const CutCase cases[] = {
-        {"a controller that answers StartTLS and trickles its handshake a byte every 0.5 s", true,
-         [] { return TricklingHandshake(milliseconds(500)); },
-         "the server {server} kept sending without ending its answer to the bind for 12 s"},
-        {"a controller that trickles its answer to the bind a byte every 1 s", true,
-         [] { return TricklingRelay(DomainControllerAddress(), 389, 4, milliseconds(1000)); },
-         "the server {server} kept sending without ending its answer to the bind for 12 s"},
-        {"a mail server that sends a \"220-\" line every 2 s and never ends its greeting", false,
-         [] { return EndlessGreeting(milliseconds(2000)); },
-         "The SMTP server {server} kept sending without ending its answer to its greeting for 24 s."},
-        {"a mail server that trickles its EHLO answer a byte every 1 s", false,
-         [] { return TricklingEhloAnswer(milliseconds(1000)); },
-         "The SMTP server {server} kept sending without ending its answer to EHLO for 24 s."},
-        {"a mail server that greets and then stalls", false, [] { return SilentAfterGreeting(); },
-         "The SMTP server {server} did not answer in time."},
-    };
     for (const CutCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -412,11 +426,11 @@ TEST_F(MisbehavingPeersTest, AStepAPeerNeverEndsIsCutAndNamedOnce)
         else
             MakeDueDomain(name, RealDomain(), MailServer("127.0.0.61", std::to_string(peer.Port())));
         const std::string expected = WithServer(c.expected, peer.Server());
-        Start({kFifthOfTheWaits});
+        Start({pszWaits});
 
         ASSERT_TRUE(WaitUntil([&] { return peer.Connections() >= 1; }, seconds(60))) << Diagnostics();
         const auto held = Clock::now();
-        ASSERT_TRUE(WaitUntil([&] { return Errors(name).find(expected) != std::string::npos; }, seconds(120)))
+        ASSERT_TRUE(WaitUntil([&] { return Errors(name).find(expected) != std::string::npos; }, seconds(150)))
             << Errors(name) << Diagnostics();
         std::cout << c.name << ": held " << SecondsSince(held) << " s" << std::endl;
         int nStatus = 0;
@@ -431,6 +445,42 @@ TEST_F(MisbehavingPeersTest, AStepAPeerNeverEndsIsCutAndNamedOnce)
             EXPECT_TRUE(AlertDayMarked(name));
         }
     }
+}
+
+// Each controller holds its domain's bind only as long as the bind's limit (12 s here): the bind
+// ends, and the domain's error file names the server and why, once. Then a stop ends the scheduler
+// within 10 s.
+TEST_F(MisbehavingPeersTest, AControllerThatNeverEndsItsAnswerIsCutAndNamedOnce)
+{
+    RunCutCases(
+        {
+            {"a controller that answers StartTLS and trickles its handshake a byte every 0.5 s", true,
+             [] { return TricklingHandshake(milliseconds(500)); },
+             "the server {server} kept sending without ending its answer to the bind for 12 s"},
+            {"a controller that trickles its answer to the bind a byte every 1 s", true,
+             [] { return Relay(DomainControllerAddress(), 389, Pace::ByteByByte, 4, milliseconds(1000)); },
+             "the server {server} kept sending without ending its answer to the bind for 12 s"},
+        },
+        kFifthOfTheWaits);
+}
+
+// Each mail server holds the alert mail only as long as its steps' limits (12 s a step here, for
+// each of the three ways a mail is tried): the mail fails, and the domain's error file names the
+// server and why, once. Then a stop ends the scheduler within 10 s.
+TEST_F(MisbehavingPeersTest, AMailServerThatNeverEndsItsAnswerIsCutAndNamedOnce)
+{
+    RunCutCases(
+        {
+            {"a mail server that sends a \"220-\" line every 2 s and never ends its greeting", false,
+             [] { return EndlessGreeting(milliseconds(2000)); },
+             "The SMTP server {server} kept sending without ending its answer to its greeting for 12 s."},
+            {"a mail server that trickles its EHLO answer a byte every 1 s", false,
+             [] { return TricklingEhloAnswer(milliseconds(1000)); },
+             "The SMTP server {server} kept sending without ending its answer to EHLO for 12 s."},
+            {"a mail server that greets and then stalls", false, [] { return SilentAfterGreeting(); },
+             "The SMTP server {server} did not answer in time."},
+        },
+        kTenthOfTheWaits);
 }
 
 // A mail server that answers every line, its greeting too, 4 s late (under the 6 s it may take for
@@ -503,4 +553,70 @@ TEST_F(MisbehavingPeersTest, AStopWhileAPeerTricklesEndsTheSchedulerWithinTenSec
                               seconds(90)))
             << Errors(name) << Diagnostics();
     }
+}
+
+// A controller that answers every request a second late: the stop comes once the engine has
+// disabled one of four accounts. The scheduler ends within 10 s, and makes no change after the
+// signal but the one it may have sent already.
+TEST_F(MisbehavingPeersTest, AStopDuringTheChangesMakesNoneAfterIt)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    Clean();
+    TricklingPeer peer("127.0.0.1", Relay(DomainControllerAddress(), 389, Pace::Late, 0, milliseconds(1000)));
+    ASSERT_NE(peer.Port(), 0);
+    const std::string unit = "OU=TqbStop" + std::to_string(getpid()) + "," + DomainBaseDN();
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    struct RemovedAtEnd
+    {
+        LdapAdmin& admin;
+        std::string dn;
+        ~RemovedAtEnd() { admin.DeleteTree(dn); }
+    } removed{admin, unit};
+    std::vector<std::string> dns;
+    std::string ldif;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string sam = "tqbs" + std::to_string(getpid()) + "x" + std::to_string(i);
+        dns.push_back("CN=" + sam + "," + unit);
+        ASSERT_TRUE(admin.Add(dns.back(), {{"objectClass", {"user"}}, {"sAMAccountName", {sam}},
+                                           {"userAccountControl", {"544"}}}))
+            << admin.LastError();
+        ldif += "dn: " + dns.back() + "\nchangetype: modify\nreplace: whenCreated\nwhenCreated: 20200101000000.0Z\n\n";
+    }
+    WriteAllBytes(m_root.Path("created.ldif"), ldif);
+    ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" modify-on-dc1 \"" + m_root.Path("created.ldif") +
+                           "\"").c_str()),
+              0);
+
+    MakeDueDomain("QUELLBROOK", {W(peer.Server()), RealDomain().m_strUser, RealDomain().m_strPassword},
+                  TestMailServer());
+    const std::string folder = Prog("info/QUELLBROOK");
+    fs::create_directories(folder + "/ActionSetting");
+    WriteAllBytes(folder + "/ActionSetting/Disable Old",
+                  LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n0\nMoveOUs No\nDelAcc No\n"));
+    AlertSettings alert;
+    ASSERT_EQ(ReadAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert), SettingsFileState::Ok);
+    alert.m_strActionTemplate = "Disable Old";
+    alert.m_strSelection = "[SELECTED]";
+    alert.m_units = {{"Stop", W(unit)}};
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+
+    const auto disabled = [&] {
+        return std::count_if(dns.begin(), dns.end(), [&](const std::string& dn) {
+            return admin.Read(dn, "userAccountControl") == std::vector<std::string>{"546"};
+        });
+    };
+    Start({});
+    ASSERT_TRUE(WaitUntil([&] { return disabled() >= 1; }, seconds(120))) << Errors("QUELLBROOK") << Diagnostics();
+    const long nAtSignal = disabled();
+    int nStatus = 0;
+    const double stopSeconds = StopTimed(nStatus);
+    std::cout << "disabled at the signal: " << nAtSignal << ", stopped after " << stopSeconds << " s" << std::endl;
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_LT(stopSeconds, 10.0);
+    // The directory has had time to show a change sent before the end.
+    std::this_thread::sleep_for(seconds(2));
+    EXPECT_LE(disabled(), nAtSignal + 1);
+    EXPECT_LT(disabled(), 4);
 }
