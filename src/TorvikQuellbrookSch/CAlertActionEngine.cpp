@@ -26,6 +26,7 @@
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
+#include "platform/NetworkWaits.h"
 #include "platform/adsi/AdsErrors.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/LeadingNumber.h"
@@ -195,12 +196,13 @@ public:
 private:
     bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError);
     void ReadMailSettings();
-    void RunAlert(const std::vector<AlertMailColumn>& columns, std::vector<wxString> notes,
+    /// False when its mail was due and did not go.
+    bool RunAlert(const std::vector<AlertMailColumn>& columns, std::vector<wxString> notes,
                   const wxString& strDamagedTemplate);
     void RunAction(const ActionOrder& order, const CSelDomainUsersList& accounts, bool bMissingControllers);
     wxString Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
                     size_t nRows) const;
-    void Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName);
+    bool Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName);
     bool OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log);
     wxString Change(const ActionSpec& spec, const CSelDomainUsersInfo& account, const AccountAges& ages,
                     AdsSession& session, ResetAccountList& resets, wxString& strUnlogged);
@@ -260,9 +262,12 @@ void AlertRun::Run()
     wxString strBindError;
     if (!TestDomainBind(m_pSessions->For(logon.m_strServer), strBindError))
     {
+        // A bind the stop ended says nothing of the domain.
+        if (ProgramStopRequested())
+            return;
         // Nothing went out: a later pass tries again. Said once until the domain binds again.
         if (m_notes.IsNewBindFailure(m_request.m_strDomainFolder))
-            NoteError(EngineBindFailedText(logon.m_strServer, strBindError));
+            NoteError(EngineBindFailedText(logon.m_strServer, WithCutStep(strBindError)));
         return;
     }
     m_notes.BindWorked(m_request.m_strDomainFolder);
@@ -312,10 +317,17 @@ void AlertRun::Run()
 
     std::vector<wxString> unavailable;
     m_bQueryFailed = !Query(m_accounts, unavailable, m_strQueryError);
+    // Stopped before the alert went: nothing was done, and the next start sends it.
+    if (ProgramStopRequested())
+    {
+        m_result.m_bDayDone = false;
+        return;
+    }
     if (m_bQueryFailed)
     {
         // What a failed query collected is not the domain; nothing acts on it.
         m_accounts.clear();
+        m_strQueryError = WithCutStep(m_strQueryError);
         NoteError(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
     }
     if (!unavailable.empty())
@@ -368,7 +380,13 @@ void AlertRun::Run()
         }
     }
 
-    RunAlert(columns, notes, strDamagedTemplate);
+    // An alert the stop kept from going leaves the day to the next start, which sends it; no change
+    // is made without it.
+    if (!RunAlert(columns, notes, strDamagedTemplate) && ProgramStopRequested())
+    {
+        m_result.m_bDayDone = false;
+        return;
+    }
 
     m_exclusions = ReadExclusions(m_request.m_strExcluded);
     m_excluded = CExclusionSet(m_exclusions);
@@ -380,7 +398,7 @@ void AlertRun::Run()
         return;
     for (const ActionOrder& order : orders)
     {
-        if (m_bStopped)
+        if (m_bStopped || ProgramStopRequested())
             break;
         if (!order.m_bOn || !order.m_bDaysOk)
             continue;
@@ -463,7 +481,7 @@ wxString TableHtml(const CResultTable& table)
     return HtmlTable(table.GetColumns(), rows);
 }
 
-void AlertRun::RunAlert(const std::vector<AlertMailColumn>& columns, std::vector<wxString> notes,
+bool AlertRun::RunAlert(const std::vector<AlertMailColumn>& columns, std::vector<wxString> notes,
                         const wxString& strDamagedTemplate)
 {
     CResultTable& table = m_result.m_alert;
@@ -475,7 +493,7 @@ void AlertRun::RunAlert(const std::vector<AlertMailColumn>& columns, std::vector
     table.RemoveAll();
     // A damaged template still sends the day's alert, with the count of accounts and no columns.
     if (!bColumns && strDamagedTemplate.empty())
-        return;
+        return true;
     if (!bColumns)
         notes.push_back("The alert mail template \"" + strDamagedTemplate +
                         "\" cannot be read, so this mail goes without its columns.");
@@ -526,8 +544,7 @@ void AlertRun::RunAlert(const std::vector<AlertMailColumn>& columns, std::vector
         strBody += HtmlEscape(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
     else if (nAlerted == 0)
         strBody += NO_ACCOUNT_FOUND_TEXT;
-    if (m_bMail)
-        Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
+    return !m_bMail || Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
 }
 
 bool TakesType(AccountTypeChoice type, const ActionSpec& spec, const CSelDomainUsersInfo& account)
@@ -578,7 +595,8 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
 
     for (const CSelDomainUsersInfo& account : accounts)
     {
-        if (m_bStopped)
+        // Looked for between changes: none is made once the program is being stopped.
+        if (m_bStopped || ProgramStopRequested())
             break;
         if (!TakesType(m_type, spec, account) || m_excluded.Contains(account.sAMAccountName))
             continue;
@@ -789,7 +807,7 @@ bool AlertRun::OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log)
     return log.m_bOpen;
 }
 
-void AlertRun::Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName)
+bool AlertRun::Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName)
 {
     SchedulerMail mail;
     mail.m_strProgramFolder = m_request.m_strProgramFolder;
@@ -800,10 +818,11 @@ void AlertRun::Send(const wxString& strBody, const wxString& strSubject, const w
     mail.m_strCopyName = strCopyName;
     mail.m_strCopyFolder = m_strCopyFolder;
     mail.m_strDomainFolder = m_strFolder;
-    SendReportMail(mail);
+    const bool bSent = SendReportMail(mail);
     mail.m_server.WipePassword();
     if (strCopyName == SET_PASSWORD_MAIL_COPY_NAME)
         WipeSecret(mail.m_strBody);
+    return bSent;
 }
 }
 

@@ -16,7 +16,9 @@
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "platform/NativePath.h"
+#include "platform/NetworkWaits.h"
 #include "platform/ProgramFolder.h"
+#include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsSession.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/SecretText.h"
@@ -55,16 +57,24 @@ CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : 
     const DomainBindFunction bind = [](const DomainAccount& account, const std::function<bool()>& stopRequested,
                                        wxString& strError) {
         AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
-        return TestDomainBind(session, strError);
+        const bool bBound = TestDomainBind(session, strError);
+        if (!bBound)
+            strError = WithCutStep(strError);
+        return bBound;
     };
-    m_pBinds = std::make_unique<CDomainBinds>(bind, [this] { return m_bStopRequested.load(); });
+    m_pBinds = std::make_unique<CDomainBinds>(bind, [this] { return Stopping(); });
     m_pScheduleBinds = std::make_unique<CDomainBinds>(
         [this](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
             return m_seams.m_runner.TestDomainBind(account, stopRequested, strError);
         },
-        [this] { return m_bStopRequested.load(); });
+        [this] { return Stopping(); });
     m_pAlertRuns = std::make_unique<CDomainRuns>();
     m_pScheduleRuns = std::make_unique<CDomainRuns>();
+}
+
+bool CTorvikQuellbrookSchDlg::Stopping() const
+{
+    return m_bStopRequested || ProgramStopRequested();
 }
 
 CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
@@ -149,7 +159,7 @@ void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& li
     // leave out they say themselves.
     for (const wxString& strFolderName : listing.Names())
     {
-        if (m_bStopRequested)
+        if (Stopping())
             return;
         {
             std::lock_guard<std::mutex> lock(m_settleLock);
@@ -185,7 +195,7 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
         return;
     DomainAccount& logon = connection.m_account;
     const wxString strJournal = ActionJournalPath(m_strProgramFolder, strFolderName);
-    const auto stopRequested = [this] { return m_bStopRequested.load(); };
+    const auto stopRequested = [this] { return Stopping(); };
     if (!HasOpenJournalRecords(strJournal, stopRequested))
     {
         WipeSecret(logon.m_strPassword);
@@ -260,7 +270,12 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBindWaitMilliseconds);
     for (const DueAlert& alert : due)
     {
+        // A bind the stop ended says nothing of its domain, and no run starts after it.
+        if (Stopping())
+            break;
         const BindOutcome bind = m_pBinds->Take(alert.m_strName, deadline);
+        if (Stopping())
+            break;
         // Not answered yet: tried again by a later pass, which the run list still lets run.
         if (bind.m_state == BindState::Waiting)
             continue;
@@ -452,7 +467,7 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
     try
     {
         m_seams.m_runner.RunSchedules({m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns,
-                                       m_strScheduleRunLogPath, m_notes, [this] { return m_bStopRequested.load(); },
+                                       m_strScheduleRunLogPath, m_notes, [this] { return Stopping(); },
                                        m_pScheduleBinds.get(), m_pScheduleRuns.get()});
     }
     catch (const std::exception& e)

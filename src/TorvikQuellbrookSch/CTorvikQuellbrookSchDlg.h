@@ -117,8 +117,10 @@ private:
     /// What this scheduler said once in the error files, which no pass repeats.
     CSchedulerNotes m_notes;
 
-    /// Set by the destructor; every thread of the scheduler asks it.
+    /// Set by the destructor; every thread of the scheduler asks it, through Stopping.
     std::atomic<bool> m_bStopRequested{false};
+    /// The destructor runs, or the program is being stopped (its network waits end then too).
+    bool Stopping() const;
     /// Each pass's binds, kept from pass to pass so that a late answer is not lost and the order of
     /// the outcomes holds.
     std::unique_ptr<CDomainBinds> m_pBinds;

@@ -12,6 +12,7 @@
 #include "TorvikQuellbrook/reports/AccountReportSearch.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
 #include "TorvikQuellbrookSch/DomainRuns.h"
+#include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsSession.h"
 #include "platform/text/LeadingNumber.h"
 
@@ -161,7 +162,10 @@ bool CScheduleWork::TestDomainBind(const DomainAccount& account, const std::func
                                    wxString& strError)
 {
     AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
-    return ::TestDomainBind(session, strError);
+    const bool bBound = ::TestDomainBind(session, strError);
+    if (!bBound)
+        strError = WithCutStep(strError);
+    return bBound;
 }
 
 ScheduledReportsResult CScheduleWork::BuildAccountReports(const AccountReportsRequest& request)

@@ -72,7 +72,7 @@ void NoteFailedMail(const SchedulerMail& args, const wxString& strCopy, bool bCo
         std::cerr << strLine.utf8_string() << std::endl;
 }
 
-void SendSchedulerMail(const SchedulerMail& args)
+bool SendSchedulerMail(const SchedulerMail& args)
 {
     CDovivMailManager mail(MailManagerBuild::Scheduler);
     const EmailSettings& server = args.m_server;
@@ -132,6 +132,7 @@ void SendSchedulerMail(const SchedulerMail& args)
     WipeSecret(mail.m_strPassword);
     if (mail.m_bPrivateBody)
         WipeSecret(mail.m_strBody);
+    return bSent;
 }
 }
 
@@ -154,12 +155,12 @@ wxString MailCopyFileName(const wxString& strCopyName, const wxDateTime& localTi
                             localTime.GetSecond(), localTime.GetMillisecond());
 }
 
-void SendReportMail(const SchedulerMail& mail)
+bool SendReportMail(const SchedulerMail& mail)
 {
-    SendSchedulerMail(mail);
+    return SendSchedulerMail(mail);
 }
 
-void SendActionReportMail(const SchedulerMail& mail)
+bool SendActionReportMail(const SchedulerMail& mail)
 {
-    SendSchedulerMail(mail);
+    return SendSchedulerMail(mail);
 }

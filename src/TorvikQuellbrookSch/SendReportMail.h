@@ -69,8 +69,8 @@ struct SchedulerMail
 /// the mail manager's reason in the domain's "error.txt". The port is read as its leading number; the
 /// set-password notification, which shows the new passwords, goes only over TLS, never through
 /// the external sender, and its copy is sealed with the machine key. A listed file that is not
-/// there is not attached, and the mail names it, after the files of m_notWritten.
-void SendReportMail(const SchedulerMail& mail);
+/// there is not attached, and the mail names it, after the files of m_notWritten. True when it was sent.
+bool SendReportMail(const SchedulerMail& mail);
 
 /// The same send for an action-report schedule, whose five lists are attached in their order.
-void SendActionReportMail(const SchedulerMail& mail);
+bool SendActionReportMail(const SchedulerMail& mail);

@@ -14,11 +14,41 @@
 #include "TorvikQuellbrookSch/SchedulerLock.h"
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "platform/InstanceLock.h"
+#include "platform/NetworkWaits.h"
 #include "platform/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 
 namespace
 {
+// The event loop learns of a stop signal only between its events, and a pass can hold it for a
+// while; the network waits of every thread learn of it at once from this handler, which then
+// hands the signal on to the event loop's own.
+struct sigaction g_eventLoopTerm{};
+struct sigaction g_eventLoopInt{};
+
+void OnStopSignalNow(int nSignal, siginfo_t* pInfo, void* pContext)
+{
+    RequestProgramStop();
+    const struct sigaction& next = nSignal == SIGTERM ? g_eventLoopTerm : g_eventLoopInt;
+    if (next.sa_flags & SA_SIGINFO)
+    {
+        if (next.sa_sigaction)
+            next.sa_sigaction(nSignal, pInfo, pContext);
+    }
+    else if (next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN && next.sa_handler)
+        next.sa_handler(nSignal);
+}
+
+void EndNetworkWaitsOnStop()
+{
+    struct sigaction now{};
+    now.sa_sigaction = &OnStopSignalNow;
+    now.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&now.sa_mask);
+    (void)sigaction(SIGTERM, &now, &g_eventLoopTerm);
+    (void)sigaction(SIGINT, &now, &g_eventLoopInt);
+}
+
 /// The gap between passes: kSchedulerTimerGapMs, or for a test of the program a shorter whole
 /// number of milliseconds (at least 500) in TORVIKQB_PASS_GAP_MS. Passes never come further apart.
 int PassGapMilliseconds()
@@ -79,6 +109,7 @@ public:
         RemoveLeftOverMailDataFiles(GetProgramFolder());
         SetSignalHandler(SIGTERM, &CTorvikQuellbrookSchApp::OnStopSignal);
         SetSignalHandler(SIGINT, &CTorvikQuellbrookSchApp::OnStopSignal);
+        EndNetworkWaitsOnStop();
         m_pTimers = std::make_unique<CEventLoopTimers>([this](int nTimerId) { m_pDlg->OnTimer(nTimerId); });
         m_pDlg = std::make_unique<CTorvikQuellbrookSchDlg>(
             SchedulerSeams{m_clock, *m_pTimers, m_workers, m_engine, m_runner, PassGapMilliseconds()});

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <wx/utils.h>
 
 #include "platform/NativePath.h"
+#include "platform/NetworkWaits.h"
 
 extern char** environ;
 
@@ -72,9 +74,11 @@ void Keep(std::string& kept, const char* data, ssize_t n)
 }
 
 // Reads both pipes to their end at once, so a program that fills one while the other is waited
-// on cannot block.
-void ReadToEnd(int fdOut, int fdErr, std::string& out, std::string& err)
+// on cannot block. When this program is being stopped the child is asked to stop too, so that it
+// holds up nobody's stop.
+void ReadToEnd(pid_t pid, int fdOut, int fdErr, std::string& out, std::string& err)
 {
+    bool bStopSent = false;
     pollfd fds[2] = {{fdOut, POLLIN, 0}, {fdErr, POLLIN, 0}};
     std::string* kept[2] = {&out, &err};
     char buf[4096];
@@ -83,12 +87,20 @@ void ReadToEnd(int fdOut, int fdErr, std::string& out, std::string& err)
         fds[1].fd = -1;
     while (nOpen > 0)
     {
-        if (::poll(fds, 2, -1) < 0)
+        const int nReady = ::poll(fds, 2, static_cast<int>(kStopLookInterval.count()));
+        if (nReady < 0)
         {
             if (errno == EINTR)
                 continue;
             return;
         }
+        if (!bStopSent && ProgramStopRequested())
+        {
+            ::kill(pid, SIGTERM);
+            bStopSent = true;
+        }
+        if (nReady == 0)
+            continue;
         for (int i = 0; i < 2; ++i)
         {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -161,7 +173,7 @@ ProcessRun RunProcess(const std::vector<wxString>& argv, ProgramLookup lookup, P
     }
 
     std::string out, err;
-    ReadToEnd(outPipe[0], bSeparate ? errPipe[0] : -1, out, err);
+    ReadToEnd(pid, outPipe[0], bSeparate ? errPipe[0] : -1, out, err);
     ::close(outPipe[0]);
     if (bSeparate)
         ::close(errPipe[0]);

@@ -5,6 +5,7 @@
 
 #include "TorvikQuellbrook/directory/PasswordCodec.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "platform/NetworkWaits.h"
 #include "platform/ProgramFolder.h"
 #include "platform/files/FileIo.h"
 #include "platform/mail/ExternalProgram.h"
@@ -19,7 +20,6 @@ std::mutex g_dataFileMutex;
 // With SSL on the CDO step asks for STARTTLS; a server that speaks TLS from the first byte (port
 // 465) never greets it, and the kit step, which speaks TLS at once, should not wait long for that.
 constexpr int kCdoGreetingTimeout = 5;
-constexpr std::chrono::seconds kSilentServerLimit(30);
 
 // The sender's last line of output is its reason; the earlier ones are context.
 wxString LastLine(const wxString& strText)
@@ -45,9 +45,10 @@ int CDovivMailManager::SendMail()
 {
     m_strError.clear();
     m_strMessage.clear();
-    // One limit for the whole mail: a server that accepts the connection and never answers would
-    // otherwise be waited for once per transport.
-    m_silentUntil = std::chrono::steady_clock::now() + kSilentServerLimit;
+    // One limit for a server that accepts the connection and never answers, which would otherwise
+    // be waited for once per transport. One that answers has each transport's waits: a mail's time
+    // is the sum of its steps.
+    m_silentUntil = std::chrono::steady_clock::now() + NetworkWaitLimits().m_smtpReply;
     m_bGivenUp = false;
     if (m_build == MailManagerBuild::MainProgram && SendMailWithCdo())
         return 0;
@@ -139,6 +140,8 @@ bool CDovivMailManager::SendMailWithCdo()
     if (!result)
         m_strError = result.m_strError;
     m_bGivenUp = result.m_bGivenUp;
+    if (result.m_bServerSpoke)
+        m_silentUntil = {};
     return result.m_bSent;
 }
 
@@ -152,6 +155,8 @@ int CDovivMailManager::SendMailWithKit()
     if (!result)
         m_strError = result.m_strError;
     m_bGivenUp = result.m_bGivenUp;
+    if (result.m_bServerSpoke)
+        m_silentUntil = {};
     return result.m_bSent ? 1 : 0;
 }
 

@@ -28,3 +28,7 @@ wxString Win32MessageText(DWORD nCode);
 /// call that talks to a server clears it first).
 HRESULT ADsGetLastError(DWORD& nError, wxString& strError, wxString& strProvider);
 void ADsSetLastError(DWORD nError, const wxString& strError, const wxString& strProvider);
+
+/// The text of a failure, and when the last step of a directory conversation on this thread was cut
+/// off for running too long, in brackets after it why (the server and what it did), said once.
+wxString WithCutStep(const wxString& strError);

@@ -10,6 +10,7 @@
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSearch.h"
 #include "platform/adsi/LdapConnection.h"
+#include "platform/NetworkWaits.h"
 #include "platform/text/SecretText.h"
 #include "platform/text/Utf16.h"
 
@@ -57,6 +58,14 @@ struct Modification
     }
 };
 
+// A request's end as its caller takes it: a stop ends it as it ends every wait.
+HRESULT Outcome(const LdapConnection& connection, int rc)
+{
+    if (rc == LDAP_SUCCESS)
+        return S_OK;
+    return rc == LDAP_USER_CANCELLED ? E_ABORT : connection.Failure(rc);
+}
+
 HRESULT Modify(LdapConnection& connection, const wxString& strDN, std::vector<Modification>& mods)
 {
     std::vector<LDAPMod*> array;
@@ -67,8 +76,12 @@ HRESULT Modify(LdapConnection& connection, const wxString& strDN, std::vector<Mo
     }
     array.push_back(nullptr);
     ADsSetLastError(0, wxString(), wxString());
-    const int rc = ldap_modify_ext_s(connection.Handle(), Utf8(strDN).c_str(), array.data(), nullptr, nullptr);
-    return rc == LDAP_SUCCESS ? S_OK : connection.Failure(rc);
+    connection.BeginStep(NetworkWaitLimits().m_ldapOperation, "change");
+    int nMsgId = -1;
+    int rc = ldap_modify_ext(connection.Handle(), Utf8(strDN).c_str(), array.data(), nullptr, nullptr, &nMsgId);
+    if (rc == LDAP_SUCCESS)
+        rc = connection.AwaitAnswer(nMsgId);
+    return Outcome(connection, rc);
 }
 }
 
@@ -313,9 +326,13 @@ HRESULT AdsObject::MoveHere(const wxString& strSourcePath, const wxString& strNe
     SplitDN(source.m_strDN, strRDN, strParentDN);
     const std::string strNewRDN = Utf8(strNewName.empty() ? strRDN : strNewName);
     ADsSetLastError(0, wxString(), wxString());
-    const int rc = ldap_rename_s(m_connection->Handle(), Utf8(source.m_strDN).c_str(), strNewRDN.c_str(),
-                                 Utf8(m_strDN).c_str(), 1, nullptr, nullptr);
-    return rc == LDAP_SUCCESS ? S_OK : m_connection->Failure(rc);
+    m_connection->BeginStep(NetworkWaitLimits().m_ldapOperation, "move");
+    int nMsgId = -1;
+    int rc = ldap_rename(m_connection->Handle(), Utf8(source.m_strDN).c_str(), strNewRDN.c_str(),
+                         Utf8(m_strDN).c_str(), 1, nullptr, nullptr, &nMsgId);
+    if (rc == LDAP_SUCCESS)
+        rc = m_connection->AwaitAnswer(nMsgId);
+    return Outcome(*m_connection, rc);
 }
 
 HRESULT AdsObject::Delete(const wxString& strClass, const wxString& strRelativeName)
@@ -334,8 +351,12 @@ HRESULT AdsObject::Delete(const wxString& strClass, const wxString& strRelativeN
     if (!classes || classes->m_values.empty() ||
         strcasecmp(classes->m_values.back().c_str(), Utf8(strClass).c_str()) != 0)
         return E_ADS_BAD_PARAMETER;
-    const int rc = ldap_delete_ext_s(m_connection->Handle(), strDN.c_str(), nullptr, nullptr);
-    return rc == LDAP_SUCCESS ? S_OK : m_connection->Failure(rc);
+    m_connection->BeginStep(NetworkWaitLimits().m_ldapOperation, "delete");
+    int nMsgId = -1;
+    int rc = ldap_delete_ext(m_connection->Handle(), strDN.c_str(), nullptr, nullptr, &nMsgId);
+    if (rc == LDAP_SUCCESS)
+        rc = m_connection->AwaitAnswer(nMsgId);
+    return Outcome(*m_connection, rc);
 }
 
 HRESULT AdsObject::SetSearchPreference(const std::vector<AdsSearchPref>& prefs)

@@ -11,13 +11,28 @@
 
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/LdapSettings.h"
+#include "platform/NetworkWaits.h"
 #include "platform/text/SecretText.h"
 
 namespace
 {
+// The last step cut off on this thread, until it is named or another step begins.
+thread_local wxString t_strCutStep;
+
+std::chrono::milliseconds ReplyLimit()
+{
+    return NetworkWaitLimits().m_ldapReply;
+}
+
 timeval OperationTimeout()
 {
-    return timeval{kLdapOperationTimeoutSeconds, 0};
+    const auto ms = ReplyLimit().count();
+    return timeval{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+}
+
+wxString Seconds(std::chrono::milliseconds span)
+{
+    return wxString::Format("%g s", static_cast<double>(span.count()) / 1000.0);
 }
 
 std::string Utf8(const wxString& text)
@@ -54,11 +69,11 @@ HRESULT Fail(LDAP* ld, int nLdapResult, const char* pszDiagnostic)
 
 // libldap bounds the connect and every wait for an answer, but not the TLS handshake of LDAPS:
 // against a server that takes the connection and then says nothing, it retries its read for
-// ever. A layer under the TLS layer waits at most the operation time-out for the socket before
-// each read or write and then fails it outright, which ends the handshake (or a stalled answer).
-// The wait goes in short slices when the connection has a stop check, so that a stop ends a
-// handshake with a server that has gone silent.
-constexpr int kStopSliceMilliseconds = 100;
+// ever; and a wait for an answer that comes a byte at a time restarts on every byte. A layer
+// under the TLS layer waits at most the reply limit for the socket before each read or write,
+// and no read or write goes on once the step has run out: either fails it outright, which ends
+// the handshake (or the answer). The wait goes in short slices, so that a stop ends it too.
+constexpr int kStopSliceMilliseconds = static_cast<int>(kStopLookInterval.count());
 
 bool SocketReady(Sockbuf_IO_Desc* sbiod, short nEvents)
 {
@@ -66,21 +81,25 @@ bool SocketReady(Sockbuf_IO_Desc* sbiod, short nEvents)
     if (ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0)
         return true; // nothing to wait on: let the layer below answer
     const auto* connection = static_cast<const LdapConnection*>(sbiod->sbiod_pvt);
-    const bool bSliced = connection && connection->HasStopCheck();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLdapOperationTimeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + ReplyLimit();
     pollfd p{fd, nEvents, 0};
     int n;
     for (;;)
     {
-        if (bSliced && connection->StopRequested())
+        if (connection ? connection->StopRequested() : ProgramStopRequested())
         {
             errno = ECANCELED;
             return false;
         }
-        n = poll(&p, 1, bSliced ? kStopSliceMilliseconds : kLdapOperationTimeoutSeconds * 1000);
+        if (connection && connection->StepRanOut())
+        {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        n = poll(&p, 1, kStopSliceMilliseconds);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n != 0 || !bSliced || std::chrono::steady_clock::now() >= deadline)
+        if (n != 0 || std::chrono::steady_clock::now() >= deadline)
             break;
     }
     if (n == 0)
@@ -240,6 +259,47 @@ LdapConnection::LdapConnection(LDAP* ld, const wxString& strServer, std::functio
 {
 }
 
+bool LdapConnection::StopRequested() const
+{
+    return ProgramStopRequested() || (m_stopRequested && m_stopRequested());
+}
+
+void LdapConnection::BeginStep(std::chrono::milliseconds limit, const char* pszStep)
+{
+    m_stepLimit = limit;
+    m_pszStep = pszStep;
+    m_stepEnd = std::chrono::steady_clock::now() + limit;
+    m_strStepCut.clear();
+    t_strCutStep.clear();
+}
+
+bool LdapConnection::StepRanOut() const
+{
+    if (!m_strStepCut.empty())
+        return true;
+    if (std::chrono::steady_clock::now() < m_stepEnd)
+        return false;
+    // A server that keeps sending never lets the reply limit run out: only the step's does.
+    m_strStepCut = wxString::Format("the server %s kept sending without ending its answer to the %s for %s",
+                                    m_strServer, m_pszStep, Seconds(m_stepLimit));
+    t_strCutStep = m_strStepCut;
+    return true;
+}
+
+wxString WithCutStep(const wxString& strError)
+{
+    if (t_strCutStep.empty())
+        return strError;
+    wxString strText = strError;
+    strText.Trim(true);
+    const bool bStop = strText.EndsWith(".");
+    if (bStop)
+        strText.RemoveLast();
+    strText += " (" + t_strCutStep + ")" + (bStop ? "." : "");
+    t_strCutStep.clear();
+    return strText;
+}
+
 HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const wxString& strPassword,
                              std::shared_ptr<LdapConnection>& connection, std::function<bool()> stopRequested)
 {
@@ -270,6 +330,9 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
     }
     std::shared_ptr<LdapConnection> opened(new LdapConnection(ld, path.m_strServer, std::move(stopRequested)));
 
+    // The connect, StartTLS, the handshake and the bind are one step; libldap connects lazily, on
+    // the first request.
+    opened->BeginStep(NetworkWaitLimits().m_ldapBind, "bind");
     rc = SetConnectionOptions(ld, opened->m_callbacks.get());
     if (rc == LDAP_SUCCESS && !path.UsesLdaps())
         rc = opened->StartTls();
@@ -279,7 +342,7 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
     if (opened->StopRequested())
         return E_ABORT;
     if (rc != LDAP_SUCCESS)
-        return Fail(ld, rc, nullptr);
+        return opened->Failure(rc);
     connection = std::move(opened);
     return S_OK;
 }
@@ -287,22 +350,18 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
 int LdapConnection::WaitForResult(int nMsgId, int nAll, LDAPMessage** msg, bool& bStopped) const
 {
     bStopped = false;
-    if (!m_stopRequested)
-    {
-        timeval tv = OperationTimeout();
-        return ldap_result(m_ld, nMsgId, nAll, &tv, msg);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLdapOperationTimeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + ReplyLimit();
     for (;;)
     {
-        if (m_stopRequested())
+        if (StopRequested())
         {
             bStopped = true;
             return 0;
         }
         timeval tv{0, kStopSliceMilliseconds * 1000};
         const int nType = ldap_result(m_ld, nMsgId, nAll, &tv, msg);
-        if (nType != 0 || std::chrono::steady_clock::now() >= deadline)
+        // A step that ran out while the reads waited ends the wait as a time-out does.
+        if (nType != 0 || std::chrono::steady_clock::now() >= deadline || StepRanOut())
             return nType;
     }
 }
@@ -330,6 +389,22 @@ int AnswerOf(LDAP* ld, int nType, LDAPMessage* msg)
     const int rc = ldap_parse_result(ld, msg, &nResult, nullptr, nullptr, nullptr, nullptr, 1);
     return rc != LDAP_SUCCESS ? rc : nResult;
 }
+}
+
+int LdapConnection::AwaitAnswer(int nMsgId)
+{
+    LDAPMessage* msg = nullptr;
+    bool bStopped = false;
+    const int nType = WaitForResult(nMsgId, LDAP_MSG_ALL, &msg, bStopped);
+    if (bStopped || nType == 0)
+        ldap_abandon_ext(m_ld, nMsgId, nullptr, nullptr);
+    if (bStopped)
+    {
+        if (msg)
+            ldap_msgfree(msg);
+        return LDAP_USER_CANCELLED;
+    }
+    return AnswerOf(m_ld, nType, msg);
 }
 
 int LdapConnection::StartTls()
@@ -368,6 +443,10 @@ LdapConnection::~LdapConnection()
 
 HRESULT LdapConnection::Failure(int nLdapResult, const char* pszDiagnostic) const
 {
+    // A step cut off is told by why, not by the lost connection libldap sees; a time-out, so that
+    // it is not taken for a dropped connection and sent again.
+    if (!m_strStepCut.empty())
+        return Fail(m_ld, LDAP_TIMEOUT, m_strStepCut.utf8_str());
     return Fail(m_ld, nLdapResult, pszDiagnostic);
 }
 
@@ -377,6 +456,7 @@ HRESULT LdapConnection::ReadEntry(const std::string& strDN, const std::vector<st
     std::vector<std::string> names = attributes;
     std::vector<char*> array = AttributeArray(names);
     timeval tv = OperationTimeout();
+    BeginStep(NetworkWaitLimits().m_ldapOperation, "read");
     int nMsgId = -1;
     int rc = ldap_search_ext(m_ld, strDN.c_str(), LDAP_SCOPE_BASE, "(objectClass=*)",
                              names.empty() ? nullptr : array.data(), 0, nullptr, nullptr, &tv, 0, &nMsgId);
@@ -450,6 +530,7 @@ HRESULT LdapSearch::SendRequest()
     std::vector<std::string> names = m_attributes;
     std::vector<char*> array = AttributeArray(names);
     timeval tv = OperationTimeout();
+    m_connection->BeginStep(NetworkWaitLimits().m_ldapOperation, "search");
     const int rc = ldap_search_ext(ld, m_strBase.c_str(), m_nScope, m_strFilter.c_str(),
                                    names.empty() ? nullptr : array.data(), 0, controls.data(), nullptr, &tv, 0,
                                    &m_nMsgId);

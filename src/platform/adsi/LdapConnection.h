@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +17,8 @@ typedef struct ldap LDAP;
 typedef struct ldapmsg LDAPMessage;
 struct ldap_conncb;
 
-/// Seconds a connection attempt may take, and each request's wait for the server's next answer.
+/// Seconds a connection attempt may take, and each request's wait for the server's next answer
+/// (shortened for tests of the programs with the other network waits, see NetworkWaits.h).
 constexpr int kLdapConnectTimeoutSeconds = 5;
 constexpr int kLdapOperationTimeoutSeconds = 15;
 
@@ -65,11 +67,20 @@ public:
     /// Reads one entry (base scope), with the attributes asked for (empty: all user attributes).
     HRESULT ReadEntry(const std::string& strDN, const std::vector<std::string>& attributes, LdapEntry& entry);
 
-    bool HasStopCheck() const { return static_cast<bool>(m_stopRequested); }
-    bool StopRequested() const { return m_stopRequested && m_stopRequested(); }
-    /// ldap_result for one request within the operation time-out, in short slices when there is a
-    /// stop check; bStopped tells a stop from a time-out (both give 0).
+    /// The caller's stop check, or the program's stop.
+    bool StopRequested() const;
+    /// ldap_result for one request within the reply limit, looking for the stop in short slices;
+    /// bStopped tells a stop from a time-out (both give 0).
     int WaitForResult(int nMsgId, int nAll, LDAPMessage** msg, bool& bStopped) const;
+    /// The answer of a request sent: its result code, LDAP_USER_CANCELLED at a stop. A request
+    /// not answered is abandoned.
+    int AwaitAnswer(int nMsgId);
+
+    /// A new step of the conversation (one request and its whole answer) with its limit; a step
+    /// that runs out fails its reads and writes, and the failure names it.
+    void BeginStep(std::chrono::milliseconds limit, const char* pszStep);
+    /// True once the step in hand has run out; its reason is kept for the step's failure.
+    bool StepRanOut() const;
 
 private:
     LdapConnection(LDAP* ld, const wxString& strServer, std::function<bool()> stopRequested);
@@ -79,6 +90,10 @@ private:
     LDAP* m_ld;
     wxString m_strServer;
     std::function<bool()> m_stopRequested;
+    std::chrono::steady_clock::time_point m_stepEnd = std::chrono::steady_clock::time_point::max();
+    std::chrono::milliseconds m_stepLimit{0};
+    const char* m_pszStep = "";
+    mutable wxString m_strStepCut; ///< why the step in hand was cut off; empty while it runs
     std::unique_ptr<ldap_conncb> m_callbacks; ///< must outlive m_ld, which points at it
 };
 

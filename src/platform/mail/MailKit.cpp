@@ -16,6 +16,9 @@ SmtpResult KitSendMail(const SmtpServer& server, int nSSL, const MailMessage& me
     const SmtpResult first = SendMailMessage(attempt, message);
     if (first || first.m_bGivenUp)
         return first;
+    // A server that answered the first attempt is there: the retry gets waits of its own.
+    if (first.m_bServerSpoke)
+        attempt.m_silentUntil = {};
     if (nSSL == 0)
     {
         if (server.m_bAuthenticate || server.m_bPrivateContent)

@@ -20,6 +20,7 @@
 #include <vmime/utility/encoder/qpEncoder.hpp>
 #include <vmime/vmime.hpp>
 
+#include "platform/NetworkWaits.h"
 #include "platform/files/FileIo.h"
 
 const char kSystemRootCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
@@ -151,21 +152,65 @@ wxString FromVmime(const std::string& text)
 }
 
 // What the tracer sees of one connection: whether the server has said anything yet (the time-out
-// of every wait is the greeting's own until then) and its last reply line, which vmime's logon
-// failure leaves out. Sent lines are not kept: they hold the logon.
-constexpr std::chrono::seconds kAnswerTimeout(30);
-
+// of every wait is the greeting's own until then), its last reply line, which vmime's logon
+// failure leaves out, and the step in hand. vmime restarts its wait on every byte that comes, so
+// each step (the greeting, each command with its answer, the data) has a limit of its own too,
+// which a server that keeps sending without ending its answer cannot put off. Sent lines are not
+// kept: they hold the logon.
 struct ConnectionWatch
 {
     std::atomic<bool> m_bGreeted{false};
     /// A wait ran out: what failed then failed for want of an answer.
     std::atomic<bool> m_bTimedOut{false};
+    /// The step's own limit ran out.
+    std::atomic<bool> m_bStepCut{false};
     std::chrono::seconds m_greetingTimeout{0};
     std::chrono::steady_clock::time_point m_silentUntil{};
     const std::atomic<bool>* m_pCancel = nullptr;
     std::mutex m_mutex;
     std::string m_strLastReply;
+    std::chrono::steady_clock::time_point m_stepEnd = std::chrono::steady_clock::time_point::max();
+    const char* m_pszStep = "its greeting";
+
+    void BeginStep(const char* pszStep)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pszStep = pszStep;
+        m_stepEnd = std::chrono::steady_clock::now() + NetworkWaitLimits().m_smtpStep;
+    }
+    bool InStep(const char* pszStep)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pszStep == pszStep;
+    }
+    bool StepRanOut()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return std::chrono::steady_clock::now() >= m_stepEnd;
+    }
+    bool Cancelled() const { return ProgramStopRequested() || (m_pCancel && m_pCancel->load()); }
 };
+
+const char kLogonStep[] = "the logon";
+
+// The step a sent line begins, named by its command; null for a line that is none, which is
+// the logon's answer to a challenge after AUTH (and holds its secrets, so nothing of it is kept).
+const char* StepOf(const std::string& strLine)
+{
+    static const char* const kCommands[] = {"EHLO", "HELO", "STARTTLS", "MAIL", "RCPT", "DATA", "QUIT", "RSET"};
+    for (const char* pszCommand : kCommands)
+    {
+        const size_t n = std::strlen(pszCommand);
+        if (strLine.size() >= n && strncasecmp(strLine.c_str(), pszCommand, n) == 0 &&
+            (strLine.size() == n || strLine[n] == ' ' || strLine[n] == '\r'))
+            return pszCommand;
+    }
+    if (strncasecmp(strLine.c_str(), "AUTH", 4) == 0)
+        return kLogonStep;
+    if (strLine == ".")
+        return "the data";
+    return nullptr;
+}
 
 class WatchTimeoutHandler : public vmime::net::timeoutHandler
 {
@@ -174,13 +219,19 @@ public:
 
     bool isTimeOut() override
     {
-        if (m_state->m_pCancel && m_state->m_pCancel->load())
+        if (m_state->Cancelled())
             return true;
+        if (m_state->StepRanOut())
+        {
+            m_state->m_bStepCut = true;
+            return true;
+        }
         if (!m_state->m_bGreeted && m_state->m_silentUntil != std::chrono::steady_clock::time_point() &&
             std::chrono::steady_clock::now() >= m_state->m_silentUntil)
             return true;
         const bool bShort = !m_state->m_bGreeted && m_state->m_greetingTimeout.count() > 0;
-        const auto limit = bShort ? m_state->m_greetingTimeout : kAnswerTimeout;
+        const auto limit = bShort ? std::chrono::duration_cast<std::chrono::milliseconds>(m_state->m_greetingTimeout)
+                                  : NetworkWaitLimits().m_smtpReply;
         if (std::chrono::steady_clock::now() - m_start < limit)
             return false;
         m_state->m_bTimedOut = true;
@@ -222,7 +273,13 @@ public:
         const std::lock_guard<std::mutex> lock(m_state->m_mutex);
         m_state->m_strLastReply = line;
     }
-    void traceSend(const vmime::string&) override {}
+    void traceSend(const vmime::string& line) override
+    {
+        // What vmime traces besides commands (its own notes) begins no step, but in the logon.
+        const char* pszStep = StepOf(line);
+        if (pszStep || m_state->InStep(kLogonStep))
+            m_state->BeginStep(pszStep ? pszStep : kLogonStep);
+    }
 
 private:
     std::shared_ptr<ConnectionWatch> m_state;
@@ -453,9 +510,13 @@ wxString Where(const SmtpServer& server)
 
 // The reason of a failed send in words: the server's reply where there is one.
 wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e, const std::string& strLastReply,
-                         bool bTimedOut)
+                         bool bTimedOut, const char* pszCutStep)
 {
     using namespace vmime::exceptions;
+    if (pszCutStep)
+        return wxString::Format("The SMTP server %s kept sending without ending its answer to %s for %g s.",
+                                Where(server), pszCutStep,
+                                static_cast<double>(NetworkWaitLimits().m_smtpStep.count()) / 1000.0);
     if (dynamic_cast<const vmime::security::cert::certificateException*>(&e))
         return wxString::Format("The certificate of the SMTP server %s is not trusted: %s", Where(server),
                                 FromVmime(e.what()));
@@ -633,6 +694,7 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
         state->m_greetingTimeout = std::chrono::seconds(std::max(server.m_nGreetingTimeout, 0));
         state->m_silentUntil = server.m_silentUntil;
         state->m_pCancel = server.m_pCancel;
+        state->BeginStep("its greeting");
         transport->setTimeoutHandlerFactory(vmime::make_shared<WatchTimeoutFactory>(state));
         transport->setTracerFactory(vmime::make_shared<WatchTracerFactory>(state));
 
@@ -649,20 +711,23 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
     catch (const vmime::exception& e)
     {
         std::string strLastReply;
+        const char* pszCutStep = nullptr;
         {
             const std::lock_guard<std::mutex> lock(state->m_mutex);
             strLastReply = state->m_strLastReply;
+            if (state->m_bStepCut)
+                pszCutStep = state->m_pszStep;
         }
-        const bool bCancelled = server.m_pCancel && server.m_pCancel->load();
+        const bool bCancelled = state->Cancelled();
         const bool bSilent = !state->m_bGreeted && server.m_silentUntil != std::chrono::steady_clock::time_point() &&
                              std::chrono::steady_clock::now() >= server.m_silentUntil;
         const wxString strError = bCancelled ? wxString("The mail was cancelled.")
                                   : bSilent  ? wxString::Format("The SMTP server %s did not answer in time.", Where(server))
-                                             : DescribeFailure(server, e, strLastReply, state->m_bTimedOut);
+                                             : DescribeFailure(server, e, strLastReply, state->m_bTimedOut, pszCutStep);
         try
         {
-            // A server that never answered would keep QUIT waiting too.
-            if (transport && transport->isConnected() && !bCancelled && !bSilent)
+            // A server that never answered, or never ended an answer, would keep QUIT waiting too.
+            if (transport && transport->isConnected() && !bCancelled && !bSilent && !pszCutStep)
                 transport->disconnect();
         }
         catch (...)
@@ -670,6 +735,7 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
         }
         SmtpResult result = SmtpResult::Failure(strError);
         result.m_bGivenUp = bCancelled || bSilent;
+        result.m_bServerSpoke = state->m_bGreeted;
         return result;
     }
     catch (const std::exception& e)

@@ -35,9 +35,10 @@ struct SmtpServer
     /// for its greeting, so a short wait lets the caller move on to implicit TLS soon.
     int m_nGreetingTimeout = 0;
     /// Set: a server that has said nothing by then is given up on, whatever the waits above; the
-    /// caller's one limit for every attempt at one mail.
+    /// caller's one limit for every attempt at one mail until the server has said something.
     std::chrono::steady_clock::time_point m_silentUntil{};
-    /// Set by another thread: the send stops at its next wait.
+    /// Set by another thread: the send stops at its next wait, as it does when the program is
+    /// being stopped.
     const std::atomic<bool>* m_pCancel = nullptr;
 };
 
@@ -66,15 +67,19 @@ struct [[nodiscard]] SmtpResult
     /// The server said nothing by m_silentUntil, or the send was cancelled: another attempt at
     /// the same mail would wait in vain.
     bool m_bGivenUp = false;
+    /// The server said something before the send failed: it is there, and another attempt gets
+    /// its own waits.
+    bool m_bServerSpoke = false;
 
-    static SmtpResult Sent() { return SmtpResult{true, wxString(), false}; }
-    static SmtpResult Failure(const wxString& strError) { return SmtpResult{false, strError, false}; }
+    static SmtpResult Sent() { return SmtpResult{true, wxString(), false, true}; }
+    static SmtpResult Failure(const wxString& strError) { return SmtpResult{false, strError, false, false}; }
     explicit operator bool() const { return m_bSent; }
 };
 
-/// Builds the mail and sends it; never throws. Every network step has a time-out (the greeting's
-/// own when it is set, else vmime's 30 s), so a silent server ends the send with a failure rather
-/// than a hang.
+/// Builds the mail and sends it; never throws. Every wait for the server has a time-out (the
+/// greeting's own when it is set, else 30 s without a byte) and every step (the greeting, each
+/// command with its answer, the data) one of 2 minutes, so neither a silent server nor one that
+/// keeps talking ends the send with anything but a failure. See NetworkWaits.h.
 SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content);
 
 /// A mail built into the bytes that go on the wire, which a message file (".eml") holds as they
