@@ -63,8 +63,8 @@ CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : 
             return m_seams.m_runner.TestDomainBind(account, stopRequested, strError);
         },
         [this] { return m_bStopRequested.load(); });
-    m_pAlertRuns = std::make_unique<CDomainRuns>();
-    m_pScheduleRuns = std::make_unique<CDomainRuns>();
+    m_pAlertRuns = std::make_unique<CDomainRuns>("alert and actions run", m_seams.m_nLongRunMs);
+    m_pScheduleRuns = std::make_unique<CDomainRuns>("scheduled reports run", m_seams.m_nLongRunMs);
 }
 
 CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
@@ -237,6 +237,7 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
 {
     // What ended since the last pass counts before anything is found due again.
     EndAlertRuns(std::chrono::steady_clock::now());
+    m_pAlertRuns->SayLongRuns();
     std::vector<DueAlert> due;
     for (const PassDomainFolder& folder : DomainFoldersOfPass(m_notes))
     {
@@ -397,7 +398,7 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
         }
     };
     m_alertRuns.emplace(strFolderName, pRun);
-    if (!m_pAlertRuns->Start(strFolderName, work))
+    if (!m_pAlertRuns->Start(strFolderName, work, strFolder))
         work();
 }
 

@@ -19,19 +19,32 @@
 
 namespace
 {
-/// The gap between passes: kSchedulerTimerGapMs, or for a test of the program a shorter whole
-/// number of milliseconds (at least 500) in TORVIKQB_PASS_GAP_MS. Passes never come further apart.
-int PassGapMilliseconds()
+/// For a test of the program, a shorter whole number of milliseconds (nLeast to nUsual) in the
+/// variable; nUsual otherwise. Nothing comes later than usual.
+int ShortenedMilliseconds(const char* pszVariable, int nLeast, int nUsual)
 {
-    const char* pszGap = std::getenv("TORVIKQB_PASS_GAP_MS");
-    if (!pszGap || !*pszGap)
-        return kSchedulerTimerGapMs;
+    const char* pszValue = std::getenv(pszVariable);
+    if (!pszValue || !*pszValue)
+        return nUsual;
     char* pszEnd = nullptr;
     errno = 0;
-    const long nGap = std::strtol(pszGap, &pszEnd, 10);
-    if (errno != 0 || *pszEnd != '\0' || nGap < 500 || nGap > kSchedulerTimerGapMs)
-        return kSchedulerTimerGapMs;
-    return static_cast<int>(nGap);
+    const long nValue = std::strtol(pszValue, &pszEnd, 10);
+    if (errno != 0 || *pszEnd != '\0' || nValue < nLeast || nValue > nUsual)
+        return nUsual;
+    return static_cast<int>(nValue);
+}
+
+/// The gap between passes: kSchedulerTimerGapMs, or at least 500 ms in TORVIKQB_PASS_GAP_MS.
+int PassGapMilliseconds()
+{
+    return ShortenedMilliseconds("TORVIKQB_PASS_GAP_MS", 500, kSchedulerTimerGapMs);
+}
+
+/// How long a run goes before it is named: kLongRunMilliseconds, or at least 1 s in
+/// TORVIKQB_LONG_RUN_MS.
+int LongRunMilliseconds()
+{
+    return ShortenedMilliseconds("TORVIKQB_LONG_RUN_MS", 1000, kLongRunMilliseconds);
 }
 }
 
@@ -81,7 +94,8 @@ public:
         SetSignalHandler(SIGINT, &CTorvikQuellbrookSchApp::OnStopSignal);
         m_pTimers = std::make_unique<CEventLoopTimers>([this](int nTimerId) { m_pDlg->OnTimer(nTimerId); });
         m_pDlg = std::make_unique<CTorvikQuellbrookSchDlg>(
-            SchedulerSeams{m_clock, *m_pTimers, m_workers, m_engine, m_runner, PassGapMilliseconds()});
+            SchedulerSeams{m_clock, *m_pTimers, m_workers, m_engine, m_runner, PassGapMilliseconds(),
+                           LongRunMilliseconds()});
         m_pDlg->OnInitDialog();
         return true;
     }
