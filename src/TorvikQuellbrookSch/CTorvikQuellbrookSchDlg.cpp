@@ -238,6 +238,7 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     // What ended since the last pass counts before anything is found due again.
     EndAlertRuns(std::chrono::steady_clock::now());
     m_pAlertRuns->SayLongRuns();
+    m_pAlertRuns->GiveBackMemory();
     std::vector<DueAlert> due;
     for (const PassDomainFolder& folder : DomainFoldersOfPass(m_notes))
     {
@@ -277,6 +278,7 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     }
     // A run that stalls costs the others this wait at most; it is ended by a later pass.
     EndAlertRuns(std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds));
+    m_pAlertRuns->GiveBackMemory();
 }
 
 bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAlert& due)

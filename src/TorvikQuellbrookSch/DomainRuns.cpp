@@ -1,5 +1,7 @@
 #include "TorvikQuellbrookSch/DomainRuns.h"
 
+#include <malloc.h>
+
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -64,6 +66,7 @@ bool CDomainRuns::Start(const wxString& strDomain, std::function<void()> work, c
             {
                 std::lock_guard<std::mutex> guard(m_lock);
                 run.m_bDone = true;
+                m_bEndedSinceGiveBack = true;
             }
             m_ended.notify_all();
         });
@@ -135,4 +138,15 @@ void CDomainRuns::SayLongRuns()
     // Written without the lock: a run that ends meanwhile is not kept waiting for the file.
     for (const auto& [strFolder, strLine] : lines)
         AppendDomainErrorLine(strFolder, strLine);
+}
+
+void CDomainRuns::GiveBackMemory()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_bEndedSinceGiveBack)
+            return;
+        m_bEndedSinceGiveBack = false;
+    }
+    (void)::malloc_trim(0);
 }

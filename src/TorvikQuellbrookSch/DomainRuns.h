@@ -16,11 +16,12 @@
 // folder's name, so that a copy of a folder that stalls holds up no other folder of its domain. A
 // run still going long after it started is named once in its folder's error file.
 //
-// Threads: Start, IsGoing, WaitFor, SayLongRuns and the destructor are called from one thread at a
-// time (the dialog thread, or one schedule worker); Stop from any. A run's thread touches what its work was
-// given; the run's end is handed over under the lock, so that what the work wrote is the caller's
-// to read once WaitFor said it ended. The destructor waits for every run: a run ends when its work
-// does, which is bounded by the network time-outs of the directory and the mail.
+// Threads: Start, IsGoing, WaitFor, SayLongRuns, GiveBackMemory and the destructor are called from
+// one thread at a time (the dialog thread, or one schedule worker); Stop from any. A run's thread
+// touches what its work was given; the run's end is handed over under the lock, so that what the
+// work wrote is the caller's to read once WaitFor said it ended. The destructor waits for every
+// run: a run ends when its work does, which is bounded by the network time-outs of the directory
+// and the mail.
 
 /// How long a pass waits, from the start of its runs, for its domains' work to end.
 constexpr int kRunWaitMilliseconds = 3000;
@@ -52,6 +53,10 @@ public:
     /// Names in its folder's error file, once, each run going for longer than the constructor's
     /// bound; each pass calls it.
     void SayLongRuns();
+    /// Hands the memory freed by the runs that ended since the last call back to the system; each
+    /// pass calls it once its waits are over. The allocator would keep it for good: a hundred
+    /// stalled runs' directory answers and TLS state are freed at their end, but their pages stay.
+    void GiveBackMemory();
 
 private:
     struct Run
@@ -70,6 +75,7 @@ private:
     std::condition_variable m_ended;
     std::map<wxString, std::unique_ptr<Run>> m_runs; ///< by domain; only the caller removes
     bool m_bStopped = false;
+    bool m_bEndedSinceGiveBack = false;
     const wxString m_strKind;
     const std::chrono::milliseconds m_longRun;
 };

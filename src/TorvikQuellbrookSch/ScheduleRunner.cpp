@@ -353,7 +353,10 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
 void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
 {
     if (context.m_pRuns)
+    {
         context.m_pRuns->SayLongRuns();
+        context.m_pRuns->GiveBackMemory();
+    }
     std::vector<DueDomain> due;
     for (const PassDomainFolder& folder : DomainFoldersOfPass(context.m_notes))
     {
@@ -425,4 +428,5 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds);
     for (const wxString& strKey : started)
         (void)context.m_pRuns->WaitFor(strKey, runDeadline);
+    context.m_pRuns->GiveBackMemory();
 }

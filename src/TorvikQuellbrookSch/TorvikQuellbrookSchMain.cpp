@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 
+#include <malloc.h>
+
 #include <wx/app.h>
 
 #include "TorvikQuellbrook/reports/MailDataFile.h"
@@ -19,6 +21,9 @@
 
 namespace
 {
+/// The allocator's arenas the scheduler's threads share.
+constexpr int kMallocArenas = 2;
+
 /// For a test of the program, a shorter whole number of milliseconds (nLeast to nUsual) in the
 /// variable; nUsual otherwise. Nothing comes later than usual.
 int ShortenedMilliseconds(const char* pszVariable, int nLeast, int nUsual)
@@ -55,6 +60,10 @@ class CTorvikQuellbrookSchApp : public wxAppConsole
 public:
     bool OnInit() override
     {
+        // Each thread that allocates gets an arena of its own, up to eight per core, and what a
+        // run frees there stays with it: a hundred domains stalled at once held several times the
+        // memory they used. The runs wait on the network, not on the allocator.
+        (void)::mallopt(M_ARENA_MAX, kMallocArenas);
         const wxString strLockFolder = ServiceLockFolder(GetProgramFolder());
         m_pLock = std::make_unique<CInstanceLock>(strLockFolder, SCHEDULER_LOCK_NAME);
         // Without the lock another scheduler may act on the same accounts.

@@ -642,7 +642,13 @@ TEST_F(SchedulerProgramTest, AFolderWhoseDomainNameCannotBeAFolderRunsNoReportAn
         const char* domain;
     } planted[] = {{"ADOTS", "../../../x"}, {"ACOLON", "CO:RP"}, {"AUP", ".."}, {"ALONG", "QUELLBROOKQUELLBR"}};
     for (const auto& p : planted)
-        MakeDueFolder(Prog("info/") + p.folder, p.domain, PeerValue("TQB_DC1"), std::string(p.folder) + " report");
+    {
+        // The settings pages write no such name: a member plants it in place of the first line.
+        MakeDueFolder(Prog("info/") + p.folder, "PLANTED", PeerValue("TQB_DC1"), std::string(p.folder) + " report");
+        const std::string connection = Prog("info/") + p.folder + "/AdsSetting/AdsSettingFile";
+        const std::string bytes = ReadAllBytes(connection);
+        WriteAllBytes(connection, LeBytes(p.domain) + bytes.substr(LeBytes("PLANTED").size()));
+    }
     MakeDueFolder(Prog("info/QUELLBROOK"), "QUELLBROOK", PeerValue("TQB_DC1"), "Real report");
     fs::create_directories(Prog("ZMRKReports/CSV/ZKEEP"));
     WriteAllBytes(Prog("ZMRKReports/CSV/ZKEEP/Inactive Accounts Report.CSV"), "another domain's");
