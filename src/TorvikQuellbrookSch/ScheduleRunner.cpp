@@ -428,5 +428,6 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds);
     for (const wxString& strKey : started)
         (void)context.m_pRuns->WaitFor(strKey, runDeadline);
-    context.m_pRuns->GiveBackMemory();
+    if (context.m_pRuns)
+        context.m_pRuns->GiveBackMemory();
 }
