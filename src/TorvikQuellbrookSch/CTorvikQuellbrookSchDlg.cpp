@@ -68,8 +68,8 @@ CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : 
             return m_seams.m_runner.TestDomainBind(account, stopRequested, strError);
         },
         [this] { return Stopping(); });
-    m_pAlertRuns = std::make_unique<CDomainRuns>();
-    m_pScheduleRuns = std::make_unique<CDomainRuns>();
+    m_pAlertRuns = std::make_unique<CDomainRuns>("alert and actions run", m_seams.m_nLongRunMs);
+    m_pScheduleRuns = std::make_unique<CDomainRuns>("scheduled reports run", m_seams.m_nLongRunMs);
 }
 
 bool CTorvikQuellbrookSchDlg::Stopping() const
@@ -247,6 +247,8 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
 {
     // What ended since the last pass counts before anything is found due again.
     EndAlertRuns(std::chrono::steady_clock::now());
+    m_pAlertRuns->SayLongRuns();
+    m_pAlertRuns->GiveBackMemory();
     std::vector<DueAlert> due;
     for (const PassDomainFolder& folder : DomainFoldersOfPass(m_notes))
     {
@@ -291,6 +293,7 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     }
     // A run that stalls costs the others this wait at most; it is ended by a later pass.
     EndAlertRuns(std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds));
+    m_pAlertRuns->GiveBackMemory();
 }
 
 bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAlert& due)
@@ -412,7 +415,7 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
         }
     };
     m_alertRuns.emplace(strFolderName, pRun);
-    if (!m_pAlertRuns->Start(strFolderName, work))
+    if (!m_pAlertRuns->Start(strFolderName, work, strFolder))
         work();
 }
 

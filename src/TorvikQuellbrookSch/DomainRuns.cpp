@@ -1,7 +1,26 @@
 #include "TorvikQuellbrookSch/DomainRuns.h"
 
+#include <malloc.h>
+
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include <wx/datetime.h>
+
+#include "TorvikQuellbrookSch/RunLists.h"
+
+namespace
+{
+/// A bound as the error file gives it: whole minutes as minutes, else seconds.
+wxString BoundText(std::chrono::milliseconds bound)
+{
+    const long long nMs = bound.count();
+    if (nMs % 60000 == 0)
+        return wxString::Format("%lld minute%s", nMs / 60000, nMs == 60000 ? "" : "s");
+    return wxString::Format("%g seconds", static_cast<double>(nMs) / 1000.0);
+}
+}
 
 CDomainRuns::~CDomainRuns()
 {
@@ -29,7 +48,7 @@ void CDomainRuns::JoinEnded(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-bool CDomainRuns::Start(const wxString& strDomain, std::function<void()> work)
+bool CDomainRuns::Start(const wxString& strDomain, std::function<void()> work, const wxString& strFolder)
 {
     std::unique_lock<std::mutex> lock(m_lock);
     JoinEnded(lock);
@@ -37,6 +56,9 @@ bool CDomainRuns::Start(const wxString& strDomain, std::function<void()> work)
         return false;
     auto pRun = std::make_unique<Run>();
     Run& run = *pRun;
+    run.m_started = std::chrono::steady_clock::now();
+    run.m_strStarted = wxDateTime::Now().Format("%H:%M:%S");
+    run.m_strFolder = strFolder;
     try
     {
         run.m_thread = std::thread([this, &run, work = std::move(work)] {
@@ -44,6 +66,7 @@ bool CDomainRuns::Start(const wxString& strDomain, std::function<void()> work)
             {
                 std::lock_guard<std::mutex> guard(m_lock);
                 run.m_bDone = true;
+                m_bEndedSinceGiveBack = true;
             }
             m_ended.notify_all();
         });
@@ -93,4 +116,37 @@ void CDomainRuns::Stop()
         m_bStopped = true;
     }
     m_ended.notify_all();
+}
+
+void CDomainRuns::SayLongRuns()
+{
+    std::vector<std::pair<wxString, wxString>> lines; // folder, line
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [strDomain, pRun] : m_runs)
+        {
+            if (pRun->m_bDone || pRun->m_bSaid || pRun->m_strFolder.empty() || now - pRun->m_started < m_longRun)
+                continue;
+            pRun->m_bSaid = true;
+            lines.emplace_back(pRun->m_strFolder, "The " + m_strKind + " of \"" + strDomain + "\" started at " +
+                                                      pRun->m_strStarted + " has not ended after " +
+                                                      BoundText(m_longRun) +
+                                                      "; it is not started again until it ends.");
+        }
+    }
+    // Written without the lock: a run that ends meanwhile is not kept waiting for the file.
+    for (const auto& [strFolder, strLine] : lines)
+        AppendDomainErrorLine(strFolder, strLine);
+}
+
+void CDomainRuns::GiveBackMemory()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_bEndedSinceGiveBack)
+            return;
+        m_bEndedSinceGiveBack = false;
+    }
+    (void)::malloc_trim(0);
 }

@@ -88,9 +88,10 @@ std::vector<ReportFormat> FormatsOf(const ScheduleSettings& schedule)
 // What both kinds of request take from the schedule, its domain and the run.
 template <class Request>
 void FillCommon(Request& request, const ScheduleSettings& schedule, const ConnectionSettings& connection,
-                const ScheduleRunContext& context)
+                const wxString& strFolderName, const ScheduleRunContext& context)
 {
     request.m_strDomain = connection.m_strDomain;
+    request.m_strReportFolder = strFolderName;
     request.m_formats = FormatsOf(schedule);
     request.m_bDontSendBlank = schedule.m_bDontSendBlank;
     request.m_strProgramFolder = context.m_strProgramFolder;
@@ -98,13 +99,14 @@ void FillCommon(Request& request, const ScheduleSettings& schedule, const Connec
 }
 
 AccountReportsRequest AccountRequest(const ScheduleSettings& schedule, const ConnectionSettings& connection,
-                                     bool bSelected, const ScheduleRunContext& context)
+                                     const wxString& strFolderName, bool bSelected,
+                                     const ScheduleRunContext& context)
 {
     AccountReportsRequest request;
     request.m_neverLoggedOn = schedule.m_neverLoggedOn;
     request.m_realLastLogon = schedule.m_realLastLogon;
     request.m_inactive = schedule.m_inactive;
-    FillCommon(request, schedule, connection, context);
+    FillCommon(request, schedule, connection, strFolderName, context);
     request.m_account = connection.m_account;
     request.m_bSelectedUnits = bSelected;
     request.m_strUnitNames = schedule.m_strOUText;
@@ -122,7 +124,7 @@ AccountReportsRequest AccountRequest(const ScheduleSettings& schedule, const Con
 }
 
 ActionReportsRequest ActionRequest(const ScheduleSettings& schedule, const ConnectionSettings& connection,
-                                   const ScheduleRunContext& context)
+                                   const wxString& strFolderName, const ScheduleRunContext& context)
 {
     ActionReportsRequest request;
     request.m_strPeriod = schedule.m_strActionPeriod;
@@ -131,7 +133,7 @@ ActionReportsRequest ActionRequest(const ScheduleSettings& schedule, const Conne
     request.m_disabled = schedule.m_disabled;
     request.m_moved = schedule.m_moved;
     request.m_deleted = schedule.m_deleted;
-    FillCommon(request, schedule, connection, context);
+    FillCommon(request, schedule, connection, strFolderName, context);
     return request;
 }
 }
@@ -205,6 +207,21 @@ struct DueDomain
     std::vector<DueSchedule> m_schedules;
 };
 
+/// Whether the connection file's domain could be a folder name, as the domain's NetBIOS name always
+/// can; one that cannot ("../../../x") is a planted file, whose reports are not built, said once.
+bool HasNamableDomain(const wxString& strFolder, const ConnectionSettings& connection,
+                      const ScheduleRunContext& context)
+{
+    if (IsSafeDomainFolderName(connection.m_strDomain))
+        return true;
+    const wxString strPath = ConnectionFilePath(strFolder);
+    NoteUnusableFile(context.m_notes, strFolder, strPath,
+                     "The domain name \"" + connection.m_strDomain + "\" in \"" + strPath +
+                         "\" cannot be a folder name.",
+                     "No schedule of the domain runs.");
+    return false;
+}
+
 /// The domain's schedules with an entry due now and not yet run today; false when it has none, or
 /// no usable connection or mail settings.
 bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& context, DueDomain& due)
@@ -218,14 +235,12 @@ bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& 
     bool bMissing = false;
     if (!ReadConnectionFile(strFolder, connection, &strWhy, &bMissing))
     {
-        // Without a file the bind fails before anything is sent; half a file is not used at all.
+        // Without a file the folder is no domain (its bind would fail before anything is sent);
+        // half a file is not used at all.
         if (!bMissing)
-        {
             NoteUnusableFile(context.m_notes, strFolder, ConnectionFilePath(strFolder), strWhy,
                              "No schedule of the domain runs.");
-            return false;
-        }
-        connection = ConnectionSettings();
+        return false;
     }
     EmailSettingsRead& server = due.m_server;
     server = ReadEmailSettings(strFolder);
@@ -259,7 +274,7 @@ bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& 
         if (!schedule.m_rows.empty())
             due.m_schedules.push_back(std::move(schedule));
     }
-    if (due.m_schedules.empty())
+    if (due.m_schedules.empty() || !HasNamableDomain(strFolder, connection, context))
     {
         server.m_settings.WipePassword();
         connection.m_account.m_strPassword.clear();
@@ -270,11 +285,11 @@ bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& 
     return true;
 }
 
-/// What one domain's run is known by: the report folder's domain, which folders naming one domain
-/// share.
+/// What one domain folder's run is known by: its name, as its report folder is, so that folders
+/// naming one domain run side by side and a stalled one holds up no other.
 wxString RunKey(const DueDomain& domain)
 {
-    return domain.m_connection.m_strDomain.Upper();
+    return domain.m_strName;
 }
 
 void WipeDomain(DueDomain& domain)
@@ -311,11 +326,12 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             (void)MakeDataFolder(strCopyFolder);
             const bool bActionReports = schedule.m_family != ScheduleFamily::Account;
             const ScheduledReportsResult reports =
-                bActionReports ? work.BuildActionReports(ActionRequest(schedule, connection, context))
-                               : work.BuildAccountReports(AccountRequest(schedule, connection, bSelected, context));
+                bActionReports
+                    ? work.BuildActionReports(ActionRequest(schedule, connection, strFolderName, context))
+                    : work.BuildAccountReports(AccountRequest(schedule, connection, strFolderName, bSelected, context));
             SchedulerMail mail;
             mail.m_strProgramFolder = context.m_strProgramFolder;
-            mail.m_strReportDomain = connection.m_strDomain;
+            mail.m_strReportFolder = strFolderName;
             mail.m_attachments = reports.m_paths;
             mail.m_strSubject = strSubject;
             mail.m_strRecipients = schedule.m_strRecipients;
@@ -340,6 +356,11 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
 
 void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
 {
+    if (context.m_pRuns)
+    {
+        context.m_pRuns->SayLongRuns();
+        context.m_pRuns->GiveBackMemory();
+    }
     std::vector<DueDomain> due;
     for (const PassDomainFolder& folder : DomainFoldersOfPass(context.m_notes))
     {
@@ -402,7 +423,7 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
             }
             WipeDomain(*pDomain);
         };
-        if (context.m_pRuns && context.m_pRuns->Start(RunKey(*pDomain), work))
+        if (context.m_pRuns && context.m_pRuns->Start(RunKey(*pDomain), work, pDomain->m_strFolder))
             started.push_back(RunKey(*pDomain));
         else
             work();
@@ -411,4 +432,6 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds);
     for (const wxString& strKey : started)
         (void)context.m_pRuns->WaitFor(strKey, runDeadline);
+    if (context.m_pRuns)
+        context.m_pRuns->GiveBackMemory();
 }

@@ -19,9 +19,9 @@
 // so that a server that never answers holds up no other domain's reports; its entries wait for a
 // later pass. Each bound domain's reports are then built and mailed on a thread of its own (see
 // CDomainRuns), so that a controller that stalls after the bind holds up only its own domain; the
-// pass waits for them a small bound and ends, and a domain whose reports are still being built is
-// not run again until they are done. Domain folders that name one domain share its report folder,
-// so they never run at once.
+// pass waits for them a small bound and ends, and a domain folder whose reports are still being
+// built is not run again until they are done. Each domain folder has a report folder of its own,
+// so folders that name one domain run side by side and a stalled one holds up none of the others.
 //
 // Threads: RunSchedules is called on the schedule worker, one pass at a time. A domain's thread
 // uses the context's clock, run list and notes (safe for every thread), its own copy of the

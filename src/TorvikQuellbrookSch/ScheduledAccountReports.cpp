@@ -149,8 +149,9 @@ ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
             {
                 bool bWritten = false;
                 const wxString strPath = WriteAccountReportFiles(
-                    request.m_strProgramFolder, table, report.m_strName, request.m_strDomain, request.m_strUnitNames,
-                    report.m_choice.m_strAccountType, strPeriod, format, strWarning, now, bWritten);
+                    request.m_strProgramFolder, table, report.m_strName, request.m_strDomain,
+                    request.m_strReportFolder, request.m_strUnitNames, report.m_choice.m_strAccountType, strPeriod,
+                    format, strWarning, now, bWritten);
                 if (bWritten)
                     result.m_paths[i].push_back(strPath);
                 else

@@ -21,6 +21,7 @@ struct AccountReportsRequest
     ScheduledReport m_realLastLogon; ///< period "1", "7", "15", "30", "All" or "Custom <n>"
     ScheduledReport m_inactive;      ///< period "1", "7", "15", "30" or "Custom <n>"
     wxString m_strDomain;            ///< the connection file's first line
+    wxString m_strReportFolder;      ///< the domain folder's name, whose report folder gets the files
     DomainAccount m_account;
     bool m_bSelectedUnits = false; ///< the accounts directly under m_unitDNs, else the whole domain's
     std::vector<wxString> m_unitDNs;

@@ -115,9 +115,10 @@ ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request)
             for (const ReportFormat format : request.m_formats)
             {
                 bool bWritten = false;
-                const wxString strPath = WriteActionReportFiles(request.m_strProgramFolder, table, report.m_strName,
-                                                                request.m_strDomain, strType, period.m_strText,
-                                                                format, now, bWritten);
+                const wxString strPath =
+                    WriteActionReportFiles(request.m_strProgramFolder, table, report.m_strName, request.m_strDomain,
+                                           request.m_strReportFolder, strType, period.m_strText, format, now,
+                                           bWritten);
                 if (bWritten)
                     result.m_paths[nReport].push_back(strPath);
                 else

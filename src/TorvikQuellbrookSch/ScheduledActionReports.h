@@ -17,6 +17,7 @@ struct ActionReportsRequest
     ScheduledReport m_moved;
     ScheduledReport m_deleted;
     wxString m_strDomain; ///< the connection file's first line: the logs' domain folder and the header's domain
+    wxString m_strReportFolder; ///< the domain folder's name, whose report folder gets the files
     std::vector<ReportFormat> m_formats; ///< in the order CSV, HTML, PDF
     bool m_bDontSendBlank = false;       ///< blank reports are named, not written
     wxString m_strProgramFolder;         ///< with a trailing "/"

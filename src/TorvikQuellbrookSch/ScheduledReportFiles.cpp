@@ -1,14 +1,9 @@
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 
-#include <cerrno>
-
-#include <unistd.h>
-
 #include "TorvikQuellbrook/reports/CReportTable.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settings/ScheduleFile.h"
 #include "platform/FolderTree.h"
-#include "platform/NativePath.h"
 
 namespace
 {
@@ -49,18 +44,17 @@ bool WriteScheduledFile(const wxString& strPath, ReportFormat format, const Repo
     return true;
 }
 
-// The report folder tree of a file; false when the domain could not be a folder name or a folder
-// could not be made or opened without following a link.
-bool MakeReportFolders(const wxString& strModuleFolder, const wxString& strDomain, ReportFormat format)
+// The report folder tree of a file; false when the report folder could not be a folder name or a
+// folder could not be made or opened without following a link.
+bool MakeReportFolders(const wxString& strModuleFolder, const wxString& strReportFolder, ReportFormat format)
 {
-    // The domain comes from a settings file; one that is no plain folder name would lead the
-    // file out of the report folder.
-    if (!IsSafeDomainFolderName(strDomain))
+    // A name that is no plain folder name would lead the file out of the report folder.
+    if (!IsSafeDomainFolderName(strReportFolder))
         return false;
     const wxString strFormat = ScheduledFormatWord(format);
     const wxString strRoot = strModuleFolder + SCHEDULED_REPORTS_FOLDER;
     return MakeDataFolder(strRoot) && MakeDataFolder(strRoot + "/" + strFormat) &&
-           MakeDataFolder(strRoot + "/" + strFormat + "/" + strDomain);
+           MakeDataFolder(strRoot + "/" + strFormat + "/" + strReportFolder);
 }
 }
 
@@ -70,22 +64,22 @@ wxString ScheduledFormatWord(ReportFormat format)
 }
 
 wxString ScheduledReportPath(const wxString& strProgramFolder, const wxString& strReportName,
-                             const wxString& strDomain, ReportFormat format)
+                             const wxString& strReportFolder, ReportFormat format)
 {
     const wxString strFormat = ScheduledFormatWord(format);
-    return strProgramFolder + SCHEDULED_REPORTS_FOLDER + "/" + strFormat + "/" + strDomain + "/" + strReportName +
-           "." + strFormat;
+    return strProgramFolder + SCHEDULED_REPORTS_FOLDER + "/" + strFormat + "/" + strReportFolder + "/" +
+           strReportName + "." + strFormat;
 }
 
 wxString WriteAccountReportFiles(const wxString& strProgramFolder, const CReportTable& table,
                                  const wxString& strReportName, const wxString& strDomain,
-                                 const wxString& strSelectedUnits, const wxString& strAccountType,
-                                 const wxString& strPeriod, ReportFormat format, const wxString& strWarning,
-                                 const CDateTime& now, bool& bWritten)
+                                 const wxString& strReportFolder, const wxString& strSelectedUnits,
+                                 const wxString& strAccountType, const wxString& strPeriod, ReportFormat format,
+                                 const wxString& strWarning, const CDateTime& now, bool& bWritten)
 {
     bWritten = false;
-    const wxString strPath = ScheduledReportPath(strProgramFolder, strReportName, strDomain, format);
-    if (!MakeReportFolders(strProgramFolder, strDomain, format))
+    const wxString strPath = ScheduledReportPath(strProgramFolder, strReportName, strReportFolder, format);
+    if (!MakeReportFolders(strProgramFolder, strReportFolder, format))
         return strPath;
 
     wxString strHeaderPeriod;
@@ -110,12 +104,13 @@ wxString WriteAccountReportFiles(const wxString& strProgramFolder, const CReport
 
 wxString WriteActionReportFiles(const wxString& strProgramFolder, const CReportTable& table,
                                 const wxString& strReportName, const wxString& strDomain,
-                                const wxString& strAccountType, const wxString& strPeriod, ReportFormat format,
-                                const CDateTime& now, bool& bWritten)
+                                const wxString& strReportFolder, const wxString& strAccountType,
+                                const wxString& strPeriod, ReportFormat format, const CDateTime& now,
+                                bool& bWritten)
 {
     bWritten = false;
-    const wxString strPath = ScheduledReportPath(strProgramFolder, strReportName, strDomain, format);
-    if (!MakeReportFolders(strProgramFolder, strDomain, format))
+    const wxString strPath = ScheduledReportPath(strProgramFolder, strReportName, strReportFolder, format);
+    if (!MakeReportFolders(strProgramFolder, strReportFolder, format))
         return strPath;
     const ActionReportTitle* pTitle = nullptr;
     for (const ActionReportTitle& title : ACTION_REPORT_TITLES)
@@ -140,20 +135,19 @@ wxString WriteActionReportFiles(const wxString& strProgramFolder, const CReportT
     return strPath;
 }
 
-void DeleteScheduledReports(const wxString& strProgramFolder, const wxString& strDomain)
+void DeleteScheduledReports(const wxString& strProgramFolder, const wxString& strReportFolder)
 {
-    const wxString strRoot = strProgramFolder + SCHEDULED_REPORTS_FOLDER;
-    if (strDomain.empty() || !IsSafeDomainFolderName(strDomain))
-    {
-        (void)DeleteFolderTree(strRoot);
+    // Only a plain name stays one folder below each format's; any other removes nothing, so that
+    // no name a member writes can reach another folder's reports or the report folder itself.
+    if (!IsSafeDomainFolderName(strReportFolder))
         return;
-    }
+    const wxString strRoot = strProgramFolder + SCHEDULED_REPORTS_FOLDER;
     for (const ReportFormat format : {ReportFormat::Csv, ReportFormat::Html, ReportFormat::Pdf})
     {
         const wxString strFormatFolder = strRoot + "/" + ScheduledFormatWord(format);
-        (void)DeleteFolderTree(strFormatFolder + "/" + strDomain);
-        // Another domain's files keep it; rmdir removes only an empty folder, never a link.
-        (void)::rmdir(NativePath(strFormatFolder).c_str());
+        (void)DeleteFolderTree(strFormatFolder + "/" + strReportFolder);
+        // Another folder's files keep it.
+        (void)RemoveEmptyFolder(strFormatFolder);
     }
-    (void)::rmdir(NativePath(strRoot).c_str());
+    (void)RemoveEmptyFolder(strRoot);
 }

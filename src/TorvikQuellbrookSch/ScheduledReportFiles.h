@@ -6,8 +6,11 @@
 
 class CReportTable;
 
-// The files of the scheduled reports, "ZMRKReports/<format>/<domain>/<report name>.<format>" in the
-// program folder, written from the builders' tables by the shared report writers.
+// The files of the scheduled reports, "ZMRKReports/<format>/<report folder>/<report name>.<format>"
+// in the program folder, written from the builders' tables by the shared report writers. The report
+// folder is the domain folder's name under "info/" (the domain's name for a folder made the usual
+// way): folders that name one domain each have their own, so that no run's files are another's to
+// replace or delete.
 
 inline const wxString SCHEDULED_REPORTS_FOLDER = "ZMRKReports";
 inline const wxString NO_ACCOUNT_FOUND_TEXT = "No Account found in given criteria.";
@@ -16,18 +19,20 @@ inline const wxString NO_ACCOUNT_FOUND_TEXT = "No Account found in given criteri
 wxString ScheduledFormatWord(ReportFormat format);
 
 /// The scheduled report's file: the program folder, the report folder, the format word as folder
-/// and extension, the domain and the report name.
+/// and extension, the domain folder's name and the report name.
 wxString ScheduledReportPath(const wxString& strProgramFolder, const wxString& strReportName,
-                             const wxString& strDomain, ReportFormat format);
+                             const wxString& strReportFolder, ReportFormat format);
 
 /// Writes one file of a scheduled account report ("Never Logged On Accounts Report", "Real Last
 /// Logon Details Report" or "Inactive Accounts Report", case counts) from its table, generated at
-/// now. An earlier file of the path is replaced. Returns the file's path in every case; bWritten
-/// says whether the file was written (not for another name, a domain that cannot be a folder
+/// now, into the domain folder strReportFolder's report folder; strDomain is the header's. An
+/// earlier file of the path is replaced. Returns the file's path in every case; bWritten says
+/// whether the file was written (not for another name, a report folder that cannot be a folder
 /// name, or a failed write).
 wxString WriteAccountReportFiles(const wxString& strProgramFolder, const CReportTable& table,
                                  const wxString& strReportName, const wxString& strDomain,
-                                 const wxString& strSelectedUnits, const wxString& strAccountType,
+                                 const wxString& strReportFolder, const wxString& strSelectedUnits,
+                                 const wxString& strAccountType,
                                  const wxString& strPeriod, ReportFormat format, const wxString& strWarning,
                                  const CDateTime& now, bool& bWritten);
 
@@ -37,9 +42,11 @@ wxString WriteAccountReportFiles(const wxString& strProgramFolder, const CReport
 /// of its name, no units and no warning; the period text as given.
 wxString WriteActionReportFiles(const wxString& strProgramFolder, const CReportTable& table,
                                 const wxString& strReportName, const wxString& strDomain,
-                                const wxString& strAccountType, const wxString& strPeriod, ReportFormat format,
+                                const wxString& strReportFolder, const wxString& strAccountType,
+                                const wxString& strPeriod, ReportFormat format,
                                 const CDateTime& now, bool& bWritten);
 
-/// Removes the domain's scheduled report files of every format, then each report folder left empty;
-/// an empty domain: the whole report folder.
-void DeleteScheduledReports(const wxString& strProgramFolder, const wxString& strDomain);
+/// Removes the scheduled report files of the domain folder strReportFolder in every format, then
+/// each format folder and the report folder when left empty. Nothing else is ever removed: a name
+/// that cannot be a domain folder's removes nothing.
+void DeleteScheduledReports(const wxString& strProgramFolder, const wxString& strReportFolder);

@@ -11,6 +11,8 @@
 
 /// The gap between one pass and the next.
 constexpr int kSchedulerTimerGapMs = 30000;
+/// How long a domain folder's run goes before its error file names it.
+constexpr int kLongRunMilliseconds = 10 * 60 * 1000;
 
 // What the scheduler takes from outside, so that tests set the time, fire the timers and watch the
 // work it hands on, without waiting.
@@ -92,4 +94,6 @@ struct SchedulerSeams
     IScheduleRunner& m_runner;
     /// Between the passes; shorter only for tests of the program.
     int m_nTimerGapMs = kSchedulerTimerGapMs;
+    /// How long a domain folder's run goes before its error file names it; shorter only for tests.
+    int m_nLongRunMs = kLongRunMilliseconds;
 };

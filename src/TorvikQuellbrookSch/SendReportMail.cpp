@@ -116,9 +116,9 @@ bool SendSchedulerMail(const SchedulerMail& args)
     mail.m_strBody = args.m_strBody.empty() ? args.m_strBody : args.m_strBody + strMissing;
 
     const bool bSent = mail.SendMail() == 0;
-    // Only this domain's: another domain's reports may be being built beside it.
+    // Only this folder's: another folder's reports may be being built beside it.
     if (args.m_bScheduleMail)
-        DeleteScheduledReports(args.m_strProgramFolder, args.m_strReportDomain);
+        DeleteScheduledReports(args.m_strProgramFolder, args.m_strReportFolder);
     // The copy is the message as it went out, the files' bytes in it: the report folder is gone.
     std::string bytes;
     bytes.swap(mail.m_strMessage);

@@ -40,8 +40,8 @@ wxString MailCopyFileName(const wxString& strCopyName, const wxDateTime& localTi
 struct SchedulerMail
 {
     wxString m_strProgramFolder; ///< with a trailing "/": the report folder removed after a schedule mail
-    /// The domain whose report folders a schedule mail removes; empty: the whole report folder.
-    wxString m_strReportDomain;
+    /// The domain folder's name whose report files a schedule mail removes; no other's ever are.
+    wxString m_strReportFolder;
     /// The report files, report after report (the never-logged-on, real-last-logon and inactive
     /// accounts reports of an account schedule; All Action, Set Password, Account Disabled,
     /// Account Moved and Account Deleted of an action schedule); none for the alert and action mails.

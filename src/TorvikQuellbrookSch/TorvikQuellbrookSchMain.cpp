@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 
+#include <malloc.h>
+
 #include <wx/app.h>
 
 #include "TorvikQuellbrook/reports/MailDataFile.h"
@@ -49,19 +51,35 @@ void EndNetworkWaitsOnStop()
     (void)sigaction(SIGINT, &now, &g_eventLoopInt);
 }
 
-/// The gap between passes: kSchedulerTimerGapMs, or for a test of the program a shorter whole
-/// number of milliseconds (at least 500) in TORVIKQB_PASS_GAP_MS. Passes never come further apart.
-int PassGapMilliseconds()
+/// The allocator's arenas the scheduler's threads share.
+constexpr int kMallocArenas = 2;
+
+/// For a test of the program, a shorter whole number of milliseconds (nLeast to nUsual) in the
+/// variable; nUsual otherwise. Nothing comes later than usual.
+int ShortenedMilliseconds(const char* pszVariable, int nLeast, int nUsual)
 {
-    const char* pszGap = std::getenv("TORVIKQB_PASS_GAP_MS");
-    if (!pszGap || !*pszGap)
-        return kSchedulerTimerGapMs;
+    const char* pszValue = std::getenv(pszVariable);
+    if (!pszValue || !*pszValue)
+        return nUsual;
     char* pszEnd = nullptr;
     errno = 0;
-    const long nGap = std::strtol(pszGap, &pszEnd, 10);
-    if (errno != 0 || *pszEnd != '\0' || nGap < 500 || nGap > kSchedulerTimerGapMs)
-        return kSchedulerTimerGapMs;
-    return static_cast<int>(nGap);
+    const long nValue = std::strtol(pszValue, &pszEnd, 10);
+    if (errno != 0 || *pszEnd != '\0' || nValue < nLeast || nValue > nUsual)
+        return nUsual;
+    return static_cast<int>(nValue);
+}
+
+/// The gap between passes: kSchedulerTimerGapMs, or at least 500 ms in TORVIKQB_PASS_GAP_MS.
+int PassGapMilliseconds()
+{
+    return ShortenedMilliseconds("TORVIKQB_PASS_GAP_MS", 500, kSchedulerTimerGapMs);
+}
+
+/// How long a run goes before it is named: kLongRunMilliseconds, or at least 1 s in
+/// TORVIKQB_LONG_RUN_MS.
+int LongRunMilliseconds()
+{
+    return ShortenedMilliseconds("TORVIKQB_LONG_RUN_MS", 1000, kLongRunMilliseconds);
 }
 }
 
@@ -72,6 +90,10 @@ class CTorvikQuellbrookSchApp : public wxAppConsole
 public:
     bool OnInit() override
     {
+        // Each thread that allocates gets an arena of its own, up to eight per core, and what a
+        // run frees there stays with it: a hundred domains stalled at once held several times the
+        // memory they used. The runs wait on the network, not on the allocator.
+        (void)::mallopt(M_ARENA_MAX, kMallocArenas);
         const wxString strLockFolder = ServiceLockFolder(GetProgramFolder());
         m_pLock = std::make_unique<CInstanceLock>(strLockFolder, SCHEDULER_LOCK_NAME);
         // Without the lock another scheduler may act on the same accounts.
@@ -112,7 +134,8 @@ public:
         EndNetworkWaitsOnStop();
         m_pTimers = std::make_unique<CEventLoopTimers>([this](int nTimerId) { m_pDlg->OnTimer(nTimerId); });
         m_pDlg = std::make_unique<CTorvikQuellbrookSchDlg>(
-            SchedulerSeams{m_clock, *m_pTimers, m_workers, m_engine, m_runner, PassGapMilliseconds()});
+            SchedulerSeams{m_clock, *m_pTimers, m_workers, m_engine, m_runner, PassGapMilliseconds(),
+                           LongRunMilliseconds()});
         m_pDlg->OnInitDialog();
         return true;
     }

@@ -35,9 +35,9 @@ bool DeleteTreeAt(int nParentFd, const char* name)
     ::close(fd);
     return ::unlinkat(nParentFd, name, AT_REMOVEDIR) == 0;
 }
-}
 
-bool DeleteFolderTree(const wxString& strFolder)
+// The folder that holds the path's last component, walked to; false for no path or "/".
+bool WalkToFolderParent(const wxString& strFolder, WalkedPath& walked)
 {
     wxString strPath = strFolder;
     // A trailing "/" would make the system follow a link that the folder's own name is.
@@ -45,8 +45,23 @@ bool DeleteFolderTree(const wxString& strFolder)
         strPath.RemoveLast();
     if (strPath.empty() || strPath == "/")
         return false;
+    return static_cast<bool>(WalkToParent(strPath, walked));
+}
+}
+
+bool DeleteFolderTree(const wxString& strFolder)
+{
     WalkedPath walked;
-    if (!WalkToParent(strPath, walked))
+    if (!WalkToFolderParent(strFolder, walked))
         return false;
     return DeleteTreeAt(walked.m_folder.Get(), walked.m_name.c_str());
+}
+
+bool RemoveEmptyFolder(const wxString& strFolder)
+{
+    WalkedPath walked;
+    if (!WalkToFolderParent(strFolder, walked))
+        return false;
+    // unlinkat never follows the name: a link in its place is not a folder and stays.
+    return ::unlinkat(walked.m_folder.Get(), walked.m_name.c_str(), AT_REMOVEDIR) == 0;
 }

@@ -16,6 +16,8 @@
 // refusing domains saw by then, the scheduler's peak memory (VmHWM), the seconds a stop request
 // took, and the bytes the planted domains' error files hold.
 // TQB_BENCH_SCHEDULER names another scheduler binary to time, such as an older build.
+// TQB_BENCH_CASE=stalled-copies or stalled-after-bind runs one of the cases described at
+// StalledCopiesBench and StalledAfterBindBench instead.
 // Run inside the peers' namespace with peers.env in the environment.
 // Usage: tqb_start_bench
 #include <arpa/inet.h>
@@ -25,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,14 +130,194 @@ std::string PlantedName(int i)
     return "APLANT" + number.substr(1);
 }
 
-long PeakKilobytes(pid_t pid)
+long StatusValue(pid_t pid, const char* field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    const std::string name = std::string(field) + ":";
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(name, 0) == 0)
+            return std::atol(line.c_str() + name.size());
     return -1;
+}
+
+long PeakKilobytes(pid_t pid)
+{
+    return StatusValue(pid, "VmHWM");
+}
+
+/// A scheduler started on the program folder with the test mail server's roots trusted and the
+/// passes nGapMs apart.
+pid_t StartScheduler(const TempFolder& root, const std::string& prog, int nGapMs)
+{
+    std::vector<std::string> env = ServiceEnvironment(root.Path("lock"));
+    env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + Env("TQB_CA_CERT"));
+    env.push_back("TORVIKQB_PASS_GAP_MS=" + std::to_string(nGapMs));
+    return StartProgram(prog + "TorvikQuellbrookSch", env, root.Path("scheduler.err"));
+}
+
+/// A program folder with the scheduler and the mail sender in it.
+bool MakeProgramFolder(const TempFolder& root, const std::string& prog)
+{
+    fs::create_directories(prog + "TempData/TQBKjournal");
+    fs::create_directories(root.Path("lock"));
+    fs::copy_file(Env("TQB_BENCH_SCHEDULER", TQB_SCHEDULER_BINARY), prog + "TorvikQuellbrookSch");
+    fs::copy_file(TQB_MAIL_SENDER_BINARY, prog + "QBK_MailSender");
+    return true;
+}
+
+void StopScheduler(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    if (WaitForExit(pid) < 0)
+    {
+        kill(pid, SIGKILL);
+        (void)WaitForExit(pid);
+    }
+}
+
+/// A folder "ACOUNT" whose controller hangs up at once, with its alert (bAlert) or a schedule due:
+/// every pass of that kind binds it once, so the port's connections count the passes.
+bool MakePassCounter(const std::string& prog, const HangUpPort& passes, bool bAlert)
+{
+    return passes.Port() != 0 && MakeDomain(prog + "info/ACOUNT", "ACOUNT",
+                                            {W("127.0.0.1:" + std::to_string(passes.Port())), "ACOUNT\\a", "x"},
+                                            bAlert, !bAlert);
+}
+
+/// n domain folders strPrefix + 100, 101, ... whose controller is the test domain's through a relay
+/// that passes the first connection (the pass's test bind) and holds the first answer on each later
+/// one for nHoldSeconds; their connection files name strDomain, or each its folder when empty.
+bool MakeStalledFolders(const std::string& prog, int n, const std::string& strPrefix, const std::string& strDomain,
+                        int nHoldSeconds, bool bAlertDue, std::vector<std::unique_ptr<CountingRelay>>& relays)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        relays.push_back(std::make_unique<CountingRelay>(Env("TQB_DC1_ADDR", "127.0.0.1"), 389));
+        CountingRelay& relay = *relays.back();
+        relay.HoldFromConnection(2, nHoldSeconds);
+        const std::string name = strPrefix + std::to_string(100 + i);
+        if (relay.Port() == 0 ||
+            !MakeDomain(prog + "info/" + name, strDomain.empty() ? name : strDomain,
+                        {W("127.0.0.1:" + std::to_string(relay.Port())), W(Env("TQB_ADMIN_USER")),
+                         W(Env("TQB_ADMIN_PASSWORD"))},
+                        bAlertDue, !bAlertDue))
+            return false;
+    }
+    return true;
+}
+
+/// TQB_BENCH_CASE=stalled-copies: the real domain's folder with a daily schedule, beside
+/// TQB_BENCH_COPIES (default 3) copies of it sorting first (folders "ACOPYnnn" whose connection
+/// file names the real domain), each with a schedule due and a controller that answers the test
+/// bind and then holds every answer for 120 s, and a folder whose controller hangs up, whose
+/// connections count the schedule passes. Passes at the usual gap. Prints the seconds to the real
+/// report and the schedule passes by then.
+int StalledCopiesBench()
+{
+    const int nCopies = std::atoi(Env("TQB_BENCH_COPIES", "3").c_str());
+    TempFolder root;
+    ScopedMachineKey key(root.Path("machine.key"));
+    const std::string prog = root.Path("prog/");
+    MakeProgramFolder(root, prog);
+    if (!MakeDomain(prog + "info/QUELLBROOK", "QUELLBROOK",
+                    {W(Env("TQB_DC1")), W(Env("TQB_ADMIN_USER")), W(Env("TQB_ADMIN_PASSWORD"))}, false, true))
+        return 1;
+    HangUpPort passes;
+    std::vector<std::unique_ptr<CountingRelay>> relays;
+    if (!MakePassCounter(prog, passes, false) ||
+        !MakeStalledFolders(prog, nCopies, "ACOPY", "QUELLBROOK", 120, false, relays))
+        return 1;
+    const SmtpStore store = SmtpStore::FromPeerEnv();
+    store.Clear();
+    const auto start = Clock::now();
+    const pid_t pid = StartScheduler(root, prog, 30000);
+    if (pid <= 0)
+        return 1;
+    double reportSeconds = -1;
+    // The copies' mails have the same subject: the real folder's is known by its kept copy.
+    const std::string sent = prog + "ScheduleLogData/QUELLBROOK/Success";
+    std::error_code ec;
+    while (Seconds(start) < 600 && IsRunning(pid) && reportSeconds < 0)
+    {
+        if (fs::is_directory(sent, ec) && !fs::is_empty(sent, ec))
+            reportSeconds = Seconds(start);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const int nPasses = passes.Connections();
+    StopScheduler(pid);
+    std::printf("stalled copies of the real domain folder %d\n", nCopies);
+    std::printf("real report mail after %.1f s (-1: none within 600 s), schedule passes by then %d\n",
+                reportSeconds, nPasses);
+    return reportSeconds >= 0 ? 0 : 1;
+}
+
+/// TQB_BENCH_CASE=stalled-after-bind: TQB_BENCH_STALLED (default 100) domain folders whose
+/// controller answers the test bind and then holds the first answer of every later connection for
+/// 12 s, each with its alert due, and a folder whose controller hangs up, whose connections count
+/// the alert passes; passes 5 s apart. Once every stalled domain's run is held, the holds are
+/// lifted for new connections, so the runs end with their mails. Prints the scheduler's memory
+/// (VmRSS) at rest before the first pass, its peak (VmHWM) and most threads, and its memory and
+/// threads once the runs have ended and two more passes have gone.
+int StalledAfterBindBench()
+{
+    const int nStalled = std::atoi(Env("TQB_BENCH_STALLED", "100").c_str());
+    TempFolder root;
+    ScopedMachineKey key(root.Path("machine.key"));
+    const std::string prog = root.Path("prog/");
+    MakeProgramFolder(root, prog);
+    HangUpPort passes;
+    std::vector<std::unique_ptr<CountingRelay>> relays;
+    if (!MakePassCounter(prog, passes, true) || !MakeStalledFolders(prog, nStalled, "ASTALL", "", 12, true, relays))
+        return 1;
+    const SmtpStore store = SmtpStore::FromPeerEnv();
+    store.Clear();
+    const auto start = Clock::now();
+    const pid_t pid = StartScheduler(root, prog, 5000);
+    if (pid <= 0)
+        return 1;
+    long nRest = -1;
+    long nMostThreads = 0;
+    const auto allHeld = [&] {
+        return std::all_of(relays.begin(), relays.end(), [](const auto& relay) { return relay->Connections() >= 2; });
+    };
+    while (Seconds(start) < 300 && IsRunning(pid) && !allHeld())
+    {
+        if (passes.Connections() == 0)
+            nRest = StatusValue(pid, "VmRSS");
+        nMostThreads = std::max(nMostThreads, StatusValue(pid, "Threads"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const double heldSeconds = allHeld() ? Seconds(start) : -1;
+    for (const auto& relay : relays)
+        relay->HoldFromConnection(1 << 30, 0);
+    const auto mailed = [&] {
+        int n = 0;
+        for (const SmtpStoredMessage& message : store.Messages())
+            n += message.raw.find("\"ASTALL") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    while (Seconds(start) < 600 && IsRunning(pid) && mailed() < nStalled)
+    {
+        nMostThreads = std::max(nMostThreads, StatusValue(pid, "Threads"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const double endedSeconds = mailed() >= nStalled ? Seconds(start) : -1;
+    const int nPassesThen = passes.Connections();
+    while (Seconds(start) < 700 && IsRunning(pid) && passes.Connections() < nPassesThen + 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long nPeak = PeakKilobytes(pid);
+    const long nSettled = StatusValue(pid, "VmRSS");
+    const long nSettledThreads = StatusValue(pid, "Threads");
+    StopScheduler(pid);
+    std::printf("domains stalled after the bind %d: all held after %.1f s, all their alert mails after %.1f s "
+                "(-1: not within the bound)\n",
+                nStalled, heldSeconds, endedSeconds);
+    std::printf("memory at rest (VmRSS) %ld kB; peak (VmHWM) %ld kB, most threads %ld\n", nRest, nPeak,
+                nMostThreads);
+    std::printf("two passes after the runs ended: memory (VmRSS) %ld kB, threads %ld\n", nSettled,
+                nSettledThreads);
+    return endedSeconds >= 0 ? 0 : 1;
 }
 }
 
@@ -145,6 +328,10 @@ int main()
         std::fprintf(stderr, "run with peers.env in the environment\n");
         return 2;
     }
+    if (Env("TQB_BENCH_CASE") == "stalled-copies")
+        return StalledCopiesBench();
+    if (Env("TQB_BENCH_CASE") == "stalled-after-bind")
+        return StalledAfterBindBench();
     const int nSilent = std::atoi(Env("TQB_BENCH_SILENT", "10").c_str());
     const int nPlanted = std::atoi(Env("TQB_BENCH_PLANTED", "300").c_str());
     const int nRefusing = std::atoi(Env("TQB_BENCH_REFUSING", "0").c_str());

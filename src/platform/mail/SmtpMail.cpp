@@ -313,9 +313,11 @@ private:
     std::string m_strPassword;
 };
 
-// Every certificate of the PEM files (a bundle holds many). A file that cannot be read adds no
+// The certificates of the PEM files (a bundle holds many) that vouch for the chain's last one,
+// imported one at a time and kept only when they do: the system bundle's roots take some 4 MB once
+// imported, and a hundred mails going at once held them each. A file that cannot be read adds no
 // root, so a server it should have vouched for fails the verification.
-std::vector<X509Ptr> LoadRoots(const std::vector<wxString>& files)
+std::vector<X509Ptr> LoadRoots(const std::vector<wxString>& files, const X509Ptr& last)
 {
     static const std::string kBegin = "-----BEGIN CERTIFICATE-----";
     static const std::string kEnd = "-----END CERTIFICATE-----";
@@ -331,14 +333,36 @@ std::vector<X509Ptr> LoadRoots(const std::vector<wxString>& files)
             if (stop == std::string::npos)
                 break;
             const size_t length = stop + kEnd.size() - at;
+            // The same test the verifier makes of its roots.
             if (X509Ptr cert = vmime::security::cert::X509Certificate::import(
-                    reinterpret_cast<const vmime::byte_t*>(pem.data() + at), length))
+                    reinterpret_cast<const vmime::byte_t*>(pem.data() + at), length);
+                cert && last && last->verify(cert))
                 roots.push_back(cert);
             at = stop;
         }
     }
     return roots;
 }
+
+// The system's verifier, given for each chain only the roots that can vouch for it.
+class ChainRootsVerifier : public vmime::security::cert::certificateVerifier
+{
+public:
+    explicit ChainRootsVerifier(std::vector<wxString> files) : m_files(std::move(files)) {}
+    void verify(vmime::shared_ptr<vmime::security::cert::certificateChain> chain,
+                const vmime::string& hostname) override
+    {
+        X509Ptr last;
+        if (chain && chain->getCount() > 0)
+            last = vmime::dynamicCast<vmime::security::cert::X509Certificate>(chain->getAt(chain->getCount() - 1));
+        auto verifier = vmime::make_shared<vmime::security::cert::defaultCertificateVerifier>();
+        verifier->setX509RootCAs(LoadRoots(m_files, last));
+        verifier->verify(chain, hostname);
+    }
+
+private:
+    std::vector<wxString> m_files;
+};
 
 vmime::mediaType AttachmentType(const wxString& strName)
 {
@@ -698,9 +722,7 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
         transport->setTimeoutHandlerFactory(vmime::make_shared<WatchTimeoutFactory>(state));
         transport->setTracerFactory(vmime::make_shared<WatchTracerFactory>(state));
 
-        auto verifier = vmime::make_shared<vmime::security::cert::defaultCertificateVerifier>();
-        verifier->setX509RootCAs(LoadRoots(server.m_rootCaFiles));
-        transport->setCertificateVerifier(verifier);
+        transport->setCertificateVerifier(vmime::make_shared<ChainRootsVerifier>(server.m_rootCaFiles));
 
         transport->connect();
         transport->send(vmime::mailbox(vmime::emailAddress(Utf8(message.m_strFrom))), recipients, data,

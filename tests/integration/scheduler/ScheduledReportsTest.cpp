@@ -134,6 +134,7 @@ TEST_F(ScheduledReportsTest, OneQueryGivesTheRowsOfTheThreeReportsForTheFixtureA
     request.m_realLastLogon = {true, "Custom 30", "USER/COMPUTER"};
     request.m_inactive = {true, "30", "USER/COMPUTER"};
     request.m_strDomain = "QUELLBROOK";
+    request.m_strReportFolder = "QUELLBROOK";
     request.m_account = Administrator();
     request.m_strUnitNames = "All";
     request.m_formats = {ReportFormat::Csv};
@@ -186,6 +187,7 @@ TEST_F(ScheduledReportsTest, AFailedQueryIsNamedInTheRedLineAndNotCountedBlank)
     AccountReportsRequest request;
     request.m_neverLoggedOn = {true, "", "USER/COMPUTER"};
     request.m_strDomain = "QUELLBROOK";
+    request.m_strReportFolder = "QUELLBROOK";
     request.m_account = Administrator();
     request.m_account.m_strPassword = "wrong password";
     request.m_strUnitNames = "All";

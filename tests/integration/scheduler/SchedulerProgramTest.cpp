@@ -509,3 +509,179 @@ TEST_F(SchedulerProgramTest, AControllerThatStallsAfterTheBindHoldsUpOnlyItsOwnD
         << ReadAllBytes(m_root.Path("scheduler.err")) << ReadAllBytes(Prog("info/ASTALL/error.txt"));
     EXPECT_GE(relay.HeldAnswers(), 1);
 }
+
+namespace
+{
+/// A domain folder with a daily schedule due since midnight, its report mailed with subject
+/// strName; its connection file's first line strDomain, its controller strServer.
+void MakeDueFolder(const std::string& folder, const std::string& strDomain, const std::string& strServer,
+                   const std::string& strName)
+{
+    MakeScheduleDomain(folder, W(strDomain),
+                       {W(strServer), W(PeerValue("TQB_ADMIN_USER")), W(PeerValue("TQB_ADMIN_PASSWORD"))},
+                       TestMailServer());
+    WriteSchedule(folder, InactiveSchedule(W(strName), {"Daily;-;00:00;01/01/2024;-"}));
+}
+
+/// The mails the server holds with this subject.
+std::vector<ReceivedMail> MailsTitled(const SmtpStore& store, const std::string& subject)
+{
+    std::vector<ReceivedMail> mails;
+    for (const SmtpStoredMessage& message : store.Messages())
+    {
+        ReceivedMail mail = ReadReceivedMail(message.raw);
+        if (mail.subject == subject)
+            mails.push_back(mail);
+    }
+    return mails;
+}
+
+std::vector<std::string> AttachmentNames(const ReceivedMail& mail)
+{
+    std::vector<std::string> names;
+    for (const auto& attachment : mail.attachments)
+        names.push_back(attachment.name);
+    return names;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+}
+
+// Three copies of the real domain folder, sorting before it with its domain name, whose controller
+// answers the test bind and then holds every answer: the real folder's report comes within two
+// schedule passes, with its file, while the copies' reports are still held; each copy's run, going longer
+// than the bound, is named once in its own error file. Runs known by the domain name kept the real
+// folder waiting until the copies gave up.
+TEST_F(SchedulerProgramTest, StalledCopiesOfTheRealFolderLeaveItsReportToItsFirstTwoPasses)
+{
+    SetProgramFolder(W(Prog("")));
+    HangUpPort passes;
+    ASSERT_NE(passes.Port(), 0);
+    MakeDueFolder(Prog("info/ACOUNT"), "ACOUNT", "127.0.0.1:" + std::to_string(passes.Port()), "Count report");
+    const std::string dc = PeerValue("TQB_DC1_ADDR").empty() ? "127.0.0.1" : PeerValue("TQB_DC1_ADDR");
+    std::vector<std::unique_ptr<CountingRelay>> relays;
+    for (int i = 1; i <= 3; ++i)
+    {
+        relays.push_back(std::make_unique<CountingRelay>(dc, 389));
+        ASSERT_NE(relays.back()->Port(), 0);
+        // The first connection is the pass's test bind; the report's own ones stall.
+        relays.back()->HoldFromConnection(2, 120);
+        MakeDueFolder(Prog("info/ACOPY" + std::to_string(i)), "QUELLBROOK",
+                      "127.0.0.1:" + std::to_string(relays.back()->Port()), "Copy report " + std::to_string(i));
+    }
+    MakeDueFolder(Prog("info/QUELLBROOK"), "QUELLBROOK", PeerValue("TQB_DC1"), "Real report");
+
+    std::vector<std::string> env = QuickPassEnvironment(m_root.Path("lock"));
+    env.push_back("TORVIKQB_LONG_RUN_MS=3000");
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !MailsTitled(m_store, "Real report").empty(); }, std::chrono::seconds(120)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    const int nPasses = passes.Connections();
+    EXPECT_LE(nPasses, 2) << "schedule passes before the real report came";
+    for (int i = 1; i <= 3; ++i)
+    {
+        EXPECT_GE(relays[i - 1]->Connections(), 2) << "the report of copy " << i << " had begun";
+        EXPECT_TRUE(MailsTitled(m_store, "Copy report " + std::to_string(i)).empty()) << "copy " << i << " was held";
+    }
+    const std::vector<ReceivedMail> real = MailsTitled(m_store, "Real report");
+    ASSERT_EQ(real.size(), 1u);
+    EXPECT_EQ(AttachmentNames(real[0]), std::vector<std::string>{"Inactive Accounts Report.CSV"});
+    EXPECT_EQ(real[0].body.find("Missing Report File"), std::string::npos) << real[0].body;
+
+    const std::string begin = "The scheduled reports run of \"ACOPY";
+    const std::string end = " has not ended after 3 seconds; it is not started again until it ends.\r\n";
+    for (int i = 1; i <= 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string error = Prog("info/ACOPY" + std::to_string(i) + "/error.txt");
+        EXPECT_TRUE(WaitUntil([&] { return Occurrences(ReadAllBytes(error), end) == 1; }, std::chrono::seconds(60)))
+            << ReadAllBytes(error);
+    }
+    // The copies end in their own time (a held answer is a time-out), and later passes say nothing
+    // more of them.
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(WaitUntil([&] { return MailsTitled(m_store, "Copy report " + std::to_string(i)).size() == 1; },
+                              std::chrono::seconds(180)))
+            << i << ReadAllBytes(m_root.Path("scheduler.err"));
+    const int nEnded = passes.Connections();
+    ASSERT_TRUE(WaitUntil([&] { return passes.Connections() >= nEnded + 2; }, std::chrono::seconds(60)));
+    for (int i = 1; i <= 3; ++i)
+    {
+        const std::string said = ReadAllBytes(Prog("info/ACOPY" + std::to_string(i) + "/error.txt"));
+        ASSERT_EQ(Occurrences(said, end), 1u) << said;
+        const size_t nEnd = said.find(end);
+        const size_t nLine = said.rfind('\n', nEnd) == std::string::npos ? 0 : said.rfind('\n', nEnd) + 1;
+        // The folder's own name, then the time of day it started, HH:MM:SS.
+        EXPECT_EQ(said.substr(nLine, nEnd - nLine).size(), begin.size() + std::string("1\" started at ").size() + 8)
+            << said;
+        EXPECT_EQ(said.substr(nLine, begin.size() + 14), begin + std::to_string(i) + "\" started at ") << said;
+    }
+    EXPECT_EQ(MailsTitled(m_store, "Real report").size(), 1u);
+}
+
+// Folders whose connection file's first line cannot be a folder name, each with a schedule due and
+// an account that binds, beside the real folder and a report folder of another domain: none of
+// them builds or mails a report, each is named once in its error file, and nothing outside the real
+// folder's report files is removed, neither the other domain's report nor what "../../../x" names.
+TEST_F(SchedulerProgramTest, AFolderWhoseDomainNameCannotBeAFolderRunsNoReportAndRemovesNothing)
+{
+    SetProgramFolder(W(Prog("")));
+    HangUpPort passes;
+    ASSERT_NE(passes.Port(), 0);
+    MakeDueFolder(Prog("info/ACOUNT"), "ACOUNT", "127.0.0.1:" + std::to_string(passes.Port()), "Count report");
+    const struct
+    {
+        const char* folder;
+        const char* domain;
+    } planted[] = {{"ADOTS", "../../../x"}, {"ACOLON", "CO:RP"}, {"AUP", ".."}, {"ALONG", "QUELLBROOKQUELLBR"}};
+    for (const auto& p : planted)
+    {
+        // The settings pages write no such name: a member plants it in place of the first line.
+        MakeDueFolder(Prog("info/") + p.folder, "PLANTED", PeerValue("TQB_DC1"), std::string(p.folder) + " report");
+        const std::string connection = Prog("info/") + p.folder + "/AdsSetting/AdsSettingFile";
+        const std::string bytes = ReadAllBytes(connection);
+        WriteAllBytes(connection, LeBytes(p.domain) + bytes.substr(LeBytes("PLANTED").size()));
+    }
+    MakeDueFolder(Prog("info/QUELLBROOK"), "QUELLBROOK", PeerValue("TQB_DC1"), "Real report");
+    fs::create_directories(Prog("ZMRKReports/CSV/ZKEEP"));
+    WriteAllBytes(Prog("ZMRKReports/CSV/ZKEEP/Inactive Accounts Report.CSV"), "another domain's");
+    fs::create_directories(m_root.Path("x"));
+    WriteAllBytes(m_root.Path("x/kept"), "outside");
+
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                         m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !MailsTitled(m_store, "Real report").empty(); }, std::chrono::seconds(120)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    // Two more schedule passes meet the planted folders again.
+    const int nSeen = passes.Connections();
+    ASSERT_TRUE(WaitUntil([&] { return passes.Connections() >= nSeen + 2; }, std::chrono::seconds(60)));
+    kill(m_pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(m_pid), 0);
+    m_pid = -1;
+
+    const std::vector<ReceivedMail> real = MailsTitled(m_store, "Real report");
+    ASSERT_EQ(real.size(), 1u);
+    EXPECT_EQ(AttachmentNames(real[0]), std::vector<std::string>{"Inactive Accounts Report.CSV"});
+    for (const auto& p : planted)
+    {
+        SCOPED_TRACE(p.folder);
+        EXPECT_TRUE(MailsTitled(m_store, std::string(p.folder) + " report").empty());
+        const std::string connection = Prog("info/") + p.folder + "/AdsSetting/AdsSettingFile";
+        EXPECT_EQ(ReadAllBytes(Prog("info/") + p.folder + "/error.txt"),
+                  "The domain name \"" + std::string(p.domain) + "\" in \"" + connection +
+                      "\" cannot be a folder name. No schedule of the domain runs.\r\n");
+    }
+    EXPECT_EQ(ReadAllBytes(Prog("ZMRKReports/CSV/ZKEEP/Inactive Accounts Report.CSV")), "another domain's");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("x/kept")), "outside");
+    // The real folder's own files went with its mail.
+    EXPECT_FALSE(fs::exists(Prog("ZMRKReports/CSV/QUELLBROOK")));
+    EXPECT_EQ(Occurrences(ReadAllBytes(Prog("info/QUELLBROOK/error.txt")), "cannot be a folder name"), 0u);
+}

@@ -100,6 +100,7 @@ protected:
         const auto u = [](const std::string& text) { return wxString::FromUTF8(text); };
         SchedulerMail mail;
         mail.m_strProgramFolder = u(Prog(""));
+        mail.m_strReportFolder = "QUELLBROOK";
         mail.m_attachments = call.lists;
         mail.m_attachments.resize(bActionReport ? 5 : 3);
         mail.m_strBody = u(call.body);

@@ -84,12 +84,16 @@ protected:
         ASSERT_TRUE(m_root.IsMade());
         m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
         SetProgramFolder(m_root.Path("prog"));
+        MakeScheduleDomain(Domain(), "CORP", {"dc1.quellbrook.test", "QUELLBROOK\\admin", "S3cret!"}, MailServer());
+    }
+    static EmailSettings MailServer()
+    {
         EmailSettings mail;
         mail.m_strServer = "smtp.quellbrook.test";
         mail.m_strPort = "25";
         mail.m_bAuthentication = false;
         mail.m_strSender = "reports@quellbrook.test";
-        MakeScheduleDomain(Domain(), "CORP", {"dc1.quellbrook.test", "QUELLBROOK\\admin", "S3cret!"}, mail);
+        return mail;
     }
     void TearDown() override
     {
@@ -452,14 +456,14 @@ TEST_F(ScheduleRunnerTest, EachUnusableFileIsNamedOnceWithItsPathAndReason)
 
 namespace
 {
-/// Builds the reports of the domain "HELD" only once it is let go.
+/// Builds the reports of the domain folder "AHELD" only once it is let go.
 class HoldingWork : public RecordingWork
 {
 public:
     using RecordingWork::RecordingWork;
     ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) override
     {
-        if (request.m_strDomain == "HELD")
+        if (request.m_strReportFolder == "AHELD")
         {
             std::unique_lock<std::mutex> lock(m_holdLock);
             ++m_nHeldBuilds;
@@ -487,18 +491,21 @@ private:
     bool m_bLetGo = false;
     int m_nHeldBuilds = 0;
 };
+
+/// Whatever fails in a test, the held build ends before the scheduler waits for it.
+struct LetGoAtEnd
+{
+    HoldingWork& m_work;
+    ~LetGoAtEnd() { m_work.LetGo(); }
+};
 }
 
 // A domain whose reports take long holds up neither the other domain nor the passes: its entry is
 // not run again while it is built, and counts as run once its mail went.
 TEST_F(ScheduleRunnerTest, ADomainWhoseReportsDoNotEndHoldsUpNoOtherAndIsNotRunAgain)
 {
-    EmailSettings mail;
-    mail.m_strServer = "smtp.quellbrook.test";
-    mail.m_strPort = "25";
-    mail.m_strSender = "reports@quellbrook.test";
     const std::string held = m_root.Path("prog/info/AHELD");
-    MakeScheduleDomain(held, "HELD", {"dc2.quellbrook.test", "QUELLBROOK\\admin", "S3cret!"}, mail);
+    MakeScheduleDomain(held, "HELD", {"dc2.quellbrook.test", "QUELLBROOK\\admin", "S3cret!"}, MailServer());
     WriteSchedule(held, InactiveSchedule("Held", {"Daily;-;09:00;12/01/2024;-"}));
     WriteSchedule(Domain(), InactiveSchedule("Quick", {"Daily;-;09:00;12/01/2024;-"}));
     HoldingWork work(m_fakes.m_clock);
@@ -507,12 +514,7 @@ TEST_F(ScheduleRunnerTest, ADomainWhoseReportsDoNotEndHoldsUpNoOtherAndIsNotRunA
     m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(
         SchedulerSeams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_fakes.m_engine, runner});
     m_dlg->OnInitDialog();
-    // Whatever fails below, the build ends before the scheduler waits for it.
-    struct LetGoAtEnd
-    {
-        HoldingWork& m_work;
-        ~LetGoAtEnd() { m_work.LetGo(); }
-    } letGo{work};
+    const LetGoAtEnd letGo{work};
 
     PassAt({2026, 12, 15, 9, 0, 30});
     EXPECT_EQ(RunsOf(work.m_runs, "Quick").size(), 1u);
@@ -531,5 +533,65 @@ TEST_F(ScheduleRunnerTest, ADomainWhoseReportsDoNotEndHoldsUpNoOtherAndIsNotRunA
     EXPECT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 2u);
     PassAt({2026, 12, 15, 9, 2, 0});
     EXPECT_EQ(work.HeldBuilds(), 1);
+    m_dlg.reset();
+}
+
+// A copy of the domain folder whose reports never end, its domain line the real folder's: the real
+// folder's entry still runs at every due pass, each folder builds into its own report folder, and
+// the copy's run is named once in its own error file when it goes on too long.
+TEST_F(ScheduleRunnerTest, AStalledCopyOfADomainFolderHoldsUpNeitherTheRealFolderNorItsReports)
+{
+    const std::string held = m_root.Path("prog/info/AHELD");
+    MakeScheduleDomain(held, "CORP", {"dc1.quellbrook.test", "QUELLBROOK\\admin", "S3cret!"}, MailServer());
+    WriteSchedule(held, InactiveSchedule("Copy", {"Daily;-;09:00;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Morning", {"Daily;-;09:00;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Later", {"Daily;-;09:01;12/01/2024;-"}));
+    HoldingWork work(m_fakes.m_clock);
+    CScheduleRunner runner(work);
+    m_fakes.m_clock.m_now = CDateTime(2026, 12, 15, 8, 0, 0);
+    SchedulerSeams seams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_fakes.m_engine, runner};
+    seams.m_nLongRunMs = 200;
+    m_dlg = std::make_unique<CTorvikQuellbrookSchDlg>(seams);
+    m_dlg->OnInitDialog();
+    const LetGoAtEnd letGo{work};
+
+    PassAt({2026, 12, 15, 9, 0, 30});
+    EXPECT_EQ(work.HeldBuilds(), 1);
+    EXPECT_EQ(RunsOf(work.m_runs, "Morning").size(), 1u);
+    PassAt({2026, 12, 15, 9, 1, 0});
+    EXPECT_EQ(RunsOf(work.m_runs, "Later").size(), 1u);
+    EXPECT_EQ(work.HeldBuilds(), 1);
+    ASSERT_EQ(work.m_mails.size(), 2u);
+    for (const SchedulerMail& sent : work.m_mails)
+        EXPECT_EQ(sent.m_strReportFolder, "CORP");
+
+    // Passes go on while the copy is held; one of them finds it going longer than the bound.
+    const std::string error = held + "/error.txt";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(error) && std::chrono::steady_clock::now() < deadline)
+        PassAt({2026, 12, 15, 9, 2, 0});
+    PassAt({2026, 12, 15, 9, 3, 0});
+    const std::string said = ReadAllBytes(error);
+    const std::string begin = "The scheduled reports run of \"AHELD\" started at ";
+    const std::string end = " has not ended after 0.2 seconds; it is not started again until it ends.\r\n";
+    EXPECT_EQ(said.substr(0, begin.size()), begin) << said;
+    ASSERT_GE(said.size(), begin.size() + end.size());
+    EXPECT_EQ(said.substr(said.size() - end.size()), end);
+    // Once, and the time of day it started, HH:MM:SS, between.
+    EXPECT_EQ(said.size(), begin.size() + 8 + end.size());
+    EXPECT_FALSE(std::filesystem::exists(Domain() + "/error.txt"));
+
+    work.LetGo();
+    const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_dlg->m_listScheduleRuns.Rows().size() < 3 && std::chrono::steady_clock::now() < ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(work.m_requests.size(), 3u);
+    std::set<wxString> folders;
+    for (const AccountReportsRequest& request : work.m_requests)
+    {
+        EXPECT_EQ(request.m_strDomain, "CORP");
+        folders.insert(request.m_strReportFolder);
+    }
+    EXPECT_EQ(folders, (std::set<wxString>{"AHELD", "CORP"}));
     m_dlg.reset();
 }

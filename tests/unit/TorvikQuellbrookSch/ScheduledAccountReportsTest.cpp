@@ -157,6 +157,7 @@ TEST(ScheduledAccountReports, FilesOfAFailedQueryCarryEachReportsColumnsAndTheWa
     request.m_realLastLogon = {true, "All", "USER/COMPUTER"};
     request.m_inactive = {true, "Custom 45", "COMPUTER ONLY"};
     request.m_strDomain = "CORP";
+    request.m_strReportFolder = "CORP";
     request.m_strUnitNames = "All";
     request.m_formats = {ReportFormat::Csv};
     request.m_bDontSendBlank = true;

@@ -74,6 +74,7 @@ protected:
     {
         ActionReportsRequest request;
         request.m_strDomain = domain;
+        request.m_strReportFolder = domain;
         request.m_strPeriod = period;
         request.m_strProgramFolder = wxString(m_root.Path("prog/"));
         request.m_now = CDateTime(2027, 1, 5, 9, 30, 0);

@@ -2,6 +2,7 @@
 // and the names and formats that write nothing.
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ protected:
                    const wxString& warning = "", const wxString& domain = "CORP")
     {
         m_bWritten = true;
-        return WriteAccountReportFiles(m_root.Path("prog/"), TableOf(name), name, domain, "Staff; <Lab>",
+        return WriteAccountReportFiles(m_root.Path("prog/"), TableOf(name), name, domain, domain, "Staff; <Lab>",
                                        "USER ONLY", period, format, warning, m_now, m_bWritten);
     }
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
@@ -236,4 +237,74 @@ TEST_F(ScheduledReportFilesTest, AReportFolderOrFilePlantedAsALinkLeadsNoReportO
         }
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(m_root.Path("outside")), fs::directory_iterator()), 2);
+}
+
+namespace
+{
+/// Every path below the folder, links named and never followed.
+std::set<std::string> TreeOf(const std::string& folder)
+{
+    std::set<std::string> paths;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+        paths.insert(fs::relative(it->path(), folder).string() + (it->is_symlink() ? " -> link" : ""));
+    return paths;
+}
+}
+
+// A clean-up removes the named domain folder's report files only: the other folders' files, the
+// report folder itself and everything outside stay, whatever name a connection file planted.
+TEST_F(ScheduledReportFilesTest, ACleanUpRemovesOnlyItsOwnFolderFilesWhateverTheName)
+{
+    const auto plant = [&] {
+        fs::remove_all(Prog("ZMRKReports"));
+        for (const char* format : {"CSV", "HTML", "PDF"})
+        {
+            fs::create_directories(Prog("ZMRKReports/") + format + "/CORP");
+            WriteAllBytes(Prog("ZMRKReports/") + format + "/CORP/Inactive Accounts Report." + format, "corp");
+        }
+        fs::create_directories(Prog("ZMRKReports/CSV/CORPCOPY"));
+        WriteAllBytes(Prog("ZMRKReports/CSV/CORPCOPY/Inactive Accounts Report.CSV"), "copy");
+        fs::create_directories(m_root.Path("x"));
+        WriteAllBytes(m_root.Path("x/kept"), "outside");
+        WriteAllBytes(Prog("ZMRKReports/CSV/kept"), "beside");
+    };
+    plant();
+    const std::set<std::string> whole = TreeOf(m_root.Path(""));
+    for (const char* name : {"../../../x", "..", ".", "", "CORP/..", "CORP/../CORPCOPY", "ZMRK:Reports"})
+    {
+        SCOPED_TRACE(name);
+        DeleteScheduledReports(m_root.Path("prog/"), name);
+        EXPECT_EQ(TreeOf(m_root.Path("")), whole);
+    }
+
+    DeleteScheduledReports(m_root.Path("prog/"), "CORP");
+    std::set<std::string> left = whole;
+    for (const char* path : {"CSV/CORP", "CSV/CORP/Inactive Accounts Report.CSV", "HTML", "HTML/CORP",
+                             "HTML/CORP/Inactive Accounts Report.HTML", "PDF", "PDF/CORP",
+                             "PDF/CORP/Inactive Accounts Report.PDF"})
+        left.erase("prog/ZMRKReports/" + std::string(path));
+    EXPECT_EQ(TreeOf(m_root.Path("")), left);
+
+    // The last folder's clean-up takes the folders it leaves empty, and nothing else.
+    fs::remove(Prog("ZMRKReports/CSV/kept"));
+    DeleteScheduledReports(m_root.Path("prog/"), "CORPCOPY");
+    EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+    EXPECT_EQ(ReadAllBytes(m_root.Path("x/kept")), "outside");
+}
+
+// A format folder planted as a link to another folder: neither the files there nor the folders of
+// that name there are removed.
+TEST_F(ScheduledReportFilesTest, ACleanUpFollowsNoLinkPlantedForAFormatFolder)
+{
+    fs::create_directories(m_root.Path("outside/CORP"));
+    WriteAllBytes(m_root.Path("outside/CORP/victim"), "root only");
+    fs::create_directories(m_root.Path("outside/empty/CORP"));
+    fs::create_directories(Prog("ZMRKReports/CSV"));
+    fs::create_directory_symlink(m_root.Path("outside"), Prog("ZMRKReports/PDF"));
+    fs::create_directory_symlink(m_root.Path("outside/empty"), Prog("ZMRKReports/HTML"));
+    DeleteScheduledReports(m_root.Path("prog/"), "CORP");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("outside/CORP/victim")), "root only");
+    EXPECT_TRUE(fs::is_directory(m_root.Path("outside/empty/CORP")));
+    EXPECT_TRUE(fs::is_symlink(Prog("ZMRKReports/PDF")));
+    EXPECT_TRUE(fs::is_symlink(Prog("ZMRKReports/HTML")));
 }
