@@ -266,12 +266,11 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
         // Said once, not every pass, until the domain binds again.
         if (bind.m_state == BindState::Failed && m_bindFailuresNoted.insert(alert.m_strName).second)
             AppendDomainErrorLine(alert.m_strFolder, bind.m_strError);
-        // A day that ended has this pass only.
-        if (alert.m_bOwed && bind.m_state != BindState::Bound)
-            NoteOwedAlertNotRun(alert.m_strFolder, m_endedAlertDay,
-                                bind.m_state == BindState::Waiting
-                                    ? "\"" + alert.m_connection.m_account.m_strServer + "\" did not answer the bind in time"
-                                    : bind.m_strError);
+        // The alert of a day that ended waits for its bind's answer, and is named when it fails.
+        if (alert.m_bOwed && bind.m_state != BindState::Waiting)
+            m_endedAlertOwed.erase(alert.m_strName);
+        if (alert.m_bOwed && bind.m_state == BindState::Failed)
+            NoteOwedAlertNotRun(alert.m_strFolder, m_endedAlertDay, bind.m_strError);
         // Not answered yet, or failed: tried again by a later pass, which the run list still lets run.
         if (bind.m_state != BindState::Bound)
             continue;
@@ -318,13 +317,11 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAl
     const int64_t nCurrentSpan = TimeOfDaySpan(now.GetHour(), now.GetMinute());
     const int64_t nConfiguredSpan = ConfiguredSpan(alert.m_strHour, alert.m_strMinute);
     // A run still going is not started again; its day is marked when it ends.
-    if (IsAlertOwed(strFolderName, nConfiguredSpan) && m_alertRuns.count(strFolderName) == 0)
+    if (m_alertRuns.count(strFolderName) == 0 && IsAlertOwed(strFolderName, nConfiguredSpan))
     {
+        // Settled first; a later pass runs it.
         if (!TakeFromSettle(strFolderName))
-        {
-            NoteOwedAlertNotRun(strFolder, m_endedAlertDay, "its journal of changes was being settled");
             return wipe();
-        }
         due.m_strName = strFolderName;
         due.m_strFolder = strFolder;
         due.m_nCurrentSpan = nConfiguredSpan;
@@ -429,10 +426,12 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
 
 void CTorvikQuellbrookSchDlg::TakeEndedAlertDay(const CDateTime& now)
 {
-    m_bAlertDayEnded = now.GetDayNumber() != m_lastAlertPass.GetDayNumber();
-    m_endedAlertRuns.clear();
-    if (m_bAlertDayEnded)
+    // What a day before owes is gone with the next one's end.
+    m_bAlertDayJustEnded = now.GetDayNumber() != m_lastAlertPass.GetDayNumber();
+    if (m_bAlertDayJustEnded)
     {
+        m_endedAlertRuns.clear();
+        m_endedAlertOwed.clear();
         m_endedAlertDay = m_lastAlertPass.DateOnly();
         // The list is that day's unless no alert was reached on it; then none ran that day.
         if (m_timeAlertListReset.GetDayNumber() == m_endedAlertDay.GetDayNumber())
@@ -442,10 +441,12 @@ void CTorvikQuellbrookSchDlg::TakeEndedAlertDay(const CDateTime& now)
     m_lastAlertPass = now;
 }
 
-bool CTorvikQuellbrookSchDlg::IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan) const
+bool CTorvikQuellbrookSchDlg::IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan)
 {
-    // An hour past 23 is reached on no day.
-    return m_bAlertDayEnded && nConfiguredSpan <= TimeOfDaySpan(23, 59) && m_endedAlertRuns.count(strFolderName) == 0;
+    // The first pass after the day ended finds what it owes; an hour past 23 is reached on no day.
+    if (m_bAlertDayJustEnded && nConfiguredSpan <= TimeOfDaySpan(23, 59) && m_endedAlertRuns.count(strFolderName) == 0)
+        m_endedAlertOwed.insert(strFolderName);
+    return m_endedAlertOwed.count(strFolderName) != 0;
 }
 
 void CTorvikQuellbrookSchDlg::NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day,

@@ -91,9 +91,9 @@ private:
     bool TakeFromSettle(const wxString& strFolderName);
     void RunAlertPass();
     /// At the first pass of a new day: the alerts of the day the last pass was on that had not
-    /// run when it ended are owed, and this pass runs them as that day's.
+    /// run when it ended are owed, and the passes run them as that day's once their binds answer.
     void TakeEndedAlertDay(const CDateTime& now);
-    bool IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan) const;
+    bool IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan);
     /// Says in the error file that the day's alert did not run that day and why it cannot now.
     void NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy) const;
     bool FindDueAlert(const PassDomainFolder& folder, DueAlert& due);
@@ -143,10 +143,12 @@ private:
     std::unique_ptr<ScheduleDayEnd> m_pWorkerDayEnd;
     /// When the last alert pass ran (the start, before the first).
     CDateTime m_lastAlertPass;
-    /// Set for the first pass of a new day: the day that ended and the alerts that ran on it.
-    bool m_bAlertDayEnded = false;
+    /// Set for the first pass after a day ended; that day, the alerts that ran on it, and those
+    /// owed to it that were neither run nor named yet.
+    bool m_bAlertDayJustEnded = false;
     CDateTime m_endedAlertDay;
     std::set<wxString> m_endedAlertRuns;
+    std::set<wxString> m_endedAlertOwed;
 
     std::thread m_settleThread;
     std::atomic<bool> m_bSettling{false};

@@ -209,11 +209,25 @@ struct DueDomain
 bool IsOwed(const ScheduleRunContext& context, const wxString& strEntry, const ScheduleRunRow& row)
 {
     const ScheduleDayEnd* pEnd = context.m_pDayEnd;
-    if (!pEnd || pEnd->m_folders.count(row.m_strDomain) != 0 || !IsScheduleEntryDue(strEntry, pEnd->m_lastMinute))
+    if (!pEnd || (!pEnd->m_bFirstPass && pEnd->m_waiting.count(row.m_strDomain) == 0) ||
+        !IsScheduleEntryDue(strEntry, pEnd->m_lastMinute))
         return false;
     if (std::find(pEnd->m_ran.begin(), pEnd->m_ran.end(), row) != pEnd->m_ran.end())
         return false;
     return context.m_runs.IsScheduleDue(row);
+}
+
+/// Keeps the domain looked at for the day that ended while it owes it entries that wait.
+void KeepOwed(const ScheduleRunContext& context, const DueDomain& domain, bool bWaits)
+{
+    if (!context.m_pDayEnd)
+        return;
+    const bool bOwes = std::any_of(domain.m_schedules.begin(), domain.m_schedules.end(),
+                                   [](const DueSchedule& schedule) { return !schedule.m_owedRows.empty(); });
+    if (bOwes && bWaits)
+        context.m_pDayEnd->m_waiting.insert(domain.m_strName);
+    else
+        context.m_pDayEnd->m_waiting.erase(domain.m_strName);
 }
 
 /// Says in the domain's error file that the day's entries did not run that day and why not now.
@@ -382,13 +396,14 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
         // that ended is looked at again then.
         if (context.m_pRuns && context.m_pRuns->IsGoing(RunKey(domain)))
         {
+            KeepOwed(context, domain, true);
             WipeDomain(domain);
             continue;
         }
-        if (context.m_pDayEnd)
-            context.m_pDayEnd->m_folders.insert(domain.m_strName);
         due.push_back(std::move(domain));
     }
+    if (context.m_pDayEnd)
+        context.m_pDayEnd->m_bFirstPass = false;
     if (due.empty())
         return;
     // Bound only when an entry is due: a scheduler at rest talks to no controller. Binds kept from
@@ -412,19 +427,15 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     std::vector<wxString> started;
     for (DueDomain& dueDomain : due)
     {
-        // A domain that did not bind runs none of its entries; they stay due for the next pass, but
-        // for those of a day that ended.
+        // A domain that did not bind runs none of its entries; they stay due for the next pass, and
+        // those of a day that ended until the bind has an answer: they are named when it fails.
         const BindOutcome bind = binds.Take(dueDomain.m_strName, deadline);
         const bool bGoing = context.m_pRuns && context.m_pRuns->IsGoing(RunKey(dueDomain));
+        KeepOwed(context, dueDomain, bind.m_state == BindState::Waiting || bGoing);
         if (bind.m_state != BindState::Bound || bGoing)
         {
-            if (context.m_pDayEnd)
-                NoteOwedSchedulesNotRun(dueDomain, context.m_pDayEnd->m_lastMinute,
-                                        bGoing ? wxString("another run of its domain is still going")
-                                        : bind.m_state == BindState::Failed
-                                            ? bind.m_strError
-                                            : "\"" + dueDomain.m_connection.m_account.m_strServer +
-                                                  "\" did not answer the bind in time");
+            if (context.m_pDayEnd && bind.m_state == BindState::Failed)
+                NoteOwedSchedulesNotRun(dueDomain, context.m_pDayEnd->m_lastMinute, bind.m_strError);
             WipeDomain(dueDomain);
             continue;
         }

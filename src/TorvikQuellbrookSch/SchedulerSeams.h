@@ -64,7 +64,10 @@ struct ScheduleDayEnd
 {
     CDateTime m_lastMinute;             ///< 23:59 of the day that ended
     std::vector<ScheduleRunRow> m_ran;  ///< the run list when it ended
-    std::set<wxString> m_folders;       ///< the domain folders already looked at for it
+    /// Set until the first pass after it has looked at every domain folder; from then on only the
+    /// folders whose owed entries waited for a bind's answer or for a run still going are looked at.
+    bool m_bFirstPass = true;
+    std::set<wxString> m_waiting;
 };
 
 /// What the schedule worker is handed: the time, the program folder, the run list and log it
