@@ -52,6 +52,7 @@
 #include "support/SilentPort.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
+#include "support/ZoneBeforeMidnight.h"
 
 namespace
 {
@@ -145,16 +146,6 @@ bool DueAtTheDaysLastMinute(const std::string& folder, const std::string& name)
     }
     schedule.m_arrScheduleEntries = {"Daily;-;23:59;01/01/2024;-"};
     return WriteScheduleFile(W(folder), schedule, error);
-}
-
-/// The zone in which it is now 23:59:56: "-" is east of Greenwich, local = UTC + offset.
-std::string ZoneFourSecondsBeforeMidnight()
-{
-    const long nUtc = static_cast<long>(std::time(nullptr) % 86400);
-    const long nOffset = ((86400 - 4 - nUtc) % 86400 + 86400) % 86400;
-    char zone[32];
-    std::snprintf(zone, sizeof zone, "TZ=TQB-%02ld:%02ld:%02ld", nOffset / 3600, nOffset / 60 % 60, nOffset % 60);
-    return zone;
 }
 
 std::string PlantedName(int i)

@@ -234,6 +234,9 @@ TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)
             EXPECT_FALSE(action->m_bOn) << name;
         EXPECT_EQ(run.m_strAccountType, "") << name;
         EXPECT_EQ(run.m_strRecipients, "admin@quellbrook.test") << name;
+        // Only a template asked for and not found is one the alert mail names.
+        EXPECT_EQ(run.m_bActionTemplateUnusable, wxString(name).CmpNoCase("do not perform any action") != 0) << name;
+        EXPECT_EQ(run.m_strUnusableActionTemplate, name);
     }
 }
 

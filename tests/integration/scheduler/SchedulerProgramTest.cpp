@@ -36,6 +36,7 @@
 #include "support/SilentPort.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
+#include "support/ZoneBeforeMidnight.h"
 
 namespace
 {
@@ -509,21 +510,6 @@ TEST_F(SchedulerProgramTest, AControllerThatStallsAfterTheBindHoldsUpOnlyItsOwnD
                           std::chrono::seconds(60)))
         << ReadAllBytes(m_root.Path("scheduler.err")) << ReadAllBytes(Prog("info/ASTALL/error.txt"));
     EXPECT_GE(relay.HeldAnswers(), 1);
-}
-
-namespace
-{
-/// A time zone in which the local time is now 23:59:56 (rounded down to the second): the
-/// scheduler started in it starts before midnight and has its first pass after it.
-std::string ZoneFourSecondsBeforeMidnight()
-{
-    const long nUtc = static_cast<long>(std::time(nullptr) % 86400);
-    const long nOffset = ((86400 - 4 - nUtc) % 86400 + 86400) % 86400;
-    char zone[32];
-    // POSIX zones count west of Greenwich: "-" is east, local = UTC + offset.
-    std::snprintf(zone, sizeof zone, "TZ=TQB-%02ld:%02ld:%02ld", nOffset / 3600, nOffset / 60 % 60, nOffset % 60);
-    return zone;
-}
 }
 
 // An alert and a schedule due at 23:59, with silent domains beside the real one, whose first passes
