@@ -22,7 +22,6 @@
 #include "platform/NativePath.h"
 #include "platform/ProcessRunner.h"
 #include "platform/files/FileIo.h"
-#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -449,7 +448,7 @@ void LogServiceError(const wxString& strMessage, const wxString& strProgramFolde
     const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
     // On the first start the folder is not there yet.
     (void)MakeDataFolder(strPath.BeforeLast('/'));
-    (void)AppendFileBytes(strPath, (ShownText(strMessage) + "\n").utf8_string(), true);
+    (void)AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
 }
 
 namespace
@@ -485,14 +484,13 @@ FileResult LogUnlessLastLine(const wxString& strKey, bool bWhole, const wxString
                              const wxString& strProgramFolder)
 {
     const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
-    // The log holds the lines as shown, so a key is compared as shown too.
-    const std::string key = ShownText(strKey).utf8_string();
+    const std::string key = strKey.utf8_string();
     const std::string last = LastServiceLogLine(strPath);
     if (!key.empty() && (bWhole ? last == key : last.compare(0, key.size(), key) == 0))
         return FileResult::Success();
     if (FileResult made = MakeDataFolder(strPath.BeforeLast('/')); !made)
         return made;
-    return AppendFileBytes(strPath, (ShownText(strMessage) + "\n").utf8_string(), true);
+    return AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
 }
 }
 
