@@ -1374,7 +1374,7 @@ TEST_F(AlertEngineTest, EachActionTakesOnlyTheAccountTypeItsTemplateChooses)
     }
 }
 
-TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemplateSendsNoAlert)
+TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemplateSendsTheAlertWithoutItsTable)
 {
     const std::string sam = AddUser("q");
     AlertRunRequest request = Request();
@@ -1392,7 +1392,8 @@ TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemp
         << alert;
     EXPECT_NE(alert.find("Total No. of Accounts : </b>0<br>"), std::string::npos) << alert;
 
-    // A template that is not there: no alert, and the actions still run and mail.
+    // A template that is not there is a damaged one: the alert goes without its table and says
+    // why, and the actions still run and mail.
     const std::string other = AddUser("r");
     request.m_strEmailTemplate = "No Such Template";
     request.m_strInactiveDays = "10";
@@ -1400,7 +1401,13 @@ TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemp
     RunDaysAhead(21, request);
     EXPECT_EQ(Attribute(Dn(other), "userAccountControl"), "514");
     mails = TakeMails();
-    EXPECT_EQ(mails.count(kAlertSubject), 0u);
+    ASSERT_EQ(mails.count(kAlertSubject), 1u);
+    const std::string cut = mails[kAlertSubject].body;
+    EXPECT_EQ(cut.find("<TABLE"), std::string::npos) << cut;
+    EXPECT_NE(cut.find("<b><font color=red>The alert mail template &quot;No Such Template&quot; cannot be read, so "
+                       "this mail goes without its columns.</font></b><br>"),
+              std::string::npos)
+        << cut;
     ASSERT_EQ(mails.count(kDisableSubject), 1u);
     EXPECT_EQ(RowOf(TableRows(mails[kDisableSubject].body), other).at(5), "Successfully Disable");
 }
