@@ -46,6 +46,10 @@ struct AlertRunRequest
     AlertActionChoice m_delete;
     wxString m_strMoveTargetOU;
     wxString m_strExcluded;
+    /// The action template named could not be used (not there, damaged, no file name): the alert
+    /// mail says, by its name, that no action runs.
+    bool m_bActionTemplateUnusable = false;
+    wxString m_strUnusableActionTemplate;
     /// The scheduler's notes said once per start; none: the engine keeps its own.
     CSchedulerNotes* m_pNotes = nullptr;
     IChangeObserver* m_pObserver = nullptr;

@@ -31,6 +31,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/SecretText.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -153,6 +154,12 @@ struct ActionOrder
     int m_nDays = 0;
     bool m_bDaysOk = false;
 };
+
+/// A text of a peer or a file as the mail shows it: its markup and its control characters written out.
+wxString MailText(const wxString& strText)
+{
+    return HtmlEscape(ShownText(strText));
+}
 
 wxString Decimal(long n)
 {
@@ -341,12 +348,18 @@ void AlertRun::Run()
     const SettingsFileState templateState = strTemplatePath.empty()
                                                 ? SettingsFileState::Missing
                                                 : ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine);
-    // Without a template there is no alert mail. One that is there but cannot give its columns (cut,
-    // empty, of another encoding, naming none known) is still the day's alert, which goes without them.
+    // A template that cannot give its columns (not there, no file name, cut, empty, of another
+    // encoding, naming none known) still leaves the day's alert, which goes without them.
     std::vector<AlertMailColumn> columns;
     wxString strColumnsWhy;
     wxString strDamagedTemplate;
-    if (templateState == SettingsFileState::Damaged ||
+    if (templateState == SettingsFileState::Missing)
+    {
+        NoteMissingTemplate(m_notes, m_strFolder, "alert mail template", m_request.m_strEmailTemplate,
+                            strTemplatePath, "the alert mail goes without its columns.");
+        strDamagedTemplate = m_request.m_strEmailTemplate;
+    }
+    else if (templateState == SettingsFileState::Damaged ||
         (templateState == SettingsFileState::Ok && !ReadTemplateColumns(strColumnLine, columns, &strColumnsWhy)))
     {
         // An empty reason: the damage is found by reading the file again.
@@ -368,6 +381,9 @@ void AlertRun::Run()
         orders.push_back({pSpec, choice->m_bOn, choice->m_strDays, choice->m_bNotify});
     // A count that is not a positive whole number (a damaged template) would take every account.
     std::vector<wxString> notes;
+    if (m_request.m_bActionTemplateUnusable)
+        notes.push_back("The action template \"" + m_request.m_strUnusableActionTemplate +
+                        "\" cannot be read, so no action runs.");
     for (ActionOrder& order : orders)
     {
         unsigned long nDays = 0;
@@ -459,16 +475,16 @@ wxString AlertRun::Header(const wxString& strTitle, const wxString& strPeriod, c
 {
     wxString strHeader = "<b>Torvik Quellbrook : <a href=\"" + HtmlEscape(COMPANY_WEBSITE_URL) + "\">" +
                          HtmlEscape(PRODUCT_WEB_ADDRESS) + "</a><br>";
-    strHeader += HtmlEscape(strTitle) + "<br>Domain Name : </b>" + HtmlEscape(m_request.m_strDomainFolder);
-    strHeader += "<br><b>Selected OUs : </b>" + HtmlEscape(m_strUnitText);
-    strHeader += "<br><b>Period : </b>Last " + HtmlEscape(strPeriod);
+    strHeader += HtmlEscape(strTitle) + "<br>Domain Name : </b>" + MailText(m_request.m_strDomainFolder);
+    strHeader += "<br><b>Selected OUs : </b>" + MailText(m_strUnitText);
+    strHeader += "<br><b>Period : </b>Last " + MailText(strPeriod);
     if (pAction)
-        strHeader += "<br><b>Exclude Accounts : </b>" + HtmlEscape(m_strExcludedShown);
+        strHeader += "<br><b>Exclude Accounts : </b>" + MailText(m_strExcludedShown);
     if (pAction && pAction != &kSetPassword)
-        strHeader += "<br><b>Account Type : </b>" + HtmlEscape(m_request.m_strAccountType);
+        strHeader += "<br><b>Account Type : </b>" + MailText(m_request.m_strAccountType);
     strHeader += "<br><b>Generated on : </b>" + HtmlEscape(m_strGenerated);
     strHeader += "<br><b>Total No. of Accounts : </b>" + Decimal(static_cast<long>(nRows));
-    strHeader += "<br><b><font color=red>" + HtmlEscape(m_strWarning) + "</font></b><br>";
+    strHeader += "<br><b><font color=red>" + MailText(m_strWarning) + "</font></b><br>";
     return strHeader;
 }
 
@@ -477,7 +493,7 @@ wxString TableHtml(const CResultTable& table)
     std::vector<std::vector<wxString>> rows(table.GetRowCount());
     for (size_t nRow = 0; nRow < rows.size(); ++nRow)
         for (size_t nColumn = 0; nColumn < table.GetColumnCount(); ++nColumn)
-            rows[nRow].push_back(table.GetCell(nRow, nColumn));
+            rows[nRow].push_back(ShownText(table.GetCell(nRow, nColumn)));
     return HtmlTable(table.GetColumns(), rows);
 }
 
@@ -491,9 +507,7 @@ bool AlertRun::RunAlert(const std::vector<AlertMailColumn>& columns, std::vector
         titles.push_back(column.m_strTitle);
     table.SetColumns(titles);
     table.RemoveAll();
-    // A damaged template still sends the day's alert, with the count of accounts and no columns.
-    if (!bColumns && strDamagedTemplate.empty())
-        return true;
+    // Without its columns the day's alert still goes, with the count of accounts.
     if (!bColumns)
         notes.push_back("The alert mail template \"" + strDamagedTemplate +
                         "\" cannot be read, so this mail goes without its columns.");
@@ -537,11 +551,11 @@ bool AlertRun::RunAlert(const std::vector<AlertMailColumn>& columns, std::vector
         m_request.m_strInactiveDays + (LeadingNumber(m_request.m_strInactiveDays) == 1 ? " Day" : " Days");
     wxString strBody = Header(ALERT_MAIL_TITLE, strPeriod, nullptr, nAlerted);
     for (const wxString& strNote : notes)
-        strBody += "<b><font color=red>" + HtmlEscape(strNote) + "</font></b><br>";
+        strBody += "<b><font color=red>" + MailText(strNote) + "</font></b><br>";
     if (bColumns)
         strBody += TableHtml(table);
     if (m_bQueryFailed)
-        strBody += HtmlEscape(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
+        strBody += MailText(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
     else if (nAlerted == 0)
         strBody += NO_ACCOUNT_FOUND_TEXT;
     return !m_bMail || Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
@@ -640,7 +654,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     // A change the log does not hold is told even when the action's mail is off.
     if (m_bMail && table.GetRowCount() > 0 && (order.m_bNotify || !strUnlogged.empty()))
     {
-        const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + HtmlEscape(strUnlogged) + "</b><br>";
+        const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + MailText(strUnlogged) + "</b><br>";
         const wxString strBody = Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, table.GetRowCount()) +
                                  strNote + TableHtml(table);
         Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + spec.m_pszSubject, spec.m_pszCopyName);

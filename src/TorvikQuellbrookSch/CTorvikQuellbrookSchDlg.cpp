@@ -124,6 +124,7 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
 
     m_timeScheduleListReset = start;
     m_timeAlertListReset = start;
+    m_lastAlertPass = start;
     // On a thread of its own: what a member planted in one journal holds up neither the first
     // pass nor a stop request.
     if (!m_settleThread.joinable())
@@ -249,6 +250,7 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     EndAlertRuns(std::chrono::steady_clock::now());
     m_pAlertRuns->SayLongRuns();
     m_pAlertRuns->GiveBackMemory();
+    TakeEndedAlertDay(m_seams.m_clock.Now());
     std::vector<DueAlert> due;
     for (const PassDomainFolder& folder : DomainFoldersOfPass(m_notes))
     {
@@ -278,16 +280,17 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
         const BindOutcome bind = m_pBinds->Take(alert.m_strName, deadline);
         if (Stopping())
             break;
-        // Not answered yet: tried again by a later pass, which the run list still lets run.
-        if (bind.m_state == BindState::Waiting)
+        // Said once, not every pass, until the domain binds again.
+        if (bind.m_state == BindState::Failed && m_bindFailuresNoted.insert(alert.m_strName).second)
+            AppendDomainErrorLine(alert.m_strFolder, bind.m_strError);
+        // The alert of a day that ended waits for its bind's answer, and is named when it fails.
+        if (alert.m_bOwed && bind.m_state != BindState::Waiting)
+            m_endedAlertOwed.erase(alert.m_strName);
+        if (alert.m_bOwed && bind.m_state == BindState::Failed)
+            NoteOwedAlertNotRun(alert.m_strFolder, m_endedAlertDay, bind.m_strError);
+        // Not answered yet, or failed: tried again by a later pass, which the run list still lets run.
+        if (bind.m_state != BindState::Bound)
             continue;
-        if (bind.m_state == BindState::Failed)
-        {
-            // Said once, not every pass, until the domain binds again.
-            if (m_bindFailuresNoted.insert(alert.m_strName).second)
-                AppendDomainErrorLine(alert.m_strFolder, bind.m_strError);
-            continue;
-        }
         m_bindFailuresNoted.erase(alert.m_strName);
         RunAlertForDomain(alert);
     }
@@ -331,6 +334,18 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAl
     const CDateTime now = m_seams.m_clock.Now();
     const int64_t nCurrentSpan = TimeOfDaySpan(now.GetHour(), now.GetMinute());
     const int64_t nConfiguredSpan = ConfiguredSpan(alert.m_strHour, alert.m_strMinute);
+    // A run still going is not started again; its day is marked when it ends.
+    if (m_alertRuns.count(strFolderName) == 0 && IsAlertOwed(strFolderName, nConfiguredSpan))
+    {
+        // Settled first; a later pass runs it.
+        if (!TakeFromSettle(strFolderName))
+            return wipe();
+        due.m_strName = strFolderName;
+        due.m_strFolder = strFolder;
+        due.m_nCurrentSpan = nConfiguredSpan;
+        due.m_bOwed = true;
+        return true;
+    }
     if (nCurrentSpan < nConfiguredSpan)
         return wipe();
     if (now.GetDayNumber() != m_timeAlertListReset.GetDayNumber())
@@ -341,7 +356,6 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAl
     }
     if (!m_listAlertRuns.IsAlertDue(strFolderName, nConfiguredSpan, nCurrentSpan))
         return wipe();
-    // A run still going is not started again; its day is marked when it ends.
     if (m_alertRuns.count(strFolderName) != 0)
         return wipe();
     // The pass and the start-up settle never work on one journal at once.
@@ -361,6 +375,7 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
     const int64_t nCurrentSpan = due.m_nCurrentSpan;
     wxString strWhy;
     ActionTemplate actions = NoActions();
+    bool bActionTemplateUnusable = false;
     if (alert.m_strActionTemplate.CmpNoCase(NO_ACTION_TEMPLATE) != 0)
     {
         const wxString strTemplatePath = ActionTemplateFilePath(strFolder, alert.m_strActionTemplate);
@@ -369,15 +384,21 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
                                             : ReadActionTemplateFile(strTemplatePath, actions, &strWhy);
         if (state == SettingsFileState::Damaged)
             NoteUnusableFile(m_notes, strFolder, strTemplatePath, strWhy, "No action runs.");
+        else if (state == SettingsFileState::Missing)
+            NoteMissingTemplate(m_notes, strFolder, "action template", alert.m_strActionTemplate, strTemplatePath,
+                                "no action runs.");
         if (state != SettingsFileState::Ok)
             actions = NoActions();
+        bActionTemplateUnusable = state != SettingsFileState::Ok;
     }
 
     auto pRun = std::make_shared<AlertRunState>();
     pRun->m_strName = strFolderName;
     pRun->m_strFolder = strFolder;
     pRun->m_nCurrentSpan = nCurrentSpan;
-    pRun->m_nDay = m_timeAlertListReset.GetDayNumber();
+    pRun->m_nDay = due.m_bOwed ? m_endedAlertDay.GetDayNumber() : m_timeAlertListReset.GetDayNumber();
+    pRun->m_bOwed = due.m_bOwed;
+    pRun->m_day = m_endedAlertDay;
     AlertRunRequest& request = pRun->m_request;
     request.m_strDomainFolder = strFolderName;
     request.m_strProgramFolder = m_strProgramFolder;
@@ -397,6 +418,8 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
         ChoiceOf(actions.m_strDelAcc, DEL_ACC_YES, actions.m_strDelAccDays, actions.m_strDelAccNotify);
     request.m_strMoveTargetOU = actions.m_strMoveTargetOU;
     request.m_strExcluded = alert.m_strExcluded;
+    request.m_bActionTemplateUnusable = bActionTemplateUnusable;
+    request.m_strUnusableActionTemplate = alert.m_strActionTemplate;
     request.m_pNotes = &m_notes;
     // The engine touches only the request, the notes (which lock) and the domain's own files.
     IAlertEngine& engine = m_seams.m_engine;
@@ -417,6 +440,39 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
     m_alertRuns.emplace(strFolderName, pRun);
     if (!m_pAlertRuns->Start(strFolderName, work, strFolder))
         work();
+}
+
+void CTorvikQuellbrookSchDlg::TakeEndedAlertDay(const CDateTime& now)
+{
+    // What a day before owes is gone with the next one's end.
+    m_bAlertDayJustEnded = now.GetDayNumber() != m_lastAlertPass.GetDayNumber();
+    if (m_bAlertDayJustEnded)
+    {
+        m_endedAlertRuns.clear();
+        m_endedAlertOwed.clear();
+        m_endedAlertDay = m_lastAlertPass.DateOnly();
+        // The list is that day's unless no alert was reached on it; then none ran that day.
+        if (m_timeAlertListReset.GetDayNumber() == m_endedAlertDay.GetDayNumber())
+            for (const AlertRunRow& row : m_listAlertRuns.Rows())
+                m_endedAlertRuns.insert(row.m_strDomain);
+    }
+    m_lastAlertPass = now;
+}
+
+bool CTorvikQuellbrookSchDlg::IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan)
+{
+    // The first pass after the day ended finds what it owes; an hour past 23 is reached on no day.
+    if (m_bAlertDayJustEnded && nConfiguredSpan <= TimeOfDaySpan(23, 59) && m_endedAlertRuns.count(strFolderName) == 0)
+        m_endedAlertOwed.insert(strFolderName);
+    return m_endedAlertOwed.count(strFolderName) != 0;
+}
+
+void CTorvikQuellbrookSchDlg::NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day,
+                                                  const wxString& strWhy) const
+{
+    AppendDomainErrorLine(strFolder, "The alert of " + day.Format("%B %d %Y") +
+                                         " did not run that day and cannot run after it: " +
+                                         wxString(strWhy).Trim(true).Trim(false) + ".");
 }
 
 void CTorvikQuellbrookSchDlg::EndAlertRuns(std::chrono::steady_clock::time_point deadline)
@@ -442,7 +498,12 @@ void CTorvikQuellbrookSchDlg::EndAlertRun(const AlertRunState& run)
     if (!run.m_strFailure.empty())
         AppendDomainErrorLine(run.m_strFolder, run.m_strFailure);
     else if (!run.m_result.m_bDayDone)
+    {
+        // A later pass is another day's.
+        if (run.m_bOwed)
+            NoteOwedAlertNotRun(run.m_strFolder, run.m_day, "its run could not bind, as its error file says");
         return;
+    }
     // A run of a day whose list is gone marks nothing in the new day's.
     if (run.m_nDay != m_timeAlertListReset.GetDayNumber())
         return;
@@ -455,12 +516,20 @@ void CTorvikQuellbrookSchDlg::StartScheduleWorker()
     const CDateTime now = m_seams.m_clock.Now();
     if (now.GetDayNumber() != m_timeScheduleListReset.GetDayNumber())
     {
+        // What the day that ended did not run is owed to it; a day before it is gone for good.
+        const CDateTime ended = m_timeScheduleListReset.DateOnly();
+        m_pendingDayEnd = std::make_unique<ScheduleDayEnd>();
+        m_pendingDayEnd->m_lastMinute = CDateTime(ended.GetYear(), ended.GetMonth(), ended.GetDay(), 23, 59, 0);
+        m_pendingDayEnd->m_ran = m_listScheduleRuns.Rows();
         m_listScheduleRuns.Clear();
         m_timeScheduleListReset = now;
         (void)RewriteRunLog(m_strScheduleRunLogPath, RunLogDateText(now));
     }
     if (m_bScheduleRunning.exchange(true))
         return;
+    // No worker runs: the one started now is the only one to use it.
+    if (m_pendingDayEnd)
+        m_pWorkerDayEnd = std::move(m_pendingDayEnd);
     if (!m_seams.m_workers.Start([this] { ScheduleThreadProc(); }))
         m_bScheduleRunning = false;
 }
@@ -471,7 +540,7 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
     {
         m_seams.m_runner.RunSchedules({m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns,
                                        m_strScheduleRunLogPath, m_notes, [this] { return Stopping(); },
-                                       m_pScheduleBinds.get(), m_pScheduleRuns.get()});
+                                       m_pScheduleBinds.get(), m_pScheduleRuns.get(), m_pWorkerDayEnd.get()});
     }
     catch (const std::exception& e)
     {

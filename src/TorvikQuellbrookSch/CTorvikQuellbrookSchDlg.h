@@ -81,6 +81,7 @@ private:
         ConnectionSettings m_connection;
         AlertSettings m_alert;
         int64_t m_nCurrentSpan = 0;
+        bool m_bOwed = false; ///< the alert of the day that ended, not run that day
     };
 
     void SettleStoppedPasses(const CDomainFolderListing& listing);
@@ -89,6 +90,12 @@ private:
     /// bind wait; else the settle will not take it up.
     bool TakeFromSettle(const wxString& strFolderName);
     void RunAlertPass();
+    /// At the first pass of a new day: the alerts of the day the last pass was on that had not
+    /// run when it ended are owed, and the passes run them as that day's once their binds answer.
+    void TakeEndedAlertDay(const CDateTime& now);
+    bool IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan);
+    /// Says in the error file that the day's alert did not run that day and why it cannot now.
+    void NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy) const;
     bool FindDueAlert(const PassDomainFolder& folder, DueAlert& due);
     /// The state of one domain's engine run, shared with its thread until it ends.
     struct AlertRunState
@@ -97,6 +104,8 @@ private:
         wxString m_strFolder;
         int64_t m_nCurrentSpan = 0;
         long m_nDay = 0; ///< the day of the pass that started it
+        bool m_bOwed = false;
+        CDateTime m_day; ///< the day it is the run of
         AlertRunRequest m_request;
         AlertRunResult m_result;
         wxString m_strFailure; ///< what the engine threw
@@ -131,6 +140,17 @@ private:
     std::map<wxString, std::shared_ptr<AlertRunState>> m_alertRuns;
     /// Domains whose failed bind is in their error file, until they bind again.
     std::set<wxString> m_bindFailuresNoted;
+    /// A day that ended, from the list's clearing until a worker is started, then the workers'.
+    std::unique_ptr<ScheduleDayEnd> m_pendingDayEnd;
+    std::unique_ptr<ScheduleDayEnd> m_pWorkerDayEnd;
+    /// When the last alert pass ran (the start, before the first).
+    CDateTime m_lastAlertPass;
+    /// Set for the first pass after a day ended; that day, the alerts that ran on it, and those
+    /// owed to it that were neither run nor named yet.
+    bool m_bAlertDayJustEnded = false;
+    CDateTime m_endedAlertDay;
+    std::set<wxString> m_endedAlertRuns;
+    std::set<wxString> m_endedAlertOwed;
 
     std::thread m_settleThread;
     std::atomic<bool> m_bSettling{false};

@@ -5,6 +5,7 @@
 
 #include "platform/files/FileIo.h"
 #include "platform/files/SettingsFile.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -163,15 +164,17 @@ void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row)
     (void)AppendSettingsLine(strPath, ScheduleLogLine(row), false);
 }
 
-// The error file is for the administrator, who reads it with any text tool.
+// The error file is for the administrator, who reads it with any text tool: what a server or a
+// name put in the line is shown there, and a line end in it cannot make a line of its own.
 void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError)
 {
     const wxString strPath = strDomainFolder + "/error.txt";
-    const wxScopedCharBuffer utf8 = strError.utf8_str();
+    const wxString strShown = ShownText(strError);
+    const wxScopedCharBuffer utf8 = strShown.utf8_str();
     const std::string line(utf8.data(), utf8.length());
     const FileResult written = AppendFileBytes(strPath, line + "\r\n", true, "\n");
     // Standard error is the service's journal: the note is not lost with the file.
     if (!written)
-        std::fprintf(stderr, "%s\n(not in %s: %s)\n", line.c_str(), strPath.utf8_string().c_str(),
-                     written.m_strError.utf8_string().c_str());
+        std::fprintf(stderr, "%s\n(not in %s: %s)\n", line.c_str(), ShownText(strPath).utf8_string().c_str(),
+                     ShownText(written.m_strError).utf8_string().c_str());
 }

@@ -1,5 +1,6 @@
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsSession.h"
 #include "platform/text/LeadingNumber.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -195,6 +197,7 @@ struct DueSchedule
 {
     ScheduleSettings m_schedule;
     std::vector<ScheduleRunRow> m_rows;
+    std::vector<ScheduleRunRow> m_owedRows; ///< due on the day that ended, not run that day
 };
 
 /// A domain with at least one entry due, and what its runs need.
@@ -220,6 +223,43 @@ bool HasNamableDomain(const wxString& strFolder, const ConnectionSettings& conne
                          "\" cannot be a folder name.",
                      "No schedule of the domain runs.");
     return false;
+}
+
+/// Whether the entry was due on the day that ended and had not run by its end; one that ran just
+/// after (its run began before midnight) is in today's list.
+bool IsOwed(const ScheduleRunContext& context, const wxString& strEntry, const ScheduleRunRow& row)
+{
+    const ScheduleDayEnd* pEnd = context.m_pDayEnd;
+    if (!pEnd || (!pEnd->m_bFirstPass && pEnd->m_waiting.count(row.m_strDomain) == 0) ||
+        !IsScheduleEntryDue(strEntry, pEnd->m_lastMinute))
+        return false;
+    if (std::find(pEnd->m_ran.begin(), pEnd->m_ran.end(), row) != pEnd->m_ran.end())
+        return false;
+    return context.m_runs.IsScheduleDue(row);
+}
+
+/// Keeps the domain looked at for the day that ended while it owes it entries that wait.
+void KeepOwed(const ScheduleRunContext& context, const DueDomain& domain, bool bWaits)
+{
+    if (!context.m_pDayEnd)
+        return;
+    const bool bOwes = std::any_of(domain.m_schedules.begin(), domain.m_schedules.end(),
+                                   [](const DueSchedule& schedule) { return !schedule.m_owedRows.empty(); });
+    if (bOwes && bWaits)
+        context.m_pDayEnd->m_waiting.insert(domain.m_strName);
+    else
+        context.m_pDayEnd->m_waiting.erase(domain.m_strName);
+}
+
+/// Says in the domain's error file that the day's entries did not run that day and why not now.
+void NoteOwedSchedulesNotRun(const DueDomain& domain, const CDateTime& day, const wxString& strWhy)
+{
+    for (const DueSchedule& schedule : domain.m_schedules)
+        for (const ScheduleRunRow& row : schedule.m_owedRows)
+            AppendDomainErrorLine(domain.m_strFolder, "The schedule \"" + row.m_strName + "\" (" + row.m_strType +
+                                                          " at " + row.m_strTime + ") of " + day.Format("%B %d %Y") +
+                                                          " did not run that day and cannot run after it: " +
+                                                          wxString(strWhy).Trim(true).Trim(false) + ".");
 }
 
 /// The domain's schedules with an entry due now and not yet run today; false when it has none, or
@@ -270,8 +310,10 @@ bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& 
                                      entry.m_strTime};
             if (IsScheduleEntryDue(strEntry, context.m_clock.Now()) && context.m_runs.IsScheduleDue(row))
                 schedule.m_rows.push_back(row);
+            if (IsOwed(context, strEntry, row))
+                schedule.m_owedRows.push_back(row);
         }
-        if (!schedule.m_rows.empty())
+        if (!schedule.m_rows.empty() || !schedule.m_owedRows.empty())
             due.m_schedules.push_back(std::move(schedule));
     }
     if (due.m_schedules.empty() || !HasNamableDomain(strFolder, connection, context))
@@ -315,10 +357,15 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
         if (strSubject.empty())
             strSubject = DEFAULT_SUBJECT;
 
+        std::vector<std::pair<ScheduleRunRow, bool>> rows;
+        for (const ScheduleRunRow& row : dueSchedule.m_owedRows)
+            rows.emplace_back(row, true);
         for (const ScheduleRunRow& row : dueSchedule.m_rows)
+            rows.emplace_back(row, false);
+        for (const auto& [row, bOwed] : rows)
         {
             // Two entries of one time and type run once.
-            if (!context.m_runs.IsScheduleDue(row))
+            if (!bOwed && !context.m_runs.IsScheduleDue(row))
                 continue;
             const wxString strCopyRoot = context.m_strProgramFolder + SCHEDULE_COPY_FOLDER;
             const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
@@ -345,6 +392,9 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             mail.m_notWritten = reports.m_notWritten;
             work.SendReportMail(mail, bActionReports);
             mail.m_server.WipePassword();
+            // The day it was owed to is gone, its list with it: today's list is not its.
+            if (bOwed)
+                continue;
             // A mail that failed still counts as run: the next pass would only fail again.
             const std::lock_guard<std::mutex> lock(runLogLock);
             context.m_runs.InsertAtTop(row);
@@ -367,14 +417,18 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
         DueDomain domain;
         if (!FindDueSchedules(folder, context, domain))
             continue;
-        // Its reports are still being built: it runs when they are done.
+        // Its reports are still being built: it runs when they are done, and what it owes a day
+        // that ended is looked at again then.
         if (context.m_pRuns && context.m_pRuns->IsGoing(RunKey(domain)))
         {
+            KeepOwed(context, domain, true);
             WipeDomain(domain);
             continue;
         }
         due.push_back(std::move(domain));
     }
+    if (context.m_pDayEnd)
+        context.m_pDayEnd->m_bFirstPass = false;
     if (due.empty())
         return;
     // Bound only when an entry is due: a scheduler at rest talks to no controller. Binds kept from
@@ -398,10 +452,15 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     std::vector<wxString> started;
     for (DueDomain& dueDomain : due)
     {
-        // A domain that did not bind runs none of its entries; they stay due for the next pass.
-        if (binds.Take(dueDomain.m_strName, deadline).m_state != BindState::Bound ||
-            (context.m_pRuns && context.m_pRuns->IsGoing(RunKey(dueDomain))))
+        // A domain that did not bind runs none of its entries; they stay due for the next pass, and
+        // those of a day that ended until the bind has an answer: they are named when it fails.
+        const BindOutcome bind = binds.Take(dueDomain.m_strName, deadline);
+        const bool bGoing = context.m_pRuns && context.m_pRuns->IsGoing(RunKey(dueDomain));
+        KeepOwed(context, dueDomain, bind.m_state == BindState::Waiting || bGoing);
+        if (bind.m_state != BindState::Bound || bGoing)
         {
+            if (context.m_pDayEnd && bind.m_state == BindState::Failed)
+                NoteOwedSchedulesNotRun(dueDomain, context.m_pDayEnd->m_lastMinute, bind.m_strError);
             WipeDomain(dueDomain);
             continue;
         }
@@ -413,12 +472,12 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
             }
             catch (const std::exception& e)
             {
-                std::cerr << "TorvikQuellbrookSch: the schedules of \"" << pDomain->m_strName.utf8_string()
+                std::cerr << "TorvikQuellbrookSch: the schedules of \"" << ShownText(pDomain->m_strName).utf8_string()
                           << "\" failed: " << e.what() << std::endl;
             }
             catch (...)
             {
-                std::cerr << "TorvikQuellbrookSch: the schedules of \"" << pDomain->m_strName.utf8_string()
+                std::cerr << "TorvikQuellbrookSch: the schedules of \"" << ShownText(pDomain->m_strName).utf8_string()
                           << "\" failed." << std::endl;
             }
             WipeDomain(*pDomain);

@@ -5,6 +5,7 @@
 #include "TorvikQuellbrook/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "platform/files/SettingsFile.h"
+#include "platform/text/ShownText.h"
 
 bool CSchedulerNotes::IsFirstNote(const wxString& strNote)
 {
@@ -41,6 +42,15 @@ void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, c
         AppendDomainErrorLine(strDomainFolder, strWhy + " " + strTurnedOff);
 }
 
+void NoteMissingTemplate(CSchedulerNotes& notes, const wxString& strDomainFolder, const wxString& strKind,
+                         const wxString& strName, const wxString& strPath, const wxString& strTurnedOff)
+{
+    const wxString strWhat = strPath.empty() ? wxString(" cannot be a file name") : " is not there (\"" + strPath + "\")";
+    const wxString strNote = "The " + strKind + " \"" + strName + "\"" + strWhat + ", so " + strTurnedOff;
+    if (notes.IsFirstNote(strNote))
+        AppendDomainErrorLine(strDomainFolder, strNote);
+}
+
 std::vector<PassDomainFolder> DomainFoldersOfPass(CSchedulerNotes& notes)
 {
     // One listing for the whole pass: a member's thousands of empty folders cost one look each.
@@ -63,7 +73,7 @@ std::vector<PassDomainFolder> DomainFoldersOfPass(CSchedulerNotes& notes)
         const wxString strNote = "The folder \"" + GetInfoFolder() + strShown +
                                  "\" has a name that is not valid UTF-8; it is not run.";
         if (notes.IsFirstNote(strNote))
-            std::cerr << strNote.utf8_string() << std::endl;
+            std::cerr << ShownText(strNote).utf8_string() << std::endl;
     }
     return folders;
 }

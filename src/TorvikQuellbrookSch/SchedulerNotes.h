@@ -31,6 +31,12 @@ private:
 void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, const wxString& strPath,
                       const wxString& strReason, const wxString& strTurnedOff);
 
+/// Notes in the domain's error file, once per start for each name and path, that a template the
+/// alert names is not there (strPath its file) or cannot be a file name (strPath empty), and what
+/// that turns off: "The action template "Dis/able" cannot be a file name, so no action runs."
+void NoteMissingTemplate(CSchedulerNotes& notes, const wxString& strDomainFolder, const wxString& strKind,
+                         const wxString& strName, const wxString& strPath, const wxString& strTurnedOff);
+
 /// A domain folder a pass runs: its name under "info/" and its path.
 struct PassDomainFolder
 {

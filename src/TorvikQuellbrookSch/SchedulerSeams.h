@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <set>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -57,6 +59,19 @@ public:
 class CDomainBinds;
 class CDomainRuns;
 
+/// A day that ended while the scheduler ran: its entries due that day that had not run are owed,
+/// and run once, as that day's, at the next pass that finds them, or are named with their day.
+/// Only the schedule worker uses it while it runs.
+struct ScheduleDayEnd
+{
+    CDateTime m_lastMinute;             ///< 23:59 of the day that ended
+    std::vector<ScheduleRunRow> m_ran;  ///< the run list when it ended
+    /// Set until the first pass after it has looked at every domain folder; from then on only the
+    /// folders whose owed entries waited for a bind's answer or for a run still going are looked at.
+    bool m_bFirstPass = true;
+    std::set<wxString> m_waiting;
+};
+
 /// What the schedule worker is handed: the time, the program folder, the run list and log it
 /// records each run in, the notes it says once, the scheduler's stop request, and the binds and
 /// runs kept from pass to pass. They are the dialog's, which clears the list on a new day. Without
@@ -71,6 +86,8 @@ struct ScheduleRunContext
     std::function<bool()> m_stopRequested = [] { return false; };
     CDomainBinds* m_pBinds = nullptr;
     CDomainRuns* m_pRuns = nullptr;
+    /// None: no day ended since the last pass the worker made.
+    ScheduleDayEnd* m_pDayEnd = nullptr;
 };
 
 /// The schedule runner, run on the schedule worker.

@@ -15,6 +15,7 @@
 #include "platform/protect/DataProtection.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/SecretText.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ void NoteFailedMail(const SchedulerMail& args, const wxString& strCopy, bool bCo
     if (!args.m_strDomainFolder.empty())
         AppendDomainErrorLine(args.m_strDomainFolder, strLine);
     else
-        std::cerr << strLine.utf8_string() << std::endl;
+        std::cerr << ShownText(strLine).utf8_string() << std::endl;
 }
 
 bool SendSchedulerMail(const SchedulerMail& args)
@@ -83,7 +84,8 @@ bool SendSchedulerMail(const SchedulerMail& args)
     mail.m_strUserName = server.m_strUserName;
     mail.m_strPassword = server.m_strPassword;
     mail.m_strSender = server.m_strSender;
-    mail.m_strSubject = args.m_strSubject;
+    // A folder or schedule name put in the subject is shown there, never a header of its own.
+    mail.m_strSubject = ShownText(args.m_strSubject);
     mail.m_strRecipients = args.m_strRecipients;
     mail.m_bPrivateBody = args.m_strCopyName == SET_PASSWORD_MAIL_COPY_NAME;
     // The roots the external sender trusts besides the system's, so both transports agree.
@@ -94,7 +96,7 @@ bool SendSchedulerMail(const SchedulerMail& args)
     // names it instead.
     wxString strMissing;
     for (const wxString& strName : args.m_notWritten)
-        strMissing += HtmlEscape(strName) + "<br>";
+        strMissing += HtmlEscape(ShownText(strName)) + "<br>";
     for (const std::vector<wxString>& list : args.m_attachments)
         for (const wxString& strPath : list)
         {
@@ -102,7 +104,7 @@ bool SendSchedulerMail(const SchedulerMail& args)
                 continue;
             if (!IsRegularFile(strPath))
             {
-                strMissing += HtmlEscape(strPath.AfterLast('/')) + "<br>";
+                strMissing += HtmlEscape(ShownText(strPath.AfterLast('/'))) + "<br>";
                 continue;
             }
             mail.m_attachments.push_back(strPath);

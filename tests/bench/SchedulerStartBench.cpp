@@ -12,6 +12,8 @@
 //                      whose journals are planted: the first half hard links to one 8 MB file of
 //                      lines "A\t<16 hex>\treset\t\t\t\t\t\t\t\t\t\t", the rest sparse 64 MB files.
 // TQB_BENCH_REAL_ALERT=0 leaves the test domain's alert not due (only its schedule).
+// TQB_BENCH_MIDNIGHT=1 sets the test domain's alert and schedule to 23:59 and starts the scheduler in
+// a time zone where it is then 23:59:56, so that its first passes come after midnight.
 // Prints the seconds from the start to the alert mail and to the report mail, the passes the
 // refusing domains saw by then, the scheduler's peak memory (VmHWM), the seconds a stop request
 // took, and the bytes the planted domains' error files hold.
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +54,7 @@
 #include "support/SilentPort.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
+#include "support/ZoneBeforeMidnight.h"
 
 namespace
 {
@@ -122,6 +126,28 @@ bool MakeDomain(const std::string& folder, const std::string& name, const Domain
     alert.m_strActionTemplate = "Do Not Perform any Action";
     alert.m_strSelection = "All";
     return static_cast<bool>(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+}
+
+/// The test domain's alert and schedule due at 23:59, the latest minute of a day.
+bool DueAtTheDaysLastMinute(const std::string& folder, const std::string& name)
+{
+    AlertSettings alert;
+    const wxString strAlert = W(folder + "/AlertSetting/NotificationFile");
+    if (ReadAlertSettingsFile(strAlert, alert) != SettingsFileState::Ok)
+        return false;
+    alert.m_strHour = "23";
+    alert.m_strMinute = "59";
+    if (!static_cast<bool>(WriteAlertSettingsFile(strAlert, alert)))
+        return false;
+    ScheduleSettings schedule;
+    wxString error;
+    if (!ReadScheduleFile(W(folder), W(name + " report"), schedule, error))
+    {
+        std::fprintf(stderr, "schedule file: %s\n", error.utf8_string().c_str());
+        return false;
+    }
+    schedule.m_arrScheduleEntries = {"Daily;-;23:59;01/01/2024;-"};
+    return WriteScheduleFile(W(folder), schedule, error);
 }
 
 std::string PlantedName(int i)
@@ -338,6 +364,7 @@ int main()
     const std::string stall = Env("TQB_BENCH_STALL");
     const bool bStall = stall == "1" || stall == "2";
     const bool bRealAlert = Env("TQB_BENCH_REAL_ALERT", "1") != "0";
+    const bool bMidnight = Env("TQB_BENCH_MIDNIGHT") == "1";
     TempFolder root;
     ScopedMachineKey key(root.Path("machine.key"));
     const std::string prog = root.Path("prog/");
@@ -348,6 +375,8 @@ int main()
 
     if (!MakeDomain(prog + "info/QUELLBROOK", "QUELLBROOK",
                     {W(Env("TQB_DC1")), W(Env("TQB_ADMIN_USER")), W(Env("TQB_ADMIN_PASSWORD"))}, bRealAlert, true))
+        return 1;
+    if (bMidnight && !DueAtTheDaysLastMinute(prog + "info/QUELLBROOK", "QUELLBROOK"))
         return 1;
     HangUpPort refusing;
     for (int i = 0; i < nRefusing; ++i)
@@ -414,6 +443,12 @@ int main()
     store.Clear();
     std::vector<std::string> env = ServiceEnvironment(root.Path("lock"));
     env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + Env("TQB_CA_CERT"));
+    if (bMidnight)
+    {
+        env.erase(std::remove_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("TZ=", 0) == 0; }),
+                  env.end());
+        env.push_back(ZoneFourSecondsBeforeMidnight());
+    }
     const auto start = Clock::now();
     const pid_t pid = StartProgram(prog + "TorvikQuellbrookSch", env, root.Path("scheduler.err"));
     if (pid <= 0)
@@ -460,8 +495,8 @@ int main()
         if (!ec)
             nErrorBytes += n;
     }
-    std::printf("silent domains %d, refusing domains %d, stalling domains %d, planted journals %d\n", nSilent,
-                nRefusing, bStall ? 1 : 0, nPlanted);
+    std::printf("silent domains %d, refusing domains %d, stalling domains %d, planted journals %d%s\n", nSilent,
+                nRefusing, bStall ? 1 : 0, nPlanted, bMidnight ? ", alert and schedule due at 23:59, started at 23:59:56" : "");
     std::printf("first alert mail after %.1f s (-1: none within 900 s), passes the refusing saw by then %d\n",
                 alertSeconds, nAlertPasses);
     std::printf("first report mail after %.1f s (-1: none within 900 s), passes the refusing saw by then %d\n",

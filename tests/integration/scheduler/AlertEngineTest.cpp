@@ -38,6 +38,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/adsi/LdapConnection.h"
 #include "platform/protect/DataProtection.h"
+#include "support/CapturedStandardError.h"
 #include "support/CountingRelay.h"
 #include "support/DomainFixture.h"
 #include "support/EngineDomainFolder.h"
@@ -1373,7 +1374,7 @@ TEST_F(AlertEngineTest, EachActionTakesOnlyTheAccountTypeItsTemplateChooses)
     }
 }
 
-TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemplateSendsNoAlert)
+TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemplateSendsTheAlertWithoutItsTable)
 {
     const std::string sam = AddUser("q");
     AlertRunRequest request = Request();
@@ -1391,7 +1392,8 @@ TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemp
         << alert;
     EXPECT_NE(alert.find("Total No. of Accounts : </b>0<br>"), std::string::npos) << alert;
 
-    // A template that is not there: no alert, and the actions still run and mail.
+    // A template that is not there is a damaged one: the alert goes without its table and says
+    // why, and the actions still run and mail.
     const std::string other = AddUser("r");
     request.m_strEmailTemplate = "No Such Template";
     request.m_strInactiveDays = "10";
@@ -1399,7 +1401,13 @@ TEST_F(AlertEngineTest, AQuietActionSendsNoMailAnEmptyAlertSaysSoAndAMissingTemp
     RunDaysAhead(21, request);
     EXPECT_EQ(Attribute(Dn(other), "userAccountControl"), "514");
     mails = TakeMails();
-    EXPECT_EQ(mails.count(kAlertSubject), 0u);
+    ASSERT_EQ(mails.count(kAlertSubject), 1u);
+    const std::string cut = mails[kAlertSubject].body;
+    EXPECT_EQ(cut.find("<TABLE"), std::string::npos) << cut;
+    EXPECT_NE(cut.find("<b><font color=red>The alert mail template &quot;No Such Template&quot; cannot be read, so "
+                       "this mail goes without its columns.</font></b><br>"),
+              std::string::npos)
+        << cut;
     ASSERT_EQ(mails.count(kDisableSubject), 1u);
     EXPECT_EQ(RowOf(TableRows(mails[kDisableSubject].body), other).at(5), "Successfully Disable");
 }
@@ -1844,39 +1852,6 @@ private:
     SmallProgramFolder& m_folder;
 };
 
-/// Standard error into a file while it lives.
-class CapturedStandardError
-{
-public:
-    explicit CapturedStandardError(const std::string& path) : m_path(path), m_saved(::dup(2))
-    {
-        std::fflush(stderr);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        ::close(fd);
-    }
-    ~CapturedStandardError() { Restore(); }
-    CapturedStandardError(const CapturedStandardError&) = delete;
-    CapturedStandardError& operator=(const CapturedStandardError&) = delete;
-    std::string Text()
-    {
-        Restore();
-        return ReadAllBytes(m_path);
-    }
-
-private:
-    void Restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    std::string m_path;
-    int m_saved;
-};
 
 TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLoggedOnceWhenSpaceIsBack)
 {

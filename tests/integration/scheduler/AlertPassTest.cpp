@@ -185,6 +185,53 @@ TEST_F(AlertPassTest, RestartKeepsTodaysRunExceptWithinTheMinuteAndTheNextDayRun
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\nQUELLBROOK\n")));
 }
 
+TEST_F(AlertPassTest, AnAlertDueBeforeMidnightThatDidNotRunRunsOnceAfterItAsThatDaysOrIsNamed)
+{
+    m_alert.m_strHour = "23";
+    m_alert.m_strMinute = "59";
+    ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), m_alert));
+    for (const bool bBinds : {true, false})
+    {
+        SCOPED_TRACE(bBinds ? "it binds" : "it does not bind");
+        m_fakes.m_engine.Clear();
+        fs::remove(Domain("error.txt"));
+        fs::remove(AlertLog());
+        WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
+        auto dlg = StartAt(23, 58, 0);
+        PassAt(*dlg, 23, 58, 40);
+        ASSERT_EQ(Runs(), 0u);
+        if (!bBinds)
+            WriteConnection("wrong-password");
+        // The passes were slow: the next comes after midnight.
+        PassAt(*dlg, 0, 0, 20, 16);
+        if (bBinds)
+        {
+            ASSERT_EQ(Runs(), 1u);
+            EXPECT_EQ(m_fakes.m_engine.Runs()[0].m_strDomainFolder, "QUELLBROOK");
+            EXPECT_FALSE(fs::exists(Domain("error.txt")));
+            // It is that day's run, in that day's list and log.
+            EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+        }
+        else
+        {
+            EXPECT_EQ(Runs(), 0u);
+            const std::string errors = ReadAllBytes(Domain("error.txt"));
+            const std::string bindLine = errors.substr(0, errors.find("\r\n"));
+            ASSERT_FALSE(bindLine.empty()) << errors;
+            EXPECT_EQ(errors, bindLine + "\r\nThe alert of December 15 2026 did not run that day and cannot run after it: " +
+                                  wxString::FromUTF8(bindLine).Trim(true).Trim(false).utf8_string() + ".\r\n");
+            WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
+        }
+        // Once: the day that ended is not run again, and the new day's alert is its own.
+        PassAt(*dlg, 0, 1, 0, 16);
+        PassAt(*dlg, 23, 58, 0, 16);
+        EXPECT_EQ(Runs(), bBinds ? 1u : 0u);
+        PassAt(*dlg, 23, 59, 10, 16);
+        EXPECT_EQ(Runs(), bBinds ? 2u : 1u);
+        EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\nQUELLBROOK\n")));
+    }
+}
+
 TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)
 {
     for (const char* name : {"do not perform any action", "Do Not Perform any Action", "Missing template", "",
@@ -205,6 +252,9 @@ TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)
             EXPECT_FALSE(action->m_bOn) << name;
         EXPECT_EQ(run.m_strAccountType, "") << name;
         EXPECT_EQ(run.m_strRecipients, "admin@quellbrook.test") << name;
+        // Only a template asked for and not found is one the alert mail names.
+        EXPECT_EQ(run.m_bActionTemplateUnusable, wxString(name).CmpNoCase("do not perform any action") != 0) << name;
+        EXPECT_EQ(run.m_strUnusableActionTemplate, name);
     }
 }
 

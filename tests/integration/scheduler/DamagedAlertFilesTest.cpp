@@ -18,6 +18,7 @@
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
 #include "support/DirectoryWriteFixture.h"
 #include "support/EngineDomainFolder.h"
@@ -27,6 +28,7 @@
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedMachineKey.h"
+#include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -233,6 +235,67 @@ TEST_F(DamagedAlertFilesTest, ACutOrDamagedAlertFileChangesNoAccountAndIsNamedOn
     TwoPasses();
     EXPECT_EQ(Attribute(m_chosen, "userAccountControl"), "514");
     EXPECT_EQ(Attribute(m_other, "userAccountControl"), "512");
+}
+
+TEST_F(DamagedAlertFilesTest, AMissingOrUnnamableTemplateIsADamagedOneTheAlertGoesAndSaysWhatItLacks)
+{
+    struct Case
+    {
+        std::string alertTemplate;
+        std::string actionTemplate;
+        std::string errorFile;
+        std::string redLine; ///< as the mail's HTML holds it
+        bool bTable;         ///< the alert has its columns
+        bool bDisabled;      ///< the template's action ran
+    };
+    const std::string alertGone = " so the alert mail goes without its columns.\r\n";
+    const std::string alertRed = " cannot be read, so this mail goes without its columns.";
+    const std::string actionRed = " cannot be read, so no action runs.";
+    const std::vector<Case> cases = {
+        {"Mon/Tue", "Disable", "The alert mail template \"Mon/Tue\" cannot be a file name," + alertGone,
+         "The alert mail template &quot;Mon/Tue&quot;" + alertRed, false, true},
+        {"..", "Disable", "The alert mail template \"..\" cannot be a file name," + alertGone,
+         "The alert mail template &quot;..&quot;" + alertRed, false, true},
+        {"Gone", "Disable",
+         "The alert mail template \"Gone\" is not there (\"" + Domain("TemplateSetting/Gone") + "\")," + alertGone,
+         "The alert mail template &quot;Gone&quot;" + alertRed, false, true},
+        {"T", "Dis/able", "The action template \"Dis/able\" cannot be a file name, so no action runs.\r\n",
+         "The action template &quot;Dis/able&quot;" + actionRed, true, false},
+        {"T", "..", "The action template \"..\" cannot be a file name, so no action runs.\r\n",
+         "The action template &quot;..&quot;" + actionRed, true, false},
+        {"T", "Gone",
+         "The action template \"Gone\" is not there (\"" + Domain("ActionSetting/Gone") + "\"), so no action runs.\r\n",
+         "The action template &quot;Gone&quot;" + actionRed, true, false},
+    };
+    const SmtpStore store = SmtpStore::FromPeerEnv();
+    const std::string runLog = m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.alertTemplate + " / " + c.actionTemplate);
+        const std::string chosen = AddEnabledUser("c", TargetUnit());
+        const std::string other = AddEnabledUser("o", s_unit);
+        m_alert.m_strExcluded = W(ExcludeAllBut({Sam(chosen), Sam(other)}));
+        m_alert.m_strEmailTemplate = W(c.alertTemplate);
+        m_alert.m_strActionTemplate = W(c.actionTemplate);
+        ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("AlertSetting/NotificationFile")), m_alert));
+        fs::remove(Domain("error.txt"));
+        store.Clear();
+        TwoPasses();
+
+        EXPECT_EQ(ErrorFile(), c.errorFile);
+        const std::vector<SmtpStoredMessage> messages = store.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        const ReceivedMail mail = ReadReceivedMail(messages[0].raw);
+        EXPECT_EQ(mail.subject, "\"QUELLBROOK\" Inactive Account Notification");
+        EXPECT_NE(mail.body.find("<b><font color=red>" + c.redLine + "</font></b><br>"), std::string::npos)
+            << mail.body;
+        EXPECT_EQ(mail.body.find("<TABLE") != std::string::npos, c.bTable) << mail.body;
+        // The day is run: its log names the domain.
+        const std::string log = ReadAllBytes(runLog);
+        EXPECT_EQ(log.substr(log.size() - LeBytes("\nQUELLBROOK\n").size()), LeBytes("\nQUELLBROOK\n"));
+        EXPECT_EQ(Attribute(chosen, "userAccountControl"), c.bDisabled ? "514" : "512");
+        EXPECT_EQ(Attribute(other, "userAccountControl"), "512");
+    }
 }
 
 TEST_F(DamagedAlertFilesTest, ACutConnectionFileRunsNoAlertAndIsNamedOnce)

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -35,6 +36,7 @@
 #include "support/SilentPort.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
+#include "support/ZoneBeforeMidnight.h"
 
 namespace
 {
@@ -684,4 +686,57 @@ TEST_F(SchedulerProgramTest, AFolderWhoseDomainNameCannotBeAFolderRunsNoReportAn
     // The real folder's own files went with its mail.
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports/CSV/QUELLBROOK")));
     EXPECT_EQ(Occurrences(ReadAllBytes(Prog("info/QUELLBROOK/error.txt")), "cannot be a folder name"), 0u);
+}
+
+// An alert and a schedule due at 23:59, with silent domains beside the real one, whose first passes
+// come only after midnight: each runs once, as the day's that ended, and nothing more that night.
+TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAt2359WhosePassesComeAfterMidnightRunOnceAsThatDays)
+{
+    SetProgramFolder(W(Prog("")));
+    std::vector<std::unique_ptr<SilentPort>> silent;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "AQUIET" + std::to_string(10 + i);
+        silent.push_back(std::make_unique<SilentPort>("127.0.0." + std::to_string(10 + i)));
+        ASSERT_NE(silent.back()->Port(), 0);
+        MakeSilentDomain(Prog("info/" + name), name, *silent.back(), TestMailServer(), true);
+    }
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
+    WriteDueAlert(Domain(""), "Midnight Template");
+    AlertSettings alert;
+    ASSERT_EQ(ReadAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert), SettingsFileState::Ok);
+    alert.m_strHour = "23";
+    alert.m_strMinute = "59";
+    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+    WriteSchedule(Domain(""), InactiveSchedule("Before midnight", {"Daily;-;23:59;01/01/2024;-"}));
+
+    std::vector<std::string> env = ServiceEnvironment(m_root.Path("lock"));
+    env.erase(std::remove_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("TZ=", 0) == 0; }),
+              env.end());
+    env.push_back(ZoneFourSecondsBeforeMidnight());
+    env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + PeerValue("TQB_CA_CERT"));
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+
+    const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+    ASSERT_TRUE(WaitUntil([&] { return Mails().count(alertSubject) == 1 && Mails().count("Before midnight") == 1; },
+                          std::chrono::seconds(240)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    // Its pass came after midnight: the mail was made then.
+    const std::string body = Mails()[alertSubject].body;
+    EXPECT_TRUE(std::regex_search(body, std::regex("Generated on : </b>\\d\\d-\\w+-\\d{4},12:0\\d AM"))) << body;
+    // The silent domains' alert and schedule of the day that ended are named with their day, the
+    // schedule's by the schedule pass after the alert pass.
+    const std::string quiet = Prog("info/AQUIET10/error.txt");
+    const auto named = [&](const std::string& what) {
+        return fs::exists(quiet) && ReadAllBytes(quiet).find(what) != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return named("The alert of ") && named("The schedule \"Quiet report\" (Daily at 00:00) of "); },
+                          std::chrono::seconds(240)))
+        << (fs::exists(quiet) ? ReadAllBytes(quiet) : "") << ReadAllBytes(m_root.Path("scheduler.err"));
+    EXPECT_NE(ReadAllBytes(quiet).find(" did not run that day and cannot run after it: "), std::string::npos);
+    EXPECT_EQ(m_store.Messages().size(), 2u);
+    EXPECT_FALSE(fs::exists(Domain("/error.txt"))) << ReadAllBytes(Domain("/error.txt"));
 }

@@ -1,11 +1,16 @@
 // The scheduler's mails against the test mail server: what arrives, the copy each leaves under
 // "Success" or "Failed", and the report folder a schedule mail removes.
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <thread>
 #include <unistd.h>
 #include <string>
 #include <vector>
+
+#include <poll.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +21,7 @@
 #include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
 #include "platform/protect/DataProtection.h"
+#include "support/CapturedStandardError.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/HangUpPort.h"
 #include "support/LoopbackListener.h"
@@ -46,6 +52,50 @@ std::string Shown(std::string body)
         body.resize(body.size() - 2);
     return body;
 }
+
+/// A mail server on a loopback port that greets every connection with one line and hangs up.
+class GreetingServer
+{
+public:
+    explicit GreetingServer(std::string greeting) : m_greeting(std::move(greeting))
+    {
+        m_nPort = ListenOnLoopback(m_fd);
+        if (m_nPort != 0)
+            m_thread = std::thread([this] { Serve(); });
+    }
+    ~GreetingServer()
+    {
+        m_bStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    GreetingServer(const GreetingServer&) = delete;
+    GreetingServer& operator=(const GreetingServer&) = delete;
+    int Port() const { return m_nPort; }
+
+private:
+    void Serve()
+    {
+        while (!m_bStop)
+        {
+            pollfd pfd{m_fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 100) != 1)
+                continue;
+            const int client = ::accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            (void)!::write(client, m_greeting.data(), m_greeting.size());
+            ::close(client);
+        }
+    }
+    std::string m_greeting;
+    int m_fd = -1;
+    int m_nPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_thread;
+};
 
 /// What one scheduler mail is sent with; the tests change what they are about.
 struct MailCall
@@ -378,6 +428,62 @@ TEST_F(SendReportMailTest, FailedMailIsNamedOnceInTheDomainsErrorFileByItsCopyWi
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
     }
     EXPECT_TRUE(m_store.Messages().empty());
+}
+
+TEST_F(SendReportMailTest, ControlCharactersOfAServersReplyAndOfAFolderNameAreShownNotObeyed)
+{
+    const struct
+    {
+        const char* name;
+        std::string reply; ///< after "554 "
+        std::string shown;
+    } cases[] = {
+        {"ESC colour", "\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {"OSC title and BEL", "\x1b]0;owned\x07 go", "\\x1b]0;owned\\x07 go"},
+        {"BS, VT and FF", "a\bb\vc\fd", "a\\x08b\\x0bc\\x0cd"},
+        {"C1 NEL and CSI", "a\xc2\x85" "b\xc2\x9b" "31m", "a<U+0085>b<U+009B>31m"},
+        {"line separator", "a\xe2\x80\xa8" "b", "a<U+2028>b"},
+        {"right-to-left override", "\xe2\x80\xae" "fdp.exe", "<U+202E>fdp.exe"},
+    };
+    // The folder the copies go to names the domain folder.
+    const std::string copies = Prog("ScheduleLogData/QUELL\xe2\x80\xa8" "BROOK");
+    const std::string copiesShown = Prog("ScheduleLogData/QUELL<U+2028>BROOK");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GreetingServer server("554 " + c.reply + "\r\n");
+        ASSERT_NE(server.Port(), 0);
+        MailCall call;
+        call.nPort = server.Port();
+        call.copyFolder = copies;
+        fs::remove_all(copies);
+        fs::create_directories(copies);
+
+        // Into the domain's error file, and where that cannot be written, into the service's log.
+        for (const bool bErrorFile : {true, false})
+        {
+            SCOPED_TRACE(bErrorFile ? "error.txt" : "service log");
+            const std::string domain = Prog("info/QUELLBROOK");
+            fs::remove_all(domain);
+            if (bErrorFile)
+                fs::create_directories(domain);
+            call.domainFolder = domain;
+            CapturedStandardError captured(m_root.Path("stderr"));
+            Send(call);
+            const std::string log = captured.Text();
+            const std::string written = bErrorFile ? ReadAllBytes(domain + "/error.txt") : log;
+            EXPECT_NE(written.find(" did not greet: " + c.shown + " ("), std::string::npos) << written;
+            EXPECT_NE(written.find("\"" + copiesShown + "/Failed/Weekly Audit "), std::string::npos) << written;
+            EXPECT_EQ(written.find(c.reply), std::string::npos) << written;
+            EXPECT_EQ(written.find("\x1b"), std::string::npos) << written;
+            EXPECT_EQ(written.find("\xe2\x80\xa8"), std::string::npos) << written;
+            // One line, whatever line ends the reply held.
+            if (bErrorFile)
+            {
+                EXPECT_EQ(written.find('\n'), written.size() - 1) << written;
+            }
+        }
+    }
 }
 
 TEST_F(SendReportMailTest, SentMailWritesNoErrorLine)

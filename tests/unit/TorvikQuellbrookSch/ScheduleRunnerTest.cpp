@@ -244,6 +244,65 @@ TEST_F(ScheduleRunnerTest, ARestartTheSameDaySkipsWhatRanAndTheNextDayRunsAgain)
     EXPECT_EQ(m_work.m_runs, (std::vector<wxString>{"12/15/2026 09:31:00 Night shift", "12/16/2026 09:45:00 Night shift"}));
 }
 
+TEST_F(ScheduleRunnerTest, WhatWasDueBeforeMidnightAndDidNotRunRunsOnceAfterItAsThatDaysOrIsNamed)
+{
+    // Tuesday the 15th: one entry ran before the day ended, three were due and did not.
+    WriteSchedule(Domain(), InactiveSchedule("Ran", {"Daily;-;22:00;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Late", {"Daily;-;23:59;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Tuesdays", {"Weekly;Tue;23:59;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Fifteenth", {"Monthly;15;23:30;12/01/2024;every"}));
+    WriteSchedule(Domain(), InactiveSchedule("Wednesdays", {"Weekly;Wed;23:59;12/01/2024;-"}));
+    const std::string log = m_root.Path("prog/TempData/TQBK Backup/ZMRKSchlogfile");
+    struct Case
+    {
+        const char* name;
+        bool bBinds;
+        std::vector<wxString> runs;
+        std::string errorFile;
+    };
+    const std::string notRun = " of December 15 2026 did not run that day and cannot run after it: Invalid credential !.\r\n";
+    const std::vector<Case> cases = {
+        {"it binds", true, {"12/16/2026 00:00:40 Fifteenth", "12/16/2026 00:00:40 Late", "12/16/2026 00:00:40 Tuesdays"}, ""},
+        {"it does not bind", false, {},
+         "The schedule \"Fifteenth\" (Monthly at 23:30)" + notRun + "The schedule \"Late\" (Daily at 23:59)" + notRun +
+             "The schedule \"Tuesdays\" (Weekly at 23:59)" + notRun},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log);
+        std::filesystem::remove(Domain() + "/error.txt");
+        m_work.m_runs.clear();
+        m_work.m_bBinds = true;
+        Start({2026, 12, 15, 21, 0, 0});
+        PassAt({2026, 12, 15, 22, 0, 30});
+        ASSERT_EQ(RunsOf(m_work.m_runs, "Ran"), std::vector<wxString>{"12/15/2026 22:00:30"});
+        m_work.m_runs.clear();
+
+        m_work.m_bBinds = c.bBinds;
+        PassAt({2026, 12, 16, 0, 0, 40});
+        std::vector<wxString> runs = m_work.m_runs;
+        std::sort(runs.begin(), runs.end());
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(std::filesystem::exists(Domain() + "/error.txt") ? ReadAllBytes(Domain() + "/error.txt") : "",
+                  c.errorFile);
+        // Runs of a day that is gone are in neither the new day's list nor its log.
+        EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows().empty());
+        EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(LeBytes("December162026\n")));
+
+        // Once: the passes after it run only what the new day has due.
+        m_work.m_bBinds = true;
+        m_work.m_runs.clear();
+        PassAt({2026, 12, 16, 0, 1, 10});
+        EXPECT_TRUE(m_work.m_runs.empty());
+        PassAt({2026, 12, 16, 23, 59, 10});
+        runs = m_work.m_runs;
+        std::sort(runs.begin(), runs.end());
+        EXPECT_EQ(runs, (std::vector<wxString>{"12/16/2026 23:59:10 Late", "12/16/2026 23:59:10 Ran",
+                                               "12/16/2026 23:59:10 Wednesdays"}));
+    }
+}
+
 TEST_F(ScheduleRunnerTest, WhatTheBuilderAndTheMailAreGiven)
 {
     ScheduleSettings schedule = InactiveSchedule("Units", {"Daily;-;09:00;12/01/2024;-"});
