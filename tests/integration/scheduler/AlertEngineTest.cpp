@@ -888,7 +888,8 @@ private:
 
 TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTheDroppedConnectionTookIsReadBackLoggedAndReportedDone)
 {
-    ExpectEachChangeReadBack("w", [&](int nRequests) { m_relay.LoseAnswer(nRequests, 1); },
+    // Nothing is sent again on a new connection: the one opened next reads the change back.
+    ExpectEachChangeReadBack("w", [&](int nRequests) { m_relay.LoseAnswer(nRequests, 0); },
                              [&] { return m_relay.LostAnswers(); });
 }
 
