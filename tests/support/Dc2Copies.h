@@ -43,7 +43,8 @@ inline std::int64_t TicksDaysFromNow(double dDays)
 }
 
 /// Sets lastLogon of each entry on one controller ("dc1" or "dc2"); true when it was written.
-inline bool SetLastLogons(const std::string& controller, const std::vector<std::pair<std::string, std::int64_t>>& logons)
+inline bool SetLastLogons(const std::string& controller,
+                          const std::vector<std::pair<std::string, std::int64_t>>& logons)
 {
     const std::string path = ::testing::TempDir() + "tqb-lastlogon-" + controller + "-" + std::to_string(getpid()) +
                              ".ldif";

@@ -149,9 +149,11 @@ HRESULT ReadControllerLogons(AdsObject& base, int nScope, const wxString& strFil
     ObjectGuidBytes guid{};
     for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
     {
-        if (search->GetColumn(size_t(0), guidColumn) != S_OK || guidColumn.m_values.front().m_bytes.size() != guid.size())
+        if (search->GetColumn(size_t(0), guidColumn) != S_OK)
             continue;
         const std::vector<unsigned char>& bytes = guidColumn.m_values.front().m_bytes;
+        if (bytes.size() != guid.size())
+            continue;
         std::copy(bytes.begin(), bytes.end(), guid.begin());
         CDateTime controllerTime; // no lastLogon: the zero date
         if (search->GetColumn(size_t(1), lastLogon) == S_OK)

@@ -11,13 +11,14 @@
 class AdsObject;
 class LdapConnection;
 
-/// One connection to one server, opened on first use and kept for every object bound through it,
-/// so that work on many objects pays for the TLS handshake and the bind once. Objects are bound by
+/// One connection to one server, opened on first use and kept for every object bound through it, so
+/// that work on many objects pays for the TLS handshake and the bind once. Objects are bound by
 /// distinguished name without a read. Work that finds the connection dropped before it sent a
-/// change opens it once more and runs again; a change that went out is never sent again. A failed open that says the server cannot be reached is tried again on
-/// the next use; any other (a wrong password) is kept and given back without binding again, so
-/// that a pass over many accounts does not lock the account out. One session belongs to one
-/// thread at a time; stopRequested is asked as by ADsOpenObject.
+/// change opens it once more and runs again; a change that went out is never sent again. A failed
+/// open that says the server cannot be reached is tried again on the next use; any other (a wrong
+/// password) is kept and given back without binding again, so that a pass over many accounts does
+/// not lock the account out. One session belongs to one thread at a time; stopRequested is asked as
+/// by ADsOpenObject.
 class AdsSession
 {
 public:

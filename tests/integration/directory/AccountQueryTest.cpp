@@ -437,7 +437,8 @@ protected:
         }
         m_bMade = true;
         ASSERT_TRUE(dc2copies::CopyToDc2(dns));
-        ASSERT_TRUE(dc2copies::SetLastLogons("dc2", {{m_entries[4].first, kDeepLogon}, {m_entries[5].first, kDeepLogon}}));
+        ASSERT_TRUE(
+            dc2copies::SetLastLogons("dc2", {{m_entries[4].first, kDeepLogon}, {m_entries[5].first, kDeepLogon}}));
     }
     void TearDown() override
     {
@@ -592,7 +593,8 @@ TEST_F(AccountQueryMovedOnDc1, OneControllerAskedAloneJoinsByGuidToo)
             r.lastLogonTime = CDateTime();
     EXPECT_EQ(QueryLastLogonOnDC(context, Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), Peer("TQB_DC2")), S_OK);
     EXPECT_EQ(Moved(context), (std::map<std::string, std::pair<std::string, std::string>>{
-                                  {m_recent, {To(m_recent), Ticks(kDc2Logon)}}, {m_split, {To(m_split), Ticks(kDc1Logon)}}}));
+                                  {m_recent, {To(m_recent), Ticks(kDc2Logon)}},
+                                  {m_split, {To(m_split), Ticks(kDc1Logon)}}}));
 }
 
 TEST_F(AccountQuery, ControllersAreListedByNameWithTheirHostNames)
