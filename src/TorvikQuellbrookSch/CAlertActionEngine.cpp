@@ -744,7 +744,7 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
         pObserver->AfterAnswer(account.sAMAccountName);
 
     // Only the server's own answer on the connection the change went out on tells a failure: a
-    // time-out, a dropped or reopened connection (a change sent again then fails as already done)
+    // time-out, a dropped connection (a change that went out is never sent again), a reopened one
     // or a local error after the request went out may hide a change the server made, and the
     // directory tells what became of it.
     bool bMade = SUCCEEDED(hr);

@@ -10,7 +10,8 @@
 # TQB_NEW_USER_PASSWORD) who cannot see the controllers' accounts; delete-user NAME removes it. With TQB_SAMBA_DC3=1 a third
 # controller joins the way DC2 does (the query benchmark's many-controller case). add-to-dc1 LDIF adds
 # a test's many entries to DC1 in one transaction; modify-on-dc1 LDIF changes them with the relax control,
-# modify-on-dc2 LDIF DC2's copies. restart-dc1 stops DC1 and starts it again, dropping its connections.
+# modify-on-dc2 LDIF DC2's copies; copy-to-dc2 DN... puts DC1's entries into DC2 as replication would.
+# restart-dc1 stops DC1 and starts it again, dropping its connections.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -438,9 +439,26 @@ case "${1:-}" in
     # Values only the system may write (isCriticalSystemObject), on a test's own entries of DC1.
     SMB_CONF_PATH=$dc1/etc/smb.conf ldbmodify --controls=relax:0 -H "$dc1/private/sam.ldb" "${2:?LDIF file}" >/dev/null
     ;;
+  copy-to-dc2)
+    # DC2 does not replicate: a test's own entries of DC1 (parents first) reach it only so, with their
+    # objectGUID and objectSid, as replication brings them. Each keeps DC1's DN of the moment.
+    shift
+    [ $# -gt 0 ] || { echo "copy-to-dc2: no DN given" >&2; exit 2; }
+    ldif=$(mktemp)
+    for dn in "$@"; do
+      SMB_CONF_PATH=$dc1/etc/smb.conf ldbsearch -H "$dc1/private/sam.ldb" -b "$dn" -s base \
+        objectClass sAMAccountName userAccountControl objectGUID objectSid | grep -v '^#' >>"$ldif" ||
+        { rm -f "$ldif"; exit 1; }
+    done
+    status=0
+    SMB_CONF_PATH=$dc2/etc/smb.conf ldbadd --controls=relax:0 -H "$dc2/private/sam.ldb" "$ldif" >/dev/null ||
+      status=$?
+    rm -f "$ldif"
+    exit $status
+    ;;
   modify-on-dc2)
     # DC2's own values of a test's entries (lastLogon, which no controller replicates).
     SMB_CONF_PATH=$dc2/etc/smb.conf ldbmodify --controls=relax:0 -H "$dc2/private/sam.ldb" "${2:?LDIF file}" >/dev/null
     ;;
-  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|ensure-up|restart-dc1|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF|modify-on-dc1 LDIF|modify-on-dc2 LDIF" >&2; exit 2 ;;
+  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|ensure-up|restart-dc1|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF|modify-on-dc1 LDIF|modify-on-dc2 LDIF|copy-to-dc2 DN..." >&2; exit 2 ;;
 esac

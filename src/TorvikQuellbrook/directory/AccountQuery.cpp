@@ -5,8 +5,10 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <cstring>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "TorvikQuellbrook/directory/AdsErrorText.h"
 #include "TorvikQuellbrook/directory/DomainConnection.h"
@@ -69,12 +71,6 @@ HRESULT ListControllers(AdsSession& session, const wxString& strNamingContext, s
     return hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
 }
 
-// Records are matched to a controller's rows by distinguished name without regard to case.
-std::string MatchKey(const wxString& strDN)
-{
-    return strDN.Lower().utf8_string();
-}
-
 // A controller's value against the record's: a real time that is later wins; "never" and "no
 // value" never replace anything.
 void MergeLastLogon(CDateTime& record, const CDateTime& controller)
@@ -90,17 +86,31 @@ void MergeLastLogon(CDateTime& record, const CDateTime& controller)
         record = controller;
 }
 
-// The latest real logon the controllers gave, by match key. Only real times are kept: "never"
-// and "no value" change no record, and leaving them out keeps the table small.
-using LatestLogons = std::unordered_map<std::string, CDateTime>;
+// Records are joined to a controller's rows by objectGUID: a DN is not the same on every
+// controller until a move or rename has reached them all, and a logon matched by it would be lost.
+struct GuidHash
+{
+    size_t operator()(const ObjectGuidBytes& guid) const
+    {
+        std::uint64_t nLow = 0, nHigh = 0;
+        std::memcpy(&nLow, guid.data(), sizeof nLow);
+        std::memcpy(&nHigh, guid.data() + sizeof nLow, sizeof nHigh);
+        return static_cast<size_t>(nLow ^ (nHigh * 0x9E3779B97F4A7C15ull));
+    }
+};
+using GuidSet = std::unordered_set<ObjectGuidBytes, GuidHash>;
 
-void KeepLatest(LatestLogons& latest, std::string strKey, const CDateTime& controller)
+// The latest real logon the controllers gave, by objectGUID. Only real times are kept: "never"
+// and "no value" change no record, and leaving them out keeps the table small.
+using LatestLogons = std::unordered_map<ObjectGuidBytes, CDateTime, GuidHash>;
+
+void KeepLatest(LatestLogons& latest, const ObjectGuidBytes& guid, const CDateTime& controller)
 {
     if (!controller.IsValid() || controller.IsZero())
         return;
-    auto it = latest.find(strKey);
+    auto it = latest.find(guid);
     if (it == latest.end())
-        latest.emplace(std::move(strKey), controller);
+        latest.emplace(guid, controller);
     else if (controller > it->second)
         it->second = controller;
 }
@@ -113,34 +123,42 @@ void MergeLatest(CSelDomainUsersList& accounts, const LatestLogons& latest)
         return;
     for (CSelDomainUsersInfo& record : accounts)
     {
-        const auto it = latest.find(MatchKey(record.distinguishedName));
+        if (!record.hasGuidKey)
+            continue;
+        const auto it = latest.find(record.guidKey);
         if (it != latest.end())
             MergeLastLogon(record.lastLogonTime, it->second);
     }
 }
 
-// One controller's distinguishedName and lastLogon of every account below the base (in that
-// scope), each row handed to onRow. 0 when the controller was asked to the end or a stop ended it;
-// its failure otherwise.
+// One controller's objectGUID and lastLogon of every account of the filter below the base (in
+// that scope), each row handed to onRow with its GUID and time. 0 when the controller was asked to
+// the end or a stop ended it; its failure otherwise. A row without a GUID cannot be joined and is
+// passed over.
 template <typename OnRow>
-HRESULT ReadControllerLogons(AdsObject& base, int nScope, OnRow onRow)
+HRESULT ReadControllerLogons(AdsObject& base, int nScope, const wxString& strFilter, OnRow onRow)
 {
     HRESULT hr = base.SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
                                            AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, nScope)});
     std::unique_ptr<AdsSearch> search;
     if (SUCCEEDED(hr))
-        hr = base.ExecuteSearch(kAccountFilter, {"distinguishedName", "lastLogon"}, search);
+        hr = base.ExecuteSearch(strFilter, {"objectGUID", "lastLogon"}, search);
     if (FAILED(hr))
         return hr;
-    AdsColumn dn, lastLogon;
+    AdsColumn guidColumn, lastLogon;
+    ObjectGuidBytes guid{};
     for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
     {
-        if (search->GetColumn(size_t(0), dn) != S_OK)
+        if (search->GetColumn(size_t(0), guidColumn) != S_OK)
             continue;
+        const std::vector<unsigned char>& bytes = guidColumn.m_values.front().m_bytes;
+        if (bytes.size() != guid.size())
+            continue;
+        std::copy(bytes.begin(), bytes.end(), guid.begin());
         CDateTime controllerTime; // no lastLogon: the zero date
         if (search->GetColumn(size_t(1), lastLogon) == S_OK)
             controllerTime = CDateTime::FromDirectoryTicks(lastLogon.m_values.front().m_nNumber);
-        if (!onRow(dn.m_values.front().m_strText, controllerTime))
+        if (!onRow(guid, controllerTime))
             return S_OK;
     }
     // Rows taken before a break-off stand (they are real values), but the controller was not
@@ -161,7 +179,7 @@ HRESULT AskControllerLogons(AdsSession& session, const std::vector<wxString>& ba
         {
             HRESULT hr = session.Bind(strBase, base);
             if (SUCCEEDED(hr))
-                hr = ReadControllerLogons(*base, nScope, onRow);
+                hr = ReadControllerLogons(*base, nScope, kAccountFilter, onRow);
             base.reset();
             if (bUnits && hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
                 continue;
@@ -170,6 +188,65 @@ HRESULT AskControllerLogons(AdsSession& session, const std::vector<wxString>& ba
         }
         return S_OK;
     });
+}
+
+// GUIDs asked for in one search when a controller is asked for accounts by GUID.
+constexpr size_t kGuidsPerSearch = 100;
+
+// The accounts of the filter among those GUIDs: each GUID's bytes escaped as a filter needs them.
+wxString GuidFilter(std::vector<ObjectGuidBytes>::const_iterator first,
+                    std::vector<ObjectGuidBytes>::const_iterator last)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string strFilter = std::string("(&") + kAccountFilter + "(|";
+    for (auto it = first; it != last; ++it)
+    {
+        strFilter += "(objectGUID=";
+        for (const std::uint8_t b : *it)
+        {
+            strFilter += '\\';
+            strFilter += kHex[b >> 4];
+            strFilter += kHex[b & 0x0F];
+        }
+        strFilter += ')';
+    }
+    return wxString::FromAscii((strFilter + "))").c_str());
+}
+
+// The accounts of the list the controller's rows under the bases did not hold, by GUID (each once):
+// moved into a chosen unit on another controller only, or not on that controller yet.
+std::vector<ObjectGuidBytes> AccountsNotSeen(const CSelDomainUsersList& accounts, const GuidSet& seen)
+{
+    std::vector<ObjectGuidBytes> missing;
+    GuidSet listed;
+    for (const CSelDomainUsersInfo& record : accounts)
+        if (record.hasGuidKey && seen.count(record.guidKey) == 0 && listed.insert(record.guidKey).second)
+            missing.push_back(record.guidKey);
+    return missing;
+}
+
+// Asks the controller for those accounts by GUID over its whole domain, wherever it holds them,
+// a batch at a time; each row handed to onRow as the base searches hand theirs.
+template <typename OnRow>
+HRESULT AskControllerByGuid(AdsSession& session, const wxString& strNamingContext,
+                            const std::vector<ObjectGuidBytes>& guids, const StopCheck& stopped, OnRow onRow)
+{
+    for (size_t nFirst = 0; nFirst < guids.size(); nFirst += kGuidsPerSearch)
+    {
+        if (stopped && stopped())
+            return S_OK;
+        const auto first = guids.begin() + static_cast<std::ptrdiff_t>(nFirst);
+        const auto last = guids.begin() + static_cast<std::ptrdiff_t>(std::min(guids.size(), nFirst + kGuidsPerSearch));
+        const wxString strFilter = GuidFilter(first, last);
+        const HRESULT hr = session.Run([&] {
+            std::unique_ptr<AdsObject> domain;
+            HRESULT hrSearch = session.Bind(strNamingContext, domain);
+            return SUCCEEDED(hrSearch) ? ReadControllerLogons(*domain, ADS_SCOPE_SUBTREE, strFilter, onRow) : hrSearch;
+        });
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
 }
 
 // Each base once (letter case ignored), in the order given.
@@ -192,19 +269,22 @@ struct ControllerListing
 
 // The last-logon pass, started beside the first search: asks each listed controller (but the one
 // the first search reads) on its own session, at most a few at a time, for the same bases in the
-// same scope as the first search, and keeps the latest real time per account. Finish waits for
-// every controller and merges; the destructor abandons what still runs and waits for it, so no
-// thread outlives the query.
+// same scope as the first search, and keeps the latest real time per account, by objectGUID. When
+// the bases are units, Finish asks each controller by GUID for the accounts of the first search its
+// rows did not hold (an account moved into a chosen unit on the first controller alone is still
+// under its old unit on the others). Finish waits for every controller and merges; the destructor
+// abandons what still runs and waits for it, so no thread outlives the query.
 class LastLogonPass
 {
 public:
     /// bUnits: the bases are units chosen by the user, and one the controller does not know is
     /// passed over as the first search passes it over.
     LastLogonPass(const AccountQueryContext& context, AdsSessions& sessions, const wxString& strServer,
-                  ControllerListing listing, const std::vector<wxString>& bases, bool bUnits)
-        : m_context(context), m_sessions(sessions), m_strServer(strServer), m_bases(DistinctBases(bases)),
-          m_bUnits(bUnits), m_nScope(context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL),
-          m_names(std::move(listing.m_names))
+                  ControllerListing listing, const wxString& strNamingContext, const std::vector<wxString>& bases,
+                  bool bUnits)
+        : m_context(context), m_sessions(sessions), m_strServer(strServer), m_strNamingContext(strNamingContext),
+          m_bases(DistinctBases(bases)), m_bUnits(bUnits),
+          m_nScope(context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL), m_names(std::move(listing.m_names))
     {
         // The reports warn and the scheduler holds back when a controller is missing; a listing
         // that failed must do the same, or one controller's data would pass for the domain's.
@@ -217,13 +297,18 @@ public:
             return;
         m_hosts.resize(m_names.size());
         m_results.assign(m_names.size(), E_ABORT);
+        m_seen.resize(m_bUnits ? m_names.size() : 0);
+        m_asked.assign(m_names.size(), true);
         for (size_t i = 0; i < m_names.size(); ++i)
         {
             // The certificate names the host, so that is what is bound; the report names the controller.
             m_hosts[i] = listing.m_hostNames[i].empty() ? m_names[i] : listing.m_hostNames[i];
             // The first search's rows already hold that controller's values.
             if (m_hosts[i].CmpNoCase(m_strServer) == 0)
+            {
                 m_results[i] = S_OK;
+                m_asked[i] = false;
+            }
         }
         m_thread = std::thread([this] { Run(); });
     }
@@ -242,6 +327,8 @@ public:
     {
         if (m_thread.joinable())
             m_thread.join();
+        if (m_bUnits)
+            AskForAccountsNotSeen(accounts);
         MergeLatest(accounts, m_latest);
         if (!m_strListingFailure.empty())
         {
@@ -255,6 +342,30 @@ public:
 
 private:
     bool Stopped() const { return m_bAbandoned || m_context.StopRequested(); }
+
+    // On the caller's thread, once the askers are done: each controller asked to the end is asked
+    // for the first search's accounts its rows did not hold; one that fails now is unavailable.
+    void AskForAccountsNotSeen(const CSelDomainUsersList& accounts)
+    {
+        const StopCheck stopped = [this] { return Stopped(); };
+        for (size_t i = 0; i < m_results.size() && !Stopped(); ++i)
+        {
+            if (!m_asked[i] || FAILED(m_results[i]))
+                continue;
+            const std::vector<ObjectGuidBytes> missing = AccountsNotSeen(accounts, m_seen[i]);
+            if (missing.empty())
+                continue;
+            AdsSession& session = m_sessions.For(m_hosts[i]);
+            AdsSession::StopScope scope(session, stopped);
+            const HRESULT hr = AskControllerByGuid(session, m_strNamingContext, missing, stopped,
+                                                   [this](const ObjectGuidBytes& guid, const CDateTime& time) {
+                                                       KeepLatest(m_latest, guid, time);
+                                                       return !Stopped();
+                                                   });
+            if (FAILED(hr))
+                m_results[i] = Stopped() ? E_ABORT : hr;
+        }
+    }
 
     void Run()
     {
@@ -285,7 +396,7 @@ private:
                 continue;
             if (Stopped())
                 break;
-            const HRESULT hr = AskController(wxString(m_hosts[i].wc_str()), bases);
+            const HRESULT hr = AskController(wxString(m_hosts[i].wc_str()), bases, m_bUnits ? &m_seen[i] : nullptr);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_results[i] = hr;
         }
@@ -293,21 +404,23 @@ private:
 
     // E_ABORT when a stop ended it before the controller answered: not asked, so not unavailable.
     // The session is opened even without a base, so that a controller that cannot be reached is named.
-    HRESULT AskController(const wxString& strHost, const std::vector<wxString>& bases)
+    // pSeen, when given, gets the GUID of every row, this thread's controller's alone.
+    HRESULT AskController(const wxString& strHost, const std::vector<wxString>& bases, GuidSet* pSeen)
     {
         AdsSession& session = m_sessions.For(strHost);
         const StopCheck stopped = [this] { return Stopped(); };
         AdsSession::StopScope scope(session, stopped);
         std::unique_ptr<AdsObject> base;
         const HRESULT hr = AskControllerLogons(session, bases, m_nScope, m_bUnits, stopped, base,
-                                               [this](const wxString& strDN, const CDateTime& time) {
+                                               [this, pSeen](const ObjectGuidBytes& guid, const CDateTime& time) {
                                                    if (Stopped())
                                                        return false;
+                                                   if (pSeen)
+                                                       pSeen->insert(guid);
                                                    if (!time.IsValid() || time.IsZero())
                                                        return true;
-                                                   std::string strKey = MatchKey(strDN);
                                                    std::lock_guard<std::mutex> lock(m_mutex);
-                                                   KeepLatest(m_latest, std::move(strKey), time);
+                                                   KeepLatest(m_latest, guid, time);
                                                    return true;
                                                });
         return FAILED(hr) && Stopped() ? E_ABORT : hr;
@@ -316,6 +429,7 @@ private:
     const AccountQueryContext& m_context;
     AdsSessions& m_sessions;
     const wxString m_strServer;
+    const wxString m_strNamingContext;
     const std::vector<wxString> m_bases;
     const bool m_bUnits;
     const int m_nScope;
@@ -327,6 +441,9 @@ private:
     std::mutex m_mutex; // guards m_results once the workers run, and m_latest
     std::vector<HRESULT> m_results;
     LatestLogons m_latest;
+    // Sized before the thread starts; each controller's entries written only by its asker.
+    std::vector<GuidSet> m_seen; ///< units only: the GUIDs each controller's rows held
+    std::vector<bool> m_asked;   ///< false for the controller the first search read
     std::thread m_thread;
 };
 
@@ -375,7 +492,7 @@ const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program
 {
     static const std::vector<wxString> kMain = {
         "name",          "sAMAccountType", "distinguishedName", "lastLogon", "sAMAccountName", "lastKnownParent",
-        "userAccountControl", "whenCreated", "whenChanged",     "mail",      "accountExpires"};
+        "userAccountControl", "whenCreated", "whenChanged",     "mail",      "accountExpires", "objectGUID"};
     static const std::vector<wxString> kScheduler = {
         "name",           "objectGUID",      "objectClass",        "sAMAccountType", "distinguishedName",
         "lastLogon",      "sAMAccountName",  "lastKnownParent",    "userAccountControl", "whenCreated",
@@ -396,9 +513,12 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
     if (SUCCEEDED(hr))
         hr = base.ExecuteSearch(kAccountFilter, attributes, search);
     // Each column's field told once for the whole search, not by its name in every row.
+    // The main program's record keeps no GUID text: its objectGUID is only the join's key.
     std::vector<AccountColumn> kinds;
     for (const wxString& strName : attributes)
-        kinds.push_back(ResolveAccountColumn(strName));
+        kinds.push_back(context.Program() == AccountQueryProgram::Main && strName == "objectGUID"
+                            ? AccountColumn::ObjectGuidKey
+                            : ResolveAccountColumn(strName));
     AdsColumn column;
     if (SUCCEEDED(hr))
         hr = search->GetFirstRow();
@@ -445,28 +565,29 @@ HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser
 {
     AdsSession session(strController, strUser, strPassword, CallerStop(context));
     std::vector<wxString> bases = DistinctBases(context.m_bases);
+    // The whole domain when no query filled the context; the accounts the units did not hold are
+    // asked for by GUID over it.
+    wxString strNamingContext;
     HRESULT hr = S_OK;
-    if (bases.empty())
-    {
-        // No query filled the context: the controller's whole domain.
-        wxString strNamingContext;
+    if (bases.empty() || context.m_bUnits)
         hr = ReadNamingContext(session, strNamingContext);
-        if (SUCCEEDED(hr) && !strNamingContext.empty())
-            bases.push_back(strNamingContext);
-    }
+    if (SUCCEEDED(hr) && bases.empty() && !strNamingContext.empty())
+        bases.push_back(strNamingContext);
     LatestLogons latest;
+    GuidSet seen;
+    const auto onRow = [&](const ObjectGuidBytes& guid, const CDateTime& time) {
+        if (context.StopRequested())
+            return false;
+        seen.insert(guid);
+        KeepLatest(latest, guid, time);
+        return true;
+    };
     if (SUCCEEDED(hr))
-    {
-        const auto onRow = [&](const wxString& strDN, const CDateTime& time) {
-            if (context.StopRequested())
-                return false;
-            if (time.IsValid() && !time.IsZero())
-                KeepLatest(latest, MatchKey(strDN), time);
-            return true;
-        };
         hr = AskControllerLogons(session, bases, context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL,
                                  context.m_bUnits, CallerStop(context), context.m_pController, onRow);
-    }
+    if (SUCCEEDED(hr) && context.m_bUnits && !strNamingContext.empty())
+        hr = AskControllerByGuid(session, strNamingContext, AccountsNotSeen(context.m_accounts, seen),
+                                 CallerStop(context), onRow);
     if (Stopped(context, hr))
         hr = S_OK;
     context.m_pController.reset();
@@ -496,7 +617,7 @@ bool QueryDomain(AccountQueryContext& context, std::vector<wxString>& unavailabl
     if (strNamingContext.empty())
         return true;
     context.m_bases = {strNamingContext};
-    LastLogonPass pass(context, sessions, strServer, std::move(listing), context.m_bases, false);
+    LastLogonPass pass(context, sessions, strServer, std::move(listing), strNamingContext, context.m_bases, false);
     std::unique_ptr<AdsObject> domain;
     const HRESULT hr = session.Bind(strNamingContext, domain);
     if (FAILED(hr))
@@ -530,7 +651,7 @@ bool QueryUnits(AccountQueryContext& context, std::vector<wxString>& unavailable
     if (strNamingContext.empty())
         return true;
     context.m_bases = ouDNs;
-    LastLogonPass pass(context, sessions, strServer, std::move(listing), ouDNs, true);
+    LastLogonPass pass(context, sessions, strServer, std::move(listing), strNamingContext, ouDNs, true);
     for (const wxString& strDN : ouDNs)
     {
         if (context.StopRequested())

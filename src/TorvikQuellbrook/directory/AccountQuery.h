@@ -14,13 +14,17 @@ class AdsSessions;
 
 // The account query: every user and computer account of a domain (or directly under chosen units),
 // each with its latest lastLogon over all domain controllers, since each controller keeps its own.
+// Each controller's answer is joined to the accounts by objectGUID, never by DN: a move reaches
+// the other controllers only with replication, and until then they name the account by its old DN.
+// The DN shown is the one the server of the first search gives.
 // The first search runs on the caller's thread while the controllers are asked on threads of the
 // query's own, one connection each; every connection reads the caller's stop flag. Work that
 // makes several queries and changes (an engine pass) gives its own sessions, so that each
 // controller is reached on one connection for all of it.
 
-/// Which program runs the query: the scheduler asks for objectGUID, objectClass and what marks a
-/// protected account (isCriticalSystemObject, objectSid) as well.
+/// Which program runs the query: the scheduler keeps objectGUID's text in the record (both ask for
+/// it, the join's key) and asks for objectClass and what marks a protected account
+/// (isCriticalSystemObject, objectSid) as well.
 enum class AccountQueryProgram
 {
     Main,
@@ -110,7 +114,8 @@ HRESULT GetDomainControllers(const wxString& strServer, const wxString& strUser,
 
 /// Raises each record's lastLogonTime to the controller's value where that is later, asking the
 /// controller the bases of the collect operation that filled the context in its scope (the whole
-/// domain when none did). strController is the host to bind. 0 when the controller was asked; its
+/// domain when none did), and, when they were units, the accounts its rows there did not hold by
+/// objectGUID over its whole domain. strController is the host to bind. 0 when the controller was asked; its
 /// failure when it could not be bound or searched to the end.
 HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser, const wxString& strPassword,
                            const wxString& strController);

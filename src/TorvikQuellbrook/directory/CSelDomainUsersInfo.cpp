@@ -1,5 +1,6 @@
 #include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace
@@ -32,6 +33,13 @@ void ApplyTime(const AdsColumn& column, wxString& strText, CDateTime& date, cons
 wxString FormatAccountDateText(const CDateTime& date)
 {
     return date.Format(L"%m/%d/%Y,%H:%M:%S");
+}
+
+void SetGuidKey(const std::vector<unsigned char>& bytes, CSelDomainUsersInfo& record)
+{
+    record.hasGuidKey = bytes.size() == record.guidKey.size();
+    if (record.hasGuidKey)
+        std::copy(bytes.begin(), bytes.end(), record.guidKey.begin());
 }
 
 wxString FormatObjectGuid(const std::vector<unsigned char>& b)
@@ -178,6 +186,11 @@ void ApplyAccountColumn(AccountColumn kind, const AdsColumn& column, CSelDomainU
     else if (column.m_type == AdsType::OctetString && kind == AccountColumn::ObjectGuid)
     {
         record.objectGUID = FormatObjectGuid(first.m_bytes);
+        SetGuidKey(first.m_bytes, record);
+    }
+    else if (column.m_type == AdsType::OctetString && kind == AccountColumn::ObjectGuidKey)
+    {
+        SetGuidKey(first.m_bytes, record);
     }
     else if (column.m_type == AdsType::OctetString && kind == AccountColumn::ObjectSid)
     {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -7,6 +8,9 @@
 
 #include "platform/adsi/AdsTypes.h"
 #include "platform/datetime/DateTime.h"
+
+/// An objectGUID's 16 bytes as the directory sends them.
+using ObjectGuidBytes = std::array<std::uint8_t, 16>;
 
 /// One directory account (a user or a computer) as both programs read it. A plain value: copied
 /// into the account list and out of it. objectClass and objectGUID are filled only when the search
@@ -34,6 +38,10 @@ public:
     std::int64_t userAccountControl = 0;
     bool isCriticalSystemObject = false;
     std::uint32_t objectSidRid = 0; ///< the last part of objectSid; 0 when not read
+    /// The account's objectGUID, by which every controller's answer is joined to the record: a DN
+    /// differs between controllers until a move or rename has reached them all. Both programs.
+    ObjectGuidBytes guidKey{};
+    bool hasGuidKey = false;
 };
 
 /// The records of one query, in the order the directory returned them. A list, so that a record
@@ -72,6 +80,8 @@ enum class AccountColumn
     LastLogon,
     AccountExpires,
     ObjectGuid,
+    /// objectGUID for the join alone: the record's text stays empty (the main program's).
+    ObjectGuidKey,
     ObjectSid,
 };
 
@@ -83,6 +93,9 @@ void ApplyAccountColumn(AccountColumn kind, const AdsColumn& column, CSelDomainU
 
 /// The relative identifier of a binary SID (its last sub-authority); 0 when the bytes are no SID.
 std::uint32_t SidRid(const std::vector<unsigned char>& bytes);
+
+/// Puts 16 bytes into the record's join key; any other length leaves the record without one.
+void SetGuidKey(const std::vector<unsigned char>& bytes, CSelDomainUsersInfo& record);
 
 /// A 16-byte GUID as the braced registry text; empty for any other length.
 wxString FormatObjectGuid(const std::vector<unsigned char>& bytes);

@@ -76,11 +76,10 @@ HRESULT Modify(LdapConnection& connection, const wxString& strDN, std::vector<Mo
     }
     array.push_back(nullptr);
     ADsSetLastError(0, wxString(), wxString());
-    connection.BeginStep(NetworkWaitLimits().m_ldapOperation, "change");
-    int nMsgId = -1;
-    int rc = ldap_modify_ext(connection.Handle(), Utf8(strDN).c_str(), array.data(), nullptr, nullptr, &nMsgId);
-    if (rc == LDAP_SUCCESS)
-        rc = connection.AwaitAnswer(nMsgId);
+    const std::string strTarget = Utf8(strDN);
+    const int rc = connection.SendChange("change", [&](int& nMsgId) {
+        return ldap_modify_ext(connection.Handle(), strTarget.c_str(), array.data(), nullptr, nullptr, &nMsgId);
+    });
     return Outcome(connection, rc);
 }
 }
@@ -326,12 +325,12 @@ HRESULT AdsObject::MoveHere(const wxString& strSourcePath, const wxString& strNe
     SplitDN(source.m_strDN, strRDN, strParentDN);
     const std::string strNewRDN = Utf8(strNewName.empty() ? strRDN : strNewName);
     ADsSetLastError(0, wxString(), wxString());
-    m_connection->BeginStep(NetworkWaitLimits().m_ldapOperation, "move");
-    int nMsgId = -1;
-    int rc = ldap_rename(m_connection->Handle(), Utf8(source.m_strDN).c_str(), strNewRDN.c_str(),
-                         Utf8(m_strDN).c_str(), 1, nullptr, nullptr, &nMsgId);
-    if (rc == LDAP_SUCCESS)
-        rc = m_connection->AwaitAnswer(nMsgId);
+    const std::string strSourceDN = Utf8(source.m_strDN);
+    const std::string strNewParentDN = Utf8(m_strDN);
+    const int rc = m_connection->SendChange("move", [&](int& nMsgId) {
+        return ldap_rename(m_connection->Handle(), strSourceDN.c_str(), strNewRDN.c_str(), strNewParentDN.c_str(), 1,
+                           nullptr, nullptr, &nMsgId);
+    });
     return Outcome(*m_connection, rc);
 }
 
@@ -351,11 +350,8 @@ HRESULT AdsObject::Delete(const wxString& strClass, const wxString& strRelativeN
     if (!classes || classes->m_values.empty() ||
         strcasecmp(classes->m_values.back().c_str(), Utf8(strClass).c_str()) != 0)
         return E_ADS_BAD_PARAMETER;
-    m_connection->BeginStep(NetworkWaitLimits().m_ldapOperation, "delete");
-    int nMsgId = -1;
-    int rc = ldap_delete_ext(m_connection->Handle(), strDN.c_str(), nullptr, nullptr, &nMsgId);
-    if (rc == LDAP_SUCCESS)
-        rc = m_connection->AwaitAnswer(nMsgId);
+    const int rc = m_connection->SendChange("delete",
+        [&](int& nMsgId) { return ldap_delete_ext(m_connection->Handle(), strDN.c_str(), nullptr, nullptr, &nMsgId); });
     return Outcome(*m_connection, rc);
 }
 

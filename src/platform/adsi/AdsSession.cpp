@@ -72,21 +72,28 @@ HRESULT AdsSession::Run(const std::function<HRESULT()>& work)
 {
     const bool bWasOpen = static_cast<bool>(m_connection);
     HRESULT hr = Open();
-    if (SUCCEEDED(hr))
-        hr = work();
-    if (!IsServerDown(hr) || !bWasOpen)
+    if (FAILED(hr))
         return hr;
-    // A connection that served before and then dropped (the server restarted, a network blip,
-    // a kept connection the server let go): a new one, once.
-    m_connection.reset();
+    const std::shared_ptr<LdapConnection> used = m_connection;
+    const int nSentBefore = used->ChangesSent();
+    hr = work();
+    if (!IsServerDown(hr))
+        return hr;
+    // Dropped: the next use opens a new connection rather than ask this one again.
+    if (m_connection == used)
+        m_connection.reset();
+    // A change that went out before the drop may have been made, and sent again it would be made
+    // twice (a password set twice): what became of it is for the caller to read.
+    if (!bWasOpen || used->ChangesSent() != nSentBefore)
+        return hr;
+    // A connection that served before and dropped before anything of the work changed (the server
+    // restarted, a network blip, a kept connection the server let go): a new one, once.
     hr = Open();
     return SUCCEEDED(hr) ? work() : hr;
 }
 
 HRESULT AdsSession::Change(const wxString& strDN, const std::function<HRESULT(AdsObject&)>& change)
 {
-    // Each change replaces values or names its object, so running again one that reached the
-    // server before the drop does no harm; at worst it fails as already done.
     return Run([&] {
         std::unique_ptr<AdsObject> object;
         const HRESULT hr = Bind(strDN, object);

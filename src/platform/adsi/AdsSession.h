@@ -11,13 +11,14 @@
 class AdsObject;
 class LdapConnection;
 
-/// One connection to one server, opened on first use and kept for every object bound through it,
-/// so that work on many objects pays for the TLS handshake and the bind once. Objects are bound by
-/// distinguished name without a read. A change that finds the connection dropped opens it once
-/// more and runs again. A failed open that says the server cannot be reached is tried again on
-/// the next use; any other (a wrong password) is kept and given back without binding again, so
-/// that a pass over many accounts does not lock the account out. One session belongs to one
-/// thread at a time; stopRequested is asked as by ADsOpenObject.
+/// One connection to one server, opened on first use and kept for every object bound through it, so
+/// that work on many objects pays for the TLS handshake and the bind once. Objects are bound by
+/// distinguished name without a read. Work that finds the connection dropped before it sent a
+/// change opens it once more and runs again; a change that went out is never sent again. A failed
+/// open that says the server cannot be reached is tried again on the next use; any other (a wrong
+/// password) is kept and given back without binding again, so that a pass over many accounts does
+/// not lock the account out. One session belongs to one thread at a time; stopRequested is asked as
+/// by ADsOpenObject.
 class AdsSession
 {
 public:
@@ -38,8 +39,10 @@ public:
     /// The server's root object, as Bind gives objects.
     HRESULT BindRootDSE(std::unique_ptr<AdsObject>& object);
     /// Opens the connection when needed and runs work on it; when the work fails because a
-    /// connection that had served before dropped, the connection is opened once more and the work
-    /// runs again, so it must do no harm run twice.
+    /// connection that had served before dropped, and no change of the work went out on it, the
+    /// connection is opened once more and the work runs again, so its reads must do no harm run
+    /// twice. After a change went out, the drop's failure is given back (the change's outcome is
+    /// unknown, as after a time-out) and the next use opens a new connection.
     HRESULT Run(const std::function<HRESULT()>& work);
     /// Runs a change on the object of that name as Run does, on a new object the second time.
     HRESULT Change(const wxString& strDN, const std::function<HRESULT(AdsObject&)>& change);

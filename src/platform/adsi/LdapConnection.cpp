@@ -450,6 +450,36 @@ HRESULT LdapConnection::Failure(int nLdapResult, const char* pszDiagnostic) cons
     return Fail(m_ld, nLdapResult, pszDiagnostic);
 }
 
+bool LdapConnection::StillConnected() const
+{
+    int fd = -1;
+    if (ldap_get_option(m_ld, LDAP_OPT_DESC, &fd) != LDAP_OPT_SUCCESS || fd < 0)
+        return false;
+    // Between requests the server has nothing to say; a side it has shut (it restarted, or let
+    // an idle connection go) shows as a hang-up, whatever it sent before closing.
+    pollfd p{fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    int n;
+    do
+        n = poll(&p, 1, 0);
+    while (n < 0 && errno == EINTR);
+    return n <= 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+int LdapConnection::SendChange(const char* pszStep, const std::function<int(int& nMsgId)>& send)
+{
+    if (!StillConnected())
+        return LDAP_SERVER_DOWN;
+    BeginStep(NetworkWaitLimits().m_ldapOperation, pszStep);
+    int nMsgId = -1;
+    // libldap fails the call when the request could not go out whole; a server cannot act on part
+    // of one.
+    const int rc = send(nMsgId);
+    if (rc != LDAP_SUCCESS)
+        return rc;
+    ++m_nChangesSent;
+    return AwaitAnswer(nMsgId);
+}
+
 HRESULT LdapConnection::ReadEntry(const std::string& strDN, const std::vector<std::string>& attributes,
                                   LdapEntry& entry)
 {

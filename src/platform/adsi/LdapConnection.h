@@ -64,6 +64,18 @@ public:
     /// from the server's diagnostic text (or libldap's own).
     HRESULT Failure(int nLdapResult, const char* pszDiagnostic = nullptr) const;
 
+    /// Sends one change and waits for its answer: send makes the request (an ldap_*_ext call that
+    /// gives its message id). A connection that has already dropped takes none, and nothing goes
+    /// out; once a request has gone out whole it is counted in ChangesSent, and a drop or a
+    /// time-out after that leaves its outcome unknown. The step pszStep has the operation's limit and
+    /// ends at the stop (LDAP_USER_CANCELLED). The result code of the answer, or why none came.
+    int SendChange(const char* pszStep, const std::function<int(int& nMsgId)>& send);
+    /// Changes that went out on this connection so far.
+    int ChangesSent() const { return m_nChangesSent; }
+    /// Whether the connection still holds its socket and the server has not closed its side:
+    /// libldap would otherwise open a connection of its own for the next request, without TLS or bind.
+    bool StillConnected() const;
+
     /// Reads one entry (base scope), with the attributes asked for (empty: all user attributes).
     HRESULT ReadEntry(const std::string& strDN, const std::vector<std::string>& attributes, LdapEntry& entry);
 
@@ -95,6 +107,7 @@ private:
     const char* m_pszStep = "";
     mutable wxString m_strStepCut; ///< why the step in hand was cut off; empty while it runs
     std::unique_ptr<ldap_conncb> m_callbacks; ///< must outlive m_ld, which points at it
+    int m_nChangesSent = 0;
 };
 
 /// A running search, read one entry at a time as the server sends them, page after page when a

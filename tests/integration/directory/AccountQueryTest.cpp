@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/Dc2Copies.h"
 #include "support/LdapAdmin.h"
 #include "TorvikQuellbrook/directory/AccountQuery.h"
 #include "platform/adsi/AdsObject.h"
@@ -400,8 +401,9 @@ TEST_F(AccountQuery, UnitGivenTwiceGivesTwoRecordsThatBothTakeTheLatestLogon)
         EXPECT_EQ(Fields(r.lastLogonTime), Ticks(FindAccount("dave.dunn")->dc2.value));
 }
 
-/// A unit of the test's own on both controllers (DC2 does not replicate): an account directly in
-/// it, one in a unit below it and one outside it, the last two with a later logon on DC2 only.
+/// A unit of the test's own on both controllers (DC2 does not replicate, so DC1's entries are
+/// copied to it with their GUIDs): an account directly in it, one in a unit below it and one
+/// outside it, the last two with a later logon on DC2 only.
 class AccountQueryOwnUnit : public AccountQuery
 {
 protected:
@@ -423,17 +425,20 @@ protected:
             for (const char* unit : {"OU=Below,", ""})
                 admin.DeleteTree(unit + m_unit);
             admin.DeleteTree(m_outside);
-            for (const auto& [dn, sam] : m_entries)
-                ASSERT_TRUE(sam.empty() ? admin.Add(dn, {{"objectClass", {"organizationalUnit"}}})
-                                        : admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}}}))
-                    << server << " " << dn << ": " << admin.LastError();
         }
-        const std::string ldif = ::testing::TempDir() + "tqb-dc2-logons.ldif";
-        std::ofstream(ldif) << "dn: " << m_entries[4].first << "\nchangetype: modify\nreplace: lastLogon\nlastLogon: "
-                            << kDeepLogon << "\n\ndn: " << m_entries[5].first
-                            << "\nchangetype: modify\nreplace: lastLogon\nlastLogon: " << kDeepLogon << "\n";
-        ASSERT_EQ(SambaCtl("modify-on-dc2 '" + ldif + "'"), 0);
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        std::vector<std::string> dns;
+        for (const auto& [dn, sam] : m_entries)
+        {
+            ASSERT_TRUE(sam.empty() ? admin.Add(dn, {{"objectClass", {"organizationalUnit"}}})
+                                    : admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}}}))
+                << dn << ": " << admin.LastError();
+            dns.push_back(dn);
+        }
         m_bMade = true;
+        ASSERT_TRUE(dc2copies::CopyToDc2(dns));
+        ASSERT_TRUE(
+            dc2copies::SetLastLogons("dc2", {{m_entries[4].first, kDeepLogon}, {m_entries[5].first, kDeepLogon}}));
     }
     void TearDown() override
     {
@@ -480,6 +485,116 @@ TEST_F(AccountQueryOwnUnit, TheLastLogonPassAsksTheUnitsInTheFirstSearchsScope)
             found[S(record.sAMAccountName)] = Fields(record.lastLogonTime);
         EXPECT_EQ(found, c.expected);
     }
+}
+
+/// Two users of a unit of the test's own, on both controllers with the same GUIDs, then moved on DC1
+/// alone into a second unit (DC2 does not replicate, so it keeps them at their old DN until the
+/// units go). "recent" logged on at DC2 only; "split" at DC2, then later at DC1.
+class AccountQueryMovedOnDc1 : public AccountQuery
+{
+protected:
+    void SetUp() override
+    {
+        TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+        const std::string tag = std::to_string(getpid());
+        const std::string base = PeerValue("TQB_DOMAIN_BASE_DN");
+        m_from = "OU=TqbMoveFrom" + tag + "," + base;
+        m_to = "OU=TqbMoveTo" + tag + "," + base;
+        m_recent = "mvrecent" + tag;
+        m_split = "mvsplit" + tag;
+        for (const char* server : {"TQB_DC1", "TQB_DC2"})
+        {
+            LdapAdmin admin(PeerValue(server));
+            ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
+            admin.DeleteTree(m_from);
+            admin.DeleteTree(m_to);
+        }
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        for (const std::string& unit : {m_from, m_to})
+            ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        m_bMade = true;
+        for (const std::string& sam : {m_recent, m_split})
+            ASSERT_TRUE(admin.Add(From(sam), {{"objectClass", {"user"}}, {"sAMAccountName", {sam}}}))
+                << admin.LastError();
+        ASSERT_TRUE(dc2copies::CopyToDc2({m_from, m_to, From(m_recent), From(m_split)}));
+        ASSERT_TRUE(dc2copies::SetLastLogons("dc2", {{From(m_recent), kDc2Logon}, {From(m_split), kDc2Logon}}));
+        for (const std::string& sam : {m_recent, m_split})
+            ASSERT_TRUE(admin.Move(From(sam), m_to)) << admin.LastError();
+        ASSERT_TRUE(dc2copies::SetLastLogons("dc1", {{To(m_split), kDc1Logon}}));
+        // The move is DC1's alone.
+        LdapAdmin dc2(PeerValue("TQB_DC2"));
+        ASSERT_TRUE(dc2.Exists(From(m_recent)));
+        ASSERT_EQ(dc2.Guid(From(m_recent)), admin.Guid(To(m_recent)));
+    }
+    void TearDown() override
+    {
+        if (!m_bMade)
+            return;
+        for (const char* server : {"TQB_DC1", "TQB_DC2"})
+        {
+            LdapAdmin admin(PeerValue(server));
+            EXPECT_TRUE(admin.DeleteTree(m_from)) << server << ": " << admin.LastError();
+            EXPECT_TRUE(admin.DeleteTree(m_to)) << server << ": " << admin.LastError();
+        }
+    }
+    std::string From(const std::string& sam) const { return "CN=" + sam + "," + m_from; }
+    std::string To(const std::string& sam) const { return "CN=" + sam + "," + m_to; }
+
+    /// The test users' records: DN and last logon, by sAMAccountName.
+    std::map<std::string, std::pair<std::string, std::string>> Moved(const AccountQueryContext& context) const
+    {
+        std::map<std::string, std::pair<std::string, std::string>> found;
+        for (const CSelDomainUsersInfo& r : context.m_accounts)
+            if (r.sAMAccountName == wxString::FromUTF8(m_recent.c_str()) ||
+                r.sAMAccountName == wxString::FromUTF8(m_split.c_str()))
+                found[S(r.sAMAccountName)] = {S(r.distinguishedName), Fields(r.lastLogonTime)};
+        return found;
+    }
+
+    static constexpr std::int64_t kDc2Logon = 134300000000000000; // 2026-07-31 19:33:20 UTC
+    static constexpr std::int64_t kDc1Logon = 134310000000000000; // 2026-08-12 09:20:00 UTC
+    std::string m_from, m_to, m_recent, m_split;
+    bool m_bMade = false;
+};
+
+TEST_F(AccountQueryMovedOnDc1, EachControllersLogonIsJoinedByGuidAndTheDnIsTheBoundControllers)
+{
+    const std::map<std::string, std::pair<std::string, std::string>> fromDc1 = {
+        {m_recent, {To(m_recent), Ticks(kDc2Logon)}}, {m_split, {To(m_split), Ticks(kDc1Logon)}}};
+    const std::map<std::string, std::pair<std::string, std::string>> fromDc2 = {
+        {m_recent, {From(m_recent), Ticks(kDc2Logon)}}, {m_split, {From(m_split), Ticks(kDc1Logon)}}};
+    for (const AccountQueryProgram program : {AccountQueryProgram::Main, AccountQueryProgram::Scheduler})
+    {
+        SCOPED_TRACE(program == AccountQueryProgram::Main ? "main" : "scheduler");
+        AccountQueryContext domain(program);
+        ASSERT_TRUE(CollectDomain(domain));
+        EXPECT_TRUE(m_unavailable.empty());
+        EXPECT_EQ(Moved(domain), fromDc1);
+
+        // The unit it was moved into, where DC2 does not hold it yet.
+        AccountQueryContext units(program);
+        ASSERT_TRUE(CollectUnits(units, {wxString::FromUTF8(m_to.c_str())}));
+        EXPECT_TRUE(m_unavailable.empty());
+        EXPECT_EQ(Moved(units), fromDc1);
+
+        AccountQueryContext fromTheOther(program);
+        ASSERT_TRUE(CollectDomain(fromTheOther, "TQB_DC2"));
+        EXPECT_EQ(Moved(fromTheOther), fromDc2);
+    }
+}
+
+TEST_F(AccountQueryMovedOnDc1, OneControllerAskedAloneJoinsByGuidToo)
+{
+    AccountQueryContext context;
+    ASSERT_TRUE(CollectUnits(context, {wxString::FromUTF8(m_to.c_str())}));
+    // What the pass took from DC2 forgotten, so that DC2 asked alone must give it again.
+    for (CSelDomainUsersInfo& r : context.m_accounts)
+        if (r.sAMAccountName == wxString::FromUTF8(m_recent.c_str()))
+            r.lastLogonTime = CDateTime();
+    EXPECT_EQ(QueryLastLogonOnDC(context, Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), Peer("TQB_DC2")), S_OK);
+    EXPECT_EQ(Moved(context), (std::map<std::string, std::pair<std::string, std::string>>{
+                                  {m_recent, {To(m_recent), Ticks(kDc2Logon)}},
+                                  {m_split, {To(m_split), Ticks(kDc1Logon)}}}));
 }
 
 TEST_F(AccountQuery, ControllersAreListedByNameWithTheirHostNames)

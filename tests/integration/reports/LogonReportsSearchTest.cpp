@@ -5,6 +5,8 @@
 
 #include "TorvikQuellbrook/reports/NeverLoggedOnSearch.h"
 #include "TorvikQuellbrook/reports/RealLastLogonSearch.h"
+#include "support/Dc2Copies.h"
+#include "support/LdapAdmin.h"
 
 using namespace DomainFixture;
 
@@ -58,6 +60,82 @@ TEST_F(ReportSearchTest, NeverLoggedOnListsOnlyAccountsWithoutALogonOnEitherCont
     EXPECT_EQ(m_counts.back(), std::to_string(m_rows.size()));
     EXPECT_TRUE(result.m_unavailableDCs.empty());
     EXPECT_TRUE(NeverLoggedOnReportHeader(result, "QUELLBROOK", result.m_nRows).m_strWarning.empty());
+}
+
+/// A unit of the test's own on both controllers with two users, moved on DC1 alone into a second
+/// unit of DC1's: "logged" logged on at DC2 only, "never" nowhere.
+class ReportSearchMovedOnDc1 : public ReportSearchTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportSearchTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+        const std::string tag = std::to_string(getpid());
+        m_unit = "OU=TqbReportMove" + tag + "," + DomainBaseDN();
+        m_to = "OU=To," + m_unit;
+        m_logged = "rmlogged" + tag;
+        m_never = "rmnever" + tag;
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
+        admin.DeleteTree(m_unit);
+        ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        m_bMade = true;
+        ASSERT_TRUE(admin.Add(m_to, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        for (const std::string& sam : {m_logged, m_never})
+            ASSERT_TRUE(admin.Add(At(m_unit, sam), {{"objectClass", {"user"}}, {"sAMAccountName", {sam}}}))
+                << admin.LastError();
+        m_copies = std::make_unique<Dc2Copies>(std::vector<std::string>{m_unit, At(m_unit, m_logged), At(m_unit, m_never)});
+        ASSERT_TRUE(m_copies->Made());
+        ASSERT_TRUE(dc2copies::SetLastLogons("dc2", {{At(m_unit, m_logged), dc2copies::TicksDaysFromNow(-3)}}));
+        for (const std::string& sam : {m_logged, m_never})
+            ASSERT_TRUE(admin.Move(At(m_unit, sam), m_to)) << admin.LastError();
+    }
+    void TearDown() override
+    {
+        m_copies.reset();
+        if (m_bMade)
+        {
+            LdapAdmin admin(PeerValue("TQB_DC1"));
+            EXPECT_TRUE(admin.DeleteTree(m_unit)) << admin.LastError();
+        }
+        ReportSearchTest::TearDown();
+    }
+    static std::string At(const std::string& unit, const std::string& sam) { return "CN=" + sam + "," + unit; }
+
+    std::string m_unit, m_to, m_logged, m_never;
+    std::unique_ptr<Dc2Copies> m_copies;
+    bool m_bMade = false;
+};
+
+TEST_F(ReportSearchMovedOnDc1, NeverLoggedOnTakesTheOtherControllersLogonOfAnAccountMovedOnOneOnly)
+{
+    AccountSearchInputs unit = WholeDomain();
+    unit.m_strUnitText = "To";
+    unit.m_unitNames = {"To"};
+    unit.m_unitDNs = {wxString::FromUTF8(m_to.c_str())};
+    const struct
+    {
+        const char* name;
+        AccountSearchInputs inputs;
+    } cases[] = {{"whole domain", WholeDomain()}, {"the unit moved into", unit}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_rows.clear();
+        const AccountSearchResult result = SearchNeverLoggedOnAccounts(c.inputs, Hooks());
+        EXPECT_EQ(result.m_message, AccountSearchResult::Message::None) << result.m_strMessage;
+        EXPECT_TRUE(result.m_unavailableDCs.empty());
+        std::set<std::string> ours;
+        for (const std::string& name : RowNames(m_rows))
+            if (name == m_logged || name == m_never)
+                ours.insert(name);
+        EXPECT_EQ(ours, std::set<std::string>{m_never});
+        // Shown where the controller the domain is bound to holds it.
+        EXPECT_EQ(ByName(m_rows)[m_never].at(2), At(m_to, m_never));
+    }
 }
 
 using LogonReportsWithoutDc2 = WithoutDc2<ReportSearchTest>;

@@ -36,10 +36,13 @@
 #include "TorvikQuellbrookSch/SendReportMail.h"
 #include "integration/mail/ReceivedMail.h"
 #include "platform/ProgramFolder.h"
+#include "platform/adsi/AdsObject.h"
+#include "platform/adsi/AdsPath.h"
 #include "platform/adsi/LdapConnection.h"
 #include "platform/protect/DataProtection.h"
 #include "support/CapturedStandardError.h"
 #include "support/CountingRelay.h"
+#include "support/Dc2Copies.h"
 #include "support/DomainFixture.h"
 #include "support/EngineDomainFolder.h"
 #include "support/FakeSchedulerSeams.h"
@@ -703,6 +706,55 @@ TEST_F(AlertEngineTest, ChangesAreLoggedWhenTheMailSettingsCannotBeRead)
     EXPECT_TRUE(m_store.Messages().empty());
 }
 
+TEST_F(AlertEngineTest, UsersMovedOnDc1AloneKeepTheirLogonsAtDc2AndAreNotDisabled)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    // The pass runs 35 days on: the accounts are 35 days old then, and logged on at DC2 5 and 10
+    // days before it. DC2 still holds them in the test's unit; DC1 has moved them to the target.
+    constexpr int kAhead = 35;
+    Dc2Copies units({s_suiteUnit, m_unit, m_target});
+    ASSERT_TRUE(units.Made());
+    const struct
+    {
+        const char* name;
+        std::vector<AlertUnit> selected;
+    } cases[] = {
+        {"both units chosen", m_units},
+        // DC2 holds them in no unit the template chose.
+        {"only the unit they were moved into", {{"Target", W(m_target)}}},
+    };
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string tag = "m" + std::to_string(++nCase);
+        const std::string five = AddUser(tag + "a");
+        const std::string ten = AddUser(tag + "b");
+        const std::string never = AddUser(tag + "c");
+        ASSERT_TRUE(dc2copies::CopyToDc2({Dn(five), Dn(ten), Dn(never)}));
+        ASSERT_TRUE(dc2copies::SetLastLogons("dc2", {{Dn(five), dc2copies::TicksDaysFromNow(kAhead - 5)},
+                                                     {Dn(ten), dc2copies::TicksDaysFromNow(kAhead - 10)}}));
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        for (const std::string& sam : {five, ten, never})
+            ASSERT_TRUE(admin.Move(Dn(sam), m_target)) << admin.LastError();
+        AlertRunRequest request = Request();
+        request.m_disable = {true, "30", true};
+        m_units = c.selected;
+        RunDaysAhead(kAhead, request);
+
+        EXPECT_EQ(Attribute(DnInTarget(five), "userAccountControl"), "512");
+        EXPECT_EQ(Attribute(DnInTarget(ten), "userAccountControl"), "512");
+        // Never logged on anywhere: the template does act on the unit.
+        EXPECT_EQ(Attribute(DnInTarget(never), "userAccountControl"), "514");
+        const auto lines = LogLines(DayLog("DisableAccountLog"));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].at(0), never);
+        EXPECT_EQ(lines[0].at(2), DnInTarget(never));
+        (void)TakeMails();
+        fs::remove(DayLog("DisableAccountLog"));
+    }
+}
+
 /// A clock that restarts DC1 when the pass asks it the time of its second change, so that the
 /// pass's connection drops between two changes.
 class RestartingClock : public ISchedulerClock
@@ -837,8 +889,43 @@ private:
 
 TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTheDroppedConnectionTookIsReadBackLoggedAndReportedDone)
 {
-    ExpectEachChangeReadBack("w", [&](int nRequests) { m_relay.LoseAnswer(nRequests, 1); },
+    // Nothing is sent again on a new connection: the one opened next reads the change back.
+    ExpectEachChangeReadBack("w", [&](int nRequests) { m_relay.LoseAnswer(nRequests, 0); },
                              [&] { return m_relay.LostAnswers(); });
+}
+
+TEST_F(AlertEngineRelayTest, AResetWhoseAnswerWasLostWithItsConnectionIsSentOnceAndLoggedOnce)
+{
+    const std::string sam = AddUser("ws");
+    const int nSetsBefore = PasswordSets(Dn(sam));
+    ASSERT_GE(nSetsBefore, 1);
+    AlertRunRequest request = Request();
+    request.m_setPassword = {true, "5", true};
+    request.m_strExcluded = W(ExcludeAllBut({sam}));
+    // The answer is cut with its connection, and a new connection is taken at once.
+    FirstChangeObserver observer([&] { m_relay.LoseAnswer(1, 0); });
+    request.m_pObserver = &observer;
+    const int nConnectionsBefore = m_relay.Connections();
+    RunDaysAheadAtRealTimes(10, request);
+
+    ASSERT_EQ(m_relay.LostAnswers(), 1) << "no answer was lost";
+    EXPECT_EQ(PasswordSets(Dn(sam)), nSetsBefore + 1) << "the password was not set once";
+    // The pass's own, then the one that read the reset back.
+    EXPECT_EQ(m_relay.Connections(), nConnectionsBefore + 2);
+    const auto lines = LogLines(DayLog("SetRandomPassLog"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at(0), sam);
+    const auto mails = TakeMails();
+    ASSERT_EQ(mails.count(kResetSubject), 1u);
+    const std::string status = RowOf(TableRows(mails.at(kResetSubject).body), sam).at(5);
+    EXPECT_TRUE(std::regex_match(status, std::regex("\\{[0-9A-F-]{36}\\}"))) << status;
+    // The password shown is the one the account has.
+    std::unique_ptr<AdsObject> bound;
+    EXPECT_EQ(ADsOpenObject(BuildAdsPath(Peer("TQB_DC1"), W(Dn(sam))), W(sam + "@" + PeerValue("TQB_DOMAIN_DNS")),
+                            W(status), ADS_SECURE_AUTHENTICATION, bound),
+              S_OK);
+    EXPECT_EQ(ErrorFile(), "");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
 }
 
 TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTimedOutIsReadBackLoggedOnceAndReportedDone)
@@ -855,11 +942,11 @@ TEST_F(AlertEngineRelayTest, AResetWhoseOutcomeCannotBeReadShowsItsPasswordAndIs
     const std::string before = Attribute(Dn(sam), "pwdLastSet");
     AlertRunRequest request = Request();
     request.m_setPassword = {true, "5", true};
-    // The connection opened again to send it once more and the one to read it back are both refused.
-    struct RefusingTwice : IChangeObserver
+    // The reset is not sent again; the connection opened to read it back is refused.
+    struct RefusingTheReadBack : IChangeObserver
     {
-        explicit RefusingTwice(CountingRelay& relay) : m_relay(relay) {}
-        void BeforeChange(const wxString&) override { m_relay.LoseAnswer(1, 2); }
+        explicit RefusingTheReadBack(CountingRelay& relay) : m_relay(relay) {}
+        void BeforeChange(const wxString&) override { m_relay.LoseAnswer(1, 1); }
         void AfterAnswer(const wxString&) override {}
         CountingRelay& m_relay;
     } refusing(m_relay);
@@ -2141,8 +2228,8 @@ TEST_F(AlertEngineTest, AResetWhoseAccountCannotBePutInTheResetListIsNeverMadeTw
     (void)TakeMails();
 }
 
-/// Arms the relay at the first change of a pass: the answer is lost and the connections opened
-/// to send it again and to read it back are refused, so the change ends "Not confirmed".
+/// Arms the relay at the first change of a pass: the answer is lost (the change is not sent
+/// again) and the connection opened to read it back is refused, so the change ends "Not confirmed".
 class UnconfirmingObserver : public IChangeObserver
 {
 public:
@@ -2150,7 +2237,7 @@ public:
     void BeforeChange(const wxString&) override
     {
         if (!m_bArmed)
-            m_relay.LoseAnswer(1, 2);
+            m_relay.LoseAnswer(1, 1);
         m_bArmed = true;
     }
     void AfterAnswer(const wxString&) override {}

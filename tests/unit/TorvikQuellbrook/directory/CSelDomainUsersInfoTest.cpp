@@ -198,3 +198,38 @@ TEST(AccountRecord, ObjectGuidIsTheBracedRegistryText)
     EXPECT_EQ(record.objectGUID.length(), 38u);
     EXPECT_EQ(S(record.objectGUID), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
 }
+
+TEST(AccountRecord, ObjectGuidGivesTheJoinKeyWithOrWithoutItsText)
+{
+    const std::vector<unsigned char> bytes = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                                              0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    const ObjectGuidBytes key = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                                 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    const struct
+    {
+        const char* name;
+        AccountColumn kind;
+        std::vector<unsigned char> bytes;
+        bool bKey;
+        const char* text;
+    } cases[] = {
+        {"the scheduler's column", AccountColumn::ObjectGuid, bytes, true, "{00112233-4455-6677-8899-AABBCCDDEEFF}"},
+        {"the main program's column", AccountColumn::ObjectGuidKey, bytes, true, ""},
+        {"not 16 bytes", AccountColumn::ObjectGuidKey, {1, 2, 3}, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AdsValue v;
+        v.m_type = AdsType::OctetString;
+        v.m_bytes = c.bytes;
+        CSelDomainUsersInfo record;
+        ApplyAccountColumn(c.kind, AdsColumn{"objectGUID", AdsType::OctetString, {v}}, record);
+        EXPECT_EQ(record.hasGuidKey, c.bKey);
+        if (c.bKey)
+        {
+            EXPECT_EQ(record.guidKey, key);
+        }
+        EXPECT_EQ(S(record.objectGUID), c.text);
+    }
+}
