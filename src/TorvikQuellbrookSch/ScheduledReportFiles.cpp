@@ -4,11 +4,11 @@
 
 #include <unistd.h>
 
-#include "TorvikQuellbrook/reports/CReportTable.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
-#include "platform/FolderTree.h"
-#include "platform/NativePath.h"
+#include "core/reports/CReportTable.h"
+#include "core/settings/DomainFolder.h"
+#include "core/settings/ScheduleFile.h"
+#include "platform/files/FolderTree.h"
+#include "platform/files/NativePath.h"
 
 namespace
 {

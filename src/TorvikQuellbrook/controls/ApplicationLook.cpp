@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/ApplicationLook.h"
+#include "TorvikQuellbrook/controls/ApplicationLook.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
-#include "TorvikQuellbrook/shell/windows/CAnimation.h"
+#include "TorvikQuellbrook/controls/CAnimation.h"
 
 #include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/windows/WindowThread.h"
-#include "platform/ProgramFolder.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/WindowThread.h"
+#include "platform/files/ProgramFolder.h"
 
 wxAnimation LoadBusyClip()
 {

@@ -1,10 +1,10 @@
-#include "TorvikQuellbrook/shell/windows/CGenLinkButtons.h"
+#include "TorvikQuellbrook/controls/CGenLinkButtons.h"
 
 #include <wx/artprov.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 namespace
 {

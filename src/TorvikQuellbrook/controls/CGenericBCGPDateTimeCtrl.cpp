@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/CGenericBCGPDateTimeCtrl.h"
+#include "TorvikQuellbrook/controls/CGenericBCGPDateTimeCtrl.h"
 
 CGenericBCGPDateTimeCtrl::CGenericBCGPDateTimeCtrl(wxWindow* pParent, wxWindowID nId, const wxDateTime& date,
                                                    const wxPoint& pos, const wxSize& size)

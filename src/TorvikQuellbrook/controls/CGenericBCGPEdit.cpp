@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/CGenericBCGPEdit.h"
+#include "TorvikQuellbrook/controls/CGenericBCGPEdit.h"
 
 #include <wx/artprov.h>
 #include <wx/gdicmn.h>

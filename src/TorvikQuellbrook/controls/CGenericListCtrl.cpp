@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
 
 #include <vector>
 
-#include "TorvikQuellbrook/shell/CSortableStringArray.h"
+#include "core/reports/CSortableStringArray.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/CGenericTreeCtrl.h"
+#include "TorvikQuellbrook/controls/CGenericTreeCtrl.h"
 
 #include <wx/dcmemory.h>
 #include <wx/renderer.h>

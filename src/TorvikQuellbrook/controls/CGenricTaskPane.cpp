@@ -1,12 +1,12 @@
-#include "TorvikQuellbrook/shell/windows/CGenricTaskPane.h"
+#include "TorvikQuellbrook/controls/CGenricTaskPane.h"
 
 #include <wx/control.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
-#include "TorvikQuellbrook/shell/windows/CaptionBand.h"
-#include "TorvikQuellbrook/shell/windows/LookColours.h"
-#include "TorvikQuellbrook/shell/windows/MaskBitmap.h"
+#include "TorvikQuellbrook/controls/CaptionBand.h"
+#include "TorvikQuellbrook/controls/LookColours.h"
+#include "TorvikQuellbrook/controls/MaskBitmap.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/CGenricToolBar.h"
+#include "TorvikQuellbrook/controls/CGenricToolBar.h"
 
 CGenricToolBar::CGenricToolBar(wxWindow* pParent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxAuiToolBar(pParent, id, pos, size, style)

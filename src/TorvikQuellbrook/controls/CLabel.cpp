@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/CLabel.h"
+#include "TorvikQuellbrook/controls/CLabel.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>

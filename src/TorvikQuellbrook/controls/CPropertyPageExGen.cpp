@@ -1,10 +1,10 @@
-#include "TorvikQuellbrook/shell/windows/CPropertyPageExGen.h"
+#include "TorvikQuellbrook/controls/CPropertyPageExGen.h"
 
 #include <wx/artprov.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 
-#include "TorvikQuellbrook/shell/windows/MaskBitmap.h"
+#include "TorvikQuellbrook/controls/MaskBitmap.h"
 
 namespace
 {

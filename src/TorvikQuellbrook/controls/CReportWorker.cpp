@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/CReportWorker.h"
+#include "TorvikQuellbrook/controls/CReportWorker.h"
 
 #include <condition_variable>
 #include <exception>
@@ -8,10 +8,10 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "TorvikQuellbrook/shell/windows/CAnimation.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
-#include "TorvikQuellbrook/shell/windows/WindowThread.h"
+#include "TorvikQuellbrook/controls/CAnimation.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/WindowThread.h"
 
 // What the worker thread and the window thread share for one run. The worker holds it through its
 // CWorkerRun and its queued calls, so it outlives a page that goes first.

@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/shell/windows/CSSplitter.h"
+#include "TorvikQuellbrook/controls/CSSplitter.h"
 
 #include <algorithm>
 
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "TorvikQuellbrook/shell/windows/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/controls/CTorvikTabCtrl.h"
 
 #include <wx/aui/tabart.h>
 #include <wx/dc.h>
 
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/shell/windows/CaptionBand.h"
+#include "TorvikQuellbrook/controls/CaptionBand.h"
 
 #include <wx/dc.h>
 
-#include "TorvikQuellbrook/shell/windows/LookColours.h"
+#include "TorvikQuellbrook/controls/LookColours.h"
 
 void PaintCaptionBand(wxDC& dc, const wxSize& size, bool bFramePageArea)
 {

@@ -1,11 +1,11 @@
-#include "TorvikQuellbrook/shell/windows/DesktopOpen.h"
+#include "TorvikQuellbrook/controls/DesktopOpen.h"
 
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 
 namespace
 {

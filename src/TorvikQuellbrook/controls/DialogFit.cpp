@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <wx/display.h>
 #include <wx/sizer.h>
 
-#include "TorvikQuellbrook/shell/DialogPlace.h"
+#include "TorvikQuellbrook/controls/DialogPlace.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/DialogHeader.h"
+#include "TorvikQuellbrook/controls/DialogHeader.h"
 
 #include <wx/dcclient.h>
 #include <wx/sizer.h>

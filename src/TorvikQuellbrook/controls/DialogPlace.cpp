@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/DialogPlace.h"
+#include "TorvikQuellbrook/controls/DialogPlace.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/LookColours.h"
+#include "TorvikQuellbrook/controls/LookColours.h"
 
 #include <wx/settings.h>
 

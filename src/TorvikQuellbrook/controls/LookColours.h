@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/colour.h>
 
-#include "TorvikQuellbrook/shell/ApplicationLook.h"
+#include "TorvikQuellbrook/controls/ApplicationLook.h"
 
 /// The colours of a look as the painting code uses them; a look of the desktop's own colours
 /// takes them from the current theme.

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/MaskBitmap.h"
+#include "TorvikQuellbrook/controls/MaskBitmap.h"
 
 #include <wx/dc.h>
 #include <wx/image.h>

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 #include <future>
 #include <memory>

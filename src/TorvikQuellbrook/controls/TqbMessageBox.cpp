@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 
-#include "TorvikQuellbrook/ProductInfo.h"
+#include "core/reports/ProductInfo.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/WindowThread.h"
+#include "TorvikQuellbrook/controls/WindowThread.h"
 
 #include <wx/debug.h>
 #include <wx/string.h>

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/CAboutDlg.h"
+#include "TorvikQuellbrook/frame/CAboutDlg.h"
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
@@ -8,10 +8,10 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/shell/windows/DesktopOpen.h"
-#include "TorvikQuellbrook/shell/windows/LookColours.h"
-#include "platform/ProgramFolder.h"
+#include "core/reports/ProductInfo.h"
+#include "TorvikQuellbrook/controls/DesktopOpen.h"
+#include "TorvikQuellbrook/controls/LookColours.h"
+#include "platform/files/ProgramFolder.h"
 
 namespace
 {

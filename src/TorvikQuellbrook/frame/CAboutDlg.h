@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/dialog.h>
 
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 // Control ids of the About box.
 constexpr int IDC_ABOUT_VERSION = 1256;

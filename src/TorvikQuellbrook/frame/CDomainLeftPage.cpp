@@ -1,18 +1,18 @@
-#include "TorvikQuellbrook/shell/windows/CDomainLeftPage.h"
+#include "TorvikQuellbrook/frame/CDomainLeftPage.h"
 
 #include <wx/artprov.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
-#include "TorvikQuellbrook/shell/windows/CDomainView.h"
-#include "TorvikQuellbrook/shell/windows/CGenricTaskPane.h"
-#include "TorvikQuellbrook/shell/windows/CSSplitter.h"
-#include "TorvikQuellbrook/shell/windows/CaptionBand.h"
-#include "TorvikQuellbrook/shell/windows/MaskBitmap.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/directory/DomainConnection.h"
+#include "core/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/frame/CDomainRightPage.h"
+#include "TorvikQuellbrook/frame/CDomainView.h"
+#include "TorvikQuellbrook/controls/CGenricTaskPane.h"
+#include "TorvikQuellbrook/controls/CSSplitter.h"
+#include "TorvikQuellbrook/controls/CaptionBand.h"
+#include "TorvikQuellbrook/controls/MaskBitmap.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

@@ -1,21 +1,21 @@
-#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
+#include "TorvikQuellbrook/frame/CDomainRightPage.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 
-#include "TorvikQuellbrook/reports/windows/CDomainDashboard.h"
-#include "TorvikQuellbrook/reports/windows/CEnabledDisabledUsersReport.h"
-#include "TorvikQuellbrook/reports/windows/CInactiveUserReport.h"
-#include "TorvikQuellbrook/reports/windows/CNeverLoggedOnUsersReport.h"
-#include "TorvikQuellbrook/reports/windows/CRealLastLogonReport.h"
-#include "TorvikQuellbrook/reports/windows/CPerformActionReport.h"
-#include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
-#include "TorvikQuellbrook/settings/windows/CDomainEMailSettings.h"
-#include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
-#include "TorvikQuellbrook/settings/windows/CDomainSchedule.h"
-#include "TorvikQuellbrook/shell/windows/CaptionBand.h"
-#include "TorvikQuellbrook/shell/windows/WindowThread.h"
+#include "TorvikQuellbrook/reportpages/CDomainDashboard.h"
+#include "TorvikQuellbrook/reportpages/CEnabledDisabledUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CInactiveUserReport.h"
+#include "TorvikQuellbrook/reportpages/CNeverLoggedOnUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CRealLastLogonReport.h"
+#include "TorvikQuellbrook/reportpages/CPerformActionReport.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settingspages/CDomainEMailSettings.h"
+#include "TorvikQuellbrook/settingspages/CDomainNotification.h"
+#include "TorvikQuellbrook/settingspages/CDomainSchedule.h"
+#include "TorvikQuellbrook/controls/CaptionBand.h"
+#include "TorvikQuellbrook/controls/WindowThread.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
+#include "TorvikQuellbrook/controls/CHostedPage.h"
 
 /// One line of the page table: the page of an index, its caption, and how it is made for a tab's domain.
 struct HostedPageEntry

@@ -1,13 +1,13 @@
-#include "TorvikQuellbrook/shell/windows/CDomainView.h"
+#include "TorvikQuellbrook/frame/CDomainView.h"
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/shell/windows/CDomainLeftPage.h"
-#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
-#include "TorvikQuellbrook/shell/windows/CSSplitter.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/windows/WindowThread.h"
+#include "core/directory/DomainConnection.h"
+#include "core/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/frame/CDomainLeftPage.h"
+#include "TorvikQuellbrook/frame/CDomainRightPage.h"
+#include "TorvikQuellbrook/controls/CSSplitter.h"
+#include "TorvikQuellbrook/controls/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/WindowThread.h"
 
 CDomainView::CDomainView(wxWindow* pParent, wxWindowID nId, const DomainOfTab& domain)
     : wxPanel(pParent, nId, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL), m_domain(domain)

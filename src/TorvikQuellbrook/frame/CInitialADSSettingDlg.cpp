@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/CInitialADSSettingDlg.h"
+#include "TorvikQuellbrook/frame/CInitialADSSettingDlg.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -8,13 +8,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/settings/AddDomain.h"
-#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
-#include "TorvikQuellbrook/shell/windows/CGenLinkButtons.h"
-#include "TorvikQuellbrook/shell/windows/CaptionBand.h"
-#include "TorvikQuellbrook/shell/windows/DesktopOpen.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/settings/AddDomain.h"
+#include "core/settings/DomainEntryCheck.h"
+#include "TorvikQuellbrook/controls/CGenLinkButtons.h"
+#include "TorvikQuellbrook/controls/CaptionBand.h"
+#include "TorvikQuellbrook/controls/DesktopOpen.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 wxBEGIN_EVENT_TABLE(CInitialADSSettingDlg, wxPanel)
     EVT_PAINT(CInitialADSSettingDlg::OnPaint)

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/windows/CMainFrame.h"
+#include "TorvikQuellbrook/frame/CMainFrame.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
@@ -7,20 +7,20 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/shell/ApplicationLook.h"
-#include "TorvikQuellbrook/shell/windows/CGenricToolBar.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookView.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/shell/windows/DesktopOpen.h"
-#include "TorvikQuellbrook/shell/windows/LookColours.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
-#include "platform/Profile.h"
-#include "platform/InstanceLock.h"
-#include "platform/ProgramFolder.h"
+#include "core/reports/ProductInfo.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/controls/ApplicationLook.h"
+#include "TorvikQuellbrook/controls/CGenricToolBar.h"
+#include "TorvikQuellbrook/frame/CTorvikQuellbrookApp.h"
+#include "TorvikQuellbrook/frame/CTorvikQuellbrookView.h"
+#include "TorvikQuellbrook/controls/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/controls/DesktopOpen.h"
+#include "TorvikQuellbrook/controls/LookColours.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/files/Profile.h"
+#include "platform/service/InstanceLock.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 
 namespace

@@ -1,16 +1,16 @@
-#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
+#include "TorvikQuellbrook/frame/CTorvikQuellbrookApp.h"
 
 #include <wx/utils.h>
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "TorvikQuellbrook/shell/DesktopSettings.h"
-#include "TorvikQuellbrook/shell/windows/CAboutDlg.h"
-#include "TorvikQuellbrook/shell/windows/CMainFrame.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
-#include "platform/InstanceLock.h"
-#include "platform/Profile.h"
-#include "platform/ProgramFolder.h"
+#include "core/reports/ProductInfo.h"
+#include "core/reports/MailDataFile.h"
+#include "TorvikQuellbrook/frame/DesktopSettings.h"
+#include "TorvikQuellbrook/frame/CAboutDlg.h"
+#include "TorvikQuellbrook/frame/CMainFrame.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/service/InstanceLock.h"
+#include "platform/files/Profile.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/FileIo.h"
 
 wxBEGIN_EVENT_TABLE(CTorvikQuellbrookApp, wxApp)

@@ -1,16 +1,16 @@
-#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookView.h"
+#include "TorvikQuellbrook/frame/CTorvikQuellbrookView.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
 
-#include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
-#include "TorvikQuellbrook/shell/windows/CDomainView.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/shell/windows/CInitialADSSettingDlg.h"
-#include "TorvikQuellbrook/shell/windows/CMainFrame.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "TorvikQuellbrook/frame/CDomainView.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/frame/CInitialADSSettingDlg.h"
+#include "TorvikQuellbrook/frame/CMainFrame.h"
+#include "TorvikQuellbrook/controls/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 const wxColour CTorvikQuellbrookView::TAB_COLOUR(255, 220, 120);
 

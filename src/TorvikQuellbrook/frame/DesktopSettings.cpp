@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/DesktopSettings.h"
+#include "TorvikQuellbrook/frame/DesktopSettings.h"
 
 #include <cstdlib>
 #include <string>

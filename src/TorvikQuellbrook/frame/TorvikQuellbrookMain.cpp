@@ -1,4 +1,4 @@
 // The main window program's entry point.
-#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
+#include "TorvikQuellbrook/frame/CTorvikQuellbrookApp.h"
 
 wxIMPLEMENT_APP(CTorvikQuellbrookApp);

@@ -1,13 +1,13 @@
-#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/directory/OUListings.h"
-#include "TorvikQuellbrook/directory/windows/PickerShared.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/shell/windows/CGenericTreeCtrl.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/directory/OUListings.h"
+#include "TorvikQuellbrook/pickers/PickerShared.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/controls/CGenericTreeCtrl.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <wx/dialog.h>
 #include <wx/treebase.h>
 
-#include "TorvikQuellbrook/directory/CDomainOUsData.h"
-#include "TorvikQuellbrook/directory/UnitChoice.h"
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "core/directory/CDomainOUsData.h"
+#include "core/directory/UnitChoice.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 class CGenericTreeCtrl;
 

@@ -1,13 +1,13 @@
-#include "TorvikQuellbrook/directory/windows/CSelOUs.h"
+#include "TorvikQuellbrook/pickers/CSelOUs.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/directory/OUListings.h"
-#include "TorvikQuellbrook/directory/windows/PickerShared.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/directory/OUListings.h"
+#include "TorvikQuellbrook/pickers/PickerShared.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 wxBEGIN_EVENT_TABLE(CSelOUs, wxDialog)
     EVT_BUTTON(wxID_OK, CSelOUs::OnOK)

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/directory/windows/CSelUserforExclude.h"
+#include "TorvikQuellbrook/pickers/CSelUserforExclude.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -6,13 +6,13 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/directory/ExclusionList.h"
-#include "TorvikQuellbrook/directory/OUListings.h"
-#include "TorvikQuellbrook/directory/windows/PickerShared.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
-#include "TorvikQuellbrook/shell/CSortableStringArray.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/directory/ExclusionList.h"
+#include "core/directory/OUListings.h"
+#include "TorvikQuellbrook/pickers/PickerShared.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
+#include "core/reports/CSortableStringArray.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <wx/dialog.h>
 
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 class CGenericListCtrl;
 

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/directory/windows/PickerShared.h"
+#include "TorvikQuellbrook/pickers/PickerShared.h"
 
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
@@ -6,10 +6,10 @@
 #include <wx/statline.h>
 #include <wx/window.h>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
-#include "TorvikQuellbrook/shell/windows/DialogHeader.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/directory/DomainConnection.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "TorvikQuellbrook/controls/DialogHeader.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 bool BindPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder, PickerBindFailure failure,
                       ConnectionSettings& settings)

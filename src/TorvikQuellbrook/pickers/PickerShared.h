@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "core/settings/ConnectionFile.h"
 
 class wxDialog;
 class wxSize;

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/windows/CAccountReportPage.h"
+#include "TorvikQuellbrook/reportpages/CAccountReportPage.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -6,13 +6,13 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
-#include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
-#include "TorvikQuellbrook/settings/windows/EmailSettingsGuard.h"
-#include "TorvikQuellbrook/settings/windows/ScheduleReportFromPage.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/shell/windows/CLabel.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
+#include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/settingspages/ScheduleReportFromPage.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/CLabel.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 CAccountReportPage::CAccountReportPage(wxWindow* pHost, const DomainOfTab& domain, AccountReportPageSpec spec)
     : CReportPage(pHost, domain), m_spec(std::move(spec))

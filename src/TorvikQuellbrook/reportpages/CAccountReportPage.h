@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "TorvikQuellbrook/directory/UnitChoice.h"
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
-#include "TorvikQuellbrook/reports/windows/CReportPage.h"
+#include "core/directory/UnitChoice.h"
+#include "core/reports/AccountReportSearch.h"
+#include "TorvikQuellbrook/reportpages/CReportPage.h"
 
 class CEnumOUs;
 class CLabel;

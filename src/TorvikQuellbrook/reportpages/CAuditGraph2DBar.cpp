@@ -1,9 +1,9 @@
-#include "TorvikQuellbrook/reports/windows/CAuditGraph2DBar.h"
+#include "TorvikQuellbrook/reportpages/CAuditGraph2DBar.h"
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 
-#include "TorvikQuellbrook/reports/windows/CBarChart.h"
+#include "TorvikQuellbrook/reportpages/CBarChart.h"
 
 CAuditGraph2DBar::CAuditGraph2DBar(wxWindow* pParent)
     : CChartPanel(pParent, IDC_AUDIT_REFRESH, "Software Activity Report", wxART_LIST_VIEW), m_refreshTimer(this),

@@ -3,9 +3,9 @@
 
 #include <wx/timer.h>
 
-#include "TorvikQuellbrook/reports/windows/CChartPanel.h"
-#include "TorvikQuellbrook/reports/DashboardCounts.h"
-#include "TorvikQuellbrook/shell/windows/CReportWorker.h"
+#include "TorvikQuellbrook/reportpages/CChartPanel.h"
+#include "core/reports/DashboardCounts.h"
+#include "TorvikQuellbrook/controls/CReportWorker.h"
 
 constexpr int IDC_AUDIT_REFRESH = 1384;
 

@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
 
 #include <wx/sizer.h>
 
-#include "TorvikQuellbrook/shell/windows/CGenericBCGPEdit.h"
+#include "TorvikQuellbrook/controls/CGenericBCGPEdit.h"
 
 namespace
 {

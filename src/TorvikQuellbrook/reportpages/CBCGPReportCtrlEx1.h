@@ -4,7 +4,7 @@
 #include <wx/grid.h>
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/reports/CReportTable.h"
+#include "core/reports/CReportTable.h"
 
 class CGenericBCGPEdit;
 

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/windows/CBarChart.h"
+#include "TorvikQuellbrook/reportpages/CBarChart.h"
 
 #include <algorithm>
 

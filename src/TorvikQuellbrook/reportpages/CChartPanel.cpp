@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/windows/CChartPanel.h"
+#include "TorvikQuellbrook/reportpages/CChartPanel.h"
 
 #include <wx/animate.h>
 #include <wx/artprov.h>
@@ -8,8 +8,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/reports/windows/CBarChart.h"
-#include "TorvikQuellbrook/shell/windows/CAnimation.h"
+#include "TorvikQuellbrook/reportpages/CBarChart.h"
+#include "TorvikQuellbrook/controls/CAnimation.h"
 
 namespace
 {

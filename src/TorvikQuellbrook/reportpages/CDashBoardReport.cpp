@@ -1,14 +1,14 @@
-#include "TorvikQuellbrook/reports/windows/CDashBoardReport.h"
+#include "TorvikQuellbrook/reportpages/CDashBoardReport.h"
 
 #include <algorithm>
 
 #include <wx/weakref.h>
 
-#include "TorvikQuellbrook/reports/windows/CAuditGraph2DBar.h"
-#include "TorvikQuellbrook/reports/windows/CBarChart.h"
-#include "TorvikQuellbrook/reports/windows/CGraph2DBar.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/reportpages/CAuditGraph2DBar.h"
+#include "TorvikQuellbrook/reportpages/CBarChart.h"
+#include "TorvikQuellbrook/reportpages/CGraph2DBar.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

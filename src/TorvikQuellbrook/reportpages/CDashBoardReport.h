@@ -5,9 +5,9 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
-#include "TorvikQuellbrook/reports/DashboardCounts.h"
-#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
-#include "TorvikQuellbrook/shell/windows/CReportWorker.h"
+#include "core/reports/DashboardCounts.h"
+#include "TorvikQuellbrook/controls/CHostedPage.h"
+#include "TorvikQuellbrook/controls/CReportWorker.h"
 
 class CAuditGraph2DBar;
 class CGraph2DBar;

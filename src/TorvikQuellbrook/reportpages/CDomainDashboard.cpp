@@ -1,12 +1,12 @@
-#include "TorvikQuellbrook/reports/windows/CDomainDashboard.h"
+#include "TorvikQuellbrook/reportpages/CDomainDashboard.h"
 
 #include <wx/artprov.h>
 #include <wx/dcbuffer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/reports/windows/CDashBoardReport.h"
-#include "TorvikQuellbrook/shell/windows/CLabel.h"
+#include "TorvikQuellbrook/reportpages/CDashBoardReport.h"
+#include "TorvikQuellbrook/controls/CLabel.h"
 
 namespace
 {

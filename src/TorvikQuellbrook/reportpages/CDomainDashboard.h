@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
+#include "TorvikQuellbrook/controls/CHostedPage.h"
 
 class CDashBoardReport;
 class CLabel;

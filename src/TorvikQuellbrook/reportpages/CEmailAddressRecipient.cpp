@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/windows/CEmailAddressRecipient.h"
+#include "TorvikQuellbrook/reportpages/CEmailAddressRecipient.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -7,9 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/reports/EmailAddressCheck.h"
-#include "TorvikQuellbrook/shell/windows/LookColours.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/settings/EmailAddressCheck.h"
+#include "TorvikQuellbrook/controls/LookColours.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

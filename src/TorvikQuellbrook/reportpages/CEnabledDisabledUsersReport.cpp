@@ -1,6 +1,6 @@
-#include "TorvikQuellbrook/reports/windows/CEnabledDisabledUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CEnabledDisabledUsersReport.h"
 
-#include "TorvikQuellbrook/reports/EnabledDisabledUsersSearch.h"
+#include "core/reports/EnabledDisabledUsersSearch.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "TorvikQuellbrook/reports/windows/CAccountReportPage.h"
+#include "TorvikQuellbrook/reportpages/CAccountReportPage.h"
 
 constexpr int IDC_ENABLED_DISABLED_GENERATE = 1162;
 constexpr int IDC_ENABLED_DISABLED_SAVE = 1171;

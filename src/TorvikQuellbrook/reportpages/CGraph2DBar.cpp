@@ -1,12 +1,12 @@
-#include "TorvikQuellbrook/reports/windows/CGraph2DBar.h"
+#include "TorvikQuellbrook/reportpages/CGraph2DBar.h"
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
-#include "TorvikQuellbrook/reports/windows/CBarChart.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
+#include "TorvikQuellbrook/reportpages/CBarChart.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
 
-#include "TorvikQuellbrook/directory/UnitChoice.h"
-#include "TorvikQuellbrook/reports/windows/CChartPanel.h"
-#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
+#include "core/directory/UnitChoice.h"
+#include "TorvikQuellbrook/reportpages/CChartPanel.h"
+#include "TorvikQuellbrook/controls/CHostedPage.h"
 
 class CEnumOUs;
 class wxButton;

@@ -1,7 +1,7 @@
-#include "TorvikQuellbrook/reports/windows/CInactiveUserReport.h"
+#include "TorvikQuellbrook/reportpages/CInactiveUserReport.h"
 
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 namespace
 {

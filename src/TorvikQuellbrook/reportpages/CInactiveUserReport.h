@@ -1,6 +1,6 @@
 #pragma once
-#include "TorvikQuellbrook/reports/windows/CAccountReportPage.h"
-#include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
+#include "TorvikQuellbrook/reportpages/CAccountReportPage.h"
+#include "core/reports/InactiveAccountsSearch.h"
 
 // Control ids of the inactive accounts page.
 constexpr int IDC_INACTIVE_HEADER = IDC_REPORT_HEADER;

@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/reports/windows/CNeverLoggedOnUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CNeverLoggedOnUsersReport.h"
 
-#include "TorvikQuellbrook/reports/NeverLoggedOnSearch.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
+#include "core/reports/NeverLoggedOnSearch.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 namespace
 {

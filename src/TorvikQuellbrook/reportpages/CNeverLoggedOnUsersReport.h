@@ -1,5 +1,5 @@
 #pragma once
-#include "TorvikQuellbrook/reports/windows/CAccountReportPage.h"
+#include "TorvikQuellbrook/reportpages/CAccountReportPage.h"
 
 constexpr int IDC_NEVER_LOGGED_ON_GENERATE = 1170;
 

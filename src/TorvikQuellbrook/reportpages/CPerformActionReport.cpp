@@ -1,15 +1,15 @@
-#include "TorvikQuellbrook/reports/windows/CPerformActionReport.h"
+#include "TorvikQuellbrook/reportpages/CPerformActionReport.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
-#include "TorvikQuellbrook/settings/windows/ScheduleReportFromPage.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/shell/windows/CGenericBCGPDateTimeCtrl.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/settingspages/ScheduleReportFromPage.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/CGenericBCGPDateTimeCtrl.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "TorvikQuellbrook/reports/windows/CReportPage.h"
-#include "TorvikQuellbrook/reports/PerformedActionsSearch.h"
+#include "TorvikQuellbrook/reportpages/CReportPage.h"
+#include "core/reports/PerformedActionsSearch.h"
 
 class CGenericBCGPDateTimeCtrl;
 class wxButton;

@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/reports/windows/CRealLastLogonReport.h"
+#include "TorvikQuellbrook/reportpages/CRealLastLogonReport.h"
 
-#include "TorvikQuellbrook/reports/RealLastLogonSearch.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
+#include "core/reports/RealLastLogonSearch.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 namespace
 {

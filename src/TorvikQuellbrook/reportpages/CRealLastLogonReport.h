@@ -1,5 +1,5 @@
 #pragma once
-#include "TorvikQuellbrook/reports/windows/CAccountReportPage.h"
+#include "TorvikQuellbrook/reportpages/CAccountReportPage.h"
 
 constexpr int IDC_REAL_LAST_LOGON_GENERATE = 1163;
 

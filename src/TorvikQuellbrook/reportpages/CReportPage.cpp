@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/windows/CReportPage.h"
+#include "TorvikQuellbrook/reportpages/CReportPage.h"
 
 #include <algorithm>
 
@@ -8,14 +8,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
-#include "TorvikQuellbrook/reports/windows/CEmailAddressRecipient.h"
-#include "TorvikQuellbrook/reports/windows/CReportSaveDialog.h"
-#include "TorvikQuellbrook/reports/ReportMail.h"
-#include "TorvikQuellbrook/settings/windows/EmailSettingsGuard.h"
-#include "TorvikQuellbrook/shell/windows/CLabel.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/reportpages/CEmailAddressRecipient.h"
+#include "TorvikQuellbrook/reportpages/CReportSaveDialog.h"
+#include "core/reports/ReportMail.h"
+#include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/controls/CLabel.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

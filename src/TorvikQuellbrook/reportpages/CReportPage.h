@@ -5,11 +5,11 @@
 
 #include <wx/scrolwin.h>
 
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
-#include "TorvikQuellbrook/reports/CReportTable.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
-#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
-#include "TorvikQuellbrook/shell/windows/CReportWorker.h"
+#include "core/reports/AccountReportSearch.h"
+#include "core/reports/CReportTable.h"
+#include "core/reports/ReportFiles.h"
+#include "TorvikQuellbrook/controls/CHostedPage.h"
+#include "TorvikQuellbrook/controls/CReportWorker.h"
 
 class CBCGPReportCtrlEx1;
 class wxButton;

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/windows/CReportSaveDialog.h"
+#include "TorvikQuellbrook/reportpages/CReportSaveDialog.h"
 
 #include <dlfcn.h>
 
@@ -8,8 +8,8 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
-#include "TorvikQuellbrook/reports/ReportFiles.h"
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "core/reports/ReportFiles.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 namespace
 {

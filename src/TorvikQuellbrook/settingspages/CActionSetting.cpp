@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CActionSetting.h"
+#include "TorvikQuellbrook/settingspages/CActionSetting.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,11 +9,11 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "TorvikQuellbrook/directory/windows/CSelOUs.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/settings/TemplateNameCheck.h"
-#include "TorvikQuellbrook/shell/windows/DialogHeader.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/pickers/CSelOUs.h"
+#include "core/settings/DomainFolder.h"
+#include "core/settings/TemplateNameCheck.h"
+#include "TorvikQuellbrook/controls/DialogHeader.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

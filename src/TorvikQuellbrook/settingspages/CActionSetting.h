@@ -3,8 +3,8 @@
 
 #include <wx/dialog.h>
 
-#include "TorvikQuellbrook/settings/ActionTemplateCheck.h"
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "core/settings/ActionTemplateCheck.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 class CSelOUs;
 class wxButton;

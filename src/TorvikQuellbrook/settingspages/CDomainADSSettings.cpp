@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
 
 #include <algorithm>
 
@@ -9,11 +9,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainEntryCheck.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

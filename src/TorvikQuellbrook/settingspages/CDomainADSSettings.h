@@ -1,6 +1,6 @@
 #pragma once
-#include "TorvikQuellbrook/settings/AddDomain.h"
-#include "TorvikQuellbrook/settings/windows/CSettingsPageWindow.h"
+#include "core/settings/AddDomain.h"
+#include "TorvikQuellbrook/settingspages/CSettingsPageWindow.h"
 
 class wxButton;
 class wxStaticText;

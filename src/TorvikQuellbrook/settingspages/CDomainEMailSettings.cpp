@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CDomainEMailSettings.h"
+#include "TorvikQuellbrook/settingspages/CDomainEMailSettings.h"
 
 #include <wx/button.h>
 #include <wx/hyperlink.h>
@@ -6,8 +6,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
+#include "core/settings/EmailSettingsFile.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "TorvikQuellbrook/settings/windows/CSettingsPageWindow.h"
-#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
+#include "TorvikQuellbrook/settingspages/CSettingsPageWindow.h"
+#include "TorvikQuellbrook/controls/CHostedPage.h"
 
 class CEmailSetting_Add_Modify;
 class wxButton;

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
+#include "TorvikQuellbrook/settingspages/CDomainNotification.h"
 
 #include <algorithm>
 
@@ -14,18 +14,18 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
-#include "TorvikQuellbrook/directory/windows/CSelUserforExclude.h"
-#include "TorvikQuellbrook/settings/ActionTemplateCheck.h"
-#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
-#include "TorvikQuellbrook/settings/windows/CActionSetting.h"
-#include "TorvikQuellbrook/settings/windows/CTemplateAdd_Modify.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/settings/windows/EmailSettingsGuard.h"
-#include "TorvikQuellbrook/settings/TemplateNameCheck.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
-#include "platform/InstanceLock.h"
-#include "platform/ProgramFolder.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
+#include "TorvikQuellbrook/pickers/CSelUserforExclude.h"
+#include "core/settings/ActionTemplateCheck.h"
+#include "core/settings/AlertTemplateFile.h"
+#include "TorvikQuellbrook/settingspages/CActionSetting.h"
+#include "TorvikQuellbrook/settingspages/CTemplateAdd_Modify.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
+#include "core/settings/TemplateNameCheck.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/service/InstanceLock.h"
+#include "platform/files/ProgramFolder.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include <wx/scrolwin.h>
 
-#include "TorvikQuellbrook/settings/AlertSettingsCheck.h"
-#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
+#include "core/settings/AlertSettingsCheck.h"
+#include "TorvikQuellbrook/controls/CHostedPage.h"
 
 class CActionSetting;
 class CEnumOUs;

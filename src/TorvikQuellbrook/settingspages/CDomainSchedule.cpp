@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CDomainSchedule.h"
+#include "TorvikQuellbrook/settingspages/CDomainSchedule.h"
 
 #include <initializer_list>
 
@@ -10,9 +10,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/windows/EmailSettingsGuard.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

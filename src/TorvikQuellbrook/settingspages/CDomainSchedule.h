@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "TorvikQuellbrook/settings/ScheduleAccountStruct.h"
-#include "TorvikQuellbrook/settings/windows/CSettingsPageWindow.h"
-#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
+#include "core/settings/ScheduleAccountStruct.h"
+#include "TorvikQuellbrook/settingspages/CSettingsPageWindow.h"
+#include "TorvikQuellbrook/controls/CHostedPage.h"
 
 class wxBitmapButton;
 class wxChoice;

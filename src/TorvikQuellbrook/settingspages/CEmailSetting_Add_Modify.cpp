@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,11 +9,11 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "TorvikQuellbrook/settings/windows/CProcess.h"
-#include "TorvikQuellbrook/settings/EmailSettingsCheck.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
-#include "TorvikQuellbrook/shell/windows/DialogHeader.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/settingspages/CProcess.h"
+#include "core/settings/EmailSettingsCheck.h"
+#include "core/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/controls/DialogHeader.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/text/SecretText.h"
 
 namespace

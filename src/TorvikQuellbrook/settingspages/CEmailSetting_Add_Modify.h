@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/dialog.h>
 
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 class CProcess;
 struct EmailSettings;

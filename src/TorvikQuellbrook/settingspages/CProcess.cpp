@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CProcess.h"
+#include "TorvikQuellbrook/settingspages/CProcess.h"
 
 #include <memory>
 
@@ -7,10 +7,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/reports/CDovivMailManager.h"
-#include "TorvikQuellbrook/reports/EmailAddressCheck.h"
-#include "TorvikQuellbrook/shell/windows/DialogHeader.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/reports/CDovivMailManager.h"
+#include "core/settings/EmailAddressCheck.h"
+#include "TorvikQuellbrook/controls/DialogHeader.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/text/SecretText.h"
 
 CProcess::CProcess(wxWindow* pParent) : FittedDialog(pParent, wxID_ANY, "Send test mail")

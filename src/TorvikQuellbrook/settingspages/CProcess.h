@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 class wxButton;
 class wxTextCtrl;

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CRecurrenceDialog.h"
+#include "TorvikQuellbrook/settingspages/CRecurrenceDialog.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -7,8 +7,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/settings/windows/RecurrenceDialogShared.h"
-#include "TorvikQuellbrook/shell/windows/DialogHeader.h"
+#include "TorvikQuellbrook/settingspages/RecurrenceDialogShared.h"
+#include "TorvikQuellbrook/controls/DialogHeader.h"
 
 CRecurrenceDialog::CRecurrenceDialog(wxWindow* pParent, const wxString& strTitle, int nHourId, int nMinuteId,
                                      int nHintId, const wxString& strHint)

@@ -2,7 +2,7 @@
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 class wxChoice;
 class wxDatePickerCtrl;

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settingspages/CScheduleAdd_Modify.h"
 
 #include <algorithm>
 
@@ -11,14 +11,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleMonthly.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleWeekly.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/windows/RecurrenceDialogShared.h"
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
+#include "TorvikQuellbrook/settingspages/CScheduleMonthly.h"
+#include "TorvikQuellbrook/settingspages/CScheduleWeekly.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settingspages/RecurrenceDialogShared.h"
+#include "core/settings/ScheduleEntry.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet* pSheet) : CPropertyPageExGen(pSheet), m_pSheet(pSheet)
 {

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
+#include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
 
 CScheduleDaily::CScheduleDaily(wxWindow* pParent)
     : CRecurrenceDialog(pParent, "Schedule Daily", IDC_DAILY_HOUR, IDC_DAILY_MINUTE, IDC_DAILY_HINT,

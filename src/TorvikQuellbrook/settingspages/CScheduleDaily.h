@@ -1,5 +1,5 @@
 #pragma once
-#include "TorvikQuellbrook/settings/windows/CRecurrenceDialog.h"
+#include "TorvikQuellbrook/settingspages/CRecurrenceDialog.h"
 
 // Control ids of the daily recurrence dialog.
 constexpr int IDC_DAILY_HOUR = 1090;

@@ -1,13 +1,13 @@
-#include "TorvikQuellbrook/settings/windows/CScheduleMonthly.h"
+#include "TorvikQuellbrook/settingspages/CScheduleMonthly.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "TorvikQuellbrook/settings/windows/CSelectMonths.h"
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/settingspages/CSelectMonths.h"
+#include "core/settings/ScheduleEntry.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 CScheduleMonthly::CScheduleMonthly(wxWindow* pParent)
     : CRecurrenceDialog(pParent, "Schedule Monthly", IDC_MONTHLY_HOUR, IDC_MONTHLY_MINUTE, IDC_MONTHLY_HINT,

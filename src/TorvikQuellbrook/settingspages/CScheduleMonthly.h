@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 
-#include "TorvikQuellbrook/settings/windows/CRecurrenceDialog.h"
+#include "TorvikQuellbrook/settingspages/CRecurrenceDialog.h"
 
 class wxCheckBox;
 

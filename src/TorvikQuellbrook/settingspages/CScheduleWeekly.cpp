@@ -1,11 +1,11 @@
-#include "TorvikQuellbrook/settings/windows/CScheduleWeekly.h"
+#include "TorvikQuellbrook/settingspages/CScheduleWeekly.h"
 
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/settings/ScheduleEntry.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

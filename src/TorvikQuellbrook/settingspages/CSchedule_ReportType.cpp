@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,10 +12,10 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "TorvikQuellbrook/shell/windows/CPropertyPageExGen.h"
+#include "TorvikQuellbrook/controls/CPropertyPageExGen.h"
 
 class CScheduledReportSheet;
 struct ReportSelection;

@@ -1,13 +1,13 @@
-#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settingspages/CScheduledEmailSettings.h"
 
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 CScheduledEmailSettings::CScheduledEmailSettings(CScheduledReportSheet* pSheet)
     : CPropertyPageExGen(pSheet), m_pSheet(pSheet)

@@ -1,12 +1,12 @@
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 
 #include <wx/sizer.h>
 
-#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/shell/windows/DesktopOpen.h"
+#include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settingspages/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settingspages/CScheduledEmailSettings.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/DesktopOpen.h"
 
 CScheduledReportSheet::CScheduledReportSheet(wxWindow* pParent, const wxString& strDomainFolder,
                                              const wxString& strDomainName)

@@ -1,8 +1,8 @@
 #pragma once
 #include <wx/wizard.h>
 
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "core/settings/ScheduleFile.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 class CSchedule_ReportType;
 class CScheduleAdd_Modify;

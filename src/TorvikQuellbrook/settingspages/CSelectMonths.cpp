@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CSelectMonths.h"
+#include "TorvikQuellbrook/settingspages/CSelectMonths.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -7,9 +7,9 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
-#include "TorvikQuellbrook/shell/windows/DialogHeader.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/settings/ScheduleEntry.h"
+#include "TorvikQuellbrook/controls/DialogHeader.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CSettingsPageWindow.h"
+#include "TorvikQuellbrook/settingspages/CSettingsPageWindow.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/windows/CTemplateAdd_Modify.h"
+#include "TorvikQuellbrook/settingspages/CTemplateAdd_Modify.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -6,11 +6,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/settings/AlertTemplateCheck.h"
-#include "TorvikQuellbrook/settings/TemplateNameCheck.h"
-#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
-#include "TorvikQuellbrook/shell/windows/DialogHeader.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "core/settings/AlertTemplateCheck.h"
+#include "core/settings/TemplateNameCheck.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
+#include "TorvikQuellbrook/controls/DialogHeader.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 #include <wx/dialog.h>
 
-#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
-#include "TorvikQuellbrook/shell/windows/DialogFit.h"
+#include "core/settings/AlertTemplateFile.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 
 class CGenericListCtrl;
 class wxButton;

@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/settings/windows/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
 
-#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
+#include "core/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 bool EnsureEmailSettings(wxWindow* pPage, const wxString& strDomainFolder)
 {

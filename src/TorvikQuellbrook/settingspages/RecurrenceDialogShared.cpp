@@ -1,11 +1,11 @@
-#include "TorvikQuellbrook/settings/windows/RecurrenceDialogShared.h"
+#include "TorvikQuellbrook/settingspages/RecurrenceDialogShared.h"
 
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
+#include "core/settings/ScheduleEntry.h"
 
 void FillTimeChoices(wxChoice& hour, wxChoice& minute)
 {

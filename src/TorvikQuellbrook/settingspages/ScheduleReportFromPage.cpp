@@ -1,12 +1,12 @@
-#include "TorvikQuellbrook/settings/windows/ScheduleReportFromPage.h"
+#include "TorvikQuellbrook/settingspages/ScheduleReportFromPage.h"
 
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/windows/EmailSettingsGuard.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/settings/AlertSettingsCheck.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
-#include "platform/InstanceLock.h"
-#include "platform/ProgramFolder.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
+#include "core/settings/ScheduleWizardChecks.h"
+#include "core/settings/AlertSettingsCheck.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/service/InstanceLock.h"
+#include "platform/files/ProgramFolder.h"
 
 bool ScheduleReportFromPage(wxWindow* pPage, const wxString& strDomainFolder, const wxString& strDomainName,
                             const ReportSchedulePreset& preset)

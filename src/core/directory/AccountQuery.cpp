@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "core/directory/AccountQuery.h"
 
 #include <algorithm>
 #include <functional>
@@ -8,8 +8,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "TorvikQuellbrook/directory/AdsErrorText.h"
-#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "core/directory/AdsErrorText.h"
+#include "core/directory/DomainConnection.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSearch.h"

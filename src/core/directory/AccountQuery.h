@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
-#include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "core/directory/CSelDomainUsersInfo.h"
+#include "core/directory/DomainAccount.h"
 #include "platform/adsi/AdsTypes.h"
 
 class AdsObject;

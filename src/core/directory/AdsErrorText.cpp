@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/directory/AdsErrorText.h"
+#include "core/directory/AdsErrorText.h"
 
 #include "platform/adsi/AdsErrors.h"
 

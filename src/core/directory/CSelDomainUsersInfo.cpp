@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
+#include "core/directory/CSelDomainUsersInfo.h"
 
 #include <ctime>
 

@@ -1,10 +1,10 @@
-#include "TorvikQuellbrook/directory/DirectoryWrites.h"
+#include "core/directory/DirectoryWrites.h"
 
 #include <sodium.h>
 
-#include "TorvikQuellbrook/directory/AdsErrorText.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "platform/ProgramFolder.h"
+#include "core/directory/AdsErrorText.h"
+#include "core/settings/DomainFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSearch.h"
 #include "platform/files/SettingsFile.h"

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
+#include "core/directory/CSelDomainUsersInfo.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsSession.h"
 #include "platform/files/FileIo.h"

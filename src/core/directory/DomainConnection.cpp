@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "core/directory/DomainConnection.h"
 
 #include <memory>
 

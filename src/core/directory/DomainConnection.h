@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "core/directory/DomainAccount.h"
 #include "platform/adsi/AdsTypes.h"
 
 // Proving that an account can bind; turning a typed domain name into the server to talk to and

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/directory/ExclusionList.h"
+#include "core/directory/ExclusionList.h"
 
 #include <locale.h>
 #include <wctype.h>

@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/directory/OUListings.h"
+#include "core/directory/OUListings.h"
 
 #include <memory>
 
-#include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "core/directory/AccountQuery.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSearch.h"

@@ -3,8 +3,8 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/CDomainOUsData.h"
-#include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "core/directory/CDomainOUsData.h"
+#include "core/directory/DomainAccount.h"
 #include "platform/adsi/AdsTypes.h"
 
 class AdsObject;

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "core/directory/PasswordCodec.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/directory/UnitChoice.h"
+#include "core/directory/UnitChoice.h"
 
 #include "platform/text/JoinTexts.h"
 

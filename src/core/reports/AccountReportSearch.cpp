@@ -1,10 +1,10 @@
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
+#include "core/reports/AccountReportSearch.h"
 
 #include <wx/crt.h>
 
-#include "TorvikQuellbrook/directory/AccountQuery.h"
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "core/directory/AccountQuery.h"
+#include "core/directory/DomainConnection.h"
+#include "core/settings/ConnectionFile.h"
 #include "platform/datetime/DaysBeforeToday.h"
 
 namespace

@@ -5,9 +5,9 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
-#include "TorvikQuellbrook/reports/CReportTable.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/directory/CSelDomainUsersInfo.h"
+#include "core/reports/CReportTable.h"
+#include "core/reports/ReportFiles.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/JoinTexts.h"
 

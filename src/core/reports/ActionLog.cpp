@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/ActionLog.h"
+#include "core/reports/ActionLog.h"
 
 #include "platform/files/SettingsFile.h"
 #include "platform/text/LeadingNumber.h"

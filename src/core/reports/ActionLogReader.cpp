@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/ActionLogReader.h"
+#include "core/reports/ActionLogReader.h"
 
 #include <algorithm>
 #include <utility>

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/reports/ActionLog.h"
-#include "TorvikQuellbrook/reports/CReportTable.h"
+#include "core/reports/ActionLog.h"
+#include "core/reports/CReportTable.h"
 #include "platform/datetime/DateTime.h"
 
 // Reading the action logs back into report rows: the day files of a period, each line in the

@@ -1,7 +1,7 @@
-#include "TorvikQuellbrook/reports/AlertMailTable.h"
+#include "core/reports/AlertMailTable.h"
 
-#include "TorvikQuellbrook/reports/ReportFiles.h"
-#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
+#include "core/reports/ReportFiles.h"
+#include "core/settings/AlertTemplateFile.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "TorvikQuellbrook/reports/CDovivMailManager.h"
+#include "core/reports/CDovivMailManager.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "platform/ProgramFolder.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/reports/MailDataFile.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/FileIo.h"
 #include "platform/mail/ExternalProgram.h"
 #include "platform/mail/MailKit.h"

@@ -1,7 +1,7 @@
-#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+#include "core/reports/CPelvanePdfParser.h"
 
-#include "TorvikQuellbrook/reports/HelveticaMetrics.h"
-#include "TorvikQuellbrook/reports/PdfPageDeflater.h"
+#include "core/reports/HelveticaMetrics.h"
+#include "core/reports/PdfPageDeflater.h"
 #include "platform/files/FileIo.h"
 
 #include <libdeflate.h>

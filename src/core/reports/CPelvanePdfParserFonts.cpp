@@ -1,10 +1,10 @@
 // Text beyond WinAnsiEncoding in CPelvanePdfParser: the choice between a base font and an embedded
 // face, and the embedded faces' objects (Type 0 font with Identity-H encoding, its TrueType
 // CIDFont, descriptor, subset font program and ToUnicode map).
-#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+#include "core/reports/CPelvanePdfParser.h"
 
-#include "TorvikQuellbrook/reports/HelveticaMetrics.h"
-#include "TorvikQuellbrook/reports/PdfFontFace.h"
+#include "core/reports/HelveticaMetrics.h"
+#include "core/reports/PdfFontFace.h"
 
 namespace
 {

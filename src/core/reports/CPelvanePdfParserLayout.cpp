@@ -1,10 +1,10 @@
 // The report layout of CPelvanePdfParser: title blocks, table header and rows, measuring and
 // wrapping, page breaks and the text every page carries.
-#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+#include "core/reports/CPelvanePdfParser.h"
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/reports/HelveticaMetrics.h"
-#include "TorvikQuellbrook/reports/PdfFontFace.h"
+#include "core/reports/ProductInfo.h"
+#include "core/reports/HelveticaMetrics.h"
+#include "core/reports/PdfFontFace.h"
 
 #include <algorithm>
 

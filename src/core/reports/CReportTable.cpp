@@ -1,9 +1,9 @@
-#include "TorvikQuellbrook/reports/CReportTable.h"
+#include "core/reports/CReportTable.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "TorvikQuellbrook/shell/CSortableStringArray.h"
+#include "core/reports/CSortableStringArray.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/shell/CSortableStringArray.h"
+#include "core/reports/CSortableStringArray.h"
 
 #include <algorithm>
 #include <numeric>

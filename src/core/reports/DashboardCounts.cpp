@@ -1,13 +1,13 @@
-#include "TorvikQuellbrook/reports/DashboardCounts.h"
+#include "core/reports/DashboardCounts.h"
 
 #include <algorithm>
 
-#include "TorvikQuellbrook/directory/AccountQuery.h"
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
-#include "TorvikQuellbrook/reports/ActionLog.h"
-#include "TorvikQuellbrook/reports/ActionLogReader.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "core/directory/AccountQuery.h"
+#include "core/directory/DomainConnection.h"
+#include "core/reports/AccountReportSearch.h"
+#include "core/reports/ActionLog.h"
+#include "core/reports/ActionLogReader.h"
+#include "core/settings/ConnectionFile.h"
 #include "platform/datetime/DaysBeforeToday.h"
 
 namespace

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
-#include "TorvikQuellbrook/directory/UnitChoice.h"
+#include "core/directory/CSelDomainUsersInfo.h"
+#include "core/directory/UnitChoice.h"
 #include "platform/datetime/DateTime.h"
 
 // What the dashboard decides: how many user and computer accounts have been inactive for 30, 60

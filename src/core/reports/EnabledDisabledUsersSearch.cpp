@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/EnabledDisabledUsersSearch.h"
+#include "core/reports/EnabledDisabledUsersSearch.h"
 
 CReportRow EnabledDisabledRow(const CSelDomainUsersInfo& record)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/reports/AccountReportSearch.h"
+#include "core/reports/ReportFiles.h"
 
 // What the enabled and disabled users report decides: every account of the chosen kind with its
 // status, and the header of its files, which stand for the time they are written. No window: the

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/HelveticaMetrics.h"
+#include "core/reports/HelveticaMetrics.h"
 
 namespace
 {

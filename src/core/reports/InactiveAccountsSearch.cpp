@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
+#include "core/reports/InactiveAccountsSearch.h"
 
 #include "platform/datetime/DaysBeforeToday.h"
 

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/reports/AccountReportSearch.h"
+#include "core/reports/ReportFiles.h"
 
 // What the inactive accounts report decides: which accounts it lists for a period and an account
 // type, and the eight cells of a row. The search itself is the account reports' (SearchAccounts).

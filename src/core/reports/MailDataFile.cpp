@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "core/reports/MailDataFile.h"
 
 #include <unistd.h>
 

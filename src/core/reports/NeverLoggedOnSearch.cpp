@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/NeverLoggedOnSearch.h"
+#include "core/reports/NeverLoggedOnSearch.h"
 
 CReportRow NeverLoggedOnRow(const CSelDomainUsersInfo& record)
 {

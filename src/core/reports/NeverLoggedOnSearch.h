@@ -1,6 +1,6 @@
 #pragma once
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/reports/AccountReportSearch.h"
+#include "core/reports/ReportFiles.h"
 
 // What the never-logged-on report decides: the accounts no controller reports a logon for, their
 // six cells, and the header of its files. No window: the page (CNeverLoggedOnUsersReport) shows

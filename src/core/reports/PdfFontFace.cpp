@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/PdfFontFace.h"
+#include "core/reports/PdfFontFace.h"
 
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/PdfPageDeflater.h"
+#include "core/reports/PdfPageDeflater.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/PerformedActionsSearch.h"
+#include "core/reports/PerformedActionsSearch.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/reports/ActionLogReader.h"
-#include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/reports/ActionLogReader.h"
+#include "core/reports/InactiveAccountsSearch.h"
+#include "core/reports/ReportFiles.h"
 #include "platform/datetime/DateTime.h"
 
 // What the performed-actions report decides: the five reports with their logs and columns, the

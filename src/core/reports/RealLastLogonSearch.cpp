@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/RealLastLogonSearch.h"
+#include "core/reports/RealLastLogonSearch.h"
 
 #include "platform/datetime/DaysBeforeToday.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/reports/AccountReportSearch.h"
+#include "core/reports/ReportFiles.h"
 
 // What the real-last-logon report decides: the accounts whose latest logon over every controller
 // lies within a period (or every account), their seven cells, and the header of its files. No

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/reports/ReportFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,10 +9,10 @@
 #include <unistd.h>
 #include <wx/filename.h>
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
-#include "TorvikQuellbrook/reports/CReportTable.h"
-#include "platform/NativePath.h"
+#include "core/reports/ProductInfo.h"
+#include "core/reports/CPelvanePdfParser.h"
+#include "core/reports/CReportTable.h"
+#include "platform/files/NativePath.h"
 #include "platform/files/ReportFile.h"
 #include "platform/text/Utf16.h"
 

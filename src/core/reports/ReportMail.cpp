@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/reports/ReportMail.h"
+#include "core/reports/ReportMail.h"
 
 #include <wx/filefn.h>
 
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/settings/EmailSettingsFile.h"
 
 bool LoadMailServerSettings(const wxString& strDomainFolder, CDovivMailManager& mail)
 {

@@ -1,8 +1,8 @@
 #pragma once
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/reports/CDovivMailManager.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/reports/CDovivMailManager.h"
+#include "core/reports/ReportFiles.h"
 
 // Mailing a report: the domain's mail server settings, and the report written to the private
 // temporary folder, attached and sent. No window: the report pages run it on their mail worker.

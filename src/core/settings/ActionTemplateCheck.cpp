@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/settings/ActionTemplateCheck.h"
+#include "core/settings/ActionTemplateCheck.h"
 
-#include "TorvikQuellbrook/settings/DayCount.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/settings/TemplateNameCheck.h"
+#include "core/settings/DayCount.h"
+#include "core/settings/DomainFolder.h"
+#include "core/settings/TemplateNameCheck.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
+#include "core/settings/ActionTemplateFile.h"
 
 // The checks of the action template dialog's OK, decided here and shown by the dialog.
 

@@ -1,10 +1,10 @@
-#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
+#include "core/settings/ActionTemplateFile.h"
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
-#include "TorvikQuellbrook/settings/DayCount.h"
+#include "core/settings/DayCount.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "TorvikQuellbrook/settings/AddDomain.h"
+#include "core/settings/AddDomain.h"
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/directory/DomainConnection.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainEntryCheck.h"
+#include "core/settings/DomainFolder.h"
 
 namespace
 {

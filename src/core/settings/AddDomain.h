@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "core/directory/DomainAccount.h"
 
 // Adding a domain and changing a domain's account: the entry checks, the directory check and the
 // files, decided here for the add-domain page and the add and edit dialogs, which show the outcome.

@@ -1,9 +1,9 @@
-#include "TorvikQuellbrook/settings/AlertSettingsCheck.h"
+#include "core/settings/AlertSettingsCheck.h"
 
-#include "TorvikQuellbrook/reports/EmailAddressCheck.h"
-#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
-#include "TorvikQuellbrook/settings/DayCount.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/settings/EmailAddressCheck.h"
+#include "core/settings/AlertTemplateFile.h"
+#include "core/settings/DayCount.h"
+#include "core/settings/DomainFolder.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/UnitChoice.h"
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
+#include "core/directory/UnitChoice.h"
+#include "core/settings/AlertSettingsFile.h"
 
 // What the alert configuration page decides: its defaults, Apply's checks and the settings they
 // give, the unit picker's outcome and whether a template may be removed. The page shows the result.

@@ -1,6 +1,6 @@
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
+#include "core/settings/AlertSettingsFile.h"
 
-#include "TorvikQuellbrook/settings/DayCount.h"
+#include "core/settings/DayCount.h"
 
 namespace
 {

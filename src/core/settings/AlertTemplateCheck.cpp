@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/settings/AlertTemplateCheck.h"
+#include "core/settings/AlertTemplateCheck.h"
 
 #include <algorithm>
 
-#include "TorvikQuellbrook/settings/TemplateNameCheck.h"
+#include "core/settings/TemplateNameCheck.h"
 
 wxString CheckAlertTemplate(const wxString& strName, bool bNew, const AlertTemplateTicks& ticks,
                             const wxString& strTemplateFolder)

@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
+#include "core/settings/AlertTemplateFile.h"
 
 // The checks of the alert mail template dialog's OK, decided here and shown by the dialog.
 

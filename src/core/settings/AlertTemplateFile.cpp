@@ -1,6 +1,6 @@
-#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
+#include "core/settings/AlertTemplateFile.h"
 
-#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
+#include "core/settings/ActionTemplateFile.h"
 
 const std::array<AlertTemplateColumn, kAlertTemplateColumnCount> ALERT_TEMPLATE_COLUMNS = {{
     {"SAM Account Name", "SAMAccountName"},

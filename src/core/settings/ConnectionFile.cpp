@@ -1,7 +1,7 @@
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "core/settings/ConnectionFile.h"
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/settings/DomainFolder.h"
 #include "platform/files/SettingsFile.h"
 
 namespace

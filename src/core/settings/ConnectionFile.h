@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "core/directory/DomainAccount.h"
 #include "platform/files/FileIo.h"
 
 class CSettingsFile;

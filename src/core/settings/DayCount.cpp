@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/DayCount.h"
+#include "core/settings/DayCount.h"
 
 #include <climits>
 

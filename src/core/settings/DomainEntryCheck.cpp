@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
+#include "core/settings/DomainEntryCheck.h"
 
 DomainEntryCheck CheckDomainEntries(const wxString& strDomain, const wxString& strUser, const wxString& strPassword,
                                     const wxString& strServer, bool bCheckServer, const wxString& strFormatLead)

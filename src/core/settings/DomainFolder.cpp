@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/settings/DomainFolder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,12 +8,12 @@
 #include <errno.h>
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "platform/FolderTree.h"
-#include "platform/NativePath.h"
-#include "platform/ProgramFolder.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/settings/AlertTemplateFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "platform/files/FolderTree.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "core/directory/DomainAccount.h"
 
 // The domain folders under "info/" in the program folder: finding a domain's folder, listing the
 // registered domains, creating a new domain's folder with its default files, rewriting its

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/reports/EmailAddressCheck.h"
+#include "core/settings/EmailAddressCheck.h"
 
 #include <wx/tokenzr.h>
 

@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/settings/EmailSettingsCheck.h"
+#include "core/settings/EmailSettingsCheck.h"
 
 #include <algorithm>
 
-#include "TorvikQuellbrook/reports/EmailAddressCheck.h"
+#include "core/settings/EmailAddressCheck.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/settings/EmailSettingsFile.h"
 
 // The checks of the e-mail server settings dialog, shared by its OK and its test-mail button.
 // They decide only; the dialog shows the message.

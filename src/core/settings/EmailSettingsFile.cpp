@@ -1,11 +1,11 @@
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/settings/EmailSettingsFile.h"
 
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/DayCount.h"
-#include "platform/NativePath.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/settings/DayCount.h"
+#include "platform/files/NativePath.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/SecretText.h"
 

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/ScheduleAccountStruct.h"
+#include "core/settings/ScheduleAccountStruct.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
+#include "core/settings/ScheduleEntry.h"
 #include "platform/text/JoinTexts.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "core/settings/ScheduleFile.h"
 
 // The schedule list page's in-memory view of a domain's schedules: one record per schedule file,
 // the texts its detail fields show, and the checks its Remove and Modify make before they act.

@@ -1,4 +1,4 @@
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
+#include "core/settings/ScheduleEntry.h"
 #include <vector>
 
 namespace

@@ -1,6 +1,6 @@
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "core/settings/ScheduleFile.h"
 
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/settings/DomainFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/Utf16.h"
 

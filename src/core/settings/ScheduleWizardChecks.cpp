@@ -1,8 +1,8 @@
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
+#include "core/settings/ScheduleWizardChecks.h"
 
 #include <iterator>
 
-#include "TorvikQuellbrook/reports/EmailAddressCheck.h"
+#include "core/settings/EmailAddressCheck.h"
 
 namespace
 {

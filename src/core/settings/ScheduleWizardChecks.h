@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "core/settings/ScheduleFile.h"
 
 // What the schedule wizard's pages decide: the choice lists and their stored values, the checks
 // of each page in their order, and Finish, which writes the schedule file. The pages read their

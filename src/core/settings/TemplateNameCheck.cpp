@@ -1,6 +1,6 @@
-#include "TorvikQuellbrook/settings/TemplateNameCheck.h"
+#include "core/settings/TemplateNameCheck.h"
 
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/settings/DomainFolder.h"
 
 wxString CleanTemplateName(const wxString& strTyped)
 {

@@ -1,5 +1,5 @@
-#include "platform/FolderTree.h"
-#include "platform/NativePath.h"
+#include "platform/files/FolderTree.h"
+#include "platform/files/NativePath.h"
 #include "platform/files/FolderWalk.h"
 
 #include <string>

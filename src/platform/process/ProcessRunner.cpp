@@ -1,4 +1,4 @@
-#include "platform/ProcessRunner.h"
+#include "platform/process/ProcessRunner.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +14,7 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 
 extern char** environ;
 

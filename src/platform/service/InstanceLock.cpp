@@ -1,5 +1,5 @@
-#include "platform/InstanceLock.h"
-#include "platform/NativePath.h"
+#include "platform/service/InstanceLock.h"
+#include "platform/files/NativePath.h"
 #include "platform/files/FileIo.h"
 
 #include "platform/service/SchedulerService.h"

@@ -13,12 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "core/settings/ActionTemplateFile.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "core/settings/ConnectionFile.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
 #include "support/LeBytes.h"

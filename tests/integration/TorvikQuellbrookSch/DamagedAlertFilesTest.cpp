@@ -10,15 +10,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/directory/AccountQuery.h"
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/directory/AccountQuery.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "platform/ProgramFolder.h"
+#include "core/reports/MailDataFile.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/DirectoryWriteFixture.h"
 #include "support/EngineDomainFolder.h"
 #include "support/FakeSchedulerSeams.h"

@@ -10,8 +10,8 @@
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 #include "TorvikQuellbrookSch/ScheduledAccountReports.h"
-#include "integration/mail/ReceivedMail.h"
-#include "platform/ProgramFolder.h"
+#include "integration/core/reports/ReceivedMail.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/text/Utf16.h"
 #include "support/DomainFixture.h"
 #include "support/FakeSchedulerSeams.h"
@@ -23,7 +23,7 @@
 #include "support/ScopedTimeZone.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
-#include "unit/TorvikQuellbrook/reports/PdfTestTools.h"
+#include "unit/core/reports/PdfTestTools.h"
 
 namespace
 {

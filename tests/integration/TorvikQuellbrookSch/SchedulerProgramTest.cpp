@@ -16,14 +16,14 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "core/reports/MailDataFile.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/EmailSettingsFile.h"
+#include "core/settings/ScheduleFile.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
-#include "platform/ProgramFolder.h"
-#include "integration/mail/ReceivedMail.h"
+#include "platform/files/ProgramFolder.h"
+#include "integration/core/reports/ReceivedMail.h"
 #include "support/ChildProcess.h"
 #include "support/CountingRelay.h"
 #include "support/HangUpPort.h"

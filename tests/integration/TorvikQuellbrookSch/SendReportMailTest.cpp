@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "core/reports/MailDataFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
-#include "integration/mail/ReceivedMail.h"
-#include "platform/ProgramFolder.h"
+#include "integration/core/reports/ReceivedMail.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/protect/DataProtection.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/HangUpPort.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "support/LdapAdmin.h"
-#include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "core/directory/AccountQuery.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "support/DomainFixture.h"

@@ -5,8 +5,8 @@
 
 #include "support/DirectoryWriteFixture.h"
 #include "support/LdapAdmin.h"
-#include "TorvikQuellbrook/directory/AdsErrorText.h"
-#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "core/directory/AdsErrorText.h"
+#include "core/directory/DomainConnection.h"
 #include "platform/adsi/AdsObject.h"
 #include "support/PeerEnv.h"
 

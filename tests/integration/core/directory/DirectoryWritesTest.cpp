@@ -6,9 +6,9 @@
 
 #include "support/DirectoryWriteFixture.h"
 #include "support/LdapAdmin.h"
-#include "TorvikQuellbrook/directory/AdsErrorText.h"
-#include "TorvikQuellbrook/directory/DirectoryWrites.h"
-#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "core/directory/AdsErrorText.h"
+#include "core/directory/DirectoryWrites.h"
+#include "core/directory/DomainConnection.h"
 #include "support/PeerEnv.h"
 
 namespace

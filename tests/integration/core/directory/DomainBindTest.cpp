@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "TorvikQuellbrook/directory/AdsErrorText.h"
-#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "core/directory/AdsErrorText.h"
+#include "core/directory/DomainConnection.h"
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/DcLocator.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "TorvikQuellbrook/directory/OUListings.h"
+#include "core/directory/OUListings.h"
 #include "support/DomainFixture.h"
 #include "support/LdapAdmin.h"
 #include "support/PeerEnv.h"

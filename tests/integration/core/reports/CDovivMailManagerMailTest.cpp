@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/reports/CDovivMailManager.h"
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "integration/mail/ReceivedMail.h"
-#include "platform/ProgramFolder.h"
+#include "core/reports/CDovivMailManager.h"
+#include "core/reports/MailDataFile.h"
+#include "ReceivedMail.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SmtpStore.h"

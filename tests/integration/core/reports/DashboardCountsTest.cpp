@@ -3,7 +3,7 @@
 // count of one kind, the connection failures, and a stopped controller.
 #include "ReportSearchFixture.h"
 
-#include "TorvikQuellbrook/reports/DashboardCounts.h"
+#include "core/reports/DashboardCounts.h"
 
 using namespace DomainFixture;
 using reportsearch::Administrator;

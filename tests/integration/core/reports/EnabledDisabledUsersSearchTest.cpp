@@ -2,7 +2,7 @@
 // from the disabled bit, the type filter, Cancel in the walk, and no warning without DC2.
 #include "ReportSearchFixture.h"
 
-#include "TorvikQuellbrook/reports/EnabledDisabledUsersSearch.h"
+#include "core/reports/EnabledDisabledUsersSearch.h"
 
 
 TEST_F(ReportSearchTest, EnabledDisabledListsEveryAccountWithTheStatusOfItsDisabledBit)

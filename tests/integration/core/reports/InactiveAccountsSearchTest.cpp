@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "TorvikQuellbrook/directory/AccountQuery.h"
-#include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
+#include "core/directory/AccountQuery.h"
+#include "core/reports/InactiveAccountsSearch.h"
 
 using namespace DomainFixture;
 using reportsearch::Administrator;

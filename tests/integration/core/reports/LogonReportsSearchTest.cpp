@@ -3,8 +3,8 @@
 // and the periods of the real last logon over the latest value of both controllers.
 #include "ReportSearchFixture.h"
 
-#include "TorvikQuellbrook/reports/NeverLoggedOnSearch.h"
-#include "TorvikQuellbrook/reports/RealLastLogonSearch.h"
+#include "core/reports/NeverLoggedOnSearch.h"
+#include "core/reports/RealLastLogonSearch.h"
 
 using namespace DomainFixture;
 

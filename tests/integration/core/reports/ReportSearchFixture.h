@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "TorvikQuellbrook/directory/AccountQuery.h"
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
+#include "core/directory/AccountQuery.h"
+#include "core/reports/AccountReportSearch.h"
+#include "core/settings/ConnectionFile.h"
 #include "support/DomainFixture.h"
 #include "support/PeerEnv.h"
 #include "support/ReportRows.h"

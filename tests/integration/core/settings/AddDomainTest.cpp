@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/AddDomain.h"
-#include "platform/ProgramFolder.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/settings/AddDomain.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedMachineKey.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/DialogPlace.h"
+#include "TorvikQuellbrook/controls/DialogPlace.h"
 
 TEST(PlaceDialog, CentresOnTheOwnerCutsToTheAreaAndKeepsTheDialogWhollyOnIt)
 {

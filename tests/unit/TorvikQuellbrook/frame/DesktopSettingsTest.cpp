@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/DesktopSettings.h"
+#include "TorvikQuellbrook/frame/DesktopSettings.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 

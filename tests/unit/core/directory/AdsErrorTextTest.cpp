@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/AdsErrorText.h"
+#include "core/directory/AdsErrorText.h"
 #include "platform/adsi/AdsErrors.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
+#include "core/directory/CSelDomainUsersInfo.h"
 #include "support/ScopedTimeZone.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
+#include "core/directory/DomainConnection.h"
 
 namespace
 {

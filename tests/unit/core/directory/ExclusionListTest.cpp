@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/ExclusionList.h"
+#include "core/directory/ExclusionList.h"
 
 namespace
 {

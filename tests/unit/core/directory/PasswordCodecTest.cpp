@@ -4,7 +4,7 @@
 
 #include <wx/log.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
+#include "core/directory/PasswordCodec.h"
 #include "platform/text/Utf16.h"
 #include "support/ScopedMachineKey.h"
 #include "support/TempFolder.h"

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "TorvikQuellbrook/directory/DirectoryWrites.h"
-#include "platform/ProgramFolder.h"
+#include "core/directory/DirectoryWrites.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/TempFolder.h"
 
 namespace

@@ -1,7 +1,7 @@
 // What a page keeps of the unit picker's answer.
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/UnitChoice.h"
+#include "core/directory/UnitChoice.h"
 
 TEST(UnitChoice, NoneOrEveryListedUnitCoversTheDomainOtherwiseTheNamesAreJoined)
 {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "TorvikQuellbrook/reports/ActionLogReader.h"
+#include "core/reports/ActionLogReader.h"
 #include "support/ActionLogLines.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "TorvikQuellbrook/reports/ActionLog.h"
+#include "core/reports/ActionLog.h"
 #include "support/TempFolder.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/reports/AlertMailTable.h"
+#include "core/reports/AlertMailTable.h"
 
 namespace
 {

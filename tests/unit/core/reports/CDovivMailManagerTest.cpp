@@ -13,10 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/reports/CDovivMailManager.h"
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "platform/ProgramFolder.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/reports/CDovivMailManager.h"
+#include "core/reports/MailDataFile.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"

@@ -2,8 +2,8 @@
 // pdftotext and pdffonts, and the subset's font program itself.
 #include "PdfTestTools.h"
 
-#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
-#include "TorvikQuellbrook/reports/PdfFontFace.h"
+#include "core/reports/CPelvanePdfParser.h"
+#include "core/reports/PdfFontFace.h"
 
 #include <hb.h>
 

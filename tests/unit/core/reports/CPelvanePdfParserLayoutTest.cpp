@@ -2,8 +2,8 @@
 // where the layout fixes them, by the operators of the inflated page contents.
 #include "PdfTestTools.h"
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+#include "core/reports/ProductInfo.h"
+#include "core/reports/CPelvanePdfParser.h"
 
 #include <algorithm>
 #include <regex>

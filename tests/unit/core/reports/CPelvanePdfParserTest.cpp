@@ -2,7 +2,7 @@
 // operators, compression and write failures.
 #include "PdfTestTools.h"
 
-#include "TorvikQuellbrook/reports/CPelvanePdfParser.h"
+#include "core/reports/CPelvanePdfParser.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/reports/CReportTable.h"
+#include "core/reports/CReportTable.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/CSortableStringArray.h"
+#include "core/reports/CSortableStringArray.h"
 
 namespace
 {

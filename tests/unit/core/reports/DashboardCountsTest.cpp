@@ -2,7 +2,7 @@
 // actions of the last 7, 15 and 30 days by the day files' names, and the warning line.
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/reports/DashboardCounts.h"
+#include "core/reports/DashboardCounts.h"
 #include "support/ActionLogLines.h"
 #include "support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PdfTestTools.h"
-#include "TorvikQuellbrook/reports/EnabledDisabledUsersSearch.h"
+#include "core/reports/EnabledDisabledUsersSearch.h"
 #include "support/LeBytes.h"
 #include "support/ReportRows.h"
 #include "support/ScopedTimeZone.h"

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
+#include "core/reports/InactiveAccountsSearch.h"
 
 namespace
 {

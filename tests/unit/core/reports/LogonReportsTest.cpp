@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "PdfTestTools.h"
-#include "TorvikQuellbrook/reports/NeverLoggedOnSearch.h"
-#include "TorvikQuellbrook/reports/RealLastLogonSearch.h"
+#include "core/reports/NeverLoggedOnSearch.h"
+#include "core/reports/RealLastLogonSearch.h"
 #include "support/LeBytes.h"
 #include "support/ReportRows.h"
 #include "support/ScopedTimeZone.h"

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "platform/ProgramFolder.h"
+#include "core/reports/MailDataFile.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 

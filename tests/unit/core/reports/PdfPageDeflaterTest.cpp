@@ -1,6 +1,6 @@
 // The page deflater: pages come back in the order they went in, each with its own result, however
 // few there are for the workers to be woken for.
-#include "TorvikQuellbrook/reports/PdfPageDeflater.h"
+#include "core/reports/PdfPageDeflater.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "PdfTestTools.h"
-#include "TorvikQuellbrook/reports/PerformedActionsSearch.h"
+#include "core/reports/PerformedActionsSearch.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "PdfTestTools.h"
-#include "TorvikQuellbrook/reports/CReportTable.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
-#include "platform/NativePath.h"
+#include "core/reports/CReportTable.h"
+#include "core/reports/ReportFiles.h"
+#include "platform/files/NativePath.h"
 #include "support/LeBytes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/ActionTemplateCheck.h"
-#include "TorvikQuellbrook/settings/TemplateNameCheck.h"
+#include "core/settings/ActionTemplateCheck.h"
+#include "core/settings/TemplateNameCheck.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
+#include "core/settings/ActionTemplateFile.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/settings/AlertSettingsCheck.h"
+#include "core/settings/AlertSettingsCheck.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
+#include "core/settings/AlertSettingsFile.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 

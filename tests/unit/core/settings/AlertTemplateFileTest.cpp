@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/AlertTemplateCheck.h"
-#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
+#include "core/settings/AlertTemplateCheck.h"
+#include "core/settings/AlertTemplateFile.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 

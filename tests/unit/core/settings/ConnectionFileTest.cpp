@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "platform/ProgramFolder.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/settings/ConnectionFile.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"

@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "platform/ProgramFolder.h"
+#include "core/directory/DomainConnection.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainEntryCheck.h"
+#include "core/settings/DomainFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"

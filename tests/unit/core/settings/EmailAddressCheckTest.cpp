@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/reports/EmailAddressCheck.h"
+#include "core/settings/EmailAddressCheck.h"
 
 namespace
 {

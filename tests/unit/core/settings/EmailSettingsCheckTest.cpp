@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/EmailSettingsCheck.h"
+#include "core/settings/EmailSettingsCheck.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/settings/EmailSettingsFile.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/settings/ScheduleAccountStruct.h"
+#include "core/settings/ScheduleAccountStruct.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
+#include "core/settings/ScheduleEntry.h"
 
 TEST(ScheduleEntry, DisplayLineOfEachKindOfEntry)
 {

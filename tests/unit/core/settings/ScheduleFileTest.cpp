@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "core/settings/ScheduleFile.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"

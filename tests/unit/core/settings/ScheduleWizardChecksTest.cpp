@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
-#include "TorvikQuellbrook/settings/ScheduleWizardChecks.h"
+#include "core/settings/ScheduleEntry.h"
+#include "core/settings/ScheduleWizardChecks.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 

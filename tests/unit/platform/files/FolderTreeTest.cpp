@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/FolderTree.h"
+#include "platform/files/FolderTree.h"
 #include "support/PeerEnv.h"
 #include "support/TempFolder.h"
 

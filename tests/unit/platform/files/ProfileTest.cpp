@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 
 TEST(ProgramFolder, IsTheRunningProgramsFolderWithTrailingSlash)
 {

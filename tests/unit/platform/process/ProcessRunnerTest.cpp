@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/ProcessRunner.h"
+#include "platform/process/ProcessRunner.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 

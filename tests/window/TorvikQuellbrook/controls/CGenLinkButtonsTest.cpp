@@ -5,10 +5,10 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/shell/windows/CGenLinkButtons.h"
-#include "TorvikQuellbrook/shell/windows/MaskBitmap.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/controls/CGenLinkButtons.h"
+#include "TorvikQuellbrook/controls/MaskBitmap.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

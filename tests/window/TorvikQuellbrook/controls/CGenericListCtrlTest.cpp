@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
-#include "window/shell/ControlWindowFixture.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
+#include "ControlWindowFixture.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/windows/CGenericTreeCtrl.h"
-#include "window/shell/ControlWindowFixture.h"
+#include "TorvikQuellbrook/controls/CGenericTreeCtrl.h"
+#include "ControlWindowFixture.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/shell/windows/CGenricTaskPane.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/controls/CGenricTaskPane.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 
-#include "TorvikQuellbrook/shell/windows/CLabel.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/controls/CLabel.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <wx/image.h>
 #include <wx/wizard.h>
 
-#include "TorvikQuellbrook/shell/windows/CPropertyPageExGen.h"
-#include "window/shell/ControlWindowFixture.h"
+#include "TorvikQuellbrook/controls/CPropertyPageExGen.h"
+#include "ControlWindowFixture.h"
 
 namespace
 {

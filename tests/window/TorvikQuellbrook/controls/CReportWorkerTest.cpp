@@ -15,12 +15,12 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "TorvikQuellbrook/shell/windows/CAnimation.h"
-#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
-#include "TorvikQuellbrook/shell/windows/CReportWorker.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "platform/ProgramFolder.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/controls/CAnimation.h"
+#include "TorvikQuellbrook/frame/CDomainRightPage.h"
+#include "TorvikQuellbrook/controls/CReportWorker.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "platform/files/ProgramFolder.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -3,12 +3,12 @@
 #include <wx/config.h>
 #include <wx/frame.h>
 
-#include "TorvikQuellbrook/shell/windows/CDomainLeftPage.h"
-#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
-#include "TorvikQuellbrook/shell/windows/CDomainView.h"
-#include "TorvikQuellbrook/shell/windows/CGenricTaskPane.h"
-#include "TorvikQuellbrook/shell/windows/CSSplitter.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/frame/CDomainLeftPage.h"
+#include "TorvikQuellbrook/frame/CDomainRightPage.h"
+#include "TorvikQuellbrook/frame/CDomainView.h"
+#include "TorvikQuellbrook/controls/CGenricTaskPane.h"
+#include "TorvikQuellbrook/controls/CSSplitter.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "window/shell/ShellWindowFixture.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 /// A shown frame to put one control in, and a pump that waits for a condition.
 class ControlWindowTest : public ShellWindowTest

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/shell/windows/CGenericBCGPDateTimeCtrl.h"
-#include "TorvikQuellbrook/shell/windows/CGenericBCGPEdit.h"
-#include "window/shell/ControlWindowFixture.h"
+#include "TorvikQuellbrook/controls/CGenericBCGPDateTimeCtrl.h"
+#include "TorvikQuellbrook/controls/CGenericBCGPEdit.h"
+#include "ControlWindowFixture.h"
 
 using GridEditorsTest = ControlWindowTest;
 

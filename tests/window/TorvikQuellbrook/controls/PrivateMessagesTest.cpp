@@ -10,7 +10,7 @@
 #include <wx/stopwatch.h>
 #include <wx/thread.h>
 
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "support/PeerEnv.h"
 
 namespace

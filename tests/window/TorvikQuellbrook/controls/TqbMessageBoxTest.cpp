@@ -5,7 +5,7 @@
 
 #include <wx/defs.h>
 
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "support/PeerEnv.h"
 
 namespace

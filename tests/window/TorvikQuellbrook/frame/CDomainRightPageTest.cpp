@@ -10,8 +10,8 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/frame/CDomainRightPage.h"
+#include "ShellWindowFixture.h"
 
 namespace
 {

@@ -14,17 +14,17 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/shell/ApplicationLook.h"
-#include "TorvikQuellbrook/shell/windows/CAboutDlg.h"
-#include "TorvikQuellbrook/shell/windows/CGenricToolBar.h"
-#include "TorvikQuellbrook/shell/windows/CMainFrame.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
-#include "TorvikQuellbrook/shell/windows/LookColours.h"
-#include "platform/ProgramFolder.h"
+#include "core/reports/ProductInfo.h"
+#include "TorvikQuellbrook/controls/ApplicationLook.h"
+#include "TorvikQuellbrook/frame/CAboutDlg.h"
+#include "TorvikQuellbrook/controls/CGenricToolBar.h"
+#include "TorvikQuellbrook/frame/CMainFrame.h"
+#include "TorvikQuellbrook/frame/CTorvikQuellbrookApp.h"
+#include "TorvikQuellbrook/controls/LookColours.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/ChildProcess.h"
 #include "support/RootOnlyFolder.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "ShellWindowFixture.h"
 
 namespace
 {

@@ -10,23 +10,23 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/DomainEntryCheck.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/shell/windows/CInitialADSSettingDlg.h"
-#include "TorvikQuellbrook/shell/windows/CMainFrame.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookView.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikTabCtrl.h"
-#include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
-#include "platform/ProgramFolder.h"
+#include "core/reports/ProductInfo.h"
+#include "core/directory/DomainConnection.h"
+#include "core/directory/PasswordCodec.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainEntryCheck.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/frame/CInitialADSSettingDlg.h"
+#include "TorvikQuellbrook/frame/CMainFrame.h"
+#include "TorvikQuellbrook/frame/CTorvikQuellbrookView.h"
+#include "TorvikQuellbrook/controls/CTorvikTabCtrl.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"
 #include "window/ModalDriver.h"
-#include "window/shell/MainFrameFixture.h"
+#include "MainFrameFixture.h"
 
 namespace
 {

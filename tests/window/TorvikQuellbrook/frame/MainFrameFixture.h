@@ -8,12 +8,12 @@
 
 #include <wx/app.h>
 
-#include "TorvikQuellbrook/shell/windows/CMainFrame.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookView.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikTabCtrl.h"
-#include "platform/ProgramFolder.h"
+#include "TorvikQuellbrook/frame/CMainFrame.h"
+#include "TorvikQuellbrook/frame/CTorvikQuellbrookView.h"
+#include "TorvikQuellbrook/controls/CTorvikTabCtrl.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/ScopedMachineKey.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "ShellWindowFixture.h"
 
 /// The main frame over a program folder of the test's own, against the Samba domain.
 class MainFrameWindowTest : public ShellWindowTest

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/reports/windows/CReportSaveDialog.h"
+#include "TorvikQuellbrook/reportpages/CReportSaveDialog.h"
 #include "support/TempFolder.h"
 #include "window/ModalDriver.h"
-#include "window/shell/ControlWindowFixture.h"
+#include "window/TorvikQuellbrook/controls/ControlWindowFixture.h"
 
 namespace
 {

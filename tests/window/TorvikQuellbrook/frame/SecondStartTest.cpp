@@ -12,9 +12,9 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
-#include "platform/InstanceLock.h"
-#include "platform/ProgramFolder.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/service/InstanceLock.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"

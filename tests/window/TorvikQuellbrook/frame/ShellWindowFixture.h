@@ -14,10 +14,10 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "TorvikQuellbrook/shell/windows/DesktopOpen.h"
-#include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
-#include "platform/InstanceLock.h"
-#include "platform/Profile.h"
+#include "TorvikQuellbrook/controls/DesktopOpen.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/service/InstanceLock.h"
+#include "platform/files/Profile.h"
 #include "platform/service/SchedulerService.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"

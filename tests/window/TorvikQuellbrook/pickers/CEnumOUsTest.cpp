@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/shell/windows/CGenericTreeCtrl.h"
+#include "core/reports/ProductInfo.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
+#include "core/directory/DomainConnection.h"
+#include "TorvikQuellbrook/controls/CGenericTreeCtrl.h"
 #include "support/LdapAdmin.h"
-#include "window/directory/PickerWindowFixture.h"
+#include "PickerWindowFixture.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/ProductInfo.h"
-#include "TorvikQuellbrook/directory/windows/CSelUserforExclude.h"
-#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
-#include "window/directory/PickerWindowFixture.h"
+#include "core/reports/ProductInfo.h"
+#include "TorvikQuellbrook/pickers/CSelUserforExclude.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
+#include "PickerWindowFixture.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/settings/windows/CDomainADSSettings.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "core/settings/DomainFolder.h"
 #include "window/ModalDriver.h"
-#include "window/shell/MainFrameFixture.h"
+#include "window/TorvikQuellbrook/frame/MainFrameFixture.h"
 
 /// A picker's domain: the test domain registered in the program folder of the test's own, its
 /// connection file holding the administrator (or a password that no longer works).

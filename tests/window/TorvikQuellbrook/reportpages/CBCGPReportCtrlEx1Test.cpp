@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
-#include "TorvikQuellbrook/shell/windows/CGenericBCGPEdit.h"
-#include "window/shell/ControlWindowFixture.h"
+#include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/controls/CGenericBCGPEdit.h"
+#include "window/TorvikQuellbrook/controls/ControlWindowFixture.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
-#include "TorvikQuellbrook/reports/windows/CBarChart.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/reportpages/CBarChart.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -11,24 +11,24 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 
-#include "TorvikQuellbrook/reports/windows/CAuditGraph2DBar.h"
-#include "TorvikQuellbrook/reports/windows/CBarChart.h"
-#include "TorvikQuellbrook/reports/windows/CDashBoardReport.h"
-#include "TorvikQuellbrook/reports/windows/CDomainDashboard.h"
-#include "TorvikQuellbrook/reports/windows/CGraph2DBar.h"
-#include "TorvikQuellbrook/settings/AddDomain.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/shell/windows/CDomainRightPage.h"
-#include "TorvikQuellbrook/shell/windows/CDomainView.h"
-#include "TorvikQuellbrook/shell/windows/CLabel.h"
+#include "TorvikQuellbrook/reportpages/CAuditGraph2DBar.h"
+#include "TorvikQuellbrook/reportpages/CBarChart.h"
+#include "TorvikQuellbrook/reportpages/CDashBoardReport.h"
+#include "TorvikQuellbrook/reportpages/CDomainDashboard.h"
+#include "TorvikQuellbrook/reportpages/CGraph2DBar.h"
+#include "core/settings/AddDomain.h"
+#include "core/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/frame/CDomainRightPage.h"
+#include "TorvikQuellbrook/frame/CDomainView.h"
+#include "TorvikQuellbrook/controls/CLabel.h"
 #include "platform/files/SettingsFile.h"
 #include "support/DomainFixture.h"
 #include "support/ActionLogLines.h"
 #include "support/ScopedMachineKey.h"
 #include "support/ScopedTimeZone.h"
 #include "support/WithoutDc2.h"
-#include "window/shell/MainFrameFixture.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "window/TorvikQuellbrook/frame/MainFrameFixture.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

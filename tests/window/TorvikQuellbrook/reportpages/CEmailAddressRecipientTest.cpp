@@ -8,8 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/reports/windows/CEmailAddressRecipient.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/reportpages/CEmailAddressRecipient.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

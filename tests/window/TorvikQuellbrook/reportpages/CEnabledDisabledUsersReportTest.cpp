@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "TorvikQuellbrook/reports/windows/CEnabledDisabledUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CEnabledDisabledUsersReport.h"
 #include "support/WithoutDc2.h"
 
 namespace

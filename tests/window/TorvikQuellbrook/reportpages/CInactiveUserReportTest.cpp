@@ -9,12 +9,12 @@
 
 #include <wx/filedlg.h>
 
-#include "TorvikQuellbrook/reports/windows/CInactiveUserReport.h"
-#include "TorvikQuellbrook/reports/windows/CReportSaveDialog.h"
-#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/reportpages/CInactiveUserReport.h"
+#include "TorvikQuellbrook/reportpages/CReportSaveDialog.h"
+#include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 #include "platform/files/FileIo.h"
-#include "unit/TorvikQuellbrook/reports/PdfTestTools.h"
+#include "unit/core/reports/PdfTestTools.h"
 #include "window/ModalDriver.h"
 
 namespace

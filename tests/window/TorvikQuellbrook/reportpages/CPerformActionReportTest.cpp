@@ -4,10 +4,10 @@
 // Schedule with its checks and the schedule file the wizard then writes.
 #include "ReportPageFixture.h"
 
-#include "TorvikQuellbrook/reports/windows/CPerformActionReport.h"
-#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/shell/windows/CGenericBCGPDateTimeCtrl.h"
+#include "TorvikQuellbrook/reportpages/CPerformActionReport.h"
+#include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/controls/CGenericBCGPDateTimeCtrl.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/reports/windows/CNeverLoggedOnUsersReport.h"
-#include "TorvikQuellbrook/reports/windows/CRealLastLogonReport.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/reportpages/CNeverLoggedOnUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CRealLastLogonReport.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 #include "support/WithoutDc2.h"
 
 namespace

@@ -13,19 +13,19 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
-#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
-#include "TorvikQuellbrook/reports/windows/CBCGPReportCtrlEx1.h"
-#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/shell/windows/CAnimation.h"
-#include "TorvikQuellbrook/shell/windows/CHostedPage.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
+#include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
+#include "core/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/controls/CAnimation.h"
+#include "TorvikQuellbrook/controls/CHostedPage.h"
 #include "platform/files/SettingsFile.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
 #include "support/ScopedTimeZone.h"
 #include "support/SmtpStore.h"
-#include "window/settings/ScheduleWizardScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "window/TorvikQuellbrook/settingspages/ScheduleWizardScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 inline wxString PeerText(const char* name)
 {

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/windows/CSelOUs.h"
-#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
-#include "TorvikQuellbrook/settings/windows/CActionSetting.h"
-#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
+#include "TorvikQuellbrook/pickers/CSelOUs.h"
+#include "core/settings/ActionTemplateFile.h"
+#include "TorvikQuellbrook/settingspages/CActionSetting.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
 #include "support/LeBytes.h"
-#include "window/directory/PickerWindowFixture.h"
-#include "window/settings/SettingsDialogScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "window/TorvikQuellbrook/pickers/PickerWindowFixture.h"
+#include "SettingsDialogScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

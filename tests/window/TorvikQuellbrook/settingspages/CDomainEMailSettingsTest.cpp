@@ -7,14 +7,14 @@
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/windows/CDomainEMailSettings.h"
-#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/directory/PasswordCodec.h"
+#include "TorvikQuellbrook/settingspages/CDomainEMailSettings.h"
+#include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
+#include "core/settings/EmailSettingsFile.h"
 #include "platform/text/Utf16.h"
 #include "support/ScopedMachineKey.h"
-#include "window/settings/SettingsDialogScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "SettingsDialogScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -8,19 +8,19 @@
 
 #include <wx/frame.h>
 
-#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
-#include "TorvikQuellbrook/directory/windows/CSelUserforExclude.h"
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
-#include "TorvikQuellbrook/settings/windows/CActionSetting.h"
-#include "TorvikQuellbrook/settings/windows/CDomainNotification.h"
-#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CTemplateAdd_Modify.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
-#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
-#include "TorvikQuellbrook/shell/windows/CGenericTreeCtrl.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
+#include "TorvikQuellbrook/pickers/CSelUserforExclude.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "TorvikQuellbrook/settingspages/CActionSetting.h"
+#include "TorvikQuellbrook/settingspages/CDomainNotification.h"
+#include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settingspages/CTemplateAdd_Modify.h"
+#include "core/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
+#include "TorvikQuellbrook/controls/CGenericTreeCtrl.h"
 #include "support/LeBytes.h"
-#include "window/directory/PickerWindowFixture.h"
-#include "window/settings/SettingsDialogScript.h"
+#include "window/TorvikQuellbrook/pickers/PickerWindowFixture.h"
+#include "SettingsDialogScript.h"
 
 namespace
 {

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CProcess.h"
+#include "core/directory/PasswordCodec.h"
+#include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settingspages/CProcess.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
-#include "window/settings/SettingsDialogScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "SettingsDialogScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "TorvikQuellbrook/settings/windows/CProcess.h"
-#include "integration/mail/ReceivedMail.h"
+#include "core/reports/MailDataFile.h"
+#include "TorvikQuellbrook/settingspages/CProcess.h"
+#include "integration/core/reports/ReceivedMail.h"
 #include "support/SmtpStore.h"
-#include "window/settings/SettingsDialogScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "SettingsDialogScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
-#include "window/settings/ScheduleWizardScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
+#include "ScheduleWizardScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

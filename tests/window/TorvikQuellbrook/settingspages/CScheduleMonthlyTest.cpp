@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/windows/CScheduleMonthly.h"
-#include "TorvikQuellbrook/settings/windows/CSelectMonths.h"
-#include "window/settings/ScheduleWizardScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "TorvikQuellbrook/settingspages/CScheduleMonthly.h"
+#include "TorvikQuellbrook/settingspages/CSelectMonths.h"
+#include "ScheduleWizardScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

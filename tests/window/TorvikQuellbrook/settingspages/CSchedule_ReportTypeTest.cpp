@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/windows/CEnumOUs.h"
-#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/shell/windows/CGenericTreeCtrl.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
+#include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settingspages/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
+#include "TorvikQuellbrook/settingspages/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/controls/CGenericTreeCtrl.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
-#include "window/directory/PickerWindowFixture.h"
-#include "window/settings/ScheduleWizardScript.h"
+#include "window/TorvikQuellbrook/pickers/PickerWindowFixture.h"
+#include "ScheduleWizardScript.h"
 
 namespace
 {

@@ -3,21 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleMonthly.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleWeekly.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/windows/CSelectMonths.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settingspages/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
+#include "TorvikQuellbrook/settingspages/CScheduleMonthly.h"
+#include "TorvikQuellbrook/settingspages/CScheduleWeekly.h"
+#include "TorvikQuellbrook/settingspages/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settingspages/CSelectMonths.h"
+#include "core/settings/DomainFolder.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "window/CutControls.h"
 #include "window/DrawnWindow.h"
-#include "window/settings/ScheduleWizardScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "ScheduleWizardScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/AlertTemplateFile.h"
-#include "TorvikQuellbrook/settings/windows/CTemplateAdd_Modify.h"
-#include "TorvikQuellbrook/shell/windows/CGenericListCtrl.h"
+#include "core/settings/AlertTemplateFile.h"
+#include "TorvikQuellbrook/settingspages/CTemplateAdd_Modify.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
 #include "support/LeBytes.h"
-#include "window/settings/SettingsDialogScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "SettingsDialogScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

@@ -3,18 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/settings/windows/ScheduleReportFromPage.h"
+#include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settingspages/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
+#include "TorvikQuellbrook/settingspages/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/settingspages/ScheduleReportFromPage.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
-#include "window/settings/ScheduleWizardScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "ScheduleWizardScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {

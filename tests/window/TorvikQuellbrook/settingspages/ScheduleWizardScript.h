@@ -12,12 +12,12 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
-#include "TorvikQuellbrook/settings/windows/CEmailSetting_Add_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "window/settings/SettingsDialogScript.h"
+#include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settingspages/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
+#include "TorvikQuellbrook/settingspages/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "SettingsDialogScript.h"
 
 // Driving the schedule wizard and its dialogs, which open one inside the other.
 

@@ -8,20 +8,20 @@
 
 #include <wx/radiobut.h>
 
-#include "TorvikQuellbrook/settings/windows/CActionSetting.h"
-#include "TorvikQuellbrook/settings/windows/CSchedule_ReportType.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleAdd_Modify.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleDaily.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleMonthly.h"
-#include "TorvikQuellbrook/settings/windows/CScheduleWeekly.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledEmailSettings.h"
-#include "TorvikQuellbrook/settings/windows/CScheduledReportSheet.h"
-#include "TorvikQuellbrook/settings/windows/CSelectMonths.h"
-#include "TorvikQuellbrook/settings/windows/CTemplateAdd_Modify.h"
+#include "TorvikQuellbrook/settingspages/CActionSetting.h"
+#include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
+#include "TorvikQuellbrook/settingspages/CScheduleAdd_Modify.h"
+#include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
+#include "TorvikQuellbrook/settingspages/CScheduleMonthly.h"
+#include "TorvikQuellbrook/settingspages/CScheduleWeekly.h"
+#include "TorvikQuellbrook/settingspages/CScheduledEmailSettings.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settingspages/CSelectMonths.h"
+#include "TorvikQuellbrook/settingspages/CTemplateAdd_Modify.h"
 #include "window/DrawnWindow.h"
 #include "window/GtkLog.h"
-#include "window/settings/ScheduleWizardScript.h"
-#include "window/shell/ShellWindowFixture.h"
+#include "ScheduleWizardScript.h"
+#include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
 {
