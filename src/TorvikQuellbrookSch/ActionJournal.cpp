@@ -15,6 +15,7 @@
 
 #include "core/directory/AdsErrorText.h"
 #include "core/directory/DirectoryWrites.h"
+#include "core/settings/ResetAccountList.h"
 #include "core/reports/ActionLogReader.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"

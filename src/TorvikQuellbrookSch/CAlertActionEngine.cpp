@@ -9,6 +9,7 @@
 #include "core/directory/AccountQuery.h"
 #include "core/directory/AdsErrorText.h"
 #include "core/directory/DirectoryWrites.h"
+#include "core/settings/ResetAccountList.h"
 #include "core/directory/DomainConnection.h"
 #include "core/directory/ExclusionList.h"
 #include "core/reports/AccountReportSearch.h"

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/directory/DirectoryWrites.h"
+#include "core/settings/ResetAccountList.h"
 #include "platform/files/ProgramFolder.h"
 #include "support/TempFolder.h"
 
