@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/pickers/PickerShared.h"
 
+#include <utility>
+
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
@@ -7,9 +9,22 @@
 #include <wx/window.h>
 
 #include "core/directory/DomainConnection.h"
-#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+
+namespace
+{
+EditConnection& ConnectionEditor()
+{
+    static EditConnection editor;
+    return editor;
+}
+} // namespace
+
+void SetPickerConnectionEditor(EditConnection editConnection)
+{
+    ConnectionEditor() = std::move(editConnection);
+}
 
 bool BindPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder, PickerBindFailure failure,
                       ConnectionSettings& settings)
@@ -28,14 +43,8 @@ bool BindPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder, Picker
     }
     TqbMessageBox(strText, wxOK | wxICON_ERROR, pPicker);
     // The administrator corrects the connection there and opens the picker again.
-    CDomainADSSettings dialog;
-    dialog.m_strDomain = settings.m_strDomain;
-    dialog.m_strUserName = settings.m_account.m_strUser;
-    dialog.m_strPassword = settings.m_account.m_strPassword;
-    dialog.m_strServer = settings.m_account.m_strServer;
-    dialog.m_bShowAsDialog = true;
-    dialog.m_mode = DomainSettingsMode::Edit;
-    dialog.DoModal(pPicker ? pPicker->GetParent() : nullptr);
+    if (const EditConnection& editor = ConnectionEditor())
+        editor(pPicker ? pPicker->GetParent() : nullptr, settings);
     return false;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <wx/string.h>
 
 #include "core/settings/ConnectionFile.h"
@@ -6,6 +8,13 @@
 class wxDialog;
 class wxSize;
 class wxWindow;
+
+/// Opens a domain's connection in its edit dialog, owned by pOwner, for the administrator to correct.
+using EditConnection = std::function<void(wxWindow* pOwner, const ConnectionSettings& settings)>;
+
+/// Sets what a unit picker opens when its domain's account cannot bind. The settings pages own that
+/// dialog and sit above the pickers, so they give it as the program starts.
+void SetPickerConnectionEditor(EditConnection editConnection);
 
 /// What a picker does when its domain's stored account cannot bind.
 enum class PickerBindFailure

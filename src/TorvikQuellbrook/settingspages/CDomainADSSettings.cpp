@@ -14,6 +14,7 @@
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrook/controls/DialogFit.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/pickers/PickerShared.h"
 
 namespace
 {
@@ -264,4 +265,22 @@ bool CDomainADSSettings::RefreshPage()
     m_strServer = settings.m_account.m_strServer;
     ShowValues();
     return true;
+}
+
+namespace
+{
+// The pickers sit below the settings pages: they are given this dialog, they do not include it.
+[[maybe_unused]] const bool g_bPickerEditorSet = (SetPickerConnectionEditor(EditDomainConnection), true);
+} // namespace
+
+void EditDomainConnection(wxWindow* pOwner, const ConnectionSettings& settings)
+{
+    CDomainADSSettings dialog;
+    dialog.m_strDomain = settings.m_strDomain;
+    dialog.m_strUserName = settings.m_account.m_strUser;
+    dialog.m_strPassword = settings.m_account.m_strPassword;
+    dialog.m_strServer = settings.m_account.m_strServer;
+    dialog.m_bShowAsDialog = true;
+    dialog.m_mode = DomainSettingsMode::Edit;
+    dialog.DoModal(pOwner);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/settings/AddDomain.h"
+#include "core/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/settingspages/CSettingsPageWindow.h"
 
 class wxButton;
@@ -86,3 +87,7 @@ private:
     wxButton* m_pAddButton = nullptr;
     wxButton* m_pCancelButton = nullptr;
 };
+
+/// The edit dialog on a domain's stored connection, owned by pOwner, for the administrator to correct
+/// it: what a unit picker opens when the domain's account cannot bind.
+void EditDomainConnection(wxWindow* pOwner, const ConnectionSettings& settings);
