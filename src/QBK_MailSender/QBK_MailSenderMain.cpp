@@ -11,9 +11,9 @@
 
 #include <wx/init.h>
 
-#include "TorvikQuellbrook/directory/PasswordCodec.h"
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "platform/ProgramFolder.h"
+#include "core/directory/PasswordCodec.h"
+#include "core/reports/MailDataFile.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/FileIo.h"
 #include "platform/mail/MailKit.h"
 

@@ -1,6 +1,6 @@
 #include "TorvikQBKHelper/CTorvikQBKHelperDlg.h"
 
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 
 namespace

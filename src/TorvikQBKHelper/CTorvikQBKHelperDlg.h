@@ -4,7 +4,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
-#include "platform/ProcessRunner.h"
+#include "platform/process/ProcessRunner.h"
 
 /// The name of the lock that keeps the launcher to one instance on the machine; it is kept in the
 /// folder ServiceLockFolder gives. Not a well-formed GUID, and used as it is.

@@ -6,9 +6,9 @@
 #include <wx/app.h>
 
 #include "TorvikQBKHelper/CTorvikQBKHelperDlg.h"
-#include "platform/InstanceLock.h"
-#include "platform/ProcessRunner.h"
-#include "platform/ProgramFolder.h"
+#include "platform/service/InstanceLock.h"
+#include "platform/process/ProcessRunner.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 
 /// The launcher the service runs: one instance per machine, keeping the scheduler running until it

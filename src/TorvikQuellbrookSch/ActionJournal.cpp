@@ -13,10 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TorvikQuellbrook/directory/AdsErrorText.h"
-#include "TorvikQuellbrook/directory/DirectoryWrites.h"
-#include "TorvikQuellbrook/reports/ActionLogReader.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/directory/AdsErrorText.h"
+#include "core/directory/DirectoryWrites.h"
+#include "core/settings/ResetAccountList.h"
+#include "core/reports/ActionLogReader.h"
+#include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsObject.h"

@@ -7,8 +7,8 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/DirectoryWrites.h"
-#include "TorvikQuellbrook/reports/ActionLog.h"
+#include "core/directory/DirectoryWrites.h"
+#include "core/reports/ActionLog.h"
 #include "platform/files/FileIo.h"
 
 // The scheduler's record of what it is about to change, so that a change whose day-file line never

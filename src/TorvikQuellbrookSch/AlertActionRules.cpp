@@ -1,7 +1,7 @@
 #include "TorvikQuellbrookSch/AlertActionRules.h"
 
-#include "TorvikQuellbrook/directory/ExclusionList.h"
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
+#include "core/directory/ExclusionList.h"
+#include "core/reports/AccountReportSearch.h"
 #include "platform/datetime/DaysBeforeToday.h"
 
 bool IsProtectedAccount(const CSelDomainUsersInfo& account)

@@ -3,7 +3,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
+#include "core/directory/CSelDomainUsersInfo.h"
 #include "platform/datetime/DateTime.h"
 
 // The decisions of the alert and action engine on one account, apart from the directory and the

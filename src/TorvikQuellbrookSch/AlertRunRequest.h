@@ -3,7 +3,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
+#include "core/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrookSch/CResultTable.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 

@@ -3,7 +3,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/reports/CReportTable.h"
+#include "core/reports/CReportTable.h"
 
 /// A result table that a scheduled report fills and the shared report writers read: the rows of a
 /// report grid, with the table's id.

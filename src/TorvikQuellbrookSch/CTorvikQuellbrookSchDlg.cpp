@@ -9,15 +9,15 @@
 
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/directory/DomainConnection.h"
+#include "core/settings/ActionTemplateFile.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
-#include "platform/NativePath.h"
-#include "platform/NetworkWaits.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/NativePath.h"
+#include "platform/process/NetworkWaits.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsSession.h"
 #include "platform/files/FileIo.h"

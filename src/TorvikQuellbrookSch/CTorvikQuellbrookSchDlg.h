@@ -11,9 +11,9 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
 #include "TorvikQuellbrookSch/DomainRuns.h"
 #include "TorvikQuellbrookSch/RunLists.h"

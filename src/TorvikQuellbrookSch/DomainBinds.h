@@ -12,7 +12,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "core/directory/DomainAccount.h"
 
 // The test binds of the domains a pass is about to work on, made side by side, each on a thread of
 // its own. A server that takes the connection and never answers then holds up its own domain only:

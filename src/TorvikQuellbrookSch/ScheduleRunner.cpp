@@ -5,12 +5,12 @@
 #include <iostream>
 #include <memory>
 
-#include "TorvikQuellbrook/directory/DomainConnection.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/settings/ScheduleEntry.h"
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
-#include "TorvikQuellbrook/reports/AccountReportSearch.h"
+#include "core/directory/DomainConnection.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainFolder.h"
+#include "core/settings/ScheduleEntry.h"
+#include "core/settings/ScheduleFile.h"
+#include "core/reports/AccountReportSearch.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
 #include "TorvikQuellbrookSch/DomainRuns.h"
 #include "platform/adsi/AdsErrors.h"

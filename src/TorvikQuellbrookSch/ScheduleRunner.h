@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/DomainAccount.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/directory/DomainAccount.h"
+#include "core/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/ScheduledAccountReports.h"
 #include "TorvikQuellbrookSch/ScheduledActionReports.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"

@@ -1,9 +1,9 @@
 #include "TorvikQuellbrookSch/ScheduledAccountReports.h"
 
-#include "TorvikQuellbrook/directory/AccountQuery.h"
-#include "TorvikQuellbrook/reports/InactiveAccountsSearch.h"
-#include "TorvikQuellbrook/reports/NeverLoggedOnSearch.h"
-#include "TorvikQuellbrook/reports/RealLastLogonSearch.h"
+#include "core/directory/AccountQuery.h"
+#include "core/reports/InactiveAccountsSearch.h"
+#include "core/reports/NeverLoggedOnSearch.h"
+#include "core/reports/RealLastLogonSearch.h"
 #include "TorvikQuellbrookSch/CReportResultTable.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/text/LeadingNumber.h"

@@ -3,10 +3,10 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
-#include "TorvikQuellbrook/directory/DomainAccount.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "core/directory/CSelDomainUsersInfo.h"
+#include "core/directory/DomainAccount.h"
+#include "core/reports/ReportFiles.h"
+#include "core/settings/ScheduleFile.h"
 #include "platform/datetime/DateTime.h"
 
 class CReportTable;

@@ -6,12 +6,12 @@
 
 #include <unistd.h>
 
-#include "TorvikQuellbrook/reports/ActionLogReader.h"
-#include "TorvikQuellbrook/reports/PerformedActionsSearch.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/reports/ActionLogReader.h"
+#include "core/reports/PerformedActionsSearch.h"
+#include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/CReportResultTable.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 #include "platform/text/LeadingNumber.h"
 
 namespace

@@ -1,9 +1,9 @@
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 
-#include "TorvikQuellbrook/reports/CReportTable.h"
-#include "TorvikQuellbrook/settings/DomainFolder.h"
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
-#include "platform/FolderTree.h"
+#include "core/reports/CReportTable.h"
+#include "core/settings/DomainFolder.h"
+#include "core/settings/ScheduleFile.h"
+#include "platform/files/FolderTree.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/reports/ReportFiles.h"
 #include "platform/datetime/DateTime.h"
 
 class CReportTable;

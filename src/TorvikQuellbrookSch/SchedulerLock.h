@@ -1,6 +1,6 @@
 #pragma once
 // The scheduler's lock name lives with the lock code, where the main program's probe finds it too.
-#include "platform/InstanceLock.h"
+#include "platform/service/InstanceLock.h"
 
 #include <wx/datetime.h>
 

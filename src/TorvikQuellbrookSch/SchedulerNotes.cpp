@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/ShownText.h"

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/directory/DomainAccount.h"
+#include "core/directory/DomainAccount.h"
 #include "TorvikQuellbrookSch/AlertRunRequest.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"

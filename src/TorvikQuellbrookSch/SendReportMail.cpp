@@ -5,12 +5,12 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/reports/AlertMailTable.h"
-#include "TorvikQuellbrook/reports/CDovivMailManager.h"
-#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "core/reports/AlertMailTable.h"
+#include "core/reports/CDovivMailManager.h"
+#include "core/reports/MailDataFile.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 #include "platform/files/FileIo.h"
 #include "platform/protect/DataProtection.h"
 #include "platform/text/LeadingNumber.h"

@@ -4,7 +4,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/settings/EmailSettingsFile.h"
 
 // Every mail of the scheduler: the alert and action notifications and the schedules' report
 // mails. Each is sent through the scheduler's mail manager, and a copy of it is kept as a message

@@ -9,15 +9,15 @@
 
 #include <wx/app.h>
 
-#include "TorvikQuellbrook/reports/MailDataFile.h"
+#include "core/reports/MailDataFile.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 #include "TorvikQuellbrookSch/SchedulerLock.h"
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
-#include "platform/InstanceLock.h"
-#include "platform/NetworkWaits.h"
-#include "platform/ProgramFolder.h"
+#include "platform/service/InstanceLock.h"
+#include "platform/process/NetworkWaits.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 
 namespace

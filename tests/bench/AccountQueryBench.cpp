@@ -7,7 +7,7 @@
 // TQB_BENCH_ROUNDS times (default 3); the best and the spread are printed.
 // Run by account-query-bench.sh inside the peers' namespace, with peers.env in the environment.
 // Usage: tqb_query_bench
-#include "TorvikQuellbrook/directory/AccountQuery.h"
+#include "core/directory/AccountQuery.h"
 
 #include <algorithm>
 #include <chrono>

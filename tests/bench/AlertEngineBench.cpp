@@ -21,15 +21,15 @@
 
 #include <sys/stat.h>
 
-#include "TorvikQuellbrook/directory/AccountQuery.h"
-#include "TorvikQuellbrook/reports/ActionLog.h"
-#include "TorvikQuellbrook/reports/DashboardCounts.h"
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "TorvikQuellbrook/settings/ActionTemplateFile.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/directory/AccountQuery.h"
+#include "core/reports/ActionLog.h"
+#include "core/reports/DashboardCounts.h"
+#include "core/reports/MailDataFile.h"
+#include "core/settings/ActionTemplateFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"

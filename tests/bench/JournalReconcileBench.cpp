@@ -15,9 +15,9 @@
 
 #include <unistd.h>
 
-#include "TorvikQuellbrook/reports/ActionLog.h"
+#include "core/reports/ActionLog.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/adsi/AdsSession.h"
 #include "support/LdapAdmin.h"
 #include "support/TempFolder.h"

@@ -2,7 +2,7 @@
 // filters it by one search box and writes every row as HTML; prints each step's time per size and
 // how it grew against n log n.
 // Usage: tqb_grid_bench [rows ...]   (default 10000 100000)
-#include "TorvikQuellbrook/reports/CReportTable.h"
+#include "core/reports/CReportTable.h"
 
 #include <chrono>
 #include <cmath>

@@ -4,8 +4,8 @@
 // are printed as "ratio NAME X" lines, the PDF's size as "pdf_bytes NAME N" and the CPU time of
 // all its threads as "pdf_cpu_seconds NAME S".
 // Usage: tqb_report_bench [rows ...]   (default 1000 10000 50000)
-#include "TorvikQuellbrook/reports/CReportTable.h"
-#include "TorvikQuellbrook/reports/ReportFiles.h"
+#include "core/reports/CReportTable.h"
+#include "core/reports/ReportFiles.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ReportFile.h"
 

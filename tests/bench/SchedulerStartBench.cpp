@@ -41,11 +41,11 @@
 #include <thread>
 #include <vector>
 
-#include "TorvikQuellbrook/reports/MailDataFile.h"
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "core/reports/MailDataFile.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/EmailSettingsFile.h"
+#include "core/settings/ScheduleFile.h"
 #include "support/CountingRelay.h"
 #include "support/HangUpPort.h"
 #include "support/ChildProcess.h"

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/AddDomain.h"
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
-#include "platform/ProgramFolder.h"
+#include "core/settings/AddDomain.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "core/settings/EmailSettingsFile.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/datetime/DateTime.h"
 
 TEST(SampleAlertSetup, DISABLED_AddsTheDomainItsMailServerAndAnAlertTwoMinutesAhead)

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/EmailSettingsFile.h"
 #include "support/PeerEnv.h"
 
 /// Makes the domain folder's settings subfolders, then writes its connection and mail settings.

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ProcessRunner.h"
+#include "platform/process/ProcessRunner.h"
 #include "support/TempFolder.h"
 
 namespace

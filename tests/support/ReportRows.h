@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TorvikQuellbrook/reports/CReportTable.h"
+#include "core/reports/CReportTable.h"
 
 inline std::vector<std::string> RowTexts(const CReportRow& row)
 {

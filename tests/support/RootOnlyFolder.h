@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 
 /// A folder only root may change, up to the top, for programs the service may run: the test

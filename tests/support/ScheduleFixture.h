@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/ConnectionFile.h"
-#include "TorvikQuellbrook/settings/EmailSettingsFile.h"
-#include "TorvikQuellbrook/settings/ScheduleFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/EmailSettingsFile.h"
+#include "core/settings/ScheduleFile.h"
 
 /// A domain folder with its connection file, its mail settings and schedule files, as the
 /// settings pages write them.

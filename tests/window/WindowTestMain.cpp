@@ -5,8 +5,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "TorvikQuellbrook/shell/DesktopSettings.h"
-#include "TorvikQuellbrook/shell/windows/CTorvikQuellbrookApp.h"
+#include "TorvikQuellbrook/frame/DesktopSettings.h"
+#include "TorvikQuellbrook/frame/CTorvikQuellbrookApp.h"
 #include "support/ControllersUp.h"
 #include "window/GtkLog.h"
 

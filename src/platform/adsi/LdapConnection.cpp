@@ -11,7 +11,7 @@
 
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/LdapSettings.h"
-#include "platform/NetworkWaits.h"
+#include "platform/process/NetworkWaits.h"
 #include "platform/text/SecretText.h"
 
 namespace

@@ -17,7 +17,7 @@
 
 #include <wx/filename.h>
 
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 
 namespace
 {

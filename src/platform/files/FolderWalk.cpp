@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/NativePath.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/ProgramFolder.h"
 
 CFileDescriptor& CFileDescriptor::operator=(CFileDescriptor&& other) noexcept
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/ProcessRunner.h"
+#include "platform/process/ProcessRunner.h"
 
 ExternalProgramRun RunExternalProgram(const wxString& strProgram, const std::vector<wxString>& args)
 {

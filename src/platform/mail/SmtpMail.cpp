@@ -20,7 +20,7 @@
 #include <vmime/utility/encoder/qpEncoder.hpp>
 #include <vmime/vmime.hpp>
 
-#include "platform/NetworkWaits.h"
+#include "platform/process/NetworkWaits.h"
 #include "platform/files/FileIo.h"
 
 const char kSystemRootCaFile[] = "/etc/ssl/certs/ca-certificates.crt";

@@ -19,8 +19,8 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
-#include "platform/NativePath.h"
-#include "platform/ProcessRunner.h"
+#include "platform/files/NativePath.h"
+#include "platform/process/ProcessRunner.h"
 #include "platform/files/FileIo.h"
 
 namespace

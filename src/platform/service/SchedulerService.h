@@ -3,7 +3,7 @@
 
 #include <wx/string.h>
 
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/FileResult.h"
 
 // The service that keeps the scheduler running: a systemd unit that runs the launcher of the

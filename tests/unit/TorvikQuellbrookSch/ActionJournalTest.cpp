@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TorvikQuellbrookSch/ActionJournal.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/adsi/AdsSession.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/directory/CSelDomainUsersInfo.h"
+#include "core/directory/CSelDomainUsersInfo.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
 
 namespace

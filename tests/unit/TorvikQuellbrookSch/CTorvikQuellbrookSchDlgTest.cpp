@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"

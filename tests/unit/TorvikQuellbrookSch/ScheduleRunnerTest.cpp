@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/DomainFolder.h"
+#include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LeBytes.h"
 #include "support/ScheduleFixture.h"

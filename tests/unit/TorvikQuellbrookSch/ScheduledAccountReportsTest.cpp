@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/reports/CReportTable.h"
+#include "core/reports/CReportTable.h"
 #include "TorvikQuellbrookSch/ScheduledAccountReports.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrookSch/ScheduledActionReports.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/text/Utf16.h"
 #include "support/ActionLogLines.h"
 #include "support/LeBytes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
-#include "unit/TorvikQuellbrook/reports/PdfTestTools.h"
+#include "unit/core/reports/PdfTestTools.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 
 #include "TorvikQuellbrookSch/CReportResultTable.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
-#include "unit/TorvikQuellbrook/reports/PdfTestTools.h"
+#include "unit/core/reports/PdfTestTools.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TorvikQuellbrook/settings/AlertSettingsFile.h"
+#include "core/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/HangUpPort.h"
 #include "support/ScheduleFixture.h"

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/InstanceLock.h"
+#include "platform/service/InstanceLock.h"
 #include "support/ChildProcess.h"
 #include "support/HoldingProcess.h"
 #include "support/LeBytes.h"

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 #include "platform/files/FileIo.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/SettingsFile.h"
 #include "support/TempFolder.h"

@@ -10,7 +10,7 @@
 
 #include <wx/init.h>
 
-#include "platform/ProgramFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
 #include "support/PeerEnv.h"
 #include "support/RootOnlyFolder.h"

@@ -1,0 +1,61 @@
+#pragma once
+#include <vector>
+
+#include <wx/panel.h>
+
+#include "TorvikQuellbrook/controls/CHostedPage.h"
+
+/// One line of the page table: the page of an index, its caption, and how it is made for a tab's domain.
+struct HostedPageEntry
+{
+    int m_nIndex;
+    const char* m_szCaption;
+    CHostedPage* (*m_create)(wxWindow* pHost, const DomainOfTab& domain);
+};
+
+/// The pages a domain view shows, one line each; an index without a line shows an empty page.
+const std::vector<HostedPageEntry>& RightPageTable();
+
+/// The right half of a domain view: owns the content pages of the tab's domain, shows one at a time
+/// under a caption band with the page's picture and caption, and refreshes a page each time it is
+/// shown. A new view starts on the dashboard.
+class CDomainRightPage : public wxPanel
+{
+public:
+    CDomainRightPage(wxWindow* pParent, const DomainOfTab& domain,
+                     const std::vector<HostedPageEntry>& table = RightPageTable());
+    CDomainRightPage(const CDomainRightPage&) = delete;
+    CDomainRightPage& operator=(const CDomainRightPage&) = delete;
+
+    /// Hides every page, prepares and shows the page of the index, focuses its control, and keeps
+    /// the index as the current page (also when no page belongs to it).
+    void ShowPage(int nIndex);
+    /// Hands the domain to the dashboard while it is the page shown.
+    void SetPageDomain(const wxString& strDomain);
+    /// Passes the wheel to the page shown when it is one of the settings pages that scroll.
+    void ForwardMouseWheel(wxMouseEvent& event);
+
+    int GetCurrentPage() const { return m_nCurrentPage; }
+    wxString GetCaption() const { return m_strCaption; }
+    /// The page of an index; null when the table has none.
+    CHostedPage* GetPage(int nIndex) const;
+    const DomainOfTab& GetDomain() const { return m_domain; }
+
+    /// Paints the band, caption, frames and page picture as the window shows them.
+    void Paint(wxDC& dc);
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+    DomainOfTab m_domain;
+    struct Slot
+    {
+        int m_nIndex;
+        wxString m_strCaption;
+        CHostedPage* m_pPage;
+    };
+    std::vector<Slot> m_pages;
+    wxString m_strCaption;
+    int m_nCurrentPage = -1;
+};

@@ -1,0 +1,43 @@
+#pragma once
+#include <wx/panel.h>
+
+#include "TorvikQuellbrook/controls/CHostedPage.h"
+
+class CDomainLeftPage;
+class CDomainRightPage;
+class CPrivateMessageEvent;
+class CSSplitter;
+
+/// What fills one domain tab: the task pane on the left and the page host on the right, in a
+/// splitter. The tab hands it its domain; each activation of the tab (WM_DOMAIN_TAB_ACTIVATED)
+/// test-binds the domain and hands it to the pages, showing the dashboard when the bind fails.
+class CDomainView : public wxPanel
+{
+public:
+    CDomainView(wxWindow* pParent, wxWindowID nId, const DomainOfTab& domain);
+    CDomainView(const CDomainView&) = delete;
+    CDomainView& operator=(const CDomainView&) = delete;
+
+    /// Hands the domain to the page host, which passes it to the dashboard while that is shown.
+    void SetDomain(const wxString& strDomain);
+
+    const DomainOfTab& GetDomain() const { return m_domain; }
+    CDomainLeftPage* GetLeftPage() const { return m_pLeftPage; }
+    CDomainRightPage* GetRightPage() const { return m_pRightPage; }
+    CSSplitter* GetSplitter() const { return m_pSplitter; }
+
+    /// The gap centre a new view starts with.
+    static constexpr int INITIAL_SPLIT_POSITION = 220;
+
+private:
+    void OnInitialLoad(CPrivateMessageEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+
+    DomainOfTab m_domain;
+    CSSplitter* m_pSplitter = nullptr;
+    CDomainLeftPage* m_pLeftPage = nullptr;
+    CDomainRightPage* m_pRightPage = nullptr;
+    /// Set while a wheel event is being forwarded, so that it is not forwarded again.
+    bool m_bWheelGuard = false;
+};

@@ -1,0 +1,84 @@
+#include "TorvikQuellbrook/pickers/CSelOUs.h"
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include "core/directory/OUListings.h"
+#include "TorvikQuellbrook/pickers/PickerShared.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/controls/CGenericListCtrl.h"
+#include "TorvikQuellbrook/controls/TqbMessageBox.h"
+
+wxBEGIN_EVENT_TABLE(CSelOUs, wxDialog)
+    EVT_BUTTON(wxID_OK, CSelOUs::OnOK)
+    EVT_PAINT(CSelOUs::OnPaint)
+wxEND_EVENT_TABLE()
+
+CSelOUs::CSelOUs(wxWindow* pParent)
+    : FittedDialog(pParent, wxID_ANY, "All OUs", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+{
+    SetBackgroundColour(*wxWHITE);
+    auto* pInstruction =
+        new wxStaticText(this, IDC_SELOUS_INSTRUCTION, "Please select OU where inactive account will be moved.");
+    StyleInstruction(*pInstruction);
+    ouList = new CGenericListCtrl(this, IDC_SELOUS_LIST, wxDefaultPosition, wxDefaultSize,
+                                  wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN);
+    auto* pOk = new wxButton(this, wxID_OK, "OK");
+    auto* pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    pOk->SetDefault();
+    LayOutListPicker(*this, *pInstruction, *ouList, wxSize(560, 340), *pOk, *pCancel);
+
+    ouList->AppendColumn("OU Name", wxLIST_FORMAT_LEFT, 250);
+    ouList->AppendColumn("OU Distinguished Name", wxLIST_FORMAT_LEFT, 392);
+    // The rows keep the directory's order.
+    ouList->m_nExcludedSortColumn = CGenericListCtrl::kSortOff;
+}
+
+void CSelOUs::SetDomain(const wxString& strFolder, const wxString& strName)
+{
+    m_strDomainFolder = strFolder;
+    m_strDomainName = strName;
+}
+
+int CSelOUs::ShowModal()
+{
+    if (!FillOUList())
+        return wxID_OK;
+    return FittedDialog::ShowModal();
+}
+
+bool CSelOUs::FillOUList()
+{
+    const wxString strFolder = m_strDomainFolder.empty() ? ResolveDomainFolder(m_strDomainName) : m_strDomainFolder;
+    ConnectionSettings settings;
+    if (!BindPickerDomain(this, strFolder, PickerBindFailure::EditSettings, settings))
+        return false;
+    ouList->DeleteAllItems();
+    CDomainOUsList units;
+    // A listing that fails after the bind leaves the list empty; OK then asks for a row.
+    if (!LoadOUList(units, settings.m_account))
+        return true;
+    for (const CDomainOUsData& unit : units)
+    {
+        const long nRow = ouList->InsertItem(ouList->GetItemCount(), unit.name);
+        ouList->SetItem(nRow, 1, unit.distinguishedName);
+    }
+    return true;
+}
+
+void CSelOUs::OnOK(wxCommandEvent&)
+{
+    const long nRow = ouList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (nRow < 0)
+    {
+        TqbMessageBox(SELECT_OU_TEXT, wxOK, this);
+        return;
+    }
+    selectedOUDN = ouList->GetItemText(nRow, 1);
+    EndModal(wxID_OK);
+}
+
+void CSelOUs::OnPaint(wxPaintEvent&)
+{
+    PaintPickerBand(*this, PICKER_BAND_ROWS);
+}

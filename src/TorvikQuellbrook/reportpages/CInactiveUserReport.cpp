@@ -1,0 +1,35 @@
+#include "TorvikQuellbrook/reportpages/CInactiveUserReport.h"
+
+#include "core/settings/ScheduleWizardChecks.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
+
+namespace
+{
+AccountReportPageSpec InactiveSpec()
+{
+    AccountReportPageSpec spec;
+    spec.m_strReportName = INACTIVE_REPORT_NAME;
+    spec.m_strHeading = "List of Accounts who have not logged in during selected period.";
+    spec.m_nGenerateId = IDC_INACTIVE_GENERATE;
+    spec.m_columns.assign(std::begin(INACTIVE_COLUMNS), std::end(INACTIVE_COLUMNS));
+    // This page shows the types in upper case.
+    spec.m_accountTypeItems.assign(std::begin(ACCOUNT_TYPE_TEXTS), std::end(ACCOUNT_TYPE_TEXTS));
+    spec.m_periods.assign(std::begin(INACTIVE_PERIODS), std::end(INACTIVE_PERIODS));
+    spec.m_strDaysTooMany = MSG_DAYS_TOO_MANY;
+    spec.m_nProgressMessage = WM_INACTIVE_PROGRESS;
+    spec.m_nScheduleReportIndex = kInactiveReportIndex;
+    spec.m_nScheduleId = IDC_INACTIVE_SCHEDULE;
+    spec.m_search = &SearchInactiveAccounts;
+    return spec;
+}
+}
+
+CInactiveUserReport::CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain)
+    : CAccountReportPage(pHost, domain, InactiveSpec())
+{
+}
+
+ReportHeader CInactiveUserReport::CurrentHeader(bool) const
+{
+    return InactiveReportHeader(GetLastSearch(), GetDomain().m_strName, RowCount());
+}

@@ -1,0 +1,112 @@
+#pragma once
+#include "TorvikQuellbrook/controls/CPropertyPageExGen.h"
+
+class CScheduledReportSheet;
+struct ReportSelection;
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxTextCtrl;
+
+// Control ids of the report selection page.
+constexpr int IDC_SRT_FAMILY = 1375;
+constexpr int IDC_SRT_OU_LABEL = 1226;
+constexpr int IDC_SRT_OU_TEXT = 1140;
+constexpr int IDC_SRT_SELECT_OUS = 1141;
+constexpr int IDC_SRT_ACTION_PERIOD_LABEL = 1377;
+constexpr int IDC_SRT_ACTION_PERIOD = 1376;
+constexpr int IDC_SRT_ACTION_DAYS = 1378;
+constexpr int IDC_SRT_ACTION_DAYS_LABEL = 1379;
+constexpr int IDC_SRT_INACTIVE = 1072;
+constexpr int IDC_SRT_INACTIVE_TYPE = 1324;
+constexpr int IDC_SRT_INACTIVE_PERIOD = 1074;
+constexpr int IDC_SRT_INACTIVE_DAYS = 1225;
+constexpr int IDC_SRT_INACTIVE_DAYS_LABEL = 1228;
+constexpr int IDC_SRT_REAL_LAST_LOGON = 1071;
+constexpr int IDC_SRT_REAL_LAST_LOGON_TYPE = 1323;
+constexpr int IDC_SRT_REAL_LAST_LOGON_PERIOD = 1075;
+constexpr int IDC_SRT_REAL_LAST_LOGON_DAYS = 1224;
+constexpr int IDC_SRT_REAL_LAST_LOGON_DAYS_LABEL = 1227;
+constexpr int IDC_SRT_NEVER_LOGGED_ON = 1070;
+constexpr int IDC_SRT_NEVER_LOGGED_ON_TYPE = 1280;
+constexpr int IDC_SRT_ALL_ACTION = 1357;
+constexpr int IDC_SRT_ALL_ACTION_TYPE = 1362;
+constexpr int IDC_SRT_SET_PASSWORD = 1358;
+constexpr int IDC_SRT_DISABLED = 1359;
+constexpr int IDC_SRT_DISABLED_TYPE = 1364;
+constexpr int IDC_SRT_MOVED = 1360;
+constexpr int IDC_SRT_MOVED_TYPE = 1365;
+constexpr int IDC_SRT_DELETED = 1361;
+constexpr int IDC_SRT_DELETED_TYPE = 1366;
+constexpr int IDC_SRT_DONT_SEND_BLANK = 1339;
+
+/// Page 1 of the schedule wizard: the report family, its reports with their period and account
+/// type, the units (account reports) and the blank-report choice. Shows a preset report, or the
+/// stored schedule when modifying; Next checks the choice and stores it in the sheet.
+class CSchedule_ReportType : public CPropertyPageExGen
+{
+public:
+    explicit CSchedule_ReportType(CScheduledReportSheet* pSheet);
+
+    // Filled by the sheet's PresetReport.
+    bool m_bFromReport = false;
+    int m_nReportIndex = -1;
+    int m_nPeriodIndex = 0;
+    int m_nAccountTypeIndex = 0;
+
+private:
+    void OnInitDialog();
+    void FillModifyAccount();
+    void FillModifyAction();
+    void FillNew();
+    void FillPresetAccount();
+    void FillPresetAction();
+    void ReadSelection(ReportSelection& selection) const;
+
+    void OnPageChanged(wxWizardEvent& event);
+    void OnPageChanging(wxWizardEvent& event);
+    void OnReportTypeChange(wxCommandEvent& event);
+    void OnAccountReportCheck(wxCommandEvent& event);
+    void OnActionReportCheck(wxCommandEvent& event);
+    void OnPeriodChange(wxCommandEvent& event);
+    void OnSelectOUs(wxCommandEvent& event);
+    void ShowFamily();
+    /// Shows the controls of one family and hides the other's, the day fields left as they are.
+    void ShowFamilyControls(bool bAccount);
+    void UpdateAccountReportControls();
+    void UpdateActionReportControls();
+
+    CScheduledReportSheet* m_pSheet;
+    bool m_bInitialised = false;
+
+    wxChoice* m_pFamily = nullptr;
+    wxWindow* m_pOULabel = nullptr;
+    wxTextCtrl* m_pOUText = nullptr;
+    wxButton* m_pSelectOUs = nullptr;
+    wxWindow* m_pActionPeriodLabel = nullptr;
+    wxChoice* m_pActionPeriod = nullptr;
+    wxTextCtrl* m_pActionDays = nullptr;
+    wxWindow* m_pActionDaysLabel = nullptr;
+    wxCheckBox* m_pInactive = nullptr;
+    wxChoice* m_pInactiveType = nullptr;
+    wxChoice* m_pInactivePeriod = nullptr;
+    wxTextCtrl* m_pInactiveDays = nullptr;
+    wxWindow* m_pInactiveDaysLabel = nullptr;
+    wxCheckBox* m_pRealLastLogon = nullptr;
+    wxChoice* m_pRealLastLogonType = nullptr;
+    wxChoice* m_pRealLastLogonPeriod = nullptr;
+    wxTextCtrl* m_pRealLastLogonDays = nullptr;
+    wxWindow* m_pRealLastLogonDaysLabel = nullptr;
+    wxCheckBox* m_pNeverLoggedOn = nullptr;
+    wxChoice* m_pNeverLoggedOnType = nullptr;
+    wxCheckBox* m_pAllAction = nullptr;
+    wxChoice* m_pAllActionType = nullptr;
+    wxCheckBox* m_pSetPassword = nullptr;
+    wxCheckBox* m_pDisabled = nullptr;
+    wxChoice* m_pDisabledType = nullptr;
+    wxCheckBox* m_pMoved = nullptr;
+    wxChoice* m_pMovedType = nullptr;
+    wxCheckBox* m_pDeleted = nullptr;
+    wxChoice* m_pDeletedType = nullptr;
+    wxCheckBox* m_pDontSendBlank = nullptr;
+};

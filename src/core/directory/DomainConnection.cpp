@@ -1,0 +1,131 @@
+#include "core/directory/DomainConnection.h"
+
+#include <memory>
+
+#include "platform/adsi/AdsObject.h"
+#include "platform/adsi/AdsPath.h"
+#include "platform/adsi/AdsSession.h"
+#include "platform/adsi/DcLocator.h"
+
+namespace
+{
+// The first value of an attribute as text.
+HRESULT GetText(AdsObject& object, const wxString& strAttribute, wxString& strText)
+{
+    AdsValues values;
+    const HRESULT hr = object.Get(strAttribute, values);
+    if (SUCCEEDED(hr))
+        strText = values.front().m_strText;
+    return hr;
+}
+
+HRESULT OpenSecure(const wxString& strPath, const wxString& strUser, const wxString& strPassword,
+                   std::unique_ptr<AdsObject>& object)
+{
+    return ADsOpenObject(strPath, strUser, strPassword, ADS_SECURE_AUTHENTICATION, object);
+}
+}
+
+bool TestDomainBind(const DomainAccount& account, wxString& strError)
+{
+    AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword);
+    return TestDomainBind(session, strError);
+}
+
+HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext)
+{
+    strNamingContext.clear();
+    return session.Run([&] {
+        std::unique_ptr<AdsObject> rootDSE;
+        HRESULT hr = session.BindRootDSE(rootDSE);
+        if (SUCCEEDED(hr))
+            hr = rootDSE->GetInfoEx({"defaultNamingContext"});
+        AdsValues values;
+        if (SUCCEEDED(hr) && SUCCEEDED(rootDSE->Get("defaultNamingContext", values)))
+            strNamingContext = values.front().m_strText;
+        return hr;
+    });
+}
+
+bool TestDomainBind(AdsSession& session, wxString& strError)
+{
+    wxString strNamingContext;
+    HRESULT hr = ReadNamingContext(session, strNamingContext);
+    if (SUCCEEDED(hr) && strNamingContext.empty())
+        hr = E_ADS_PROPERTY_NOT_FOUND;
+    // Read once, which proves the domain's own object is there to be bound.
+    if (SUCCEEDED(hr))
+        hr = session.Run([&] {
+            std::unique_ptr<AdsObject> domain;
+            const HRESULT hrBind = session.Bind(strNamingContext, domain);
+            return SUCCEEDED(hrBind) ? domain->GetInfoEx({}) : hrBind;
+        });
+    if (FAILED(hr))
+    {
+        strError = BindErrorText(hr);
+        return false;
+    }
+    return true;
+}
+
+wxString BindErrorText(HRESULT hr)
+{
+    return hr == HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE) ? kInvalidCredentialText : kDomainNotContactedText;
+}
+
+DomainLookup GetDomainNameFromPartitions(const DomainAccount& account)
+{
+    const wxString& strUser = account.m_strUser;
+    const wxString& strPassword = account.m_strPassword;
+    wxString strFound = account.m_strServer;
+    wxString strDcName;
+    if (DsGetPdcName(account.m_strServer, strDcName) == 0)
+    {
+        strFound = strDcName;
+        strFound.Replace("\\", "");
+    }
+
+    DomainLookup lookup;
+    std::unique_ptr<AdsObject> rootDSE;
+    HRESULT hr = OpenSecure("LDAP://" + strFound + "/rootDSE", strUser, strPassword, rootDSE);
+    wxString strConfiguration, strDefault;
+    if (SUCCEEDED(hr))
+        hr = GetText(*rootDSE, "ConfigurationNamingContext", strConfiguration);
+    if (SUCCEEDED(hr))
+        hr = GetText(*rootDSE, "DefaultNamingContext", strDefault);
+    std::unique_ptr<AdsObject> configuration;
+    if (SUCCEEDED(hr))
+        hr = OpenSecure(BuildAdsPath(strFound, strConfiguration), strUser, strPassword, configuration);
+    if (FAILED(hr))
+    {
+        lookup.m_hr = hr;
+        lookup.m_strError = BindErrorText(hr);
+        return lookup;
+    }
+    lookup.m_strNetBIOSName = GetDomainNetBIOSName(BuildAdsPath(strFound, "CN=Partitions," + strConfiguration),
+                                                   strDefault, strUser, strPassword);
+    lookup.m_strServer = strFound;
+    return lookup;
+}
+
+wxString GetDomainNetBIOSName(const wxString& strPartitionsPath, const wxString& strDefaultNamingContext,
+                              const wxString& strUser, const wxString& strPassword)
+{
+    std::unique_ptr<AdsObject> partitions;
+    if (FAILED(OpenSecure(strPartitionsPath, strUser, strPassword, partitions)))
+        return wxString();
+    std::unique_ptr<AdsEnumerator> children;
+    if (FAILED(partitions->BuildEnumerator(children)))
+        return wxString();
+    const wxString strWanted = strDefaultNamingContext.Lower();
+    wxString strResult;
+    std::unique_ptr<AdsObject> child;
+    while (children->Next(child) == S_OK)
+    {
+        wxString strContext, strName;
+        if (SUCCEEDED(GetText(*child, "nCName", strContext)) && strContext.Lower() == strWanted &&
+            SUCCEEDED(GetText(*child, "nETBIOSName", strName)))
+            strResult = strName;
+    }
+    return strResult;
+}

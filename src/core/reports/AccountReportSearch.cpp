@@ -1,0 +1,209 @@
+#include "core/reports/AccountReportSearch.h"
+
+#include <wx/crt.h>
+
+#include "core/directory/AccountQuery.h"
+#include "core/directory/DomainConnection.h"
+#include "core/settings/ConnectionFile.h"
+#include "platform/datetime/DaysBeforeToday.h"
+
+namespace
+{
+constexpr int kProgressEvery = 50;
+}
+
+wxString CheckCustomDays(const wxString& strDaysText, const wxString& strTooMany)
+{
+    if (strDaysText.empty())
+        return MSG_ENTER_DAYS;
+    if (wxAtol(strDaysText) > 99999)
+        return strTooMany;
+    return wxString();
+}
+
+int PeriodDays(const wxString& strPeriodText, const wxString& strDaysText)
+{
+    const struct
+    {
+        const char* m_szText;
+        int m_nDays;
+    } fixed[] = {{"Last 1 Day", 1}, {"Last 7 Days", 7}, {"Last 15 Days", 15}, {"Last 30 Days", 30}};
+    for (const auto& period : fixed)
+        if (strPeriodText == period.m_szText)
+            return period.m_nDays;
+    return static_cast<int>(wxAtol(strDaysText));
+}
+
+wxString PeriodHeaderText(const wxString& strPeriod)
+{
+    return strPeriod.Contains("Day") ? strPeriod : "Last " + strPeriod + " Day(s)";
+}
+
+bool PassesAccountTypeFilter(const CSelDomainUsersInfo& record, int nAccountType)
+{
+    if (nAccountType == 1)
+        return record.accountType.CmpNoCase("computer") != 0;
+    if (nAccountType == 2)
+        return record.accountType.CmpNoCase("user") != 0;
+    return true;
+}
+
+bool HasNoLastLogon(const CSelDomainUsersInfo& record)
+{
+    return !record.lastLogonTime.IsValid() || record.lastLogonTime.IsZero();
+}
+
+wxString MailCell(const CSelDomainUsersInfo& record)
+{
+    return record.mail.empty() ? NOT_AVAILABLE_CELL : record.mail;
+}
+
+wxString CreatedCell(const CSelDomainUsersInfo& record)
+{
+    if (!record.whenCreatedTime.IsValid() || record.whenCreatedTime.IsZero())
+        return NO_DATE_CELL;
+    return record.whenCreatedTime.Format(REPORT_DATE_FORMAT);
+}
+
+void AppendLastLogonCells(const CSelDomainUsersInfo& record, const CDateTime& now, CReportRow& row)
+{
+    if (HasNoLastLogon(record))
+    {
+        row.emplace_back(NEVER_LOGON_CELL);
+        row.emplace_back(NEVER_LOGON_CELL);
+    }
+    else
+    {
+        row.emplace_back(record.lastLogonTime.Format(REPORT_DATE_FORMAT));
+        row.emplace_back(static_cast<int32_t>(DaysBeforeToday(record.lastLogonTime, now)));
+    }
+}
+
+AccountListing ListAccounts(const CSelDomainUsersList& accounts, int nAccountType, const CDateTime& now,
+                            const AccountRowMaker& makeRow, std::vector<CReportRow>& rows,
+                            const std::function<void(int, std::vector<CReportRow>&)>& onProgress,
+                            const std::atomic<bool>* pStop)
+{
+    AccountListing listing;
+    for (const CSelDomainUsersInfo& record : accounts)
+    {
+        if (pStop && pStop->load())
+        {
+            listing.m_bStopped = true;
+            break;
+        }
+        if (!PassesAccountTypeFilter(record, nAccountType))
+            continue;
+        CReportRow row;
+        if (!makeRow(record, now, row))
+            continue;
+        rows.push_back(std::move(row));
+        const int nBefore = listing.m_nRows++;
+        if (nBefore % kProgressEvery == 0 && nBefore > kProgressEvery && onProgress)
+            onProgress(nBefore, rows);
+    }
+    return listing;
+}
+
+wxString UnavailableDCsLabel(const std::vector<wxString>& dcs)
+{
+    return "* " + UNAVAILABLE_DCS_TEXT + JoinTexts(dcs, ",");
+}
+
+wxString UnavailableDCsMessage(const std::vector<wxString>& dcs)
+{
+    return UNAVAILABLE_DCS_TEXT + "\r\n" + JoinTexts(dcs, ",\r\n");
+}
+
+wxString UnavailableDCsWarning(const std::vector<wxString>& dcs, int nRows)
+{
+    if (dcs.empty() || nRows <= 0)
+        return wxString();
+    return "* " + UNAVAILABLE_DCS_TEXT + " " + JoinTexts(dcs, ",");
+}
+
+AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const AccountSearchHooks& hooks,
+                                   const AccountRowMaker& makeRow)
+{
+    AccountSearchResult result;
+    const auto progress = [&](const wxString& strCount) {
+        if (hooks.m_onProgress)
+            hooks.m_onProgress(strCount, result.m_rows);
+    };
+    progress(wxString());
+
+    ConnectionSettings connection;
+    if (!ReadConnectionFile(inputs.m_strDomainFolder, connection))
+        connection = ConnectionSettings();
+    wxString strBindError;
+    if (!TestDomainBind(connection.m_account, strBindError))
+    {
+        result.m_message = AccountSearchResult::Message::BindFailed;
+        result.m_strMessage = "\"" + connection.m_strDomain + "\"" + strBindError;
+        return result;
+    }
+
+    AccountQueryContext context;
+    context.m_pStop = hooks.m_pStop;
+    std::vector<wxString> unavailable;
+    bool bQueried;
+    if (inputs.m_strUnitText == ALL_UNITS_TEXT)
+    {
+        context.m_bSubtree = 1;
+        bQueried = CollectDomainAccounts(context, unavailable, connection.m_strDomain, connection.m_account);
+    }
+    else
+    {
+        context.m_bSubtree = 0;
+        bQueried = CollectOUAccounts(context, unavailable, inputs.m_unitDNs, connection.m_strDomain,
+                                     connection.m_account);
+        result.m_unitNames = inputs.m_unitNames;
+        result.m_unitDNs = inputs.m_unitDNs;
+    }
+
+    const CDateTime now = CDateTime::Now();
+    result.m_bSearched = true;
+    result.m_unavailableDCs = unavailable;
+    result.m_strUnitText = inputs.m_strUnitText;
+    result.m_strPeriod = inputs.m_strPeriodText == CUSTOM_PERIOD_TEXT ? inputs.m_strDaysText : inputs.m_strPeriodText;
+    result.m_strGeneratedOn = now.Format(REPORT_DATE_FORMAT);
+    const int nAccountType = inputs.m_nAccountType >= 1 && inputs.m_nAccountType <= 2 ? inputs.m_nAccountType : 0;
+    result.m_strAccountType = ACCOUNT_TYPE_TEXTS[nAccountType];
+
+    if (hooks.m_pStop && hooks.m_pStop->load())
+    {
+        result.m_bStopped = true;
+        return result;
+    }
+    if (bQueried)
+    {
+        const AccountListing listing = ListAccounts(
+            context.m_accounts, nAccountType, now, makeRow, result.m_rows,
+            [&](int nCount, std::vector<CReportRow>&) { progress(wxString::Format("%d", nCount)); }, hooks.m_pStop);
+        result.m_nRows = listing.m_nRows;
+        if (listing.m_bStopped)
+        {
+            result.m_bStopped = true;
+            progress(wxString::Format("%d", result.m_nRows));
+            return result;
+        }
+    }
+    progress(wxString::Format("%d", result.m_nRows));
+    if (result.m_nRows == 0)
+    {
+        // A query that failed found nothing to judge: saying that no account matched would be wrong.
+        result.m_message = bQueried ? AccountSearchResult::Message::NoAccount : AccountSearchResult::Message::SearchFailed;
+        result.m_strMessage = bQueried ? MSG_NO_ACCOUNT_FOUND
+                                       : context.m_strError.empty() ? MSG_SEARCH_FAILED
+                                                                    : MSG_SEARCH_FAILED + "\n" + context.m_strError;
+    }
+    return result;
+}
+
+ReportHeader SearchReportHeader(const wxString& strReportName, const AccountSearchResult& search,
+                                const wxString& strDomainName, int nRows)
+{
+    return FillReportHeader(strReportName, search.m_strGeneratedOn, strDomainName, search.m_strUnitText,
+                            search.m_strAccountType, PeriodHeaderText(search.m_strPeriod), nRows,
+                            UnavailableDCsWarning(search.m_unavailableDCs, nRows));
+}

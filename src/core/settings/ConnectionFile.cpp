@@ -1,0 +1,102 @@
+#include "core/settings/ConnectionFile.h"
+
+#include "core/directory/PasswordCodec.h"
+#include "core/settings/DomainFolder.h"
+#include "platform/files/SettingsFile.h"
+
+namespace
+{
+constexpr int kFileMode = kDataFileMode;
+// Domain, user, stored password, server.
+constexpr size_t kConnectionLines = 4;
+}
+
+wxString ConnectionFilePath(const wxString& strDomainFolder)
+{
+    return strDomainFolder + "/AdsSetting/" + kAdsSettingFileName;
+}
+
+FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& file)
+{
+    const wxString strInfo = GetInfoFolder();
+    if (!strDomainFolder.StartsWith(strInfo))
+        return file.Read(ConnectionFilePath(strDomainFolder));
+    return file.ReadBelow(strInfo, strDomainFolder.Mid(strInfo.length()) + "/AdsSetting/" + kAdsSettingFileName);
+}
+
+wxString ConnectionFileDamage(const CSettingsFile& file)
+{
+    if (file.GetLineCount() != kConnectionLines)
+        return wxString::Format("it holds %zu lines, not %zu", file.GetLineCount(), kConnectionLines);
+    if (file.line(0).empty())
+        return "its domain line is empty";
+    return wxString();
+}
+
+bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings, wxString* pstrReason,
+                        bool* pbMissing)
+{
+    if (pbMissing)
+        *pbMissing = false;
+    CSettingsFile file;
+    if (strDomainFolder.empty())
+    {
+        if (pbMissing)
+            *pbMissing = true;
+        return false;
+    }
+    const FileResult read = ReadConnectionLines(strDomainFolder, file);
+    wxString strWhy = read ? ConnectionFileDamage(file) : read.m_strError;
+    if (!read || !strWhy.empty())
+    {
+        if (pbMissing && !read)
+        {
+            PathInfo info;
+            *pbMissing = StatPath(ConnectionFilePath(strDomainFolder), info) && info.m_kind == PathKind::Missing;
+        }
+        if (pstrReason)
+            *pstrReason = read ? DamagedFileText(ConnectionFilePath(strDomainFolder), strWhy) : strWhy;
+        return false;
+    }
+    settings.m_strDomain = file.line(0);
+    settings.m_account.m_strUser = file.line(1);
+    settings.m_account.m_strPassword = UnscrambleText(file.line(2));
+    settings.m_account.m_strServer = file.line(3);
+    return true;
+}
+
+bool ReadDomainSettings(const wxString& strDomainName, ConnectionSettings& settings)
+{
+    return ReadConnectionFile(ResolveDomainFolder(strDomainName), settings);
+}
+
+bool WriteStoredConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const DomainAccount& account,
+                               const wxString& strStoredPassword, wxString& strError)
+{
+    if (!IsSafeDomainFolderName(strDomain))
+    {
+        strError = wxString(kUnsafeNetBIOSNameText).Strip(wxString::both);
+        return false;
+    }
+    const wxString strPath = ConnectionFilePath(strDomainFolder);
+    const FileResult result = WriteSettingsFile(
+        strPath, {strDomain.Upper(), account.m_strUser, strStoredPassword, account.m_strServer}, false, kFileMode);
+    if (!result)
+    {
+        strError = CONNECTION_NOT_WRITTEN_TEXT + strPath;
+        return false;
+    }
+    return true;
+}
+
+bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const DomainAccount& account,
+                         wxString& strError)
+{
+    const wxString strStored = ScrambleText(account.m_strPassword);
+    if (strStored.empty() && !account.m_strPassword.empty())
+    {
+        strError = PASSWORD_NOT_PROTECTED_TEXT;
+        return false;
+    }
+    return WriteStoredConnectionFile(strDomainFolder, strDomain, account, strStored, strError);
+}

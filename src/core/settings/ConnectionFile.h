@@ -1,0 +1,55 @@
+#pragma once
+#include <wx/string.h>
+
+#include "core/directory/DomainAccount.h"
+#include "platform/files/FileIo.h"
+
+class CSettingsFile;
+
+// A domain's connection file, "info/<domain>/AdsSetting/AdsSettingFile": line 1 the domain,
+// 2 the user name, 3 the password in its protected form, 4 the server. The one reader and the
+// one writer of that file.
+
+/// The connection file's name.
+constexpr const char* kAdsSettingFileName = "AdsSettingFile";
+
+inline const wxString CONNECTION_NOT_WRITTEN_TEXT = "The domain's settings file could not be written:\n";
+inline const wxString PASSWORD_NOT_PROTECTED_TEXT =
+    "The password could not be protected on this computer, so the domain was not added.";
+
+/// What a connection file holds, the password decoded.
+struct ConnectionSettings
+{
+    wxString m_strDomain;
+    DomainAccount m_account;
+};
+
+/// The connection file of a domain folder (a path ResolveDomainFolder gave).
+wxString ConnectionFilePath(const wxString& strDomainFolder);
+
+/// Reads the lines of a domain folder's connection file, following no symbolic link below "info/".
+FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& file);
+
+/// Why a connection file's lines are not those of a whole file (four lines, the domain not empty;
+/// the server's line feed may be there or not); empty when they are.
+wxString ConnectionFileDamage(const CSettingsFile& file);
+
+/// Reads the connection file of a domain folder. False, with settings untouched, when the file
+/// cannot be read or is not whole (see ConnectionFileDamage); pstrReason (when given) then gets the
+/// path and why, and pbMissing whether there is no such file at all.
+[[nodiscard]] bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings,
+                                      wxString* pstrReason = nullptr, bool* pbMissing = nullptr);
+
+/// The same for the domain's folder under "info/", found as ResolveDomainFolder finds it.
+[[nodiscard]] bool ReadDomainSettings(const wxString& strDomainName, ConnectionSettings& settings);
+
+/// Writes a connection file whole: the domain in upper case, the user, strStoredPassword (already
+/// protected) and the server, three line feeds and none after the last line. False with the
+/// reason when the file could not be written.
+[[nodiscard]] bool WriteStoredConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,
+                                             const DomainAccount& account, const wxString& strStoredPassword,
+                                             wxString& strError);
+
+/// The same, protecting account.m_strPassword first; false with the reason when it cannot be protected.
+[[nodiscard]] bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,
+                                       const DomainAccount& account, wxString& strError);

@@ -1,0 +1,131 @@
+#pragma once
+#include <map>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "core/directory/DomainAccount.h"
+
+// The domain folders under "info/" in the program folder: finding a domain's folder, listing the
+// registered domains, creating a new domain's folder with its default files, rewriting its
+// connection file and removing it. Every path to a domain's files is built by ResolveDomainFolder.
+
+constexpr const char* kUnsafeNetBIOSNameText = " The domain's NetBIOS name cannot be used as a folder name !";
+
+/// The seven settings subfolders of a domain folder, in the order they are made.
+inline const wxString DOMAIN_SUBFOLDERS[] = {"AdsSetting",      "AlertSetting",    "EmailSetting", "EnableUserSetting",
+                                             "ScheduleSetting", "TemplateSetting", "ActionSetting"};
+
+inline const wxString DEFAULT_EMAIL_TEMPLATE1 = "Default Email Template1";
+inline const wxString DEFAULT_EMAIL_TEMPLATE2 = "Default Email Template2";
+inline const wxString DEFAULT_ACTION_TEMPLATE = "Do not perform any Action";
+inline const wxString DEFAULT_EMAIL_TEMPLATE1_COLUMNS =
+    "<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;LastLogon;AccountAge(days);AccountExpires;>";
+inline const wxString DEFAULT_EMAIL_TEMPLATE2_COLUMNS =
+    "<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;LastLogon;InactivityTime(days);"
+    "AccountAge(days);>";
+
+inline const wxString DOMAIN_EXISTS_TEXT = "\nDomain already exists in software.";
+inline const wxString NETBIOS_NAME_UNREAD_TEXT = "The NetBIOS name of the domain could not be read.";
+inline const wxString FOLDER_NOT_CREATED_TEXT = "The domain folder could not be created:\n";
+inline const wxString FOLDER_NOT_REMOVED_TEXT = "The domain folder could not be removed completely:\n";
+
+/// Whether a NetBIOS name may be a domain's folder name: 1 to 15 characters, none of
+/// \ / : * ? " < > | or the grave accent, and not "." or "..".
+bool IsSafeDomainFolderName(const wxString& strName);
+
+/// The program folder + "info/".
+wxString GetInfoFolder();
+
+/// The folders directly under "info/" as one listing saw them: their names sorted ordinally
+/// without regard to case (so that every run sees the same order), and a map by folded name
+/// through which each domain is resolved without listing "info/" again. Symbolic links, files and
+/// leftover temporary names are left out; a name that is not valid UTF-8 is kept apart, shown with
+/// its odd bytes as \xNN, since no path of the system's text can name it.
+class CDomainFolderListing
+{
+public:
+    /// Lists "info/" once; empty when it cannot be listed.
+    static CDomainFolderListing Take();
+
+    const std::vector<wxString>& Names() const { return m_names; }
+    const std::vector<wxString>& UnreadableNames() const { return m_unreadable; }
+
+    /// As ResolveDomainFolder, through this listing.
+    wxString Resolve(const wxString& strDomain) const;
+
+private:
+    std::vector<wxString> m_names;
+    std::vector<wxString> m_unreadable;
+    std::map<wxString, wxString> m_byFolded; ///< folded name -> the first listed name of that fold
+};
+
+/// How many times "info/" has been listed by this process: what a pass costs, for its tests.
+size_t InfoFolderListings();
+
+/// The names of the folders directly under "info/", as CDomainFolderListing gives them.
+std::vector<wxString> ListDomainFolders();
+
+/// The names of the regular files directly in a folder (links and leftover temporary names left
+/// out), sorted as ListDomainFolders sorts; empty when the folder cannot be listed.
+std::vector<wxString> ListFolderFiles(const wxString& strFolder);
+
+/// A listed domain folder and the name of the folder it resolves to.
+struct ResolvedDomainFolder
+{
+    wxString m_strListed;
+    wxString m_strResolved; ///< the name under "info/" that ResolveDomainFolder gives
+};
+
+/// The domain folders as ListDomainFolders gives them, each resolved; a folder that resolves to one
+/// already in the list (a twin that differs only in case or surrounding blanks) goes to twins
+/// instead, so that a domain runs once.
+std::vector<wxString> ListDistinctDomainFolders(std::vector<ResolvedDomainFolder>& twins);
+
+/// The same through a listing already taken.
+std::vector<wxString> DistinctDomainFolders(const CDomainFolderListing& listing,
+                                            std::vector<ResolvedDomainFolder>& twins);
+
+/// The path (no trailing "/") of the domain's folder: the listed folder whose name equals the
+/// domain without regard to case. Empty when there is none or the name could not be a folder name.
+wxString ResolveDomainFolder(const wxString& strDomain);
+
+/// One connection file found under "info/": its first line and the folder it is in.
+struct ConfiguredDomain
+{
+    wxString m_strDomain;
+    wxString m_strFolder; ///< the domain folder's path
+};
+
+/// The first line of each domain folder's connection file, in the order of ListDomainFolders.
+/// Other files in "AdsSetting" are ignored; a file that cannot be read, or is reached through a
+/// link, is left out.
+std::vector<ConfiguredDomain> GetConfiguredDomains();
+
+/// How creating a domain folder ended.
+enum class DomainFolderOutcome
+{
+    Created,
+    AlreadyExists,      ///< a folder of that name (in any case) is there; nothing written
+    NameUnread,         ///< the directory gave no NetBIOS name; nothing written
+    NameUnsafe,         ///< the name could not be a folder name; nothing written
+    PasswordUnprotected,///< the machine key could not protect the password; nothing written
+    FolderNotCreated,   ///< nothing written
+    ConnectionNotWritten///< the folder was made but holds no connection file; it was removed again
+};
+
+struct DomainFolderResult
+{
+    DomainFolderOutcome m_outcome = DomainFolderOutcome::Created;
+    wxString m_strFolder;  ///< the new folder's path when created
+    wxString m_strMessage; ///< what to tell the user; empty when created
+};
+
+/// Creates "info/" when missing, then the domain folder named strNetBIOSName with its seven
+/// subfolders, its connection file (the name in upper case, the account with the password
+/// protected) and the default templates.
+[[nodiscard]] DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const DomainAccount& account);
+
+/// Deletes a domain folder with everything in it, links removed and never followed. Refuses any
+/// path that is not a folder directly under "info/". True when the folder is gone.
+[[nodiscard]] bool RemoveDomainFolder(const wxString& strDomainFolder);

@@ -1,0 +1,224 @@
+#include "core/settings/ScheduleWizardChecks.h"
+
+#include <iterator>
+
+#include "core/settings/EmailAddressCheck.h"
+
+namespace
+{
+const wxString CUSTOM_PREFIX = "Custom ";
+const wxString DAYS_VALUES[] = {"1", "7", "15", "30"};
+const wxString ALL_DAYS_VALUE = "All";
+constexpr long kMostDays = 99999;
+
+const wxString SELECT_REPORTS_SUBTITLE = "Please select the report(s) you want to schedule.";
+const wxString PRESET_SUBTITLES[] = {
+    "Report for Inactive Accounts is selected. Click Next to proceed.",
+    "Report for Never Logged On Accounts is selected. Click Next to proceed.",
+    "Report for Real Last Logon Details is selected. Click Next to proceed.",
+    "Report for All Action is selected. Click Next to proceed.",
+    "Report for Set Password Action is selected. Click Next to proceed.",
+    "Report for Disable Action is selected. Click Next to proceed.",
+    "Report for Move Action is selected. Click Next to proceed.",
+    "Report for Delete Action is selected. Click Next to proceed.",
+};
+const wxString PRESET_TITLES[] = {
+    "Inactive Accounts Report", "Never Logged On Accounts Report", "Real Last Logon Details Report",
+    "All Action Report",        "Set Password Report",             "Account Disabled Report",
+    "Account Moved Report",     "Account Deleted Report",
+};
+
+bool IsDigits(const wxString& strText)
+{
+    for (const wxUniChar c : strText)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+ScheduledReport Chosen(bool bChosen, const wxString& strPeriod, const wxString& strAccountType)
+{
+    ScheduledReport report;
+    report.m_bChosen = bChosen;
+    if (bChosen)
+    {
+        report.m_strPeriod = strPeriod;
+        report.m_strAccountType = strAccountType;
+    }
+    return report;
+}
+}
+
+int CustomPeriodIndex(PeriodList list)
+{
+    return list == PeriodList::RealLastLogon ? 5 : 4;
+}
+
+wxString PeriodValue(PeriodList list, int nIndex, const wxString& strCustomDays)
+{
+    if (nIndex == CustomPeriodIndex(list))
+        return CUSTOM_PREFIX + strCustomDays;
+    if (list == PeriodList::RealLastLogon && nIndex == 4)
+        return ALL_DAYS_VALUE;
+    if (nIndex < 0 || nIndex >= static_cast<int>(std::size(DAYS_VALUES)))
+        return wxString();
+    return list == PeriodList::Action ? ACTION_PERIOD_ITEMS[nIndex] : DAYS_VALUES[nIndex];
+}
+
+int PeriodIndex(PeriodList list, const wxString& strValue, wxString& strCustomDays)
+{
+    // Stored custom periods are "Custom " and the count; the count is whatever follows the blank.
+    if (list == PeriodList::Action ? strValue.Contains(CUSTOM_PREFIX) : strValue.Contains(" "))
+    {
+        strCustomDays = strValue.AfterFirst(' ');
+        return CustomPeriodIndex(list);
+    }
+    if (list == PeriodList::RealLastLogon && strValue == ALL_DAYS_VALUE)
+        return 4;
+    for (int i = 0; i < static_cast<int>(std::size(DAYS_VALUES)); ++i)
+        if (strValue == (list == PeriodList::Action ? ACTION_PERIOD_ITEMS[i] : DAYS_VALUES[i]))
+            return i;
+    return -1;
+}
+
+int AccountTypeIndex(const wxString& strText)
+{
+    for (int i = 0; i < static_cast<int>(std::size(ACCOUNT_TYPE_ITEMS)); ++i)
+        if (strText == ACCOUNT_TYPE_ITEMS[i])
+            return i;
+    return 0;
+}
+
+wxString AccountTypeText(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= static_cast<int>(std::size(ACCOUNT_TYPE_ITEMS)))
+        nIndex = 0;
+    return ACCOUNT_TYPE_ITEMS[nIndex];
+}
+
+wxString CheckScheduleDays(const wxString& strDays)
+{
+    if (strDays.empty())
+        return MSG_ENTER_NO_OF_DAYS;
+    // The field takes digits only; anything else cannot be a count either.
+    if (!IsDigits(strDays))
+        return MSG_ENTER_NO_OF_DAYS;
+    const wxString strSignificant = wxString(strDays).erase(0, strDays.find_first_not_of('0'));
+    long nDays = 0;
+    if (strSignificant.length() > 6 || (!strSignificant.empty() && !strSignificant.ToLong(&nDays)) || nDays > kMostDays)
+        return MSG_SCHEDULE_DAYS_TOO_MANY;
+    return wxString();
+}
+
+wxString CheckReportSelection(const ReportSelection& s)
+{
+    if (s.m_nFamily == 0)
+    {
+        if (s.m_bRealLastLogon && s.m_nRealLastLogonPeriod == CustomPeriodIndex(PeriodList::RealLastLogon))
+            if (wxString strMessage = CheckScheduleDays(s.m_strRealLastLogonDays); !strMessage.empty())
+                return strMessage;
+        if (s.m_bInactive && s.m_nInactivePeriod == CustomPeriodIndex(PeriodList::Inactive))
+            if (wxString strMessage = CheckScheduleDays(s.m_strInactiveDays); !strMessage.empty())
+                return strMessage;
+        if (!s.m_bNeverLoggedOn && !s.m_bRealLastLogon && !s.m_bInactive)
+            return MSG_SELECT_REPORT;
+        return wxString();
+    }
+    if (s.m_nActionPeriod == CustomPeriodIndex(PeriodList::Action))
+        if (wxString strMessage = CheckScheduleDays(s.m_strActionDays); !strMessage.empty())
+            return strMessage;
+    if (!s.m_bAllAction && !s.m_bSetPassword && !s.m_bDisabled && !s.m_bMoved && !s.m_bDeleted)
+        return MSG_SELECT_REPORT;
+    return wxString();
+}
+
+void StoreReportSelection(const ReportSelection& s, ScheduleSettings& schedule)
+{
+    if (s.m_nFamily == 0)
+    {
+        schedule.m_family = ScheduleFamily::Account;
+        schedule.m_inactive = Chosen(s.m_bInactive, PeriodValue(PeriodList::Inactive, s.m_nInactivePeriod, s.m_strInactiveDays),
+                                     s.m_strInactiveAccountType);
+        schedule.m_neverLoggedOn = Chosen(s.m_bNeverLoggedOn, wxString(), s.m_strNeverLoggedOnAccountType);
+        schedule.m_realLastLogon =
+            Chosen(s.m_bRealLastLogon,
+                   PeriodValue(PeriodList::RealLastLogon, s.m_nRealLastLogonPeriod, s.m_strRealLastLogonDays),
+                   s.m_strRealLastLogonAccountType);
+        schedule.m_strOUText = s.m_strOUText;
+    }
+    else
+    {
+        schedule.m_family = ScheduleFamily::Action;
+        schedule.m_strActionPeriod = PeriodValue(PeriodList::Action, s.m_nActionPeriod, s.m_strActionDays);
+        schedule.m_allAction = Chosen(s.m_bAllAction, wxString(), s.m_strAllActionAccountType);
+        schedule.m_setPassword = Chosen(s.m_bSetPassword, wxString(), wxString());
+        schedule.m_disabled = Chosen(s.m_bDisabled, wxString(), s.m_strDisabledAccountType);
+        schedule.m_moved = Chosen(s.m_bMoved, wxString(), s.m_strMovedAccountType);
+        schedule.m_deleted = Chosen(s.m_bDeleted, wxString(), s.m_strDeletedAccountType);
+    }
+    schedule.m_bDontSendBlank = s.m_bDontSendBlank;
+}
+
+wxString CheckScheduleDetails(wxString& strName, wxString& strDescription, size_t nRecurrences, bool bCSV, bool bPDF,
+                              bool bHTML)
+{
+    strName.Trim(true).Trim(false);
+    strDescription.Trim(true).Trim(false);
+    // The grave accent too: the scheduler's run log splits its keys at it.
+    if (strName.find_first_of("\\/*|:.?<>\"`") != wxString::npos)
+        return MSG_NAME_CHARACTERS;
+    if (strName.empty())
+        return MSG_ENTER_SCHEDULE_NAME;
+    if (strDescription.empty())
+        strDescription = "-";
+    if (nRecurrences == 0)
+        return MSG_ADD_ONE_SCHEDULE;
+    if (!bCSV && !bPDF && !bHTML)
+        return MSG_SELECT_ONE_FORMAT;
+    return wxString();
+}
+
+wxString FinishSchedule(const wxString& strDomainFolder, bool bModify, const wxString& strSubject,
+                        const wxString& strRecipients, ScheduleSettings& schedule)
+{
+    wxString strList;
+    switch (CheckRecipientList(strRecipients, strList))
+    {
+    case RecipientListCheck::Empty:
+        return MSG_ENTER_RECEIVER;
+    case RecipientListCheck::InvalidAddress:
+        return MSG_ENTER_VALID_EMAIL;
+    case RecipientListCheck::Valid:
+        break;
+    }
+    if (!bModify && ScheduleNameTaken(strDomainFolder, schedule.m_strScheduleName))
+        return MSG_SCHEDULE_EXISTS;
+    if (schedule.m_strScheduleName.length() > kScheduleNameLimit)
+        return MSG_SCHEDULE_NAME_TOO_LONG;
+    ScheduleSettings finished = schedule;
+    finished.m_strSubject = strSubject;
+    finished.m_strRecipients = strList;
+    wxString strError;
+    if (!WriteScheduleFile(strDomainFolder, finished, strError))
+        return strError;
+    schedule = std::move(finished);
+    return wxString();
+}
+
+wxString PresetPageTitle(int nReportIndex, int nPage)
+{
+    if (nReportIndex < 0 || nReportIndex >= static_cast<int>(std::size(PRESET_TITLES)))
+        return SCHEDULE_WIZARD_TITLE;
+    if (nReportIndex == kNeverLoggedOnReportIndex && nPage == 1)
+        return SCHEDULE_WIZARD_TITLE + " - Never Logged On Users Accounts Report";
+    return SCHEDULE_WIZARD_TITLE + " - " + PRESET_TITLES[nReportIndex];
+}
+
+wxString ReportSelectionSubtitle(int nFamily, int nReportIndex)
+{
+    const bool bAccount = nReportIndex >= kInactiveReportIndex && nReportIndex <= kRealLastLogonReportIndex;
+    const bool bAction = nReportIndex >= kAllActionReportIndex && nReportIndex <= kDeletedReportIndex;
+    if ((nFamily == 0 && bAccount) || (nFamily == 1 && bAction))
+        return PRESET_SUBTITLES[nReportIndex];
+    return SELECT_REPORTS_SUBTITLE;
+}

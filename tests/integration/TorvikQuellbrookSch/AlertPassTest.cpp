@@ -1,0 +1,527 @@
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/settings/ActionTemplateFile.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "platform/files/ProgramFolder.h"
+#include "support/FakeSchedulerSeams.h"
+#include "support/LdapAdmin.h"
+#include "support/LeBytes.h"
+#include "support/PeerEnv.h"
+#include "support/ScopedMachineKey.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+wxString Peer(const char* name)
+{
+    return wxString::FromUTF8(PeerValue(name).c_str());
+}
+
+/// A program folder of the test's own with one domain folder, "QUELLBROOK", bound against the
+/// Samba domain, and its alert at 14:30.
+class AlertPassTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+        ASSERT_TRUE(m_root.IsMade());
+        m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
+        SetProgramFolder(m_root.Path("prog"));
+        for (const char* sub : {"AdsSetting", "AlertSetting", "ActionSetting"})
+            fs::create_directories(Domain(sub));
+        WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
+        m_alert.m_strHour = "14";
+        m_alert.m_strMinute = "30";
+        m_alert.m_strInactiveDays = "40";
+        m_alert.m_strRecipients = "admin@quellbrook.test";
+        m_alert.m_strEmailTemplate = "Default Email Template1";
+        m_alert.m_strExcluded = "Administrator,Guest";
+        m_alert.m_strActionTemplate = "Quarterly";
+        m_alert.m_strSelection = "[SELECTED]";
+        m_alert.m_units = {{"Staff", "OU=Staff,DC=quellbrook,DC=test"}, {"Lab", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}};
+        ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), m_alert));
+        WriteAllBytes(Domain("ActionSetting/Quarterly"),
+                      LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n60\n1\nMoveOUs Yes\n75\n"
+                              "OU=Archive,DC=quellbrook,DC=test\n0\nDelAcc No\n"));
+    }
+    void TearDown() override { SetProgramFolder(wxString()); }
+
+    std::string Domain(const std::string& rest) const { return m_root.Path("prog/info/QUELLBROOK/" + rest); }
+    std::string AlertLog() const { return m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"); }
+
+    void WriteConnection(const wxString& password)
+    {
+        wxString error;
+        ASSERT_TRUE(WriteConnectionFile(Domain("").substr(0, Domain("").size() - 1), "QUELLBROOK",
+                                        {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), password}, error))
+            << error;
+    }
+
+    /// A scheduler started at the given time of 15 December 2026.
+    std::unique_ptr<CTorvikQuellbrookSchDlg> StartAt(int hour, int minute, int second, int day = 15)
+    {
+        m_fakes.m_clock.m_now = CDateTime(2026, 12, day, hour, minute, second);
+        auto dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
+        dlg->OnInitDialog();
+        return dlg;
+    }
+
+    /// One alert pass at the given time.
+    void PassAt(CTorvikQuellbrookSchDlg& dlg, int hour, int minute, int second, int day = 15)
+    {
+        m_fakes.m_clock.m_now = CDateTime(2026, 12, day, hour, minute, second);
+        dlg.OnTimer(kAlertTimerId);
+    }
+
+    /// Passes at that time, again and again, until the alert log is one of the texts or a minute
+    /// has gone by: a run's thread ends when it does, and a pass marks its day only after its end.
+    ::testing::AssertionResult PassUntilLogIs(CTorvikQuellbrookSchDlg& dlg, int hour, int minute, int second,
+                                              const std::vector<std::string>& texts)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;)
+        {
+            PassAt(dlg, hour, minute, second);
+            const std::string log = ReadAllBytes(AlertLog());
+            if (std::find(texts.begin(), texts.end(), log) != texts.end())
+                return ::testing::AssertionSuccess();
+            if (std::chrono::steady_clock::now() >= deadline)
+                return ::testing::AssertionFailure() << "the alert log holds " << Hex(log);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    size_t Runs() const { return m_fakes.m_engine.Runs().size(); }
+
+    TempFolder m_root;
+    std::unique_ptr<ScopedMachineKey> m_key;
+    FakeSchedulerSeams m_fakes;
+    AlertSettings m_alert;
+};
+}
+
+TEST_F(AlertPassTest, AlertRunsOnceAtItsMinuteWithTheDomainsSettings)
+{
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 29, 59);
+    EXPECT_EQ(Runs(), 0u);
+    PassAt(*dlg, 14, 30, 0);
+    ASSERT_EQ(Runs(), 1u);
+    PassAt(*dlg, 14, 30, 45); // the same minute again
+    PassAt(*dlg, 14, 31, 0);
+    PassAt(*dlg, 23, 59, 59);
+    EXPECT_EQ(Runs(), 1u);
+
+    const AlertRunRequest r = m_fakes.m_engine.Runs()[0];
+    const auto action = [](const AlertActionChoice& choice) {
+        return wxString(choice.m_bOn ? "on " : "off ") + choice.m_strDays + (choice.m_bNotify ? " mail" : " quiet");
+    };
+    const std::vector<wxString> values = {
+        r.m_strDomainFolder,     r.m_strInactiveDays,    r.m_strEmailTemplate, r.m_strRecipients, r.m_strAccountType,
+        action(r.m_setPassword), action(r.m_disable),    action(r.m_move),     r.m_strMoveTargetOU,
+        action(r.m_delete),      r.m_strExcluded,        r.m_strProgramFolder};
+    EXPECT_EQ(values, (std::vector<wxString>{"QUELLBROOK", "40", "Default Email Template1", "admin@quellbrook.test",
+                                             "USER ONLY", "off  quiet", "on 60 mail", "on 75 quiet",
+                                             "OU=Archive,DC=quellbrook,DC=test", "off  quiet", "Administrator,Guest",
+                                             wxString(m_root.Path("prog/"))}));
+    EXPECT_TRUE(r.m_bSelectedUnits);
+    std::vector<wxString> names, dns;
+    for (const AlertUnit& unit : r.m_units)
+    {
+        names.push_back(unit.m_strName);
+        dns.push_back(unit.m_strDistinguishedName);
+    }
+    EXPECT_EQ(names, (std::vector<wxString>{"Staff", "Lab"}));
+    EXPECT_EQ(dns,
+              (std::vector<wxString>{"OU=Staff,DC=quellbrook,DC=test", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}));
+    ASSERT_EQ(dlg->m_listAlertRuns.Rows().size(), 1u);
+    EXPECT_EQ(dlg->m_listAlertRuns.Rows()[0].m_strRunTime, "1430");
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    EXPECT_FALSE(fs::exists(Domain("error.txt")));
+}
+
+TEST_F(AlertPassTest, RestartKeepsTodaysRunExceptWithinTheMinuteAndTheNextDayRunsAgain)
+{
+    {
+        auto dlg = StartAt(14, 0, 0);
+        PassAt(*dlg, 14, 30, 0);
+    }
+    ASSERT_EQ(Runs(), 1u);
+    {
+        auto later = StartAt(14, 45, 0);
+        PassAt(*later, 14, 45, 10);
+        EXPECT_EQ(Runs(), 1u);
+    }
+    {
+        // The loaded row has no run time, so within the minute itself the alert runs again.
+        auto within = StartAt(14, 30, 20);
+        PassAt(*within, 14, 30, 30);
+        EXPECT_EQ(Runs(), 2u);
+    }
+    auto dlg = StartAt(14, 50, 0);
+    PassAt(*dlg, 0, 0, 30, 16); // past midnight, before the alert time: nothing is reset yet
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    PassAt(*dlg, 14, 30, 0, 16);
+    EXPECT_EQ(Runs(), 3u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\nQUELLBROOK\n")));
+}
+
+TEST_F(AlertPassTest, AnAlertDueBeforeMidnightThatDidNotRunRunsOnceAfterItAsThatDaysOrIsNamed)
+{
+    m_alert.m_strHour = "23";
+    m_alert.m_strMinute = "59";
+    ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), m_alert));
+    for (const bool bBinds : {true, false})
+    {
+        SCOPED_TRACE(bBinds ? "it binds" : "it does not bind");
+        m_fakes.m_engine.Clear();
+        fs::remove(Domain("error.txt"));
+        fs::remove(AlertLog());
+        WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
+        auto dlg = StartAt(23, 58, 0);
+        PassAt(*dlg, 23, 58, 40);
+        ASSERT_EQ(Runs(), 0u);
+        if (!bBinds)
+            WriteConnection("wrong-password");
+        // The passes were slow: the next comes after midnight.
+        PassAt(*dlg, 0, 0, 20, 16);
+        if (bBinds)
+        {
+            ASSERT_EQ(Runs(), 1u);
+            EXPECT_EQ(m_fakes.m_engine.Runs()[0].m_strDomainFolder, "QUELLBROOK");
+            EXPECT_FALSE(fs::exists(Domain("error.txt")));
+            // It is that day's run, in that day's list and log.
+            EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+        }
+        else
+        {
+            EXPECT_EQ(Runs(), 0u);
+            const std::string errors = ReadAllBytes(Domain("error.txt"));
+            const std::string bindLine = errors.substr(0, errors.find("\r\n"));
+            ASSERT_FALSE(bindLine.empty()) << errors;
+            EXPECT_EQ(errors, bindLine + "\r\nThe alert of December 15 2026 did not run that day and cannot run after it: " +
+                                  wxString::FromUTF8(bindLine).Trim(true).Trim(false).utf8_string() + ".\r\n");
+            WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
+        }
+        // Once: the day that ended is not run again, and the new day's alert is its own.
+        PassAt(*dlg, 0, 1, 0, 16);
+        PassAt(*dlg, 23, 58, 0, 16);
+        EXPECT_EQ(Runs(), bBinds ? 1u : 0u);
+        PassAt(*dlg, 23, 59, 10, 16);
+        EXPECT_EQ(Runs(), bBinds ? 2u : 1u);
+        EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\nQUELLBROOK\n")));
+    }
+}
+
+TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)
+{
+    for (const char* name : {"do not perform any action", "Do Not Perform any Action", "Missing template", "",
+                             "../AdsSetting/AdsSettingFile"})
+    {
+        m_alert.m_strActionTemplate = name;
+        m_alert.m_strSelection = "All";
+        ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), m_alert));
+        fs::remove(AlertLog());
+        m_fakes.m_engine.Clear();
+        auto dlg = StartAt(14, 0, 0);
+        PassAt(*dlg, 14, 30, 0);
+        ASSERT_EQ(Runs(), 1u) << name;
+        const AlertRunRequest run = m_fakes.m_engine.Runs()[0];
+        EXPECT_FALSE(run.m_bSelectedUnits) << name;
+        EXPECT_TRUE(run.m_units.empty()) << name;
+        for (const AlertActionChoice* action : {&run.m_setPassword, &run.m_disable, &run.m_move, &run.m_delete})
+            EXPECT_FALSE(action->m_bOn) << name;
+        EXPECT_EQ(run.m_strAccountType, "") << name;
+        EXPECT_EQ(run.m_strRecipients, "admin@quellbrook.test") << name;
+        // Only a template asked for and not found is one the alert mail names.
+        EXPECT_EQ(run.m_bActionTemplateUnusable, wxString(name).CmpNoCase("do not perform any action") != 0) << name;
+        EXPECT_EQ(run.m_strUnusableActionTemplate, name);
+    }
+}
+
+TEST_F(AlertPassTest, OnlyANotifyLineOfExactlyOneAsksForTheActionsMail)
+{
+    const struct
+    {
+        const char* line;
+        bool notify;
+    } cases[] = {{"1", true},  {"0", false},  {"2", false}, {"01", false},
+                 {" 1", false}, {"1 ", false}, {"", false},  {"yes", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("notify \"") + c.line + "\"");
+        WriteAllBytes(Domain("ActionSetting/Quarterly"),
+                      LeBytes(std::string("USER ONLY\nSetRandPass Yes\n5\n") + c.line + "\nDisAcc No\nMoveOUs No\n"
+                              "DelAcc Yes\n90\n" + c.line + "\n"));
+        fs::remove(AlertLog());
+        m_fakes.m_engine.Clear();
+        auto dlg = StartAt(14, 0, 0);
+        PassAt(*dlg, 14, 30, 0);
+        ASSERT_EQ(Runs(), 1u);
+        const AlertRunRequest run = m_fakes.m_engine.Runs()[0];
+        EXPECT_TRUE(run.m_setPassword.m_bOn);
+        EXPECT_EQ(run.m_setPassword.m_bNotify, c.notify);
+        EXPECT_TRUE(run.m_delete.m_bOn);
+        EXPECT_EQ(run.m_delete.m_strDays, "90");
+        EXPECT_EQ(run.m_delete.m_bNotify, c.notify);
+    }
+}
+
+TEST_F(AlertPassTest, AFailedBindIsNamedOnceUntilTheDomainBindsAgainAndRunsNoAlert)
+{
+    WriteConnection("wrong-password");
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 30, 0);
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n");
+    PassAt(*dlg, 14, 31, 10);
+    PassAt(*dlg, 14, 32, 10);
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n");
+    EXPECT_EQ(Runs(), 0u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\n")));
+
+    // Corrected, the next pass runs the alert and adds no line.
+    WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
+    PassAt(*dlg, 14, 33, 0);
+    EXPECT_EQ(Runs(), 1u);
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n");
+
+    // Failing again the next day, it is named again, once.
+    WriteConnection("wrong-password");
+    PassAt(*dlg, 14, 30, 0, 16);
+    PassAt(*dlg, 14, 31, 0, 16);
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), " Invalid credential !\r\n Invalid credential !\r\n");
+    EXPECT_EQ(Runs(), 1u);
+}
+
+TEST_F(AlertPassTest, DomainWithoutAlertSettingsOrConnectionIsSkipped)
+{
+    fs::remove(Domain("AlertSetting/NotificationFile"));
+    fs::create_directories(m_root.Path("prog/info/EMPTY"));
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 30, 0);
+    EXPECT_EQ(Runs(), 0u);
+    EXPECT_FALSE(fs::exists(Domain("error.txt")));
+    EXPECT_FALSE(fs::exists(m_root.Path("prog/info/EMPTY/error.txt")));
+    EXPECT_EQ(m_fakes.m_timers.m_calls.back(), "start 2 30000");
+}
+
+TEST_F(AlertPassTest, TwinFoldersOfOneDomainRunItOnceAndAreNamedOnce)
+{
+    // Folders a member made beside it that resolve to the same domain.
+    for (const char* twin : {"quellbrook", "QUELLBROOK "})
+        fs::create_directories(m_root.Path("prog/info/") + twin);
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 30, 0);
+    PassAt(*dlg, 14, 31, 0);
+    ASSERT_EQ(Runs(), 1u);
+    EXPECT_EQ(m_fakes.m_engine.Runs()[0].m_strDomainFolder, "QUELLBROOK");
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")),
+              "The folder \"quellbrook\" is the domain folder \"QUELLBROOK\" once more; it is not run.\r\n"
+              "The folder \"QUELLBROOK \" is the domain folder \"QUELLBROOK\" once more; it is not run.\r\n");
+}
+
+TEST_F(AlertPassTest, AnEngineThatThrowsIsThatDaysRunAndTheNextDomainStillRuns)
+{
+    fs::create_directories(m_root.Path("prog/info/ZETA"));
+    fs::copy(Domain(""), m_root.Path("prog/info/ZETA"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    m_fakes.m_engine.m_strThrowFor = "QUELLBROOK";
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 30, 0);
+    // Each domain runs on a thread of its own: the runs end, and are marked, in either order.
+    ASSERT_TRUE(PassUntilLogIs(*dlg, 14, 31, 0,
+                               {LeBytes("December152026\nQUELLBROOK\nZETA\n"),
+                                LeBytes("December152026\nZETA\nQUELLBROOK\n")}));
+    std::vector<wxString> folders;
+    for (const AlertRunRequest& run : m_fakes.m_engine.Runs())
+        folders.push_back(run.m_strDomainFolder);
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<wxString>{"QUELLBROOK", "ZETA"}));
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), "The alert and actions run failed: the directory went away\r\n");
+    EXPECT_FALSE(fs::exists(m_root.Path("prog/info/ZETA/error.txt")));
+}
+
+TEST_F(AlertPassTest, DamagedAlertSettingsOrTemplateAreNamedOnceWithWhatTheyTurnOff)
+{
+    const std::string settings = Domain("AlertSetting/NotificationFile");
+    const std::string actions = Domain("ActionSetting/Quarterly");
+    const struct
+    {
+        const char* name;
+        std::function<void()> damage;
+        const char* line; ///< the error file's line after the path
+        size_t runs;
+    } cases[] = {
+        {"settings a FIFO", [&] { fs::remove(settings); ASSERT_EQ(::mkfifo(settings.c_str(), 0660), 0); },
+         "NotificationFile\" is not a regular file. The alert and its actions do not run.\r\n", 0},
+        {"settings of 200 MB", [&] { ASSERT_EQ(::truncate(settings.c_str(), 200LL * 1024 * 1024), 0); },
+         "NotificationFile\" is damaged: it is larger than 4194304 bytes. The alert and its actions do not run.\r\n", 0},
+        {"settings a folder", [&] { fs::remove(settings); fs::create_directory(settings); },
+         "NotificationFile\" is not a regular file. The alert and its actions do not run.\r\n", 0},
+        {"action template binary", [&] { WriteAllBytes(actions, std::string("\x7f" "ELF\0\0\0\0", 8)); },
+         "Quarterly\" is damaged: it holds a zero character, as binary files do. No action runs.\r\n", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteAlertSettingsFile(wxString::FromUTF8(settings.c_str()), m_alert));
+        c.damage();
+        fs::remove(Domain("error.txt"));
+        fs::remove(AlertLog());
+        m_fakes.m_engine.Clear();
+        auto dlg = StartAt(14, 0, 0);
+        PassAt(*dlg, 14, 30, 0);
+        PassAt(*dlg, 14, 30, 30);
+        EXPECT_EQ(Runs(), c.runs);
+        if (c.runs == 1)
+        {
+            EXPECT_FALSE(m_fakes.m_engine.Runs()[0].m_disable.m_bOn);
+        }
+        const std::string error = ReadAllBytes(Domain("error.txt"));
+        const std::string path = c.runs ? actions : settings;
+        EXPECT_EQ(error, "\"" + path.substr(0, path.rfind('/') + 1) + c.line) << error;
+        fs::remove_all(settings);
+        WriteAllBytes(actions, LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n60\n1\nMoveOUs Yes\n75\n"
+                                       "OU=Archive,DC=quellbrook,DC=test\n0\nDelAcc No\n"));
+    }
+}
+
+TEST_F(AlertPassTest, AtStartAChangeAKilledPassLeftUnloggedIsLoggedBeforeTheAlertIsDue)
+{
+    const std::string unit = "OU=TqbPassStart" + std::to_string(getpid()) + "," + DomainBaseDN();
+    const std::string sam = "tqbs" + std::to_string(getpid());
+    const std::string dn = "CN=" + sam + "," + unit;
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    admin.DeleteTree(unit); // left over by an interrupted run
+    ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    ASSERT_TRUE(admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}}, {"userAccountControl", {"514"}}}))
+        << admin.LastError();
+    JournalEntry entry;
+    entry.m_kind = ActionLogKind::Disable;
+    entry.m_strDayFile = "12_14_2026.txt";
+    entry.m_record = {wxString::FromUTF8(sam), "user", wxString::FromUTF8(dn), wxString(), "Disable",
+                      "12/14/2026,14:30:00", "Never logon", "6"};
+    ASSERT_TRUE(CActionJournal(ActionJournalPath(GetProgramFolder(), "QUELLBROOK")).Begin(entry));
+
+    // Started the next morning, long before the alert's minute.
+    const auto dlg = StartAt(9, 0, 0);
+    // The settle runs beside the timers.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (dlg->IsSettling() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(dlg->IsSettling());
+    EXPECT_EQ(Runs(), 0u);
+    EXPECT_EQ(ReadAllBytes(Domain("LogData/DisableAccountLog/12_14_2026.txt")),
+              LeBytes(sam + "<<;Torvik;>>user<<;Torvik;>>" + dn +
+                      "<<;Torvik;>><<;Torvik;>>Disable<<;Torvik;>>12/14/2026,14:30:00<<;Torvik;>>Never logon<<;Torvik;>>6\n"));
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")), "The change \"Disable Account\" to the account \"" + sam +
+                                                     "\" was made but not logged when its pass stopped; it is logged "
+                                                     "now.\r\n");
+    EXPECT_TRUE(admin.DeleteTree(unit)) << admin.LastError();
+}
+
+namespace
+{
+/// Records each run's domain; the run of m_strHeld waits until it is let go.
+class HoldingEngine : public IAlertEngine
+{
+public:
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_runs.push_back(request.m_strDomainFolder);
+        m_reached.notify_all();
+        if (request.m_strDomainFolder == m_strHeld)
+            m_letGo.wait(lock, [&] { return m_bLetGo; });
+        AlertRunResult result;
+        result.m_bDayDone = true;
+        return result;
+    }
+    /// Whether n runs have reached the engine within a minute.
+    bool WaitForRuns(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_reached.wait_for(lock, std::chrono::seconds(60), [&] { return m_runs.size() >= n; });
+    }
+    void LetGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_bLetGo = true;
+        }
+        m_letGo.notify_all();
+    }
+    std::vector<wxString> Runs()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_runs;
+    }
+
+    wxString m_strHeld;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_letGo;
+    std::condition_variable m_reached;
+    bool m_bLetGo = false;
+    std::vector<wxString> m_runs;
+};
+}
+
+// A domain whose run does not end holds up neither the domain after it nor the passes: the pass
+// goes on after its wait, a later pass does not start the run again, and its day is marked once it
+// has ended.
+TEST_F(AlertPassTest, ARunThatDoesNotEndIsNotStartedAgainAndItsDayIsMarkedWhenItEnds)
+{
+    fs::create_directories(m_root.Path("prog/info/ZETA"));
+    fs::copy(Domain(""), m_root.Path("prog/info/ZETA"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    HoldingEngine engine;
+    engine.m_strHeld = "QUELLBROOK";
+    m_fakes.m_clock.m_now = CDateTime(2026, 12, 15, 14, 0, 0);
+    auto dlg = std::make_unique<CTorvikQuellbrookSchDlg>(
+        SchedulerSeams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, engine, m_fakes.m_runner});
+    dlg->OnInitDialog();
+    // Whatever fails below, the run ends before the scheduler waits for it.
+    struct LetGoAtEnd
+    {
+        HoldingEngine& m_engine;
+        ~LetGoAtEnd() { m_engine.LetGo(); }
+    } letGo{engine};
+
+    // The first pass goes on after its wait; ZETA's run, not held, is marked once it has ended.
+    ASSERT_TRUE(PassUntilLogIs(*dlg, 14, 30, 0, {LeBytes("December152026\nZETA\n")}));
+    ASSERT_TRUE(engine.WaitForRuns(2));
+    std::vector<wxString> runs = engine.Runs();
+    std::sort(runs.begin(), runs.end());
+    EXPECT_EQ(runs, (std::vector<wxString>{"QUELLBROOK", "ZETA"}));
+    PassAt(*dlg, 14, 31, 0);
+    EXPECT_EQ(engine.Runs().size(), 2u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\n")));
+
+    // Let go, the run ends on its thread; a pass after its end marks its day and starts nothing.
+    engine.LetGo();
+    EXPECT_TRUE(PassUntilLogIs(*dlg, 14, 32, 0, {LeBytes("December152026\nZETA\nQUELLBROOK\n")}));
+    EXPECT_EQ(engine.Runs().size(), 2u);
+    PassAt(*dlg, 14, 33, 0);
+    EXPECT_EQ(engine.Runs().size(), 2u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\nQUELLBROOK\n")));
+}

@@ -1,0 +1,742 @@
+// The real scheduler program, with its own timers and the system clock, against the test domain
+// and mail server: an alert due at the next minute acts on the domain and mails, and a schedule due
+// at the next minute mails its report.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "core/reports/MailDataFile.h"
+#include "core/settings/AlertSettingsFile.h"
+#include "core/settings/ConnectionFile.h"
+#include "core/settings/EmailSettingsFile.h"
+#include "core/settings/ScheduleFile.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
+#include "platform/files/ProgramFolder.h"
+#include "integration/core/reports/ReceivedMail.h"
+#include "support/ChildProcess.h"
+#include "support/CountingRelay.h"
+#include "support/HangUpPort.h"
+#include "support/LdapAdmin.h"
+#include "support/LeBytes.h"
+#include "support/PeerEnv.h"
+#include "support/ScheduleFixture.h"
+#include "support/ScopedMachineKey.h"
+#include "support/SilentPort.h"
+#include "support/SmtpStore.h"
+#include "support/TempFolder.h"
+#include "support/ZoneBeforeMidnight.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+wxString W(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds bound)
+{
+    const auto deadline = Clock::now() + bound;
+    while (Clock::now() < deadline)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return condition();
+}
+
+/// The local time one minute from now, as "HH" and "MM"; false when that is already tomorrow.
+bool NextMinute(std::string& hour, std::string& minute)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm today{}, next{};
+    localtime_r(&now, &today);
+    const std::time_t later = now + 60;
+    localtime_r(&later, &next);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", next.tm_hour);
+    hour = text;
+    std::snprintf(text, sizeof text, "%02d", next.tm_min);
+    minute = text;
+    return next.tm_mday == today.tm_mday;
+}
+
+class SchedulerProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+        TQB_REQUIRE_PEER("TQB_SMTP_STORE");
+        TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+        ASSERT_TRUE(m_root.IsMade());
+        // The scheduler started below takes the key from this process's environment.
+        m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
+        fs::create_directories(Prog(""));
+        fs::copy_file(TQB_SCHEDULER_BINARY, Prog("TorvikQuellbrookSch"));
+        fs::copy_file(TQB_MAIL_SENDER_BINARY, Prog("QBK_MailSender"));
+        fs::create_directories(m_root.Path("lock"));
+        m_store.Clear();
+    }
+    void TearDown() override
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            WaitForExit(m_pid);
+        }
+        if (!m_unit.empty())
+            LdapAdmin(PeerValue("TQB_DC1")).DeleteTree(m_unit);
+        SetProgramFolder("");
+    }
+    std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
+    std::string Domain(const std::string& rest) const { return Prog("info/QUELLBROOK" + rest); }
+
+    /// The mails the server holds, by subject.
+    std::map<std::string, ReceivedMail> Mails() const
+    {
+        std::map<std::string, ReceivedMail> mails;
+        for (const SmtpStoredMessage& message : m_store.Messages())
+        {
+            ReceivedMail mail = ReadReceivedMail(message.raw);
+            mails[mail.subject] = mail;
+        }
+        return mails;
+    }
+
+    TempFolder m_root;
+    std::unique_ptr<ScopedMachineKey> m_key;
+    SmtpStore m_store = SmtpStore::FromPeerEnv();
+    std::string m_unit;
+    pid_t m_pid = -1;
+};
+}
+
+TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnTimers)
+{
+    std::string hour, minute;
+    // A run across midnight would find the alert of a day gone: then the test starts once the day has
+    // turned.
+    ASSERT_TRUE(WaitUntil([&] { return NextMinute(hour, minute); }, std::chrono::seconds(90)));
+
+    // An account of the test's own unit, created long ago and never logged on.
+    const std::string base = DomainBaseDN();
+    m_unit = "OU=TqbProgram" + std::to_string(getpid()) + "," + base;
+    const std::string sam = "tqbp" + std::to_string(getpid());
+    const std::string dn = "CN=" + sam + "," + m_unit;
+    {
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        ASSERT_TRUE(admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}},
+                                   {"userAccountControl", {"544"}}}))
+            << admin.LastError();
+        const std::string ldif = m_root.Path("created.ldif");
+        WriteAllBytes(ldif, "dn: " + dn + "\nchangetype: modify\nreplace: whenCreated\nwhenCreated: 20200101000000.0Z\n");
+        ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" modify-on-dc1 \"" + ldif + "\"").c_str()), 0);
+    }
+
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    EmailSettings mail;
+    mail.m_strServer = W(PeerValue("TQB_SMTP_HOST"));
+    mail.m_strPort = W(PeerValue("TQB_SMTP_PORT_STARTTLS"));
+    mail.m_bAuthentication = false;
+    mail.m_strSender = "scheduler@quellbrook.test";
+    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, mail);
+    for (const char* sub : {"AlertSetting", "ActionSetting", "TemplateSetting"})
+        fs::create_directories(Domain("/") + sub);
+    WriteAllBytes(Domain("/TemplateSetting/Program Template"),
+                  LeBytes("Program Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+    WriteAllBytes(Domain("/ActionSetting/Disable Old"),
+                  LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
+    AlertSettings alert;
+    alert.m_strHour = W(hour);
+    alert.m_strMinute = W(minute);
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strEmailTemplate = "Program Template";
+    alert.m_strActionTemplate = "Disable Old";
+    alert.m_strSelection = "[SELECTED]";
+    alert.m_units = {{"Program", W(m_unit)}};
+    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+    ScheduleSettings schedule = InactiveSchedule("Program report", {"Daily;-;" + W(hour + ":" + minute) + ";01/01/2024;-"});
+    schedule.m_strOUText = "[SELECTED]";
+    schedule.m_units = {{"Program", W(m_unit)}};
+    WriteSchedule(Domain(""), schedule);
+
+    std::vector<std::string> env = ServiceEnvironment(m_root.Path("lock"));
+    env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + PeerValue("TQB_CA_CERT"));
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+
+    // Nothing happens before the minute; then the alert pass disables and mails, and the schedule
+    // worker mails the report. The timers alternate every 30 s after a first pass at 10 s.
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_TRUE(WaitUntil([&] { return admin.Read(dn, "userAccountControl") == std::vector<std::string>{"546"}; },
+                          std::chrono::seconds(200)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    const char* subjects[] = {"\"QUELLBROOK\" Inactive Account Notification",
+                              "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook", "Program report"};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto mails = Mails();
+            for (const char* subject : subjects)
+                if (mails.count(subject) == 0)
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(200)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    auto mails = Mails();
+    EXPECT_NE(mails[subjects[0]].body.find("<TD>" + sam + "</TD>"), std::string::npos) << mails[subjects[0]].body;
+    EXPECT_NE(mails[subjects[1]].body.find("Successfully Disable"), std::string::npos) << mails[subjects[1]].body;
+    ASSERT_EQ(mails[subjects[2]].attachments.size(), 1u);
+    EXPECT_EQ(mails[subjects[2]].attachments[0].name, "Inactive Accounts Report.CSV");
+    EXPECT_NE(mails[subjects[2]].attachments[0].bytes.find(LeBytes(sam)), std::string::npos);
+    // Each ran once in its day.
+    EXPECT_NE(ReadAllBytes(Prog("TempData/TQBK Backup/ZMRKAlertlogfile")).find(LeBytes("\nQUELLBROOK\n")),
+              std::string::npos);
+    EXPECT_EQ(ReadAllBytes(m_root.Path("scheduler.err")), "");
+}
+
+namespace
+{
+/// An alert due since midnight on the whole domain, that performs no action; with its mail
+/// template when one is named, without which it sends no mail.
+void WriteDueAlert(const std::string& folder, const std::string& strTemplate = "")
+{
+    fs::create_directories(folder + "/AlertSetting");
+    AlertSettings alert;
+    if (!strTemplate.empty())
+    {
+        fs::create_directories(folder + "/TemplateSetting");
+        WriteAllBytes(folder + "/TemplateSetting/" + strTemplate,
+                      LeBytes(strTemplate + "\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+        alert.m_strEmailTemplate = W(strTemplate);
+    }
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = "Do Not Perform any Action";
+    alert.m_strSelection = "All";
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+}
+
+/// A domain folder whose controller takes the connection and never answers, with a journal that
+/// holds one change a stopped pass left open, and with its alert and a schedule due, when asked.
+void MakeSilentDomain(const std::string& folder, const std::string& name, const SilentPort& port,
+                      const EmailSettings& mail, bool bDue)
+{
+    const DomainAccount account{W(port.Server()), W(name + "\\admin"), "S3cret!"};
+    MakeScheduleDomain(folder, W(name), account, mail);
+    JournalEntry entry;
+    entry.m_kind = ActionLogKind::Disable;
+    entry.m_strDayFile = "12_14_2026.txt";
+    entry.m_record = {"quiet", "user", "CN=quiet,DC=" + W(name), wxString(), "Disable", "12/14/2026,14:30:00",
+                      "Never logon", "6"};
+    ASSERT_TRUE(CActionJournal(ActionJournalPath(GetProgramFolder(), W(name))).Begin(entry));
+    if (!bDue)
+        return;
+    WriteDueAlert(folder);
+    WriteSchedule(folder, InactiveSchedule("Quiet report", {"Daily;-;00:00;01/01/2024;-"}));
+}
+
+EmailSettings TestMailServer()
+{
+    EmailSettings mail;
+    mail.m_strServer = W(PeerValue("TQB_SMTP_HOST"));
+    mail.m_strPort = W(PeerValue("TQB_SMTP_PORT_STARTTLS"));
+    mail.m_bAuthentication = false;
+    mail.m_strSender = "scheduler@quellbrook.test";
+    return mail;
+}
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+}
+
+// Ten domains whose controllers never answer, listed before the real one, each with a journal to
+// settle and its alert and a schedule due: the real domain's alert goes at the first pass, 10 s
+// after the start, and its schedule at the first schedule pass 30 s later, each within a few
+// seconds more. Without the side-by-side binds they waited about 17.5 s for each silent domain.
+TEST_F(SchedulerProgramTest, TenSilentControllersHoldUpNeitherTheRealAlertNorTheRealSchedule)
+{
+    SetProgramFolder(W(Prog("")));
+    std::vector<std::unique_ptr<SilentPort>> silent;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::string name = "AQUIET" + std::to_string(10 + i);
+        silent.push_back(std::make_unique<SilentPort>("127.0.0." + std::to_string(10 + i)));
+        ASSERT_NE(silent.back()->Port(), 0);
+        MakeSilentDomain(Prog("info/" + name), name, *silent.back(), TestMailServer(), true);
+    }
+
+    const std::string base = DomainBaseDN();
+    m_unit = "OU=TqbSilent" + std::to_string(getpid()) + "," + base;
+    const std::string sam = "tqbq" + std::to_string(getpid());
+    const std::string dn = "CN=" + sam + "," + m_unit;
+    {
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        ASSERT_TRUE(admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}},
+                                   {"userAccountControl", {"544"}}}))
+            << admin.LastError();
+        const std::string ldif = m_root.Path("created.ldif");
+        WriteAllBytes(ldif, "dn: " + dn + "\nchangetype: modify\nreplace: whenCreated\nwhenCreated: 20200101000000.0Z\n");
+        ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" modify-on-dc1 \"" + ldif + "\"").c_str()), 0);
+    }
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
+    for (const char* sub : {"AlertSetting", "TemplateSetting"})
+        fs::create_directories(Domain("/") + sub);
+    WriteAllBytes(Domain("/TemplateSetting/Silent Template"),
+                  LeBytes("Silent Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+    AlertSettings alert;
+    alert.m_strEmailTemplate = "Silent Template";
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = "Do Not Perform any Action";
+    alert.m_strSelection = "[SELECTED]";
+    alert.m_units = {{"Silent", W(m_unit)}};
+    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+    ScheduleSettings schedule = InactiveSchedule("Beside the silent", {"Daily;-;00:00;01/01/2024;-"});
+    schedule.m_strOUText = "[SELECTED]";
+    schedule.m_units = {{"Silent", W(m_unit)}};
+    WriteSchedule(Domain(""), schedule);
+
+    std::vector<std::string> env = ServiceEnvironment(m_root.Path("lock"));
+    env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + PeerValue("TQB_CA_CERT"));
+    const auto start = Clock::now();
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+
+    const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+    ASSERT_TRUE(WaitUntil([&] { return Mails().count(alertSubject) == 1; }, std::chrono::seconds(240)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    const double alertSeconds = SecondsSince(start);
+    ASSERT_TRUE(WaitUntil([&] { return Mails().count("Beside the silent") == 1; }, std::chrono::seconds(400)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    const double scheduleSeconds = SecondsSince(start);
+    std::cout << "first real alert mail after " << alertSeconds << " s, its schedule's mail after "
+              << scheduleSeconds << " s" << std::endl;
+    EXPECT_LT(alertSeconds, 25.0);
+    EXPECT_LT(scheduleSeconds, 70.0);
+    for (const auto& port : silent)
+        EXPECT_GE(port->Connections(), 1);
+    EXPECT_NE(Mails()[alertSubject].body.find("<TD>" + sam + "</TD>"), std::string::npos);
+}
+
+// A stop request while the start-up settle waits for controllers that never answer ends the
+// scheduler within moments, not after every silent domain has had its time.
+TEST_F(SchedulerProgramTest, AStopRequestDuringTheStartSettleEndsTheSchedulerAtOnce)
+{
+    SetProgramFolder(W(Prog("")));
+    std::vector<std::unique_ptr<SilentPort>> silent;
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::string name = "AQUIET" + std::to_string(20 + i);
+        silent.push_back(std::make_unique<SilentPort>("127.0.0." + std::to_string(20 + i)));
+        ASSERT_NE(silent.back()->Port(), 0);
+        MakeSilentDomain(Prog("info/" + name), name, *silent.back(), TestMailServer(), false);
+    }
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), ServiceEnvironment(m_root.Path("lock")),
+                         m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    // The settle is waiting for the first silent controller.
+    ASSERT_TRUE(WaitUntil([&] { return silent[0]->Connections() >= 1; }, std::chrono::seconds(30)));
+
+    const auto stop = Clock::now();
+    ASSERT_EQ(kill(m_pid, SIGTERM), 0);
+    const int status = WaitForExit(m_pid);
+    const double stopSeconds = SecondsSince(stop);
+    m_pid = -1;
+    std::cout << "stopped after " << stopSeconds << " s" << std::endl;
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(stopSeconds, 5.0);
+    // Only the first was reached.
+    EXPECT_EQ(silent[4]->Connections(), 0);
+}
+
+namespace
+{
+/// A domain folder whose controller is the given server, with a schedule due and, when asked, its
+/// alert due.
+void MakeUnreachableDomain(const std::string& folder, const std::string& name, const std::string& server,
+                           bool bAlertDue)
+{
+    MakeScheduleDomain(folder, W(name), {W(server), W(name + "\\admin"), "S3cret!"}, TestMailServer());
+    WriteSchedule(folder, InactiveSchedule(W(name + " report"), {"Daily;-;00:00;01/01/2024;-"}));
+    if (!bAlertDue)
+        return;
+    WriteDueAlert(folder);
+}
+
+/// The real domain's alert on the whole domain (when asked) and a daily schedule, both due at once.
+void MakeRealDomain(const std::string& folder, bool bAlertDue)
+{
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    MakeScheduleDomain(folder, "QUELLBROOK", account, TestMailServer());
+    WriteSchedule(folder, InactiveSchedule("Real report", {"Daily;-;00:00;01/01/2024;-"}));
+    if (!bAlertDue)
+        return;
+    WriteDueAlert(folder, "Real Template");
+}
+
+/// The scheduler's environment with passes 2 s apart.
+std::vector<std::string> QuickPassEnvironment(const std::string& lockFolder)
+{
+    std::vector<std::string> env = ServiceEnvironment(lockFolder);
+    env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + PeerValue("TQB_CA_CERT"));
+    env.push_back("TORVIKQB_PASS_GAP_MS=2000");
+    return env;
+}
+}
+
+// Sixteen domains whose controllers hang up at once and sixteen whose controllers never answer,
+// all sorting before the real one and all due: the real domain's alert and its scheduled report
+// each go out within two passes of their kind. Every pass binds each hanging-up domain once, so
+// their connections count the passes: sixteen a pass.
+TEST_F(SchedulerProgramTest, UnreachableDomainsSortingFirstLeaveTheRealAlertAndReportToTheirFirstTwoPasses)
+{
+    const struct
+    {
+        const char* name;
+        bool alertDue;
+        /// Passes of both kinds whose binds of the hanging-up domains show that the report came late.
+        int passesByReport;
+    } cases[] = {{"alert and schedule due", true, 6}, {"only the schedule due", false, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Prog("info"));
+        fs::remove_all(Prog("TempData"));
+        m_store.Clear();
+        SetProgramFolder(W(Prog("")));
+        HangUpPort hangUp;
+        ASSERT_NE(hangUp.Port(), 0);
+        std::vector<std::unique_ptr<SilentPort>> silent;
+        for (int i = 0; i < 16; ++i)
+        {
+            const std::string quiet = "AQUIET" + std::to_string(10 + i);
+            silent.push_back(std::make_unique<SilentPort>("127.0.0." + std::to_string(30 + i)));
+            ASSERT_NE(silent.back()->Port(), 0);
+            MakeUnreachableDomain(Prog("info/" + quiet), quiet, silent.back()->Server(), c.alertDue);
+            const std::string refusing = "AREFUSE" + std::to_string(10 + i);
+            MakeUnreachableDomain(Prog("info/" + refusing), refusing, "127.0.0.1:" + std::to_string(hangUp.Port()),
+                                  c.alertDue);
+        }
+        MakeRealDomain(Domain(""), c.alertDue);
+
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                             m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+        if (c.alertDue)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return Mails().count(alertSubject) == 1; }, std::chrono::seconds(120)))
+                << ReadAllBytes(m_root.Path("scheduler.err"));
+            // Before the third alert pass has bound them (then there would be 80): the first
+            // alert pass, the first schedule pass, the second alert pass and perhaps the second
+            // schedule pass.
+            EXPECT_LT(hangUp.Connections(), 16 * 5) << "connections when the alert went";
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Mails().count("Real report") == 1; }, std::chrono::seconds(120)))
+            << ReadAllBytes(m_root.Path("scheduler.err"));
+        EXPECT_LT(hangUp.Connections(), 16 * c.passesByReport) << "connections when the report went";
+        EXPECT_GE(hangUp.Connections(), 16) << "each hanging-up domain bound at least once";
+        kill(m_pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(m_pid), 0);
+        m_pid = -1;
+        // A bind that fails every pass is said once in its domain's error file.
+        if (c.alertDue)
+        {
+            const std::string error = ReadAllBytes(Prog("info/AREFUSE10/error.txt"));
+            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        }
+    }
+}
+
+// A controller that answers the test bind and then holds every answer for 10 s, its domain sorting
+// before the real one with its alert due: the real alert goes while that answer is still held.
+// Run one domain after the other, it went only once the hold was over.
+TEST_F(SchedulerProgramTest, AControllerThatStallsAfterTheBindHoldsUpOnlyItsOwnDomain)
+{
+    SetProgramFolder(W(Prog("")));
+    CountingRelay relay(PeerValue("TQB_DC1_ADDR").empty() ? "127.0.0.1" : PeerValue("TQB_DC1_ADDR"), 389);
+    ASSERT_NE(relay.Port(), 0);
+    // The first connection is the pass's test bind; the engine's own ones stall.
+    relay.HoldFromConnection(2, 10);
+    MakeScheduleDomain(Prog("info/ASTALL"), "ASTALL",
+                       {W("127.0.0.1:" + std::to_string(relay.Port())), W(PeerValue("TQB_ADMIN_USER")),
+                        W(PeerValue("TQB_ADMIN_PASSWORD"))},
+                       TestMailServer());
+    WriteDueAlert(Prog("info/ASTALL"), "Stall Template");
+    MakeRealDomain(Domain(""), true);
+    fs::remove(Domain("/ScheduleSetting/Real report"));
+
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                         m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return relay.Connections() >= 2; }, std::chrono::seconds(60)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    ASSERT_TRUE(WaitUntil([&] { return Mails().count("\"QUELLBROOK\" Inactive Account Notification") == 1; },
+                          std::chrono::seconds(60)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    EXPECT_EQ(relay.HeldAnswers(), 0);
+    // The stalled domain's own alert still goes once its controller answers.
+    EXPECT_TRUE(WaitUntil([&] { return Mails().count("\"ASTALL\" Inactive Account Notification") == 1; },
+                          std::chrono::seconds(60)))
+        << ReadAllBytes(m_root.Path("scheduler.err")) << ReadAllBytes(Prog("info/ASTALL/error.txt"));
+    EXPECT_GE(relay.HeldAnswers(), 1);
+}
+
+namespace
+{
+/// A domain folder with a daily schedule due since midnight, its report mailed with subject
+/// strName; its connection file's first line strDomain, its controller strServer.
+void MakeDueFolder(const std::string& folder, const std::string& strDomain, const std::string& strServer,
+                   const std::string& strName)
+{
+    MakeScheduleDomain(folder, W(strDomain),
+                       {W(strServer), W(PeerValue("TQB_ADMIN_USER")), W(PeerValue("TQB_ADMIN_PASSWORD"))},
+                       TestMailServer());
+    WriteSchedule(folder, InactiveSchedule(W(strName), {"Daily;-;00:00;01/01/2024;-"}));
+}
+
+/// The mails the server holds with this subject.
+std::vector<ReceivedMail> MailsTitled(const SmtpStore& store, const std::string& subject)
+{
+    std::vector<ReceivedMail> mails;
+    for (const SmtpStoredMessage& message : store.Messages())
+    {
+        ReceivedMail mail = ReadReceivedMail(message.raw);
+        if (mail.subject == subject)
+            mails.push_back(mail);
+    }
+    return mails;
+}
+
+std::vector<std::string> AttachmentNames(const ReceivedMail& mail)
+{
+    std::vector<std::string> names;
+    for (const auto& attachment : mail.attachments)
+        names.push_back(attachment.name);
+    return names;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+}
+
+// Three copies of the real domain folder, sorting before it with its domain name, whose controller
+// answers the test bind and then holds every answer: the real folder's report comes within two
+// schedule passes, with its file, while the copies' reports are still held; each copy's run, going longer
+// than the bound, is named once in its own error file. Runs known by the domain name kept the real
+// folder waiting until the copies gave up.
+TEST_F(SchedulerProgramTest, StalledCopiesOfTheRealFolderLeaveItsReportToItsFirstTwoPasses)
+{
+    SetProgramFolder(W(Prog("")));
+    HangUpPort passes;
+    ASSERT_NE(passes.Port(), 0);
+    MakeDueFolder(Prog("info/ACOUNT"), "ACOUNT", "127.0.0.1:" + std::to_string(passes.Port()), "Count report");
+    const std::string dc = PeerValue("TQB_DC1_ADDR").empty() ? "127.0.0.1" : PeerValue("TQB_DC1_ADDR");
+    std::vector<std::unique_ptr<CountingRelay>> relays;
+    for (int i = 1; i <= 3; ++i)
+    {
+        relays.push_back(std::make_unique<CountingRelay>(dc, 389));
+        ASSERT_NE(relays.back()->Port(), 0);
+        // The first connection is the pass's test bind; the report's own ones stall.
+        relays.back()->HoldFromConnection(2, 120);
+        MakeDueFolder(Prog("info/ACOPY" + std::to_string(i)), "QUELLBROOK",
+                      "127.0.0.1:" + std::to_string(relays.back()->Port()), "Copy report " + std::to_string(i));
+    }
+    MakeDueFolder(Prog("info/QUELLBROOK"), "QUELLBROOK", PeerValue("TQB_DC1"), "Real report");
+
+    std::vector<std::string> env = QuickPassEnvironment(m_root.Path("lock"));
+    env.push_back("TORVIKQB_LONG_RUN_MS=3000");
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !MailsTitled(m_store, "Real report").empty(); }, std::chrono::seconds(120)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    const int nPasses = passes.Connections();
+    EXPECT_LE(nPasses, 2) << "schedule passes before the real report came";
+    for (int i = 1; i <= 3; ++i)
+    {
+        EXPECT_GE(relays[i - 1]->Connections(), 2) << "the report of copy " << i << " had begun";
+        EXPECT_TRUE(MailsTitled(m_store, "Copy report " + std::to_string(i)).empty()) << "copy " << i << " was held";
+    }
+    const std::vector<ReceivedMail> real = MailsTitled(m_store, "Real report");
+    ASSERT_EQ(real.size(), 1u);
+    EXPECT_EQ(AttachmentNames(real[0]), std::vector<std::string>{"Inactive Accounts Report.CSV"});
+    EXPECT_EQ(real[0].body.find("Missing Report File"), std::string::npos) << real[0].body;
+
+    const std::string begin = "The scheduled reports run of \"ACOPY";
+    const std::string end = " has not ended after 3 seconds; it is not started again until it ends.\r\n";
+    for (int i = 1; i <= 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string error = Prog("info/ACOPY" + std::to_string(i) + "/error.txt");
+        EXPECT_TRUE(WaitUntil([&] { return Occurrences(ReadAllBytes(error), end) == 1; }, std::chrono::seconds(60)))
+            << ReadAllBytes(error);
+    }
+    // The copies end in their own time (a held answer is a time-out), and later passes say nothing
+    // more of them.
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(WaitUntil([&] { return MailsTitled(m_store, "Copy report " + std::to_string(i)).size() == 1; },
+                              std::chrono::seconds(180)))
+            << i << ReadAllBytes(m_root.Path("scheduler.err"));
+    const int nEnded = passes.Connections();
+    ASSERT_TRUE(WaitUntil([&] { return passes.Connections() >= nEnded + 2; }, std::chrono::seconds(60)));
+    for (int i = 1; i <= 3; ++i)
+    {
+        const std::string said = ReadAllBytes(Prog("info/ACOPY" + std::to_string(i) + "/error.txt"));
+        ASSERT_EQ(Occurrences(said, end), 1u) << said;
+        const size_t nEnd = said.find(end);
+        const size_t nLine = said.rfind('\n', nEnd) == std::string::npos ? 0 : said.rfind('\n', nEnd) + 1;
+        // The folder's own name, then the time of day it started, HH:MM:SS.
+        EXPECT_EQ(said.substr(nLine, nEnd - nLine).size(), begin.size() + std::string("1\" started at ").size() + 8)
+            << said;
+        EXPECT_EQ(said.substr(nLine, begin.size() + 14), begin + std::to_string(i) + "\" started at ") << said;
+    }
+    EXPECT_EQ(MailsTitled(m_store, "Real report").size(), 1u);
+}
+
+// Folders whose connection file's first line cannot be a folder name, each with a schedule due and
+// an account that binds, beside the real folder and a report folder of another domain: none of
+// them builds or mails a report, each is named once in its error file, and nothing outside the real
+// folder's report files is removed, neither the other domain's report nor what "../../../x" names.
+TEST_F(SchedulerProgramTest, AFolderWhoseDomainNameCannotBeAFolderRunsNoReportAndRemovesNothing)
+{
+    SetProgramFolder(W(Prog("")));
+    HangUpPort passes;
+    ASSERT_NE(passes.Port(), 0);
+    MakeDueFolder(Prog("info/ACOUNT"), "ACOUNT", "127.0.0.1:" + std::to_string(passes.Port()), "Count report");
+    const struct
+    {
+        const char* folder;
+        const char* domain;
+    } planted[] = {{"ADOTS", "../../../x"}, {"ACOLON", "CO:RP"}, {"AUP", ".."}, {"ALONG", "QUELLBROOKQUELLBR"}};
+    for (const auto& p : planted)
+    {
+        // The settings pages write no such name: a member plants it in place of the first line.
+        MakeDueFolder(Prog("info/") + p.folder, "PLANTED", PeerValue("TQB_DC1"), std::string(p.folder) + " report");
+        const std::string connection = Prog("info/") + p.folder + "/AdsSetting/AdsSettingFile";
+        const std::string bytes = ReadAllBytes(connection);
+        WriteAllBytes(connection, LeBytes(p.domain) + bytes.substr(LeBytes("PLANTED").size()));
+    }
+    MakeDueFolder(Prog("info/QUELLBROOK"), "QUELLBROOK", PeerValue("TQB_DC1"), "Real report");
+    fs::create_directories(Prog("ZMRKReports/CSV/ZKEEP"));
+    WriteAllBytes(Prog("ZMRKReports/CSV/ZKEEP/Inactive Accounts Report.CSV"), "another domain's");
+    fs::create_directories(m_root.Path("x"));
+    WriteAllBytes(m_root.Path("x/kept"), "outside");
+
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                         m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !MailsTitled(m_store, "Real report").empty(); }, std::chrono::seconds(120)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    // Two more schedule passes meet the planted folders again.
+    const int nSeen = passes.Connections();
+    ASSERT_TRUE(WaitUntil([&] { return passes.Connections() >= nSeen + 2; }, std::chrono::seconds(60)));
+    kill(m_pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(m_pid), 0);
+    m_pid = -1;
+
+    const std::vector<ReceivedMail> real = MailsTitled(m_store, "Real report");
+    ASSERT_EQ(real.size(), 1u);
+    EXPECT_EQ(AttachmentNames(real[0]), std::vector<std::string>{"Inactive Accounts Report.CSV"});
+    for (const auto& p : planted)
+    {
+        SCOPED_TRACE(p.folder);
+        EXPECT_TRUE(MailsTitled(m_store, std::string(p.folder) + " report").empty());
+        const std::string connection = Prog("info/") + p.folder + "/AdsSetting/AdsSettingFile";
+        EXPECT_EQ(ReadAllBytes(Prog("info/") + p.folder + "/error.txt"),
+                  "The domain name \"" + std::string(p.domain) + "\" in \"" + connection +
+                      "\" cannot be a folder name. No schedule of the domain runs.\r\n");
+    }
+    EXPECT_EQ(ReadAllBytes(Prog("ZMRKReports/CSV/ZKEEP/Inactive Accounts Report.CSV")), "another domain's");
+    EXPECT_EQ(ReadAllBytes(m_root.Path("x/kept")), "outside");
+    // The real folder's own files went with its mail.
+    EXPECT_FALSE(fs::exists(Prog("ZMRKReports/CSV/QUELLBROOK")));
+    EXPECT_EQ(Occurrences(ReadAllBytes(Prog("info/QUELLBROOK/error.txt")), "cannot be a folder name"), 0u);
+}
+
+// An alert and a schedule due at 23:59, with silent domains beside the real one, whose first passes
+// come only after midnight: each runs once, as the day's that ended, and nothing more that night.
+TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAt2359WhosePassesComeAfterMidnightRunOnceAsThatDays)
+{
+    SetProgramFolder(W(Prog("")));
+    std::vector<std::unique_ptr<SilentPort>> silent;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "AQUIET" + std::to_string(10 + i);
+        silent.push_back(std::make_unique<SilentPort>("127.0.0." + std::to_string(10 + i)));
+        ASSERT_NE(silent.back()->Port(), 0);
+        MakeSilentDomain(Prog("info/" + name), name, *silent.back(), TestMailServer(), true);
+    }
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
+    WriteDueAlert(Domain(""), "Midnight Template");
+    AlertSettings alert;
+    ASSERT_EQ(ReadAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert), SettingsFileState::Ok);
+    alert.m_strHour = "23";
+    alert.m_strMinute = "59";
+    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+    WriteSchedule(Domain(""), InactiveSchedule("Before midnight", {"Daily;-;23:59;01/01/2024;-"}));
+
+    std::vector<std::string> env = ServiceEnvironment(m_root.Path("lock"));
+    env.erase(std::remove_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("TZ=", 0) == 0; }),
+              env.end());
+    env.push_back(ZoneFourSecondsBeforeMidnight());
+    env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + PeerValue("TQB_CA_CERT"));
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+
+    const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+    ASSERT_TRUE(WaitUntil([&] { return Mails().count(alertSubject) == 1 && Mails().count("Before midnight") == 1; },
+                          std::chrono::seconds(240)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
+    // Its pass came after midnight: the mail was made then.
+    const std::string body = Mails()[alertSubject].body;
+    EXPECT_TRUE(std::regex_search(body, std::regex("Generated on : </b>\\d\\d-\\w+-\\d{4},12:0\\d AM"))) << body;
+    // The silent domains' alert and schedule of the day that ended are named with their day, the
+    // schedule's by the schedule pass after the alert pass.
+    const std::string quiet = Prog("info/AQUIET10/error.txt");
+    const auto named = [&](const std::string& what) {
+        return fs::exists(quiet) && ReadAllBytes(quiet).find(what) != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return named("The alert of ") && named("The schedule \"Quiet report\" (Daily at 00:00) of "); },
+                          std::chrono::seconds(240)))
+        << (fs::exists(quiet) ? ReadAllBytes(quiet) : "") << ReadAllBytes(m_root.Path("scheduler.err"));
+    EXPECT_NE(ReadAllBytes(quiet).find(" did not run that day and cannot run after it: "), std::string::npos);
+    EXPECT_EQ(m_store.Messages().size(), 2u);
+    EXPECT_FALSE(fs::exists(Domain("/error.txt"))) << ReadAllBytes(Domain("/error.txt"));
+}

@@ -1,0 +1,115 @@
+// The dashboard's counts against the Samba domain, dated from the inactive cases' reference day:
+// both kinds over the whole domain by the latest logon of both controllers, the panels' units, a
+// count of one kind, the connection failures, and a stopped controller.
+#include "ReportSearchFixture.h"
+
+#include "core/reports/DashboardCounts.h"
+
+using namespace DomainFixture;
+using reportsearch::Administrator;
+
+namespace
+{
+class DashboardCount : public ReportSearchTest
+{
+protected:
+    DashboardCountInputs Inputs(DashboardKind kind = DashboardKind::Both) const
+    {
+        DashboardCountInputs inputs;
+        inputs.m_kind = kind;
+        inputs.m_strDomainFolder = Folder();
+        inputs.m_now = reportsearch::ReferenceDay();
+        return inputs;
+    }
+};
+} // namespace
+
+TEST_F(DashboardCount, BothKindsOverTheWholeDomainCountByTheLatestLogonOfBothControllers)
+{
+    const DashboardCountResult result = CountDashboard(Inputs(), nullptr);
+    ASSERT_TRUE(result.m_connection.m_bConnected) << result.m_connection.m_strBindError;
+    EXPECT_EQ(result.m_connection.m_strDomainName, "QUELLBROOK");
+    EXPECT_TRUE(result.m_unavailableDCs.empty());
+    // 30 days: alice, bob, carol, dave, frank, joerg, idle.never, idle.day30; 60 days: less the two
+    // idle ones; 90 days: less bob, whose DC1 logon is later than DC2's. idle.split's logon on DC2
+    // keeps it out, as do the accounts younger than a period.
+    EXPECT_EQ(result.m_users, (InactiveCounts{8, 6, 5}));
+    // WS-OLD01$, LAB-PC04$, SALES-PC05$ for every period, IDLE-PC01$ (40 days old) for 30 only.
+    EXPECT_EQ(result.m_computers, (InactiveCounts{4, 3, 3}));
+}
+
+TEST_F(DashboardCount, EachKindCountsUnderItsOwnUnitsAndOneKindLeavesTheOtherAlone)
+{
+    DashboardCountInputs inputs = Inputs();
+    inputs.m_userUnits.m_strText = "Sales/East";
+    inputs.m_userUnits.m_names = {"Sales/East"};
+    inputs.m_userUnits.m_DNs = {"OU=Sales/East,DC=quellbrook,DC=test"};
+    // A choice named "all" in another case still means the whole domain.
+    inputs.m_computerUnits.m_strText = "all";
+    inputs.m_computerUnits.m_DNs = {"OU=Lab,OU=Workstations,DC=quellbrook,DC=test"};
+    DashboardCountResult result = CountDashboard(inputs, nullptr);
+    // joerg.jaeger; grace.green's logon on DC2 is after the reference day.
+    EXPECT_EQ(result.m_users, (InactiveCounts{1, 1, 1}));
+    EXPECT_EQ(result.m_computers, (InactiveCounts{4, 3, 3}));
+
+    inputs.m_kind = DashboardKind::Computers;
+    inputs.m_computerUnits.m_strText = "Lab";
+    result = CountDashboard(inputs, nullptr);
+    EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
+    EXPECT_EQ(result.m_computers, (InactiveCounts{1, 1, 1})); // LAB-PC04$
+}
+
+TEST_F(DashboardCount, ConnectionFailuresCountNothingAndSayWhyWithTheFilesDomainName)
+{
+    DomainAccount wrong = Administrator();
+    wrong.m_strPassword = "not the password";
+    WriteConnection(wrong);
+    DashboardCountResult result = CountDashboard(Inputs(), nullptr);
+    EXPECT_FALSE(result.m_connection.m_bConnected);
+    EXPECT_EQ(result.m_connection.FailureText(), "\"QUELLBROOK\" Invalid credential !");
+    EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
+    EXPECT_EQ(result.m_computers, (InactiveCounts{0, 0, 0}));
+
+    // No user name: nothing is tried, and the error of the attempt before is not repeated.
+    DomainAccount noUser = Administrator();
+    noUser.m_strUser.clear();
+    WriteConnection(noUser);
+    result = CountDashboard(Inputs(), nullptr);
+    EXPECT_FALSE(result.m_connection.m_bConnected);
+    EXPECT_EQ(result.m_connection.FailureText(),
+              "\"QUELLBROOK\" Domain either does not exist or could not be contacted !");
+
+    std::filesystem::remove(m_temp.Path("QUELLBROOK/AdsSetting/AdsSettingFile"));
+    EXPECT_EQ(ConnectDashboardDomain(Folder()).FailureText(),
+              "\"\" Domain either does not exist or could not be contacted !");
+
+    // Put right, the next count binds with the file as it is now.
+    WriteConnection(Administrator());
+    result = CountDashboard(Inputs(DashboardKind::Users), nullptr);
+    EXPECT_TRUE(result.m_connection.m_bConnected);
+    EXPECT_EQ(result.m_connection.m_strBindError, "");
+    EXPECT_EQ(result.m_users, (InactiveCounts{8, 6, 5}));
+}
+
+TEST_F(DashboardCount, AStopBeforeTheCountCountsNothing)
+{
+    std::atomic<bool> stop{true};
+    const DashboardCountResult result = CountDashboard(Inputs(), &stop);
+    EXPECT_TRUE(result.m_connection.m_bConnected);
+    EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
+    EXPECT_EQ(result.m_computers, (InactiveCounts{0, 0, 0}));
+}
+
+using DashboardCountWithoutDc2 = WithoutDc2<DashboardCount>;
+
+TEST_F(DashboardCountWithoutDc2, TheStoppedControllerIsNamedOnceAndTheCountsAreDC1s)
+{
+    const DashboardCountResult result = CountDashboard(Inputs(), nullptr);
+    ASSERT_TRUE(result.m_connection.m_bConnected);
+    EXPECT_EQ(result.m_unavailableDCs, std::vector<wxString>{kDc2Name});
+    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs),
+              "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2");
+    // Without DC2's logons grace.green, idle.split and idle.day29 count as well, WS-ENG03$ too.
+    EXPECT_EQ(result.m_users, (InactiveCounts{11, 7, 6}));
+    EXPECT_EQ(result.m_computers, (InactiveCounts{5, 4, 4}));
+}

@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""The include graph of src/, read folder by folder: its figures, and a check of the layers.
+
+  IncludeLayers.py [--root SRC] figures   levels, arrows between folders, arrows up, circles (it reads the
+                                          earlier layout's folders too, to compare)
+  IncludeLayers.py [--root SRC] check     fails when a file includes a higher layer, a program includes
+                                          another program, a folder has no layer, or folders form a loop
+
+Layers, lowest first: platform/, then core/ (directory, settings, reports in that order), then the
+programs. Within the main program: controls, pickers, settings pages, report pages, then the frame.
+"""
+import argparse
+import os
+import re
+import sys
+
+# Rank of a folder (relative to src/); a higher rank may include a lower one, never the other way.
+RANKS = [
+    ("platform", 0),
+    ("core/directory", 10), ("core/settings", 11), ("core/reports", 12),
+    ("TorvikQuellbrook/controls", 20), ("TorvikQuellbrook/pickers", 21),
+    ("TorvikQuellbrook/settingspages", 22), ("TorvikQuellbrook/reportpages", 23),
+    ("TorvikQuellbrook/frame", 24), ("TorvikQuellbrook/res", 24),
+    ("TorvikQuellbrookSch", 20), ("TorvikQBKHelper", 20), ("QBK_MailSender", 20),
+]
+# The folders of the earlier layout, for its figures only: the check gives them no layer.
+EARLIER_RANKS = [
+    ("TorvikQuellbrook/directory/windows", 21), ("TorvikQuellbrook/settings/windows", 22),
+    ("TorvikQuellbrook/reports/windows", 23), ("TorvikQuellbrook/shell/windows", 20),
+    ("TorvikQuellbrook/directory", 10), ("TorvikQuellbrook/settings", 11),
+    ("TorvikQuellbrook/reports", 12), ("TorvikQuellbrook/shell", 13),
+]
+PROGRAMS = ["TorvikQuellbrookSch", "TorvikQBKHelper", "QBK_MailSender", "TorvikQuellbrook"]
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def rank(folder, ranks):
+    best = None
+    for prefix, value in ranks:
+        if folder == prefix or folder.startswith(prefix + "/"):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, value)
+    return None if best is None else best[1]
+
+
+def program(folder):
+    for name in PROGRAMS:
+        if folder == name or folder.startswith(name + "/"):
+            return name
+    return None
+
+
+def read_graph(root):
+    """Arrows between folders, each with the first file include that makes it."""
+    arrows = {}
+    folders = set()
+    for dirpath, _, files in os.walk(root):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(dirpath, name)
+            folder = os.path.relpath(dirpath, root).replace(os.sep, "/")
+            folders.add(folder)
+            with open(path, encoding="utf-8", errors="replace") as text:
+                for line in text:
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    for base in (dirpath, root):
+                        target = os.path.normpath(os.path.join(base, m.group(1)))
+                        if os.path.isfile(target):
+                            to = os.path.relpath(os.path.dirname(target), root).replace(os.sep, "/")
+                            if to != folder:
+                                arrows.setdefault((folder, to), "%s includes %s" % (
+                                    os.path.relpath(path, root), os.path.relpath(target, root)))
+                            break
+    return folders, arrows
+
+
+def circles(folders, arrows):
+    """Groups of two or more folders that reach each other (strongly connected components)."""
+    succ = {f: [] for f in folders}
+    for a, b in arrows:
+        succ.setdefault(a, []).append(b)
+        succ.setdefault(b, [])
+    index, low, stack, on, groups = {}, {}, [], set(), []
+    counter = [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on.add(v)
+        for w in succ[v]:
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            groups.append(sorted(group))
+
+    sys.setrecursionlimit(10000)
+    for v in sorted(succ):
+        if v not in index:
+            visit(v)
+    return groups
+
+
+def levels(groups, arrows):
+    """The longest chain of includes, counted in folders, with each circle as one."""
+    of = {f: i for i, g in enumerate(groups) for f in g}
+    succ = {i: set() for i in range(len(groups))}
+    for a, b in arrows:
+        if of[a] != of[b]:
+            succ[of[a]].add(of[b])
+    depth = {}
+
+    def deep(i):
+        if i not in depth:
+            depth[i] = 1 + max((deep(j) for j in succ[i]), default=0)
+        return depth[i]
+
+    return max((deep(i) for i in succ), default=0)
+
+
+def faults(folders, arrows, ranks):
+    found = []
+    for folder in sorted(folders):
+        if rank(folder, ranks) is None:
+            found.append("src/%s has no layer" % folder)
+    for (a, b), why in sorted(arrows.items()):
+        ra, rb = rank(a, ranks), rank(b, ranks)
+        if ra is not None and rb is not None and rb > ra:
+            found.append("up: %s (%s below %s)" % (why, a, b))
+        pa, pb = program(a), program(b)
+        if pa and pb and pa != pb:
+            found.append("across programs: %s" % why)
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", "..", "src"))
+    parser.add_argument("mode", choices=["figures", "check"])
+    args = parser.parse_args()
+    folders, arrows = read_graph(args.root)
+    groups = circles(folders, arrows)
+    loops = [g for g in groups if len(g) > 1]
+    ranks = RANKS + EARLIER_RANKS if args.mode == "figures" else RANKS
+    found = faults(folders, arrows, ranks)
+    for g in loops:
+        found.append("circle: " + " <-> ".join(g) + " (" + "; ".join(
+            why for (a, b), why in sorted(arrows.items()) if a in g and b in g) + ")")
+    ups = [f for f in found if f.startswith(("up:", "across programs:"))]
+    if args.mode == "figures":
+        print("folders %d, levels %d, arrows between folders %d, arrows up %d, circles across folders %d"
+              % (len(folders), levels(groups, arrows), len(arrows), len(ups), len(loops)))
+        for line in found:
+            print("  " + line)
+        return 0
+    for line in found:
+        print(line)
+    if found:
+        return 1
+    print("%d folders, %d arrows between them, all downwards, no circle" % (len(folders), len(arrows)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

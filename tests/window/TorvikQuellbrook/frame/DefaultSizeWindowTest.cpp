@@ -1,0 +1,675 @@
+// The main window at its default 750 x 660 against the Samba domain: every page the task pane opens
+// starts at its start with its description, filters and Generate (a settings page its labels, values
+// and buttons) in view, focus scrolls nothing away, a page made narrower than its content scrolls
+// sideways with its own bar, GTK complains of nothing, and a date column of a report sorts by date.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/datetime.h>
+#include <wx/scrolwin.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "TorvikQuellbrook/pickers/CSelOUs.h"
+#include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/reportpages/CDashBoardReport.h"
+#include "TorvikQuellbrook/reportpages/CDomainDashboard.h"
+#include "TorvikQuellbrook/reportpages/CEmailAddressRecipient.h"
+#include "TorvikQuellbrook/reportpages/CGraph2DBar.h"
+#include "TorvikQuellbrook/reportpages/CEnabledDisabledUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CInactiveUserReport.h"
+#include "TorvikQuellbrook/reportpages/CNeverLoggedOnUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CPerformActionReport.h"
+#include "TorvikQuellbrook/reportpages/CRealLastLogonReport.h"
+#include "TorvikQuellbrook/reportpages/CReportPage.h"
+#include "core/settings/AddDomain.h"
+#include "core/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrook/settingspages/CActionSetting.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settingspages/CDomainEMailSettings.h"
+#include "TorvikQuellbrook/settingspages/CDomainNotification.h"
+#include "TorvikQuellbrook/settingspages/CDomainSchedule.h"
+#include "TorvikQuellbrook/frame/CDomainRightPage.h"
+#include "TorvikQuellbrook/frame/CDomainView.h"
+#include "window/DrawnWindow.h"
+#include "window/GtkLog.h"
+#include "window/ModalDriver.h"
+#include "window/TorvikQuellbrook/settingspages/SettingsDialogScript.h"
+#include "MainFrameFixture.h"
+
+namespace
+{
+class DefaultSizeWindowTest : public MainFrameWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const DomainSetupOutcome outcome =
+            AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+        ASSERT_TRUE(outcome) << outcome.m_strMessage;
+        m_strFolder = outcome.m_strFolder;
+        NewFrame();
+        m_pFrame->SetSize(750, 660);
+        ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetSize() == wxSize(750, 660); }));
+        ASSERT_TRUE(PumpUntilSettled());
+        ASSERT_EQ(1u, Tabs()->GetPageCount());
+        m_pHost = dynamic_cast<CDomainView*>(Tabs()->GetPage(0))->GetRightPage();
+    }
+
+    wxScrolledWindow* Show(int nPage)
+    {
+        m_pHost->ShowPage(nPage);
+        EXPECT_TRUE(PumpUntil([&] { return m_pHost->GetCurrentPage() == nPage; }));
+        EXPECT_TRUE(PumpUntilSettled());
+        CHostedPage* pPage = m_pHost->GetPage(nPage);
+        return pPage ? dynamic_cast<wxScrolledWindow*>(pPage->GetPageWindow()) : nullptr;
+    }
+
+    /// Whether the window lies wholly in its page's visible area and in the frame.
+    static bool InView(wxWindow* pPage, wxWindow* pWindow, wxWindow* pFrame)
+    {
+        const wxRect rect = pWindow->GetRect();
+        return rect.GetLeft() >= 0 && rect.GetRight() < pPage->GetClientSize().x &&
+               pFrame->GetScreenRect().Contains(pWindow->GetScreenRect());
+    }
+
+    /// Whether the control lies wholly inside its page's visible area, all its parents' and the frame.
+    bool WhollyInView(wxWindow* pPage, wxWindow* pControl) const
+    {
+        const wxRect screen = pControl->GetScreenRect();
+        for (wxWindow* pOuter = pControl->GetParent(); pOuter; pOuter = pOuter->GetParent())
+        {
+            if (!pOuter->GetScreenRect().Contains(screen))
+                return false;
+            if (pOuter == pPage)
+                break;
+        }
+        const wxRect client(pPage->ClientToScreen(wxPoint(0, 0)), pPage->GetClientSize());
+        return client.Contains(screen) && m_pFrame->GetScreenRect().Contains(screen);
+    }
+
+    /// Whether every line of a label's text fits its box.
+    static bool TextFits(wxWindow* pLabel)
+    {
+        const wxArrayString lines = wxSplit(pLabel->GetLabel(), '\n', '\0');
+        int nHeight = 0;
+        for (const wxString& strLine : lines)
+        {
+            const wxSize extent = pLabel->GetTextExtent(strLine.empty() ? wxString("X") : strLine);
+            if (extent.x > pLabel->GetSize().x)
+                return false;
+            nHeight += extent.y;
+        }
+        return nHeight <= pLabel->GetSize().y;
+    }
+
+    static std::string Describe(wxWindow* pControl)
+    {
+        const wxRect r = pControl->GetRect();
+        return wxString::Format("\"%s\" at %d,%d size %dx%d best %dx%d", pControl->GetLabel(), r.x, r.y, r.width,
+                                r.height, pControl->GetBestSize().x, pControl->GetBestSize().y)
+            .utf8_string();
+    }
+
+    /// The frame as shown, for a reader (see ShootWindow).
+    void Shoot(const std::string& name)
+    {
+        if (!std::getenv("TQB_SCREENSHOT_DIR"))
+            return;
+        m_pFrame->Refresh();
+        EXPECT_TRUE(PumpUntilSettled());
+        ShootWindow(*m_pFrame, name);
+    }
+
+    CDomainRightPage* m_pHost = nullptr;
+    wxString m_strFolder;
+};
+
+std::string DescribeRect(const wxRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) + "," +
+           std::to_string(r.y);
+}
+} // namespace
+
+TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAndFocusScrollsNothingAway)
+{
+    const struct
+    {
+        int m_nPage;
+        const char* m_szShot;
+        std::vector<int> m_inView; ///< shown whole without scrolling; labels with all of their text
+    } cases[] = {
+        {PAGE_INACTIVE_ACCOUNTS, "inactive-accounts",
+         {IDC_REPORT_HEADER, IDC_REPORT_UNITS, IDC_REPORT_SELECT_OUS, IDC_INACTIVE_GENERATE, IDC_REPORT_ACCOUNT_TYPE,
+          IDC_REPORT_PERIOD, IDC_REPORT_SAVE, IDC_REPORT_EMAIL}},
+        {PAGE_NEVER_LOGGED_ON, "never-logged-on",
+         {IDC_REPORT_HEADER, IDC_REPORT_UNITS, IDC_REPORT_SELECT_OUS, IDC_NEVER_LOGGED_ON_GENERATE,
+          IDC_REPORT_ACCOUNT_TYPE, IDC_REPORT_EMAIL}},
+        {PAGE_REAL_LAST_LOGON, "real-last-logon",
+         {IDC_REPORT_HEADER, IDC_REPORT_UNITS, IDC_REPORT_SELECT_OUS, IDC_REAL_LAST_LOGON_GENERATE,
+          IDC_REPORT_ACCOUNT_TYPE, IDC_REPORT_PERIOD, IDC_REPORT_EMAIL}},
+        {PAGE_SOFTWARE_ACTIVITY, "software-activity",
+         {IDC_ACTIONS_HEADER, IDC_ACTIONS_REPORT, IDC_ACTIONS_GENERATE, IDC_ACTIONS_ACCOUNT_TYPE, IDC_ACTIONS_PERIOD,
+          IDC_REPORT_EMAIL}},
+        {PAGE_ENABLED_DISABLED_USERS, "enabled-disabled-users",
+         {IDC_REPORT_HEADER, IDC_REPORT_UNITS, IDC_REPORT_SELECT_OUS, IDC_ENABLED_DISABLED_GENERATE,
+          IDC_REPORT_ACCOUNT_TYPE, IDC_ENABLED_DISABLED_EMAIL}},
+        {PAGE_ALERT_CONFIGURATION, "alert-configuration",
+         {IDC_ALERT_DESCRIPTION, 1431, IDC_ALERT_UNITS, IDC_ALERT_SELECT_UNITS, 1432, IDC_ALERT_HOUR,
+          IDC_ALERT_MINUTE, 1433, IDC_ALERT_DAYS, 1226, IDC_ALERT_EMAIL_TEMPLATES, IDC_ALERT_REMOVE_EMAIL_TEMPLATE,
+          1434, IDC_ALERT_ACTION_TEMPLATES, IDC_ALERT_REMOVE_ACTION_TEMPLATE, 1435, IDC_ALERT_EXCLUDED,
+          IDC_ALERT_SELECT_EXCLUDED, 1436, IDC_ALERT_ADMIN_EMAIL, IDC_ALERT_APPLY}},
+        {PAGE_DASHBOARD, "dashboard", {IDC_DASHBOARD_SUBTITLE}},
+        {PAGE_EMAIL_CONFIGURATION, "email-configuration",
+         {IDC_EMAILPAGE_HEADING, 1025, IDC_EMAILPAGE_SERVER, 1027, IDC_EMAILPAGE_PORT, 1031, IDC_EMAILPAGE_SSL, 1030,
+          IDC_EMAILPAGE_AUTHENTICATION, 1033, IDC_EMAILPAGE_USER, 1418, IDC_EMAILPAGE_SENDER, IDC_EMAILPAGE_EDIT}},
+        {PAGE_SCHEDULE_REPORTS, "schedule-reports",
+         {IDC_SCHEDULE_HEADING, 1425, IDC_SCHEDULE_LIST, IDC_SCHEDULE_ADD, IDC_SCHEDULE_MODIFY, IDC_SCHEDULE_REMOVE, 1426,
+          IDC_SCHEDULE_DESCRIPTION, 1427, IDC_SCHEDULE_REPORT_TYPE, 1047, IDC_SCHEDULE_UNITS}},
+        {PAGE_DOMAIN_CONFIGURATION, "domain-configuration",
+         {1243, 1239, IDC_ADS_DOMAIN, 1382, IDC_ADS_SERVER, 1033, IDC_ADS_USER, 1437, IDC_ADS_PASSWORD, IDC_ADS_EDIT}},
+    };
+    // Nothing GTK complains of on the way, hidden controls of a page included.
+    const size_t nSaidBefore = GtkMessages().size();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szShot);
+        m_pHost->ShowPage(c.m_nPage);
+        ASSERT_TRUE(PumpUntil([&] { return m_pHost->GetCurrentPage() == c.m_nPage; }));
+        ASSERT_TRUE(PumpUntilSettled());
+        wxWindow* pPage = m_pHost->GetPage(c.m_nPage)->GetPageWindow();
+        auto* pScrolled = dynamic_cast<wxScrolledWindow*>(pPage);
+        if (pScrolled)
+        {
+            EXPECT_EQ(pScrolled->GetViewStart(), wxPoint(0, 0));
+        }
+        std::vector<wxWindow*> controls;
+        for (int nId : c.m_inView)
+        {
+            wxWindow* pControl = pPage->FindWindow(nId);
+            ASSERT_NE(nullptr, pControl) << nId;
+            controls.push_back(pControl);
+        }
+        if (auto* pDashboard = dynamic_cast<CDomainDashboard*>(pPage))
+        {
+            // Each panel's unit box, wide enough to read a unit's name, and its button.
+            for (CGraph2DBar* pPanel : {pDashboard->GetReport()->GetUsersPanel(), pDashboard->GetReport()->GetComputersPanel()})
+            {
+                controls.push_back(pPanel->FindWindow(IDC_GRAPH_UNITS));
+                controls.push_back(pPanel->FindWindow(IDC_GRAPH_SELECT_OUS));
+                EXPECT_GE(pPanel->FindWindow(IDC_GRAPH_UNITS)->GetSize().x, 80);
+            }
+        }
+        Shoot("page-750x660-" + std::string(c.m_szShot) + ".png");
+        for (wxWindow* pControl : controls)
+        {
+            SCOPED_TRACE(pControl->GetId());
+            EXPECT_TRUE(pControl->IsShown());
+            // The host may lay the page out once more after it first shows it.
+            EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pControl); })) << Describe(pControl);
+            if (dynamic_cast<wxStaticText*>(pControl))
+            {
+                EXPECT_TRUE(TextFits(pControl)) << Describe(pControl);
+                // Nothing drawn over its text either.
+                for (wxWindow* pOther : pControl->GetParent()->GetChildren())
+                    if (pOther != pControl && pOther->IsShown())
+                    {
+                        EXPECT_FALSE(pOther->GetRect().Intersects(pControl->GetRect()))
+                            << Describe(pControl) << " under " << Describe(pOther);
+                    }
+            }
+        }
+        if (c.m_nPage == PAGE_INACTIVE_ACCOUNTS)
+        {
+            // A custom period brings the days edit and its label into the period's row: still in view.
+            auto* pPeriod = dynamic_cast<wxChoice*>(pPage->FindWindow(IDC_REPORT_PERIOD));
+            pPeriod->SetSelection(4);
+            wxCommandEvent chosen(wxEVT_CHOICE, IDC_REPORT_PERIOD);
+            chosen.SetEventObject(pPeriod);
+            chosen.SetInt(4);
+            pPeriod->ProcessWindowEvent(chosen);
+            EXPECT_TRUE(PumpUntilSettled());
+            for (int nId : {IDC_REPORT_DAYS, IDC_REPORT_DAYS_LABEL})
+            {
+                wxWindow* pShown = pPage->FindWindow(nId);
+                ASSERT_NE(nullptr, pShown);
+                EXPECT_TRUE(pShown->IsShown());
+                EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pShown); })) << Describe(pShown);
+            }
+            controls.push_back(pPage->FindWindow(IDC_REPORT_DAYS));
+        }
+        // The focus on the rightmost control the page has scrolls nothing away.
+        for (wxWindow* pControl : controls)
+            if (pControl->AcceptsFocus())
+                pControl->SetFocus();
+        EXPECT_TRUE(PumpUntilSettled());
+        if (pScrolled)
+        {
+            EXPECT_EQ(pScrolled->GetViewStart(), wxPoint(0, 0));
+        }
+    }
+    const std::vector<std::string> said = GtkMessages();
+    EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(nSaidBefore), said.end()),
+              std::vector<std::string>());
+}
+
+TEST_F(DefaultSizeWindowTest, APageNarrowerThanItsContentScrollsSidewaysWithItsOwnBarAndGtkSaysNothing)
+{
+    const struct
+    {
+        int m_nPage;
+        int m_nControl;
+        int m_nEmail = IDC_REPORT_EMAIL;
+        int m_nNarrowed = 0; ///< the page's width narrowed; 0: 230 pixels less than the window makes it
+    } cases[] = {
+        {PAGE_INACTIVE_ACCOUNTS, IDC_INACTIVE_GENERATE},
+        {PAGE_NEVER_LOGGED_ON, IDC_NEVER_LOGGED_ON_GENERATE},
+        {PAGE_REAL_LAST_LOGON, IDC_REAL_LAST_LOGON_GENERATE},
+        {PAGE_SOFTWARE_ACTIVITY, IDC_ACTIONS_END},
+        {PAGE_ENABLED_DISABLED_USERS, IDC_ENABLED_DISABLED_GENERATE, IDC_ENABLED_DISABLED_EMAIL},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_UNITS},
+        // Its labels and values need less than the others' filters.
+        {PAGE_EMAIL_CONFIGURATION, IDC_EMAILPAGE_EDIT, IDC_REPORT_EMAIL, 200},
+        {PAGE_SCHEDULE_REPORTS, IDC_SCHEDULE_REMOVE},
+        {PAGE_DOMAIN_CONFIGURATION, IDC_ADS_EDIT},
+    };
+    const size_t nSaidBefore = GtkMessages().size();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_nPage);
+        wxScrolledWindow* pPage = Show(c.m_nPage);
+        ASSERT_NE(nullptr, pPage);
+        if (c.m_nPage == PAGE_SOFTWARE_ACTIVITY)
+        {
+            // The end date shows with the custom period.
+            auto* pPeriod = dynamic_cast<wxChoice*>(pPage->FindWindow(IDC_ACTIONS_PERIOD));
+            ASSERT_NE(nullptr, pPeriod);
+            pPeriod->SetSelection(4);
+            wxCommandEvent chosen(wxEVT_CHOICE, IDC_ACTIONS_PERIOD);
+            chosen.SetEventObject(pPeriod);
+            chosen.SetInt(4);
+            pPeriod->ProcessWindowEvent(chosen);
+            EXPECT_TRUE(PumpUntilSettled());
+        }
+        // Far narrower than the window makes it: the page keeps its start and shows its own bar. The
+        // host may lay its pages out once more after it first shows one: the narrowing is kept up.
+        const wxSize made = pPage->GetSize();
+        const wxSize narrowed(c.m_nNarrowed ? c.m_nNarrowed : made.x - 230, made.y);
+        wxWindow* pControl = pPage->FindWindow(c.m_nControl);
+        ASSERT_NE(nullptr, pControl);
+        ASSERT_TRUE(pControl->IsShown());
+        const auto narrowedWithItsBar = [&] {
+            return pPage->GetSize() == narrowed &&
+                   pPage->GetScrollRange(wxHORIZONTAL) > pPage->GetScrollThumb(wxHORIZONTAL) &&
+                   !InView(pPage, pControl, m_pFrame);
+        };
+        for (int nRound = 0; nRound < 5 && !(PumpUntilSettled() && narrowedWithItsBar()); ++nRound)
+            PumpUntil([&] {
+                if (pPage->GetSize() != narrowed)
+                    pPage->SetSize(narrowed);
+                return narrowedWithItsBar();
+            });
+        EXPECT_TRUE(narrowedWithItsBar());
+        EXPECT_EQ(0, pPage->GetViewStart().x);
+
+        pPage->Scroll(10000, -1);
+        EXPECT_TRUE(PumpUntil([&] { return pPage->GetViewStart().x > 0; }));
+        EXPECT_TRUE(PumpUntilSettled());
+        EXPECT_TRUE(InView(pPage, pControl, m_pFrame)) << pControl->GetScreenRect().GetRight();
+        if (auto* pReport = dynamic_cast<CReportPage*>(pPage))
+        {
+            // The grid and its buttons follow the content: the E-mail button is in view too.
+            wxWindow* pEmail = pPage->FindWindow(c.m_nEmail);
+            ASSERT_NE(nullptr, pEmail);
+            EXPECT_TRUE(InView(pPage, pEmail, m_pFrame));
+            EXPECT_GE(pReport->GetGrid()->GetRect().GetRight(), pEmail->GetRect().GetRight());
+        }
+        if (c.m_nPage == PAGE_INACTIVE_ACCOUNTS)
+            Shoot("report-page-narrowed-scrolled-to-generate.png");
+        pPage->Scroll(0, -1);
+        EXPECT_TRUE(PumpUntil([&] { return pPage->GetViewStart().x == 0; }));
+        EXPECT_TRUE(PumpUntilSettled());
+        pPage->SetSize(made);
+        EXPECT_TRUE(PumpUntilSettled());
+    }
+    // Scrolling moved hidden controls too (the days edit, the custom dates) without a word from GTK.
+    const std::vector<std::string> said = GtkMessages();
+    EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(nSaidBefore), said.end()),
+              std::vector<std::string>());
+}
+
+TEST_F(DefaultSizeWindowTest, DateColumnsSortByDateWithTheirStandInsTogetherAtOneEnd)
+{
+    wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
+    auto* pReport = dynamic_cast<CInactiveUserReport*>(pPage);
+    ASSERT_NE(nullptr, pReport);
+    wxWindow* pGenerate = pPage->FindWindow(IDC_INACTIVE_GENERATE);
+    // Idle for a day or more: last logons over the years, and the never logged on.
+    dynamic_cast<wxChoice*>(pPage->FindWindow(IDC_INACTIVE_PERIOD))->SetSelection(0);
+    wxCommandEvent click(wxEVT_BUTTON, IDC_INACTIVE_GENERATE);
+    click.SetEventObject(pPage->FindWindow(IDC_INACTIVE_GENERATE));
+    pPage->FindWindow(IDC_INACTIVE_GENERATE)->ProcessWindowEvent(click);
+    ASSERT_TRUE(PumpUntil([&] { return !pReport->IsWorking(); }, 60000));
+    ASSERT_TRUE(PumpUntilSettled());
+
+    CBCGPReportCtrlEx1* pGrid = pReport->GetGrid();
+    const CReportTable& table = pGrid->GetReportTable();
+    int nColumn = -1;
+    for (int c = 0; c < table.GetColumnCount(); ++c)
+        if (table.GetColumnTitle(c) == "Last Logon Time")
+            nColumn = c;
+    ASSERT_GE(nColumn, 0);
+    pGrid->OnColumnHeaderClick(nColumn);
+    ASSERT_TRUE(table.IsSortAscending());
+    ASSERT_GT(table.GetRowCount(), 3);
+
+    std::vector<wxDateTime> dates;
+    int nNever = 0;
+    bool bNeverBeforeADate = false;
+    for (int r = 0; r < table.GetRowCount(); ++r)
+    {
+        const wxString strCell = table.GetCellText(r, nColumn);
+        if (strCell == "Never logon")
+        {
+            ++nNever;
+            continue;
+        }
+        bNeverBeforeADate |= nNever > 0;
+        wxDateTime date;
+        wxString::const_iterator end;
+        ASSERT_TRUE(date.ParseFormat(strCell, "%m/%d/%Y,%H:%M:%S", &end)) << strCell;
+        dates.push_back(date);
+    }
+    EXPECT_FALSE(bNeverBeforeADate);
+    EXPECT_GT(nNever, 0);
+    // Years apart in the test domain: as texts "01/..." of a later year would come first.
+    ASSERT_GT(dates.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end(), [](const wxDateTime& a, const wxDateTime& b) { return a < b; }));
+    EXPECT_NE(dates.front().GetYear(), dates.back().GetYear());
+
+    // When Created has its own stand-in, "None"; sorted descending it comes first.
+    int nCreated = -1;
+    for (int c = 0; c < table.GetColumnCount(); ++c)
+        if (table.GetColumnTitle(c) == "When Created")
+            nCreated = c;
+    ASSERT_GE(nCreated, 0);
+    pGrid->OnColumnHeaderClick(nCreated);
+    pGrid->OnColumnHeaderClick(nCreated);
+    ASSERT_FALSE(table.IsSortAscending());
+    std::vector<wxDateTime> created;
+    for (int r = 0; r < table.GetRowCount(); ++r)
+    {
+        wxDateTime date;
+        wxString::const_iterator end;
+        if (date.ParseFormat(table.GetCellText(r, nCreated), "%m/%d/%Y,%H:%M:%S", &end))
+            created.push_back(date);
+        else
+            EXPECT_TRUE(created.empty()) << table.GetCellText(r, nCreated);
+    }
+    EXPECT_TRUE(std::is_sorted(created.begin(), created.end(), [](const wxDateTime& a, const wxDateTime& b) { return a > b; }));
+
+    // Wide enough for the picture to show the column.
+    m_pFrame->SetSize(1280, 700);
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_pFrame->GetSize() == wxSize(1280, 700) &&
+               pPage->GetScreenRect().GetRight() <= m_pFrame->GetScreenRect().GetRight();
+    }));
+    EXPECT_TRUE(PumpUntilSettled());
+    // Generate had the focus, which scrolled the narrow page; wide again, the page is put back:
+    // Generate where the layout puts it, 399 dialog units from the left.
+    EXPECT_EQ(0, pPage->GetViewStart().x);
+    EXPECT_EQ(pGenerate->GetPosition().x, pPage->ConvertDialogToPixels(wxPoint(399, 43)).x);
+    Shoot("grid-sorted-by-when-created.png");
+}
+
+TEST_F(DefaultSizeWindowTest, TheReportsEmailDialogOpensCentredOverTheWindow)
+{
+    // Away from the screen's corner, where a dialog placed nowhere in particular would open.
+    m_pFrame->Move(230, 140);
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == wxPoint(230, 140); }));
+    wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
+    ASSERT_NE(nullptr, pPage);
+    CEmailAddressRecipient dialog(pPage);
+    wxRect shown;
+    ModalDriver driver([&](wxDialog& shownDialog) {
+        shown = shownDialog.GetScreenRect();
+        shownDialog.EndModal(wxID_CANCEL);
+    },
+                       [](wxDialog& shownDialog) { return shownDialog.IsShownOnScreen(); });
+    EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+    EXPECT_TRUE(driver.m_bFound);
+    // Centred over the window the page belongs to.
+    const wxRect frame = m_pFrame->GetScreenRect();
+    EXPECT_TRUE(frame.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
+    const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    EXPECT_LE(std::abs(centre.x - frameCentre.x), 2) << centre.x << " " << frameCentre.x;
+    EXPECT_LE(std::abs(centre.y - frameCentre.y), 2) << centre.y << " " << frameCentre.y;
+}
+
+TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOnTheWindowWithItsButtonsInView)
+{
+    // The screen the test runs on; the run under its own 1024 x 768 screen says so.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    if (const char* szSize = std::getenv("TQB_SCREEN_SIZE"))
+    {
+        ASSERT_EQ(szSize, std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    }
+    const wxPoint centred(screen.x + (screen.width - 750) / 2, screen.y + (screen.height - 660) / 2);
+    m_pFrame->Move(centred);
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
+    ASSERT_TRUE(PumpUntilSettled());
+    const wxRect frame = m_pFrame->GetScreenRect();
+    ASSERT_EQ(frame.GetSize(), wxSize(750, 660));
+    EmailSettings mail;
+    mail.m_strServer = "mail.quellbrook.test";
+    mail.m_strPort = "25";
+    mail.m_strSender = "alerts@quellbrook.test";
+    ASSERT_TRUE(WriteEmailSettings(m_strFolder, mail));
+
+    /// What a dialog showed: its caption, its place, its buttons and those not wholly in view.
+    struct Seen
+    {
+        wxString m_strTitle;
+        wxRect m_rect;
+        int m_nButtons = 0;
+        std::vector<std::string> m_buttonsOut;
+    };
+    const auto look = [&](wxDialog& dialog, Seen& seen) {
+        DrawNow(dialog);
+        seen.m_strTitle = dialog.GetTitle();
+        seen.m_rect = dialog.GetScreenRect();
+        std::function<void(wxWindow&)> visit = [&](wxWindow& window) {
+            for (wxWindow* pChild : window.GetChildren())
+            {
+                if (!pChild->IsShown() || pChild->IsTopLevel())
+                    continue;
+                if (dynamic_cast<wxButton*>(pChild))
+                {
+                    ++seen.m_nButtons;
+                    const wxRect button = pChild->GetScreenRect();
+                    if (!screen.Contains(button) || !seen.m_rect.Contains(button))
+                        seen.m_buttonsOut.push_back(std::string(pChild->GetLabel().utf8_str()) + " " +
+                                                    DescribeRect(button));
+                }
+                visit(*pChild);
+            }
+        };
+        visit(dialog);
+        ShootWindow(dialog, "dialog-" + seen.m_strTitle.utf8_string() + ".png");
+    };
+    const auto check = [&](const Seen& seen, const char* szTitle) {
+        SCOPED_TRACE(szTitle);
+        const wxRect& shown = seen.m_rect;
+        EXPECT_TRUE(seen.m_strTitle.StartsWith(szTitle)) << seen.m_strTitle;
+        EXPECT_TRUE(screen.Contains(shown)) << DescribeRect(shown);
+        const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
+        const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
+        EXPECT_LE(std::abs(centre.x - frameCentre.x), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
+        EXPECT_LE(std::abs(centre.y - frameCentre.y), 3) << DescribeRect(shown) << " on " << DescribeRect(frame);
+        EXPECT_GE(seen.m_nButtons, 2);
+        EXPECT_EQ(seen.m_buttonsOut, std::vector<std::string>());
+        std::printf("%s: %s on %s\n", szTitle, DescribeRect(shown).c_str(), DescribeRect(frame).c_str());
+    };
+
+    const struct
+    {
+        int m_nPage;
+        int m_nButton;
+        const char* m_szTitle;
+        int m_nInnerButton = 0; ///< a button of the dialog that opens the OU picker
+    } cases[] = {
+        {PAGE_EMAIL_CONFIGURATION, IDC_EMAILPAGE_EDIT, "Configure Email Settings"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADD_ACTION_TEMPLATE, "Action Settings", IDC_ACTION_SELECT_OU},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADD_EMAIL_TEMPLATE, "Create new alert template"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_UNITS, "All OUs"},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_SELECT_EXCLUDED, "Exclude Accounts"},
+        {PAGE_INACTIVE_ACCOUNTS, IDC_REPORT_SELECT_OUS, "All OUs"},
+        {PAGE_SCHEDULE_REPORTS, IDC_SCHEDULE_ADD, "Schedule Report"},
+        {PAGE_DOMAIN_CONFIGURATION, IDC_ADS_EDIT, "Active Directory Domain Settings"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szTitle);
+        wxWindow* pPage = Show(c.m_nPage);
+        ASSERT_NE(nullptr, pPage);
+        Seen seen, inner;
+        bool bInnerFound = false;
+        const auto shown = [](wxDialog& dialog) { return dialog.IsShownOnScreen(); };
+        ModalDriver driver(
+            [&](wxDialog& dialog) {
+                look(dialog, seen);
+                if (!c.m_nInnerButton)
+                    return;
+                NestedModalDriver<CSelOUs> innerDriver([&](CSelOUs& picker) { look(picker, inner); });
+                ClickOn(dialog, c.m_nInnerButton);
+                bInnerFound = innerDriver.m_bFound;
+            },
+            shown);
+        ClickOn(*pPage, c.m_nButton);
+        ASSERT_TRUE(driver.m_bFound);
+        check(seen, c.m_szTitle);
+        if (c.m_nInnerButton)
+        {
+            EXPECT_TRUE(bInnerFound);
+            check(inner, "All OUs");
+        }
+        ASSERT_TRUE(PumpUntilSettled());
+    }
+}
+
+TEST_F(DefaultSizeWindowTest, TheTemplateNamesAndAScheduleOfThreeReportsShowWhole)
+{
+    wxScrolledWindow* pAlert = Show(PAGE_ALERT_CONFIGURATION);
+    ASSERT_NE(nullptr, pAlert);
+    const struct
+    {
+        int m_nId;
+        const char* m_szShown;
+    } choices[] = {
+        {IDC_ALERT_EMAIL_TEMPLATES, "Default Email Template1"},
+        {IDC_ALERT_ACTION_TEMPLATES, "Do not perform any Action"},
+    };
+    for (const auto& c : choices)
+    {
+        auto* pChoice = dynamic_cast<wxChoice*>(pAlert->FindWindow(c.m_nId));
+        ASSERT_NE(nullptr, pChoice);
+        EXPECT_EQ(wxString(c.m_szShown), pChoice->GetStringSelection());
+        EXPECT_TRUE(PumpUntil([&] { return pChoice->GetSize().x >= pChoice->GetBestSize().x; }))
+            << c.m_szShown << ": " << Describe(pChoice);
+    }
+
+    wxScrolledWindow* pSchedule = Show(PAGE_SCHEDULE_REPORTS);
+    ASSERT_NE(nullptr, pSchedule);
+    auto* pReports = dynamic_cast<wxTextCtrl*>(pSchedule->FindWindow(IDC_SCHEDULE_REPORTS));
+    ASSERT_NE(nullptr, pReports);
+    const wxString strReports = "Inactive Accounts Report\nReal Last Logon Details Report\nNever Logged On Accounts Report";
+    pReports->ChangeValue(strReports);
+    EXPECT_TRUE(PumpUntilSettled());
+    // Each name on a line of its own, none wrapped: the box is wider than the widest with its margins.
+    int nWidest = 0;
+    for (const wxString& strLine : wxSplit(strReports, '\n', '\0'))
+        nWidest = std::max(nWidest, pReports->GetTextExtent(strLine).x);
+    EXPECT_GE(pReports->GetClientSize().x, nWidest + 24) << Describe(pReports);
+    EXPECT_TRUE(WhollyInView(pSchedule, pReports)) << Describe(pReports);
+}
+
+namespace
+{
+/// The X window of that title as the X server has it, "WxH+X+Y" ("" when there is none): what
+/// GTK gives a native dialog, which wxWidgets does not know.
+std::string XWindowGeometry(const std::string& title)
+{
+    FILE* pOut = ::popen("xwininfo -root -tree 2>/dev/null", "r");
+    if (!pOut)
+        return std::string();
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pOut)) > 0;)
+        text.append(buffer, n);
+    ::pclose(pOut);
+    const size_t nAt = text.find("\"" + title + "\"");
+    if (nAt == std::string::npos)
+        return std::string();
+    // ... "Title": ("name" "class")  WxH+X+Y  +X+Y
+    const std::string line = text.substr(nAt, text.find('\n', nAt) - nAt);
+    const size_t nClose = line.find(')');
+    std::istringstream fields(line.substr(nClose == std::string::npos ? 0 : nClose + 1));
+    std::string geometry;
+    fields >> geometry;
+    return geometry;
+}
+} // namespace
+
+TEST_F(DefaultSizeWindowTest, TheSaveChooserOpensInsideTheScreenCentredOnTheWindow)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxPoint centred(screen.x + (screen.width - 750) / 2, screen.y + (screen.height - 660) / 2);
+    m_pFrame->Move(centred);
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
+    wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
+    auto* pReport = dynamic_cast<CInactiveUserReport*>(pPage);
+    ASSERT_NE(nullptr, pReport);
+    wxCommandEvent generate(wxEVT_BUTTON, IDC_INACTIVE_GENERATE);
+    generate.SetEventObject(pPage->FindWindow(IDC_INACTIVE_GENERATE));
+    pPage->FindWindow(IDC_INACTIVE_GENERATE)->ProcessWindowEvent(generate);
+    ASSERT_TRUE(PumpUntil([&] { return !pReport->IsWorking(); }, 60000));
+    ASSERT_TRUE(PumpUntilSettled());
+
+    std::string geometry;
+    ModalDriver driver(
+        [&](wxDialog& dialog) {
+            DrawNow(dialog);
+            // The chooser's own caption: wxWidgets does not hand it out.
+            geometry = XWindowGeometry("Select a file");
+        },
+        [](wxDialog& dialog) { return !dynamic_cast<wxFileDialog&>(dialog).GetPath().empty(); });
+    wxCommandEvent save(wxEVT_BUTTON, IDC_REPORT_SAVE);
+    save.SetEventObject(pPage->FindWindow(IDC_REPORT_SAVE));
+    pPage->FindWindow(IDC_REPORT_SAVE)->ProcessWindowEvent(save);
+    ASSERT_TRUE(driver.m_bFound);
+    int nWidth = 0, nHeight = 0, nX = 0, nY = 0;
+    ASSERT_EQ(4, std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &nWidth, &nHeight, &nX, &nY)) << geometry;
+    std::printf("Save chooser: %s on a %dx%d screen\n", geometry.c_str(), screen.width, screen.height);
+    const wxRect shown(nX, nY, nWidth, nHeight);
+    EXPECT_TRUE(screen.Contains(shown)) << geometry;
+    const wxRect frame = m_pFrame->GetScreenRect();
+    EXPECT_LE(std::abs(shown.x + shown.width / 2 - (frame.x + frame.width / 2)), 3) << geometry;
+    EXPECT_LE(std::abs(shown.y + shown.height / 2 - (frame.y + frame.height / 2)), 3) << geometry;
+}
