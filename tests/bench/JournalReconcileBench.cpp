@@ -17,6 +17,7 @@
 
 #include "TorvikQuellbrook/reports/ActionLog.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "platform/ProgramFolder.h"
 #include "platform/adsi/AdsSession.h"
 #include "support/LdapAdmin.h"
@@ -104,7 +105,7 @@ int main()
     int nNotes = 0;
     started = Clock::now();
     const JournalReconciliation done = ReconcileActionJournal(strJournal, wxString::FromUTF8(domainFolder), "QUELLBROOK",
-                                                              session, [&](const wxString&) { ++nNotes; });
+                                                              session, CSystemClock(), [&](const wxString&) { ++nNotes; });
     const double settling = Seconds(started);
     std::printf("settling %d records: %.3f s, %.3f ms a record (%d logged, %d dropped, %d kept, %d notes)\n",
                 nRecords, settling, settling * 1000.0 / nRecords, done.m_nLogged, done.m_nDropped, done.m_nKept,
