@@ -2451,6 +2451,9 @@ TEST_F(AlertEngineSettleTest, ARecordWhoseReadTheServerRefusesIsClosedWithANoteA
             ASSERT_TRUE(journal.Begin(disable));
         }
         ASSERT_EQ(DisableAccount(session, W(Dn(sam))), S_OK);
+        // The killed pass's disable is the one write of the account's flags from here on.
+        const int nWritesDisabled = admin.AccountControlWrites(Dn(sam));
+        ASSERT_GT(nWritesDisabled, nWritesBefore);
 
         AlertRunRequest request = Request();
         request.m_disable = {true, "5", true};
@@ -2460,7 +2463,7 @@ TEST_F(AlertEngineSettleTest, ARecordWhoseReadTheServerRefusesIsClosedWithANoteA
             SCOPED_TRACE("pass " + std::to_string(nPass));
             RunDaysAhead(10, request);
             EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
-            EXPECT_EQ(admin.AccountControlWrites(Dn(sam)), nWritesBefore + 1) << "disabled twice";
+            EXPECT_EQ(admin.AccountControlWrites(Dn(sam)), nWritesDisabled) << "disabled twice";
             EXPECT_EQ(LoggedAccounts(LogLines(DayLog("DisableAccountLog"))), std::multiset<std::string>{sam});
             EXPECT_EQ(ReadAllBytes(Journal()), "");
             (void)TakeMails();
