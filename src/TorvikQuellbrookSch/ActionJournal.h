@@ -155,7 +155,8 @@ private:
 struct JournalReconciliation
 {
     int m_nLogged = 0;   ///< changes found made, their lines written now
-    int m_nDropped = 0;  ///< changes found not made, already logged, or of an account no pass chooses
+    int m_nDropped = 0;  ///< changes found not made, already logged, of an account no pass chooses, or
+                         ///< closed with a note as the settle says (a record the directory cannot read)
     int m_nKept = 0;     ///< records left open: the account could not be read, or the line not written
     /// Set when the journal cannot be read whole (m_strDamage says why, naming the file): nothing
     /// of it was settled, and no change may be made to the domain until it can be read.

@@ -235,7 +235,8 @@ private:
     bool m_bStopped = false;
     /// Every change is in it before it is sent.
     std::unique_ptr<CActionJournal> m_pJournal;
-    /// The controller's clock against the wall clock as the bind read it, for the journal's records.
+    /// How far the controller's clock ran ahead of the wall clock at the bind, for the journal's
+    /// records (see JournalEntry); empty when the controller gave no time.
     wxString m_strClockOffset;
     bool m_bJournalNoted = false;
     /// Why the journal cannot be read whole; while it cannot, no change is made.
@@ -271,13 +272,16 @@ void AlertRun::Run()
         return;
     }
     m_notes.BindWorked(m_request.m_strDomainFolder);
+    // Timed around the whole bind, the difference is off by at most half of it: far inside what a
+    // settle allows.
     m_strClockOffset = ClockOffsetText(bindStarted, controllerNow, CDateTime::Now());
     // From here on the day's work goes out, or what stops it is written down.
     m_result.m_bDayDone = true;
 
     // What a stopped pass changed without logging is settled before this pass reads the accounts.
     const wxString strJournal = ActionJournalPath(m_request.m_strProgramFolder, m_request.m_strDomainFolder);
-    // The records' times are the wall clock's, which the settle reads against the controller's.
+    // Read against the wall clock, as the difference above is and as the pass's clock is in a
+    // running scheduler.
     const CSystemClock wallClock;
     JournalReconciliation settled = ReconcileActionJournal(
         strJournal, m_strFolder, m_request.m_strDomainFolder, m_pSessions->For(logon.m_strServer), wallClock,
