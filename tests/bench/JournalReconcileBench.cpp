@@ -81,6 +81,9 @@ int main()
         entry.m_strDayFile = ActionLogDayFileName(runStart);
         entry.m_record = {wxString::FromUTF8(sam), "user", wxString::FromUTF8(dn), wxString(), "Disable",
                           ActionLogTime(runStart), "Never logon", "30"};
+        // As this build's pass writes it: the account is made after runStart, which a record read by
+        // its DN alone would take for another object that took the name.
+        entry.m_strGuid = wxString::FromUTF8(admin.Guid(dn));
         entries.push_back(entry);
     }
     std::printf("%d accounts made in %.1f s\n", nRecords, Seconds(started));
