@@ -1,10 +1,12 @@
 #include "TorvikQuellbrookSch/ActionJournal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -15,9 +17,10 @@
 
 #include "core/directory/AdsErrorText.h"
 #include "core/directory/DirectoryWrites.h"
-#include "core/settings/ResetAccountList.h"
+#include "core/directory/DomainConnection.h"
 #include "core/reports/ActionLogReader.h"
 #include "core/settings/DomainFolder.h"
+#include "core/settings/ResetAccountList.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsObject.h"
@@ -88,7 +91,8 @@ std::string EntryLine(const JournalEntry& entry)
     std::string line = "A";
     for (const wxString* pField : {&entry.m_strId, &entry.m_strDayFile, &r.m_strAccountName, &r.m_strAccountType,
                                    &r.m_strDN, &r.m_strMail, &r.m_strDetail, &r.m_strTimePerformed,
-                                   &r.m_strInactivity, &r.m_strAccountAge, &entry.m_strBefore, &entry.m_strGuid})
+                                   &r.m_strInactivity, &r.m_strAccountAge, &entry.m_strBefore, &entry.m_strGuid,
+                                   &entry.m_strClockOffset})
     {
         line += '\t';
         line += Field(*pField);
@@ -163,20 +167,10 @@ CDateTime RecordTime(const wxString& strTime)
     return time.IsValid() && ActionLogTime(time) == strTime ? time : CDateTime::Invalid();
 }
 
-// Whether the account's password was set after the record was written, as far as the clocks agree.
-bool SetAfterRecord(const JournalEntry& entry, std::int64_t nPwdLastSet)
-{
-    const CDateTime recorded = RecordTime(entry.m_record.m_strTimePerformed);
-    const CDateTime set = nPwdLastSet > 0 ? CDateTime::FromDirectoryTicks(nPwdLastSet) : CDateTime::Invalid();
-    if (!recorded.IsValid() || !set.IsValid())
-        return false;
-    return set > CDateTime(recorded.GetAutomationDate() - kControllerClockSkewMinutes / (24.0 * 60.0));
-}
-
 // What the account as read now shows of the entry's change; Unknown for a deleted account whose
-// change was not its delete. bByTime: a reset must also be later than its record (a record read
-// back from the file, which anyone of the group may have written).
-ChangeOutcome OutcomeIn(const JournalEntry& entry, const DirectoryAccount& found, bool bByTime)
+// change was not its delete. bSetInTime: a reset's password was set after its record, as far as
+// that is asked (a record read back from the file, which anyone of the group may have written).
+ChangeOutcome OutcomeIn(const JournalEntry& entry, const DirectoryAccount& found, bool bSetInTime)
 {
     if (found.m_bDeleted)
         return entry.m_kind == ActionLogKind::Delete ? ChangeOutcome::Made : ChangeOutcome::Unknown;
@@ -184,7 +178,7 @@ ChangeOutcome OutcomeIn(const JournalEntry& entry, const DirectoryAccount& found
     {
     case ActionLogKind::SetRandomPassword:
         return wxString::Format("%lld", static_cast<long long>(found.m_nPwdLastSet)) != entry.m_strBefore &&
-                       (!bByTime || SetAfterRecord(entry, found.m_nPwdLastSet))
+                       bSetInTime
                    ? ChangeOutcome::Made
                    : ChangeOutcome::NotMade;
     case ActionLogKind::Disable:
@@ -200,6 +194,59 @@ ChangeOutcome OutcomeIn(const JournalEntry& entry, const DirectoryAccount& found
 }
 }
 
+namespace
+{
+constexpr double kSecondsPerDay = 24.0 * 60 * 60;
+
+// A scheduler's time moved onto the controller's clock.
+CDateTime OnControllerClock(const CDateTime& schedulerTime, double dOffsetSeconds)
+{
+    return CDateTime(schedulerTime.GetAutomationDate() + dOffsetSeconds / kSecondsPerDay);
+}
+}
+
+bool SetAfterRecord(const wxString& strRecordTime, std::int64_t nPwdLastSet, double dOffsetSeconds)
+{
+    const CDateTime recorded = RecordTime(strRecordTime);
+    const CDateTime set = nPwdLastSet > 0 ? CDateTime::FromDirectoryTicks(nPwdLastSet) : CDateTime::Invalid();
+    if (!recorded.IsValid() || !set.IsValid())
+        return false;
+    return set > OnControllerClock(recorded, dOffsetSeconds - kControllerClockSkewMinutes * 60.0);
+}
+
+bool CreatedAfterRecord(const wxString& strRecordTime, const CDateTime& whenCreated, double dOffsetSeconds)
+{
+    const CDateTime recorded = RecordTime(strRecordTime);
+    // A record whose time cannot be read tells nothing against the object: as before, by its DN.
+    if (!recorded.IsValid() || !whenCreated.IsValid())
+        return false;
+    return whenCreated > OnControllerClock(recorded, dOffsetSeconds);
+}
+
+double ClockOffsetSeconds(const CDateTime& before, const CDateTime& controllerTime, const CDateTime& after)
+{
+    const double dScheduler = (before.GetAutomationDate() + after.GetAutomationDate()) / 2;
+    return (controllerTime.GetAutomationDate() - dScheduler) * kSecondsPerDay;
+}
+
+wxString ClockOffsetText(const CDateTime& before, const CDateTime& controllerTime, const CDateTime& after)
+{
+    if (!before.IsValid() || !controllerTime.IsValid() || !after.IsValid())
+        return wxString();
+    return wxString::Format("%lld", std::llround(ClockOffsetSeconds(before, controllerTime, after)));
+}
+
+ReadFault ClassifyReadFailure(HRESULT hr)
+{
+    if (IsServerDown(hr) || hr == HRESULT_FROM_WIN32(1460) || hr == HRESULT_FROM_WIN32(8206) ||
+        hr == HRESULT_FROM_WIN32(8207) || hr == E_ABORT)
+        return ReadFault::Directory;
+    if (hr == HRESULT_FROM_WIN32(8242) || hr == HRESULT_FROM_WIN32(8254) || hr == E_ADS_BAD_PATHNAME ||
+        hr == E_ADS_INVALID_FILTER)
+        return ReadFault::Record;
+    return ReadFault::Other;
+}
+
 ChangeOutcome ReadChangeOutcome(AdsSession& session, const JournalEntry& entry, wxString& strWhy)
 {
     if (!entry.m_strGuid.empty())
@@ -211,7 +258,7 @@ ChangeOutcome ReadChangeOutcome(AdsSession& session, const JournalEntry& entry, 
             strWhy = AdsFailureText(hr);
             return ChangeOutcome::Unknown;
         }
-        const ChangeOutcome outcome = OutcomeIn(entry, found, false);
+        const ChangeOutcome outcome = OutcomeIn(entry, found, true);
         if (outcome == ChangeOutcome::Unknown)
             strWhy = "the account was deleted";
         return outcome;
@@ -259,6 +306,25 @@ bool IdOf(std::string_view field, uint64_t& nId)
     return true;
 }
 
+// A clock field: seconds as a whole number, a sign before it when below zero, within about 30 years.
+std::optional<long long> OffsetOf(std::string_view field)
+{
+    const bool bNegative = !field.empty() && field.front() == '-';
+    const std::string_view digits = bNegative ? field.substr(1) : field;
+    if (digits.empty() || digits.size() > 10)
+        return std::nullopt;
+    long long nSeconds = 0;
+    for (char c : digits)
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        nSeconds = nSeconds * 10 + (c - '0');
+    }
+    if (nSeconds > 1000000000LL)
+        return std::nullopt;
+    return bNegative ? -nSeconds : nSeconds;
+}
+
 enum class LineKind
 {
     None,
@@ -276,7 +342,7 @@ LineKind KindOfLine(std::string_view line, uint64_t& nId, std::vector<std::strin
     {
         const size_t nAt = line.find('\t', nStart);
         f.push_back(line.substr(nStart, nAt == std::string_view::npos ? std::string_view::npos : nAt - nStart));
-        if (nAt == std::string_view::npos || f.size() > 14)
+        if (nAt == std::string_view::npos || f.size() > 15)
             break;
         nStart = nAt + 1;
     }
@@ -284,8 +350,9 @@ LineKind KindOfLine(std::string_view line, uint64_t& nId, std::vector<std::strin
         return IdOf(f[1], nId) ? LineKind::Close : LineKind::None;
     ActionLogKind kind;
     // Without an account, a DN or a day file there is nothing a record could settle. An earlier
-    // build's record has no GUID field.
-    if ((f.size() != 13 && f.size() != 14) || f[0] != "A" || !IdOf(f[1], nId) ||
+    // build's record has no GUID field, or no clock field.
+    if (f.size() < 13 || f.size() > 15 || (f.size() == 15 && !f[14].empty() && !OffsetOf(f[14])) || f[0] != "A" ||
+        !IdOf(f[1], nId) ||
         !KindOf(wxString::FromUTF8(f[2].data(), f[2].size()), kind) || f[4].empty() || f[6].empty())
         return LineKind::None;
     const wxString strDayFile = wxString::FromUTF8(f[3].data(), f[3].size());
@@ -309,6 +376,8 @@ JournalEntry EntryOf(const std::vector<std::string_view>& f)
     entry.m_strBefore = Text(f[12]);
     if (f.size() > 13)
         entry.m_strGuid = Text(f[13]);
+    if (f.size() > 14)
+        entry.m_strClockOffset = Text(f[14]);
     return entry;
 }
 
@@ -615,6 +684,7 @@ enum class Found
     Account,       ///< the account, live or its tombstone
     Gone,          ///< the server says it holds no such object
     NotTheAccount, ///< the record's GUID is not the account's it names
+    CreatedSince,  ///< a record read by its DN: the object there now was made after the record
     Failed         ///< no answer of the server's that tells
 };
 
@@ -633,54 +703,126 @@ Resolution Failure(HRESULT hr)
     return failed;
 }
 
-// Reads the account of a record: by its GUID, or by the DN an earlier build's record names (a
-// move's under its target first). Only the account the record names is its account.
-Resolution ResolveAccount(AdsSession& session, const JournalEntry& entry)
+Resolution Resolved(Found state, const DirectoryAccount& account = DirectoryAccount())
 {
     Resolution resolved;
-    resolved.m_state = Found::NotTheAccount;
-    const wxString strGuid = RecordGuid(entry);
-    // A reset's line and the reset list carry its detail: one that is not the record's GUID is planted.
-    if ((!strGuid.empty() && GuidBase(strGuid).empty()) ||
-        (entry.m_kind == ActionLogKind::SetRandomPassword &&
-         (strGuid.empty() || entry.m_record.m_strDetail.CmpNoCase(strGuid) != 0)))
-        return resolved;
-    const wxString& strDN = entry.m_record.m_strDN;
-    DirectoryAccount& found = resolved.m_account;
-    HRESULT hr = S_OK;
-    if (!strGuid.empty())
-        hr = ReadAccountByGuid(session, strGuid, found);
-    else
+    resolved.m_state = state;
+    resolved.m_account = account;
+    return resolved;
+}
+
+// The controller's clock against the scheduler's, read once per settle when a record first needs
+// it, so that a journal settled without a look-up opens no connection.
+class ControllerClock
+{
+public:
+    ControllerClock(AdsSession& session, const ISchedulerClock& clock) : m_session(session), m_clock(clock) {}
+    /// The controller's time less the scheduler's, in seconds, or why it could not be read.
+    HRESULT Offset(double& dSeconds)
     {
-        if (entry.m_kind == ActionLogKind::Move)
+        if (!m_bRead)
         {
-            wxString strRDN, strParentDN;
-            SplitDN(strDN, strRDN, strParentDN);
-            hr = ReadAccountByDN(session, strRDN + "," + entry.m_record.m_strDetail, found);
+            const CDateTime before = m_clock.Now();
+            CDateTime controller;
+            const HRESULT hr = ReadControllerTime(m_session, controller);
+            if (FAILED(hr))
+                return hr;
+            m_dSeconds = ClockOffsetSeconds(before, controller, m_clock.Now());
+            m_bRead = true;
         }
-        if (entry.m_kind != ActionLogKind::Move || hr == kNoSuchObject)
-            hr = ReadAccountByDN(session, strDN, found);
+        dSeconds = m_dSeconds;
+        return S_OK;
     }
-    if (FAILED(hr))
-        return Failure(hr);
+
+private:
+    AdsSession& m_session;
+    const ISchedulerClock& m_clock;
+    bool m_bRead = false;
+    double m_dSeconds = 0;
+};
+
+// How far the controller's clock ran ahead of the scheduler's when the record was written: as its
+// pass read it at its bind, or for a record without it, as this settle reads it.
+HRESULT RecordClockOffset(const JournalEntry& entry, ControllerClock& clock, double& dSeconds)
+{
+    const std::string field = entry.m_strClockOffset.utf8_string();
+    if (const std::optional<long long> nCarried = OffsetOf(field))
+    {
+        dSeconds = static_cast<double>(*nCarried);
+        return S_OK;
+    }
+    return clock.Offset(dSeconds);
+}
+
+// Whether the object read is the account the record names: its name (a tombstone may keep none;
+// its GUID is what tells it), and its GUID when the record has one.
+bool IsNamedAccount(const JournalEntry& entry, const DirectoryAccount& found, const wxString& strGuid)
+{
     const CSelDomainUsersInfo& account = found.m_account;
-    // A tombstone may keep no account name; its GUID is what tells it.
     const bool bNamed = account.sAMAccountName.CmpNoCase(entry.m_record.m_strAccountName) == 0 ||
                         (found.m_bDeleted && account.sAMAccountName.empty());
-    if (!bNamed || (!strGuid.empty() && account.objectGUID.CmpNoCase(strGuid) != 0))
-        return resolved;
-    // The record's DN, should another account sit there now, is that account's.
-    if (!strGuid.empty() && !found.m_bDeleted && account.distinguishedName.CmpNoCase(strDN) != 0)
+    return bNamed && (strGuid.empty() || account.objectGUID.CmpNoCase(strGuid) == 0);
+}
+
+// Whether the record's GUID can stand for its account. A reset's line and the reset list carry
+// its detail: one that is not the record's GUID is planted.
+bool HasUsableGuid(const JournalEntry& entry, const wxString& strGuid)
+{
+    if (!strGuid.empty() && GuidBase(strGuid).empty())
+        return false;
+    return entry.m_kind != ActionLogKind::SetRandomPassword ||
+           (!strGuid.empty() && entry.m_record.m_strDetail.CmpNoCase(strGuid) == 0);
+}
+
+// A record with a GUID is read by it alone: what sits at its DN now plays no part.
+Resolution ResolveByGuid(AdsSession& session, const JournalEntry& entry, const wxString& strGuid)
+{
+    DirectoryAccount found;
+    const HRESULT hr = ReadAccountByGuid(session, strGuid, found);
+    if (FAILED(hr))
+        return Failure(hr);
+    return Resolved(IsNamedAccount(entry, found, strGuid) ? Found::Account : Found::NotTheAccount, found);
+}
+
+// The object at a DN, for a record without a GUID: one made after the record is another object
+// that took the name, not the account.
+Resolution ResolveAtDN(AdsSession& session, const JournalEntry& entry, const wxString& strDN, ControllerClock& clock)
+{
+    DirectoryAccount found;
+    HRESULT hr = ReadAccountByDN(session, strDN, found);
+    if (FAILED(hr))
+        return Failure(hr);
+    if (!IsNamedAccount(entry, found, wxString()))
+        return Resolved(Found::NotTheAccount, found);
+    double dOffset = 0;
+    if (hr = RecordClockOffset(entry, clock, dOffset); FAILED(hr))
+        return Failure(hr);
+    const bool bLater = CreatedAfterRecord(entry.m_record.m_strTimePerformed, found.m_account.whenCreatedTime, dOffset);
+    return Resolved(bLater ? Found::CreatedSince : Found::Account, found);
+}
+
+// A record of an earlier build, by the DN it names; a move's under its target first.
+Resolution ResolveByDN(AdsSession& session, const JournalEntry& entry, ControllerClock& clock)
+{
+    const wxString& strDN = entry.m_record.m_strDN;
+    if (entry.m_kind == ActionLogKind::Move)
     {
-        DirectoryAccount atDN;
-        hr = ReadAccountByDN(session, strDN, atDN);
-        if (FAILED(hr) && hr != kNoSuchObject)
-            return Failure(hr);
-        if (SUCCEEDED(hr) && atDN.m_account.objectGUID.CmpNoCase(strGuid) != 0)
-            return resolved;
+        wxString strRDN, strParentDN;
+        SplitDN(strDN, strRDN, strParentDN);
+        Resolution moved = ResolveAtDN(session, entry, strRDN + "," + entry.m_record.m_strDetail, clock);
+        if (moved.m_state != Found::Gone)
+            return moved;
     }
-    resolved.m_state = Found::Account;
-    return resolved;
+    return ResolveAtDN(session, entry, strDN, clock);
+}
+
+// Reads the account of a record: only the account the record names is its account.
+Resolution ResolveAccount(AdsSession& session, const JournalEntry& entry, ControllerClock& clock)
+{
+    const wxString strGuid = RecordGuid(entry);
+    if (!HasUsableGuid(entry, strGuid))
+        return Resolved(Found::NotTheAccount);
+    return strGuid.empty() ? ResolveByDN(session, entry, clock) : ResolveByGuid(session, entry, strGuid);
 }
 
 // What kind of failure kept a record open, for the note.
@@ -710,6 +852,8 @@ enum class NoteKind
     Deleted,
     NotTheAccount,
     Protected,
+    Unreadable,
+    CreatedSince,
     Count
 };
 
@@ -722,6 +866,8 @@ const char* const kNoteSummaries[] = {
     "were of accounts deleted since",
     "named an account whose GUID is not the one in the record",
     "were of accounts no pass changes",
+    "could not be read for what the record itself holds",
+    "named a DN that another object took since",
 };
 
 // At most kSettleNotesOfAKind notes of each kind, then one line with the count of the rest: a journal
@@ -758,12 +904,12 @@ private:
 class ResolvedAccounts
 {
 public:
-    const Resolution& Of(AdsSession& session, const JournalEntry& entry)
+    const Resolution& Of(AdsSession& session, const JournalEntry& entry, ControllerClock& clock)
     {
         // Everything the reading and its checks depend on.
         const std::string key = (RecordGuid(entry) + "\t" + entry.m_record.m_strAccountName + "\t" +
                                  entry.m_record.m_strDN + "\t" + ActionOf(entry.m_kind).m_pszKey + "\t" +
-                                 entry.m_record.m_strDetail)
+                                 entry.m_record.m_strDetail + "\t" + entry.m_record.m_strTimePerformed)
                                     .utf8_string();
         const auto found = m_resolved.find(key);
         if (found != m_resolved.end())
@@ -771,7 +917,7 @@ public:
         // Bounded whatever the journal holds.
         if (m_resolved.size() >= 4096)
             m_resolved.clear();
-        return m_resolved[key] = ResolveAccount(session, entry);
+        return m_resolved[key] = ResolveAccount(session, entry, clock);
     }
 
 private:
@@ -788,164 +934,273 @@ FileResult JournalWritable(const wxString& strJournalPath)
     CFileDescriptor file;
     return OpenFileForAppend(strJournalPath, false, file);
 }
+
+// The settle of one journal, record by record in file order.
+class JournalSettle
+{
+public:
+    JournalSettle(const wxString& strJournalPath, const wxString& strDomainFolder, const wxString& strDomainName,
+                  AdsSession& session, const ISchedulerClock& clock, const std::function<void(const wxString&)>& note)
+        : m_journal(strJournalPath), m_strDomainFolder(strDomainFolder), m_strDomainName(strDomainName),
+          m_session(session), m_controller(session, clock), m_notes(note)
+    {
+    }
+
+    /// Settles one open record, or keeps it open; always true, so that the reading goes on.
+    bool Record(const JournalEntry& entry);
+    /// Ends the settle: the counted notes said, the journal emptied when nothing is left open.
+    JournalReconciliation Finish()
+    {
+        m_notes.Finish();
+        m_journal.EmptyWhenClosed();
+        return m_done;
+    }
+
+private:
+    void Keep(const JournalEntry& entry);
+    void Close(const JournalEntry& entry);
+    ResetAccountList& Resets();
+    bool Listed(const JournalEntry& entry, const wxString& strGuid);
+    void SettleUnfound(const JournalEntry& entry, const Resolution& resolved);
+    void SettleUnread(const JournalEntry& entry, HRESULT hr);
+    HRESULT Outcome(const JournalEntry& entry, const DirectoryAccount& account, bool bLogged, ChangeOutcome& outcome);
+    void SettleNotMade(const JournalEntry& entry, ChangeOutcome outcome);
+    void SettleMade(const JournalEntry& entry, const ActionLogWriter& writer, bool bLogged, const wxString& strGuid);
+
+    JournalReconciliation m_done;
+    CActionJournal m_journal;
+    wxString m_strDomainFolder;
+    wxString m_strDomainName;
+    AdsSession& m_session;
+    ControllerClock m_controller;
+    LoggedLines m_logged;
+    ResolvedAccounts m_accounts;
+    BoundedNotes m_notes;
+    std::unique_ptr<ResetAccountList> m_pResets;
+    std::set<wxString> m_heldResets;
+    /// Set when the directory did not answer: the rest waits for the next pass.
+    bool m_bNoMoreReads = false;
+};
+
+// A record left open: its account is kept from another change, and a reset's from another reset,
+// until it is settled.
+void JournalSettle::Keep(const JournalEntry& entry)
+{
+    ++m_done.m_nKept;
+    m_done.m_heldAccounts.emplace(RecordGuid(entry), entry.m_record.m_strDN);
+    if (entry.m_kind == ActionLogKind::SetRandomPassword && !RecordGuid(entry).empty() &&
+        m_heldResets.insert(RecordGuid(entry)).second)
+        m_done.m_heldResets.push_back(RecordGuid(entry));
+}
+
+void JournalSettle::Close(const JournalEntry& entry)
+{
+    (void)m_journal.Close(entry);
+    ++m_done.m_nDropped;
+}
+
+ResetAccountList& JournalSettle::Resets()
+{
+    if (!m_pResets)
+        m_pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(m_strDomainName));
+    return *m_pResets;
+}
+
+// A reset's record closes only once the reset list holds its account, or it would be reset again;
+// the GUID listed is the directory's, never the record's text.
+bool JournalSettle::Listed(const JournalEntry& entry, const wxString& strGuid)
+{
+    if (entry.m_kind != ActionLogKind::SetRandomPassword || !Resets().CanReset(strGuid))
+        return true;
+    if (const FileResult appended = AppendResetAccount(m_strDomainName, strGuid); !appended)
+    {
+        m_notes.Say(NoteKind::NotLogged, ChangeName(entry) + " was made but its account is still not in the reset "
+                                                             "list (" + appended.m_strError + ").");
+        return false;
+    }
+    Resets().Add(strGuid);
+    return true;
+}
+
+bool JournalSettle::Record(const JournalEntry& entry)
+{
+    if (m_bNoMoreReads)
+    {
+        // The directory did not answer: the next pass asks again, about this record and the rest.
+        Keep(entry);
+        m_notes.Count(NoteKind::KeptOpen);
+        return true;
+    }
+    // The reader passes on only records whose day file is a day file's name.
+    ActionLogWriter writer(m_strDomainFolder, ActionLogDayFileDate(entry.m_strDayFile));
+    const bool bLogged = m_logged.Holds(writer, entry);
+    if (bLogged && (entry.m_kind != ActionLogKind::SetRandomPassword || !Resets().CanReset(RecordGuid(entry))))
+    {
+        Close(entry);
+        return true;
+    }
+    const Resolution& resolved = m_accounts.Of(m_session, entry, m_controller);
+    if (resolved.m_state != Found::Account)
+    {
+        SettleUnfound(entry, resolved);
+        return true;
+    }
+    // Only a planted record names an account no pass acts on.
+    if (!resolved.m_account.m_bDeleted && IsProtectedAccount(resolved.m_account.m_account))
+    {
+        m_notes.Say(NoteKind::Protected, ChangeName(entry) + " is in the journal, but no pass changes that account, "
+                                                             "so nothing is logged for it.");
+        Close(entry);
+        return true;
+    }
+    ChangeOutcome outcome = ChangeOutcome::Unknown;
+    if (const HRESULT hr = Outcome(entry, resolved.m_account, bLogged, outcome); FAILED(hr))
+        SettleUnread(entry, hr);
+    else if (outcome != ChangeOutcome::Made)
+        SettleNotMade(entry, outcome);
+    else
+        SettleMade(entry, writer, bLogged, resolved.m_account.m_account.objectGUID);
+    return true;
+}
+
+// A record whose account was not found as it names it.
+void JournalSettle::SettleUnfound(const JournalEntry& entry, const Resolution& resolved)
+{
+    switch (resolved.m_state)
+    {
+    case Found::Failed:
+        SettleUnread(entry, resolved.m_hr);
+        return;
+    case Found::Gone:
+        m_notes.Say(NoteKind::Gone, "What became of " + ChangeName(entry, "the") +
+                                        " cannot be read: the directory holds no such account any more, so nothing "
+                                        "is logged for it.");
+        break;
+    case Found::NotTheAccount:
+        m_notes.Say(NoteKind::NotTheAccount, ChangeName(entry) + " is in the journal with a GUID that is not that "
+                                                                 "account's, so nothing is logged for it.");
+        break;
+    case Found::CreatedSince:
+        m_notes.Say(NoteKind::CreatedSince, ChangeName(entry) + " is in the journal by its DN \"" +
+                                                entry.m_record.m_strDN +
+                                                "\" alone, and the object there now was created after the change "
+                                                "was recorded, so nothing is logged for it.");
+        break;
+    case Found::Account:
+        return;
+    }
+    Close(entry);
+}
+
+// A read that failed. The record's own fault closes it and the settle goes on; the directory's
+// silence keeps it and every record after it for the next pass; anything else keeps it alone.
+void JournalSettle::SettleUnread(const JournalEntry& entry, HRESULT hr)
+{
+    const ReadFault fault = ClassifyReadFailure(hr);
+    if (fault == ReadFault::Record)
+    {
+        const wxString strGuid = RecordGuid(entry);
+        m_notes.Say(NoteKind::Unreadable,
+                    ChangeName(entry) + " is in the journal with " +
+                        (strGuid.empty() ? "the DN \"" + entry.m_record.m_strDN : "the GUID \"" + strGuid) +
+                        "\", which cannot be read (" + AdsFailureText(hr) +
+                        "), so it is closed and nothing is logged for it.");
+        Close(entry);
+        return;
+    }
+    m_notes.Say(NoteKind::KeptOpen, "What became of " + ChangeName(entry, "the") +
+                                        " cannot be read from the directory now (" + FailureKind(hr) + ": " +
+                                        AdsFailureText(hr) + "), so it stays open and the next pass looks again.");
+    Keep(entry);
+    m_bNoMoreReads = fault == ReadFault::Directory;
+}
+
+// What the account shows of the change. A line already in its day file makes none: only the
+// account is listed. Any other reset must be later than its record, by the controller's clock.
+HRESULT JournalSettle::Outcome(const JournalEntry& entry, const DirectoryAccount& account, bool bLogged,
+                               ChangeOutcome& outcome)
+{
+    bool bSetInTime = true;
+    if (!bLogged && entry.m_kind == ActionLogKind::SetRandomPassword && !account.m_bDeleted)
+    {
+        double dOffset = 0;
+        if (const HRESULT hr = RecordClockOffset(entry, m_controller, dOffset); FAILED(hr))
+            return hr;
+        bSetInTime = SetAfterRecord(entry.m_record.m_strTimePerformed, account.m_nPwdLastSet, dOffset);
+    }
+    outcome = OutcomeIn(entry, account, bSetInTime);
+    return S_OK;
+}
+
+void JournalSettle::SettleNotMade(const JournalEntry& entry, ChangeOutcome outcome)
+{
+    if (outcome == ChangeOutcome::Unknown)
+        m_notes.Say(NoteKind::Deleted, "What became of " + ChangeName(entry, "the") +
+                                           " cannot be told: the account was deleted since, so nothing is logged "
+                                           "for it.");
+    else
+        m_notes.Say(NoteKind::NotMade,
+                    ChangeName(entry) + " was not made before its pass stopped; nothing is logged for it.");
+    Close(entry);
+}
+
+// A change made: its line written unless its day file holds it, then its account listed by the
+// GUID the directory gives.
+void JournalSettle::SettleMade(const JournalEntry& entry, const ActionLogWriter& writer, bool bLogged,
+                               const wxString& strGuid)
+{
+    if (!bLogged)
+    {
+        FileResult written = writer.PrepareFolder(entry.m_kind);
+        if (written)
+            written = writer.Append(entry.m_kind, entry.m_record);
+        if (!written)
+        {
+            m_notes.Say(NoteKind::NotLogged,
+                        ChangeName(entry) + " was made but is still not logged (" + written.m_strError + ").");
+            Keep(entry);
+            return;
+        }
+        m_logged.Add(writer, entry);
+        wxString strNote = ChangeName(entry) + " was made but not logged when its pass stopped; it is logged now.";
+        if (entry.m_kind == ActionLogKind::SetRandomPassword)
+            strNote += " Its new password is only in the set-password mail of that pass, if it sent one.";
+        m_notes.Say(NoteKind::LoggedNow, strNote);
+    }
+    if (!Listed(entry, strGuid))
+    {
+        Keep(entry);
+        return;
+    }
+    (void)m_journal.Close(entry);
+    if (bLogged)
+        ++m_done.m_nDropped;
+    else
+        ++m_done.m_nLogged;
+}
 }
 
 JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, const wxString& strDomainFolder,
                                              const wxString& strDomainName, AdsSession& session,
+                                             const ISchedulerClock& clock,
                                              const std::function<void(const wxString&)>& note,
                                              const JournalStopCheck& stopRequested)
 {
-    JournalReconciliation done;
     if (FileResult writable = JournalWritable(strJournalPath); !writable)
     {
+        JournalReconciliation done;
         done.m_bDamaged = done.m_bUnwritable = true;
         done.m_strDamage = writable.m_strError;
         return done;
     }
-    CActionJournal journal(strJournalPath);
-    LoggedLines logged;
-    ResolvedAccounts accounts;
-    BoundedNotes notes(note);
-    std::unique_ptr<ResetAccountList> pResets;
-    bool bNoMoreReads = false;
-    std::set<wxString> heldResets;
-    // A record left open: its account is kept from another change, and a reset's from another
-    // reset, until it is settled.
-    const auto keep = [&](const JournalEntry& entry) {
-        ++done.m_nKept;
-        done.m_heldAccounts.emplace(RecordGuid(entry), entry.m_record.m_strDN);
-        if (entry.m_kind == ActionLogKind::SetRandomPassword && !RecordGuid(entry).empty() &&
-            heldResets.insert(RecordGuid(entry)).second)
-            done.m_heldResets.push_back(RecordGuid(entry));
-    };
-    const auto close = [&](const JournalEntry& entry) {
-        (void)journal.Close(entry);
-        ++done.m_nDropped;
-    };
-    const auto resets = [&]() -> ResetAccountList& {
-        if (!pResets)
-            pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(strDomainName));
-        return *pResets;
-    };
-    // A reset's record closes only once the reset list holds its account, or it would be reset
-    // again; the GUID listed is the directory's, never the record's text.
-    const auto listed = [&](const JournalEntry& entry, const wxString& strGuid) {
-        if (entry.m_kind != ActionLogKind::SetRandomPassword || !resets().CanReset(strGuid))
-            return true;
-        if (const FileResult appended = AppendResetAccount(strDomainName, strGuid); !appended)
-        {
-            notes.Say(NoteKind::NotLogged, ChangeName(entry) + " was made but its account is still not in the reset "
-                                                               "list (" + appended.m_strError + ").");
-            return false;
-        }
-        resets().Add(strGuid);
-        return true;
-    };
-    const auto settle = [&](const JournalEntry& entry) {
-        if (bNoMoreReads)
-        {
-            // The directory did not answer: the next pass asks again, about this record and the rest.
-            keep(entry);
-            notes.Count(NoteKind::KeptOpen);
-            return true;
-        }
-        // The reader passes on only records whose day file is a day file's name.
-        ActionLogWriter writer(strDomainFolder, ActionLogDayFileDate(entry.m_strDayFile));
-        const bool bLogged = logged.Holds(writer, entry);
-        if (bLogged && (entry.m_kind != ActionLogKind::SetRandomPassword || !resets().CanReset(RecordGuid(entry))))
-        {
-            close(entry);
-            return true;
-        }
-        const Resolution& resolved = accounts.Of(session, entry);
-        const CSelDomainUsersInfo& account = resolved.m_account.m_account;
-        switch (resolved.m_state)
-        {
-        case Found::Failed:
-            notes.Say(NoteKind::KeptOpen, "What became of " + ChangeName(entry, "the") +
-                                              " cannot be read from the directory now (" + FailureKind(resolved.m_hr) +
-                                              ": " + AdsFailureText(resolved.m_hr) +
-                                              "), so it stays open and the next pass looks again.");
-            keep(entry);
-            bNoMoreReads = true;
-            return true;
-        case Found::Gone:
-            notes.Say(NoteKind::Gone, "What became of " + ChangeName(entry, "the") +
-                                          " cannot be read: the directory holds no such account any more, so "
-                                          "nothing is logged for it.");
-            close(entry);
-            return true;
-        case Found::NotTheAccount:
-            notes.Say(NoteKind::NotTheAccount, ChangeName(entry) + " is in the journal with a GUID that is not that "
-                                                                   "account's, so nothing is logged for it.");
-            close(entry);
-            return true;
-        case Found::Account:
-            break;
-        }
-        // Only a planted record names an account no pass acts on.
-        if (!resolved.m_account.m_bDeleted && IsProtectedAccount(account))
-        {
-            notes.Say(NoteKind::Protected, ChangeName(entry) + " is in the journal, but no pass changes that account, "
-                                                               "so nothing is logged for it.");
-            close(entry);
-            return true;
-        }
-        // A line already in its day file makes none: only the account is listed, by the GUID the
-        // directory gives. Any other reset must be later than its record.
-        const ChangeOutcome outcome = OutcomeIn(entry, resolved.m_account, !bLogged);
-        if (outcome == ChangeOutcome::Unknown)
-        {
-            notes.Say(NoteKind::Deleted, "What became of " + ChangeName(entry, "the") +
-                                             " cannot be told: the account was deleted since, so nothing is logged "
-                                             "for it.");
-            close(entry);
-            return true;
-        }
-        if (outcome == ChangeOutcome::NotMade)
-        {
-            notes.Say(NoteKind::NotMade,
-                      ChangeName(entry) + " was not made before its pass stopped; nothing is logged for it.");
-            close(entry);
-            return true;
-        }
-        if (!bLogged)
-        {
-            FileResult written = writer.PrepareFolder(entry.m_kind);
-            if (written)
-                written = writer.Append(entry.m_kind, entry.m_record);
-            if (!written)
-            {
-                notes.Say(NoteKind::NotLogged,
-                          ChangeName(entry) + " was made but is still not logged (" + written.m_strError + ").");
-                keep(entry);
-                return true;
-            }
-            logged.Add(writer, entry);
-            wxString strNote = ChangeName(entry) + " was made but not logged when its pass stopped; it is logged now.";
-            if (entry.m_kind == ActionLogKind::SetRandomPassword)
-                strNote += " Its new password is only in the set-password mail of that pass, if it sent one.";
-            notes.Say(NoteKind::LoggedNow, strNote);
-        }
-        if (listed(entry, account.objectGUID))
-        {
-            (void)journal.Close(entry);
-            if (bLogged)
-                ++done.m_nDropped;
-            else
-                ++done.m_nLogged;
-        }
-        else
-            keep(entry);
-        return true;
-    };
+    JournalSettle settle(strJournalPath, strDomainFolder, strDomainName, session, clock, note);
     wxString strWhy;
-    const JournalRead read = ReadOpenJournalRecords(strJournalPath, settle, strWhy, stopRequested);
-    notes.Finish();
+    const JournalRead read = ReadOpenJournalRecords(
+        strJournalPath, [&](const JournalEntry& entry) { return settle.Record(entry); }, strWhy, stopRequested);
+    JournalReconciliation done = settle.Finish();
     done.m_bDamaged = read == JournalRead::Damaged;
     done.m_bStopped = read == JournalRead::Stopped;
     if (done.m_bDamaged)
         done.m_strDamage = strWhy;
-    journal.EmptyWhenClosed();
     return done;
 }

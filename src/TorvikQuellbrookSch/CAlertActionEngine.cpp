@@ -25,6 +25,7 @@
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
 #include "TorvikQuellbrookSch/RunLists.h"
+#include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
 #include "platform/process/NetworkWaits.h"
@@ -244,6 +245,9 @@ private:
     bool m_bStopped = false;
     /// Every change is in it before it is sent.
     std::unique_ptr<CActionJournal> m_pJournal;
+    /// How far the controller's clock ran ahead of the wall clock at the bind, for the journal's
+    /// records (see JournalEntry); empty when the controller gave no time.
+    wxString m_strClockOffset;
     bool m_bJournalNoted = false;
     /// Why the journal cannot be read whole; while it cannot, no change is made.
     wxString m_strJournalDamage;
@@ -268,7 +272,9 @@ void AlertRun::Run()
     const DomainAccount& logon = m_connection.m_account;
     m_pSessions = std::make_unique<AdsSessions>(logon.m_strUser, logon.m_strPassword);
     wxString strBindError;
-    if (!TestDomainBind(m_pSessions->For(logon.m_strServer), strBindError))
+    CDateTime controllerNow;
+    const CDateTime bindStarted = CDateTime::Now();
+    if (!TestDomainBind(m_pSessions->For(logon.m_strServer), strBindError, &controllerNow))
     {
         // A bind the stop ended says nothing of the domain.
         if (ProgramStopRequested())
@@ -279,13 +285,19 @@ void AlertRun::Run()
         return;
     }
     m_notes.BindWorked(m_request.m_strDomainFolder);
+    // Timed around the whole bind, the difference is off by at most half of it: far inside what a
+    // settle allows.
+    m_strClockOffset = ClockOffsetText(bindStarted, controllerNow, CDateTime::Now());
     // From here on the day's work goes out, or what stops it is written down.
     m_result.m_bDayDone = true;
 
     // What a stopped pass changed without logging is settled before this pass reads the accounts.
     const wxString strJournal = ActionJournalPath(m_request.m_strProgramFolder, m_request.m_strDomainFolder);
+    // Read against the wall clock, as the difference above is and as the pass's clock is in a
+    // running scheduler.
+    const CSystemClock wallClock;
     JournalReconciliation settled = ReconcileActionJournal(
-        strJournal, m_strFolder, m_request.m_strDomainFolder, m_pSessions->For(logon.m_strServer),
+        strJournal, m_strFolder, m_request.m_strDomainFolder, m_pSessions->For(logon.m_strServer), wallClock,
         [this](const wxString& strNote) { NoteError(strNote); });
     m_pJournal = std::make_unique<CActionJournal>(strJournal);
     m_heldResets = std::move(settled.m_heldResets);
@@ -675,6 +687,7 @@ wxString AlertRun::Change(const ActionSpec& spec, const CSelDomainUsersInfo& acc
     entry.m_strDayFile = ActionLogDayFileName(m_start);
     // What the outcome is read by, whatever becomes of the DN.
     entry.m_strGuid = account.objectGUID;
+    entry.m_strClockOffset = m_strClockOffset;
     // The line's time is taken before the change, so that the journal holds the very line the change
     // gets and a later pass tells it apart from an earlier change of the account that day.
     entry.m_record = {account.sAMAccountName,

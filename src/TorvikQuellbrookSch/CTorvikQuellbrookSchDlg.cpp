@@ -205,7 +205,7 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
     AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword, stopRequested);
     WipeSecret(logon.m_strPassword);
     (void)ReconcileActionJournal(
-        strJournal, strFolder, strFolderName, session,
+        strJournal, strFolder, strFolderName, session, Clock(),
         [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stopRequested);
 }
 

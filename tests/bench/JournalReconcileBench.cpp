@@ -17,6 +17,7 @@
 
 #include "core/reports/ActionLog.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/adsi/AdsSession.h"
 #include "support/LdapAdmin.h"
@@ -80,6 +81,9 @@ int main()
         entry.m_strDayFile = ActionLogDayFileName(runStart);
         entry.m_record = {wxString::FromUTF8(sam), "user", wxString::FromUTF8(dn), wxString(), "Disable",
                           ActionLogTime(runStart), "Never logon", "30"};
+        // As this build's pass writes it: the account is made after runStart, which a record read by
+        // its DN alone would take for another object that took the name.
+        entry.m_strGuid = wxString::FromUTF8(admin.Guid(dn));
         entries.push_back(entry);
     }
     std::printf("%d accounts made in %.1f s\n", nRecords, Seconds(started));
@@ -104,7 +108,7 @@ int main()
     int nNotes = 0;
     started = Clock::now();
     const JournalReconciliation done = ReconcileActionJournal(strJournal, wxString::FromUTF8(domainFolder), "QUELLBROOK",
-                                                              session, [&](const wxString&) { ++nNotes; });
+                                                              session, CSystemClock(), [&](const wxString&) { ++nNotes; });
     const double settling = Seconds(started);
     std::printf("settling %d records: %.3f s, %.3f ms a record (%d logged, %d dropped, %d kept, %d notes)\n",
                 nRecords, settling, settling * 1000.0 / nRecords, done.m_nLogged, done.m_nDropped, done.m_nKept,

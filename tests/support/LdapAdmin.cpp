@@ -166,9 +166,18 @@ bool LdapAdmin::Move(const std::string& dn, const std::string& parent)
 
 int LdapAdmin::PasswordSets(const std::string& dn)
 {
+    return MetadataVersion(dn, 0x9005A);
+}
+
+int LdapAdmin::AccountControlWrites(const std::string& dn)
+{
+    return MetadataVersion(dn, 0x90008);
+}
+
+int LdapAdmin::MetadataVersion(const std::string& dn, std::uint32_t nAttributeId)
+{
     // The blob: version, reserved, count, reserved (4 bytes each), then 48 bytes per attribute:
     // its id, its version, the originating time, invocation id and USNs.
-    constexpr std::uint32_t kUnicodePwd = 0x9005A;
     const std::vector<std::string> values = Read(dn, "replPropertyMetaData");
     if (values.size() != 1 || values[0].size() < 16)
         return -1;
@@ -183,7 +192,7 @@ int LdapAdmin::PasswordSets(const std::string& dn)
     if (blob.size() < 16 + size_t{nCount} * 48)
         return -1;
     for (std::uint32_t i = 0; i < nCount; ++i)
-        if (u32(16 + i * 48) == kUnicodePwd)
+        if (u32(16 + i * 48) == nAttributeId)
             return static_cast<int>(u32(16 + i * 48 + 4));
     return 0;
 }

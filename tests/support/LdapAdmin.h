@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     /// How many times the entry's password was set, as the controller counts it: the version of
     /// unicodePwd in its replPropertyMetaData (0 when it was never set, -1 when it cannot be read).
     int PasswordSets(const std::string& dn);
+    /// How many times the entry's userAccountControl was written (a disable among them), counted
+    /// the same way.
+    int AccountControlWrites(const std::string& dn);
     /// The entry's objectGUID in its braced, upper-case form; empty when it cannot be read.
     std::string Guid(const std::string& dn);
     /// Every entry below base (itself included) that matches the filter, by its distinguished
@@ -39,6 +43,7 @@ public:
     const std::string& LastError() const { return m_strError; }
 
 private:
+    int MetadataVersion(const std::string& dn, std::uint32_t nAttributeId);
     LDAP* m_ld = nullptr;
     std::string m_strError;
 };

@@ -258,7 +258,7 @@ HRESULT ReadAccountAt(AdsSession& session, const wxString& strBase, bool bDelete
 {
     static const std::vector<wxString> kAttributes = {"distinguishedName", "name", "sAMAccountName",
                                                       "userAccountControl", "isCriticalSystemObject", "objectSid",
-                                                      "objectGUID", "pwdLastSet", "isDeleted"};
+                                                      "objectGUID", "pwdLastSet", "isDeleted", "whenCreated"};
     return session.Run([&] {
         found = DirectoryAccount();
         std::unique_ptr<AdsObject> base;

@@ -32,25 +32,47 @@ bool TestDomainBind(const DomainAccount& account, wxString& strError)
     return TestDomainBind(session, strError);
 }
 
-HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext)
+namespace
+{
+// What the root object gives, read in one request: the naming context, and the controller's time
+// when pNow is given (invalid when it answers without one of that form).
+HRESULT ReadRootValues(AdsSession& session, wxString& strNamingContext, CDateTime* pNow)
 {
     strNamingContext.clear();
+    if (pNow)
+        *pNow = CDateTime::Invalid();
     return session.Run([&] {
         std::unique_ptr<AdsObject> rootDSE;
         HRESULT hr = session.BindRootDSE(rootDSE);
         if (SUCCEEDED(hr))
-            hr = rootDSE->GetInfoEx({"defaultNamingContext"});
+            hr = pNow ? rootDSE->GetInfoEx({"defaultNamingContext", "currentTime"})
+                      : rootDSE->GetInfoEx({"defaultNamingContext"});
         AdsValues values;
         if (SUCCEEDED(hr) && SUCCEEDED(rootDSE->Get("defaultNamingContext", values)))
             strNamingContext = values.front().m_strText;
+        if (SUCCEEDED(hr) && pNow && SUCCEEDED(rootDSE->Get("currentTime", values)) && !values.empty())
+            *pNow = CDateTime::FromGeneralizedTime(values.front().m_strText);
         return hr;
     });
 }
+}
 
-bool TestDomainBind(AdsSession& session, wxString& strError)
+HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext)
+{
+    return ReadRootValues(session, strNamingContext, nullptr);
+}
+
+HRESULT ReadControllerTime(AdsSession& session, CDateTime& now)
 {
     wxString strNamingContext;
-    HRESULT hr = ReadNamingContext(session, strNamingContext);
+    const HRESULT hr = ReadRootValues(session, strNamingContext, &now);
+    return SUCCEEDED(hr) && !now.IsValid() ? E_ADS_PROPERTY_NOT_FOUND : hr;
+}
+
+bool TestDomainBind(AdsSession& session, wxString& strError, CDateTime* pControllerTime)
+{
+    wxString strNamingContext;
+    HRESULT hr = ReadRootValues(session, strNamingContext, pControllerTime);
     if (SUCCEEDED(hr) && strNamingContext.empty())
         hr = E_ADS_PROPERTY_NOT_FOUND;
     // Read once, which proves the domain's own object is there to be bound.

@@ -3,6 +3,7 @@
 
 #include "core/directory/DomainAccount.h"
 #include "platform/adsi/AdsTypes.h"
+#include "platform/datetime/DateTime.h"
 
 // Proving that an account can bind; turning a typed domain name into the server to talk to and
 // the domain's NetBIOS name. Nothing keeps a connection open but a session the caller gives.
@@ -17,13 +18,19 @@ constexpr const char* kDomainNotContactedText = " Domain either does not exist o
 /// On false strError holds the bind error text. An empty server, user or password fails at once,
 /// with nothing sent.
 [[nodiscard]] bool TestDomainBind(const DomainAccount& account, wxString& strError);
-/// The same on a session's connection, which stays open for the work that follows.
-[[nodiscard]] bool TestDomainBind(AdsSession& session, wxString& strError);
+/// The same on a session's connection, which stays open for the work that follows; with
+/// pControllerTime, the controller's time as it answered (its currentTime, asked in the same
+/// request; invalid when it gives none), as ReadControllerTime reads it.
+[[nodiscard]] bool TestDomainBind(AdsSession& session, wxString& strError, CDateTime* pControllerTime = nullptr);
 
 /// The root object's defaultNamingContext on the session's connection (empty when the server
 /// answers without one). A kept connection that has dropped is opened once more here, so that
 /// the work after it starts on a live one.
 [[nodiscard]] HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext);
+
+/// The controller's own time now, its root object's currentTime, as local time (see CDateTime);
+/// E_ADS_PROPERTY_NOT_FOUND when the server answers without a time of that form.
+[[nodiscard]] HRESULT ReadControllerTime(AdsSession& session, CDateTime& now);
 
 /// " Invalid credential !" for a refused logon (0x8007052E), else the could-not-be-contacted text.
 wxString BindErrorText(HRESULT hr);

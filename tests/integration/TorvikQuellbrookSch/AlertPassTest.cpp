@@ -420,6 +420,10 @@ TEST_F(AlertPassTest, AtStartAChangeAKilledPassLeftUnloggedIsLoggedBeforeTheAler
     entry.m_strDayFile = "12_14_2026.txt";
     entry.m_record = {wxString::FromUTF8(sam), "user", wxString::FromUTF8(dn), wxString(), "Disable",
                       "12/14/2026,14:30:00", "Never logon", "6"};
+    // Found by its GUID: the account is made now, after the record's time, which an earlier build's
+    // record read by its DN would take for another object that took the name.
+    entry.m_strGuid = wxString::FromUTF8(admin.Guid(dn));
+    ASSERT_EQ(entry.m_strGuid.length(), 38u);
     ASSERT_TRUE(CActionJournal(ActionJournalPath(GetProgramFolder(), "QUELLBROOK")).Begin(entry));
 
     // Started the next morning, long before the alert's minute.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <filesystem>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/adsi/AdsSession.h"
 #include "support/LeBytes.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -62,6 +65,7 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
     JournalEntry reset = Entry(ActionLogKind::SetRandomPassword, "ann", "{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}",
                                "134100000000000000");
     reset.m_strGuid = "{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}";
+    reset.m_strClockOffset = "-7200";
     JournalEntry move = Entry(ActionLogKind::Move, "bob\tby", "OU=Old\nStaff,DC=q,DC=test");
     move.m_strGuid = "{11111111-2222-4333-8444-555555555555}";
     const FileResult begun = journal.Begin(reset);
@@ -77,11 +81,11 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
     EXPECT_EQ(Bytes(), "A\t" + id +
                            "\treset\t12_22_2026.txt\tann\tuser\tCN=ann,OU=Staff,DC=q,DC=test\tann@q.test\t"
                            "{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}\t12/22/2026,03:00:00\tNever logon\t40\t"
-                           "134100000000000000\t{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}\n"
+                           "134100000000000000\t{0F1E2D3C-4B5A-4978-8A9B-ACBDCEDFE0F1}\t-7200\n"
                            "A\t" + moveId +
                            "\tmove\t12_22_2026.txt\tbob by\tuser\tCN=bob by,OU=Staff,DC=q,DC=test\tbob by@q.test\t"
                            "OU=Old Staff,DC=q,DC=test\t12/22/2026,03:00:00\tNever logon\t40\t\t"
-                           "{11111111-2222-4333-8444-555555555555}\n"
+                           "{11111111-2222-4333-8444-555555555555}\t\n"
                            "D\t" + id + "\n");
     const std::vector<JournalEntry> open = OpenJournalEntries(Bytes());
     ASSERT_EQ(open.size(), 1u);
@@ -91,6 +95,7 @@ TEST_F(ActionJournalTest, ARecordIsWrittenBeforeItsChangeAndClosedAfterItsLine)
     EXPECT_EQ(open[0].m_record.m_strDetail, "OU=Old Staff,DC=q,DC=test");
     EXPECT_EQ(open[0].m_strDayFile, "12_22_2026.txt");
     EXPECT_EQ(open[0].m_strGuid, "{11111111-2222-4333-8444-555555555555}");
+    EXPECT_EQ(open[0].m_strClockOffset, "");
 
     // Emptied only once nothing is open, a record of a stopped pass included.
     journal.EmptyWhenClosed();
@@ -126,6 +131,11 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
         {"an action it does not know", a + "A\t" + id3 + "\trename\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tX\tt\t9\t40\t\n", {"ann"}},
         {"a field short", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\n" + a, {"ann"}},
         {"a field over", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\tx\n" + b, {"bob"}},
+        {"a record with its clock", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\t-600\n" + b, {"cy", "bob"}},
+        {"a record with an empty clock", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\t\n" + b, {"cy", "bob"}},
+        {"a clock that is no number", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\t-6s\n" + b, {"bob"}},
+        {"a clock past 10^9 seconds", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\t1000000001\n" + b, {"bob"}},
+        {"two fields over", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\t1\t1\n" + b, {"bob"}},
         {"a record with its GUID", "A\t" + id3 + "\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\t{G}\n" + b, {"cy", "bob"}},
         {"an id twice", a + "A\t" + id1 + "\tdelete\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDelete\tt\t9\t40\t\n", {"ann"}},
         {"no id", "A\t\tdisable\t12_22_2026.txt\tcy\tuser\tCN=cy\t\tDisable\tt\t9\t40\t\n", {}},
@@ -152,6 +162,10 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
     const std::vector<JournalEntry> withGuid = OpenJournalEntries(a.substr(0, a.size() - 1) + "\t{G}\n");
     ASSERT_EQ(withGuid.size(), 1u);
     EXPECT_EQ(withGuid[0].m_strGuid, "{G}");
+    EXPECT_EQ(withGuid[0].m_strClockOffset, "");
+    const std::vector<JournalEntry> withClock = OpenJournalEntries(a.substr(0, a.size() - 1) + "\t{G}\t-7200\n");
+    ASSERT_EQ(withClock.size(), 1u);
+    EXPECT_EQ(withClock[0].m_strClockOffset, "-7200");
 }
 
 TEST_F(ActionJournalTest, AJournalIsReadAsAStreamAndOneThatCannotBeReadWholeIsDamaged)
@@ -237,7 +251,7 @@ TEST_F(ActionJournalTest, AJournalOfLinesThatAreNoRecordsIsSettledWithoutAWordOr
     AdsSession session("127.0.0.1:1", "QUELLBROOK\\nobody", "x");
     std::vector<wxString> notes;
     const JournalReconciliation done = ReconcileActionJournal(
-        Path(), wxString::FromUTF8(m_root.Path("prog/info/CORP")), "CORP", session,
+        Path(), wxString::FromUTF8(m_root.Path("prog/info/CORP")), "CORP", session, CSystemClock(),
         [&](const wxString& strNote) { notes.push_back(strNote); });
     EXPECT_TRUE(notes.empty());
     EXPECT_EQ(done.m_nKept + done.m_nDropped + done.m_nLogged, 0);
@@ -270,7 +284,7 @@ TEST_F(ActionJournalTest, AJournalNearItsLimitWhoseRecordsASettleClosedIsEmptied
     AdsSession session("127.0.0.1:1", "QUELLBROOK\\nobody", "x");
     std::vector<wxString> notes;
     const JournalReconciliation done = ReconcileActionJournal(
-        Path(), wxString::FromUTF8(m_root.Path("prog/info/CORP")), "CORP", session,
+        Path(), wxString::FromUTF8(m_root.Path("prog/info/CORP")), "CORP", session, CSystemClock(),
         [&](const wxString& strNote) { notes.push_back(strNote); });
     EXPECT_FALSE(done.m_bDamaged) << done.m_strDamage;
     EXPECT_EQ(done.m_nDropped, static_cast<int>(bytes.size() / (record.size() + 18)));
@@ -278,4 +292,119 @@ TEST_F(ActionJournalTest, AJournalNearItsLimitWhoseRecordsASettleClosedIsEmptied
     EXPECT_TRUE(notes.empty());
     EXPECT_EQ(session.OpenCount(), 0);
     EXPECT_EQ(Bytes(), "");
+}
+
+namespace
+{
+// A controller's time in UTC (the zone the tests below run in) as pwdLastSet holds it.
+std::int64_t TicksAt(int nHour, int nMinute, int nSecond)
+{
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 16;
+    t.tm_hour = nHour;
+    t.tm_min = nMinute;
+    t.tm_sec = nSecond;
+    return (static_cast<std::int64_t>(timegm(&t)) + 11644473600LL) * 10000000LL;
+}
+}
+
+TEST(ActionJournalSettle, AResetIsToldMadeByItsTimeOnTheControllersClockWhateverTheSchedulersSays)
+{
+    ScopedTimeZone utc("UTC");
+    // The record's time is the scheduler's clock; offset is the controller's less the scheduler's.
+    const struct
+    {
+        const char* name;
+        const char* recorded;
+        double offset;
+        std::int64_t set;
+        bool made;
+    } cases[] = {
+        {"the clocks agree, set 3 s after", "12/16/2026,10:00:00", 0, TicksAt(10, 0, 3), true},
+        {"the scheduler 10 minutes ahead", "12/16/2026,10:10:00", -600, TicksAt(10, 0, 3), true},
+        {"the scheduler 2 hours ahead", "12/16/2026,12:00:00", -7200, TicksAt(10, 0, 3), true},
+        {"the scheduler 10 minutes behind", "12/16/2026,09:50:00", 600, TicksAt(10, 0, 3), true},
+        {"the scheduler 2 hours behind", "12/16/2026,08:00:00", 7200, TicksAt(10, 0, 3), true},
+        {"set an hour before the record, the scheduler 2 hours behind", "12/16/2026,08:00:00", 7200,
+         TicksAt(9, 0, 0), false},
+        {"set an hour before the record, the scheduler 2 hours ahead", "12/16/2026,12:00:00", -7200,
+         TicksAt(9, 0, 0), false},
+        {"set 4 minutes before, within the allowance", "12/16/2026,10:00:00", 0, TicksAt(9, 56, 0), true},
+        {"set 6 minutes before, past the allowance", "12/16/2026,10:00:00", 0, TicksAt(9, 54, 0), false},
+        {"never set", "12/16/2026,10:00:00", 0, 0, false},
+        {"a record time that is no time", "12/16/2026 10:00:00", 0, TicksAt(10, 0, 3), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SetAfterRecord(c.recorded, c.set, c.offset), c.made) << c.name;
+}
+
+TEST(ActionJournalSettle, AnObjectCreatedAtARecordsDnAfterTheRecordIsToldApartOnTheControllersClock)
+{
+    const struct
+    {
+        const char* name;
+        const char* recorded;
+        double offset;
+        CDateTime created;
+        bool after;
+    } cases[] = {
+        {"created a second after", "12/16/2026,10:00:00", 0, CDateTime(2026, 12, 16, 10, 0, 1), true},
+        {"created the day before", "12/16/2026,10:00:00", 0, CDateTime(2026, 12, 15, 10, 0, 0), false},
+        {"the scheduler 2 hours ahead, created after", "12/16/2026,12:00:00", -7200,
+         CDateTime(2026, 12, 16, 10, 30, 0), true},
+        {"the scheduler 2 hours ahead, created before", "12/16/2026,12:00:00", -7200,
+         CDateTime(2026, 12, 16, 9, 30, 0), false},
+        {"the scheduler 2 hours behind, created before", "12/16/2026,08:00:00", 7200,
+         CDateTime(2026, 12, 16, 9, 30, 0), false},
+        {"no creation time", "12/16/2026,10:00:00", 0, CDateTime::Invalid(), false},
+        {"a record time that is no time", "not a time", 0, CDateTime(2026, 12, 16, 10, 0, 1), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CreatedAfterRecord(c.recorded, c.created, c.offset), c.after) << c.name;
+}
+
+TEST(ActionJournalSettle, AFailedReadIsTheRecordsOwnOnlyWhenWhatItHoldsIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        HRESULT hr;
+        ReadFault fault;
+    } cases[] = {
+        {"an invalid dn syntax", static_cast<HRESULT>(0x80072032u), ReadFault::Record},
+        {"a filter the server refuses", static_cast<HRESULT>(0x8007203Eu), ReadFault::Record},
+        {"no path can be made of it", static_cast<HRESULT>(0x80005000u), ReadFault::Record},
+        {"a filter libldap cannot parse", static_cast<HRESULT>(0x80005014u), ReadFault::Record},
+        {"the server down", static_cast<HRESULT>(0x8007203Au), ReadFault::Directory},
+        {"a time-out", static_cast<HRESULT>(0x800705B4u), ReadFault::Directory},
+        {"the server busy", static_cast<HRESULT>(0x8007200Eu), ReadFault::Directory},
+        {"the server unavailable", static_cast<HRESULT>(0x8007200Fu), ReadFault::Directory},
+        {"the scheduler stopping", static_cast<HRESULT>(0x80004004u), ReadFault::Directory},
+        {"access refused", static_cast<HRESULT>(0x80070005u), ReadFault::Other},
+        {"an entry without its GUID", static_cast<HRESULT>(0x80004005u), ReadFault::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyReadFailure(c.hr), c.fault) << c.name;
+}
+
+TEST(ActionJournalSettle, TheClocksDifferenceIsReadAtTheMiddleOfTheControllersAnswerInWholeSeconds)
+{
+    const CDateTime before(2026, 12, 16, 10, 0, 0);
+    const struct
+    {
+        const char* name;
+        CDateTime controller;
+        CDateTime after;
+        const char* text;
+    } cases[] = {
+        {"the same clock, an answer at once", CDateTime(2026, 12, 16, 10, 0, 0), before, "0"},
+        {"the controller 2 hours ahead, 2 s to answer", CDateTime(2026, 12, 16, 12, 0, 1),
+         CDateTime(2026, 12, 16, 10, 0, 2), "7200"},
+        {"the controller 10 minutes behind", CDateTime(2026, 12, 16, 9, 50, 0), before, "-600"},
+        {"no time from the controller", CDateTime::Invalid(), before, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClockOffsetText(before, c.controller, c.after).utf8_string(), c.text) << c.name;
 }

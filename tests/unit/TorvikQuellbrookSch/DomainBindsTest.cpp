@@ -97,11 +97,20 @@ TEST_F(DomainBindsTest, SilentServersGiveUpTheirSlotsAfterTheWaitAndTheRealDomai
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(m_binds->Take(wxString("SILENT" + std::to_string(10 + i)), deadline).m_state, BindState::Waiting);
     EXPECT_EQ(m_servers.Calls("REAL"), 0);
-    // The next pass, after all have been tried.
+    // Started between passes, once all have been tried.
     while (m_servers.Calls("REAL") == 0 && Clock::now() - start < std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    m_binds->Start(Domains(names));
-    EXPECT_EQ(m_binds->Take("REAL", Clock::now() + std::chrono::seconds(5)).m_state, BindState::Bound);
+    // The next pass takes its outcome; a pass that comes while the bind's thread has not yet ended
+    // finds it waiting, and so does not bind it again.
+    BindOutcome real;
+    do
+    {
+        m_binds->Start(Domains(names));
+        real = m_binds->Take("REAL", Clock::now() + std::chrono::seconds(5));
+        if (real.m_state == BindState::Waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (real.m_state == BindState::Waiting && Clock::now() - start < std::chrono::seconds(60));
+    EXPECT_EQ(real.m_state, BindState::Bound);
     for (const std::string& name : names)
         EXPECT_EQ(m_servers.Calls(wxString(name)), 1) << name;
 }
