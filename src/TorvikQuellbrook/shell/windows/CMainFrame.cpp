@@ -2,10 +2,15 @@
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
+#include <memory>
+
+#include <wx/display.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
 
 #include "TorvikQuellbrook/ProductInfo.h"
 #include "TorvikQuellbrook/settings/DomainFolder.h"
@@ -18,6 +23,7 @@
 #include "TorvikQuellbrook/shell/windows/LookColours.h"
 #include "TorvikQuellbrook/shell/windows/PrivateMessages.h"
 #include "TorvikQuellbrook/shell/windows/TqbMessageBox.h"
+#include "TorvikQuellbrook/shell/windows/WindowFrame.h"
 #include "platform/Profile.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
@@ -29,6 +35,17 @@ namespace
 constexpr int kLinkField = 0;
 constexpr int kLabelField = 1;
 const wxString kStatusLabelText(13, ' ');
+
+/// The window's least size, as far as the work area of the screen allows: a smaller screen shows
+/// the window whole, and the pages scroll what does not fit.
+wxSize LeastSizeOnScreen()
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    wxSize least(MAIN_FRAME_MIN_WIDTH, MAIN_FRAME_MIN_HEIGHT);
+    if (area.width > 0 && area.height > 0)
+        least.DecTo(area.GetSize());
+    return least;
+}
 
 // The value "CheckWindow" holds; only its presence is ever looked at.
 const wxString kCheckWindowValue = "1234";
@@ -66,7 +83,7 @@ CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, APP_TITLE)
 {
     CTorvikQuellbrookApp::Get().m_nAppLook = static_cast<unsigned>(GetProfileInt(APPLICATION_LOOK_ENTRY, DEFAULT_APP_LOOK));
-    SetMinSize(wxSize(MAIN_FRAME_MIN_WIDTH, MAIN_FRAME_MIN_HEIGHT));
+    SetMinSize(LeastSizeOnScreen());
 
     BuildMenuBar();
     BuildToolBar();
@@ -171,7 +188,7 @@ void CMainFrame::SayWhenNoSchedulerRuns(const ServiceCheck& check)
         const wxString strText = (check.m_nRefusal == ServiceRefusal::NotInstalled ? MSG_SERVICE_NOT_INSTALLED
                                                                                    : MSG_SERVICE_NOT_STARTED) +
                                  MSG_SERVICE_ROOT_ONLY + check.m_strWhy + ".";
-        CallAfter([this, strText] { TqbMessageBox(strText, wxOK | wxICON_WARNING, this); });
+        WarnOnceShown(strText);
         return;
     }
     wxString strError;
@@ -179,7 +196,31 @@ void CMainFrame::SayWhenNoSchedulerRuns(const ServiceCheck& check)
     if (nState == SERVICE_STATE_RUNNING || nState == SERVICE_STATE_START_PENDING)
         return;
     // After the frame is up, over it.
-    CallAfter([this] { TqbMessageBox(MSG_SERVICE_NOT_RUNNING, wxOK | wxICON_WARNING, this); });
+    WarnOnceShown(MSG_SERVICE_NOT_RUNNING);
+}
+
+void CMainFrame::WarnOnceShown(const wxString& strText)
+{
+    // Without a window manager the frame is as it stays once it is shown.
+    if (!WindowManagerRuns())
+    {
+        CallAfter([this, strText] { TqbMessageBox(strText, wxOK | wxICON_WARNING, this); });
+        return;
+    }
+    // Polled: neither GTK nor the window manager says when a maximise is done. A manager that
+    // never maximises the frame holds the box back a few seconds at most.
+    auto* pTimer = new wxTimer;
+    auto waited = std::make_shared<wxStopWatch>();
+    pTimer->Bind(wxEVT_TIMER, [this, pTimer, waited, strText](wxTimerEvent&) {
+        const bool bMaximising = IsMaximized() &&
+                                 GetScreenRect().GetSize() != wxDisplay(0u).GetClientArea().GetSize();
+        if ((!IsShownOnScreen() || bMaximising) && waited->Time() < 3000)
+            return;
+        pTimer->Stop();
+        CallAfter([pTimer] { delete pTimer; });
+        TqbMessageBox(strText, wxOK | wxICON_WARNING, this);
+    });
+    pTimer->Start(50);
 }
 
 void CMainFrame::CheckFirstStart()
