@@ -74,8 +74,20 @@ protected:
         // The default size where the screen's work area holds it, else the area's.
         m_size = wxSize(750, 660);
         m_size.DecTo(wxDisplay(0u).GetClientArea().GetSize());
+        // Under a window manager wxWidgets learns the frame after the window maps, and then keeps
+        // the inside and grows the whole: sized once wxWidgets and the X server agree on the frame.
+        XFramedWindow shown;
+        const auto agreed = [&](const wxSize& size) {
+            if (!WindowManagerRuns())
+                return size == wxDefaultSize || m_pFrame->GetSize() == size;
+            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+            return shown.m_bFound && shown.m_nTop > 0 && shown.Framed().GetSize() == m_pFrame->GetSize() &&
+                   (size == wxDefaultSize || size == m_pFrame->GetSize());
+        };
+        ASSERT_TRUE(PumpUntil([&] { return agreed(wxDefaultSize); })) << shown.Describe();
         m_pFrame->SetSize(m_size);
-        ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetSize() == m_size; }));
+        ASSERT_TRUE(PumpUntil([&] { return agreed(m_size); }))
+            << shown.Describe() << ", as wxWidgets has it " << m_pFrame->GetSize().x << "x" << m_pFrame->GetSize().y;
         ASSERT_TRUE(PumpUntilSettled());
         ASSERT_EQ(1u, Tabs()->GetPageCount());
         m_pHost = dynamic_cast<CDomainView*>(Tabs()->GetPage(0))->GetRightPage();
@@ -594,6 +606,22 @@ TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOn
         }
         ASSERT_TRUE(PumpUntilSettled());
     }
+}
+
+TEST_F(DefaultSizeWindowTest, AtItsLeastSizeTheWindowIsWholeOnTheScreenWithItsFrame)
+{
+    const wxRect area = XWorkArea();
+    // Made as small as it lets itself be: under a window manager that size must count the frame.
+    m_pFrame->SetSize(wxSize(200, 200));
+    XFramedWindow shown;
+    EXPECT_TRUE(PumpUntil([&] {
+        shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+        return shown.m_bFound && shown.Framed().GetSize() == m_pFrame->GetMinSize() &&
+               m_pFrame->GetSize() == m_pFrame->GetMinSize();
+    })) << shown.Describe() << ", least size " << m_pFrame->GetMinSize().x << "x" << m_pFrame->GetMinSize().y;
+    // The least size the window always had, as far as the screen's work area holds it.
+    EXPECT_EQ(std::min(750, area.width), shown.Framed().width) << shown.Describe();
+    EXPECT_EQ(std::min(660, area.height), shown.Framed().height) << shown.Describe();
 }
 
 TEST_F(DefaultSizeWindowTest, DISABLED_OnTheScreenEveryControlOfEveryPageIsInReachAndTheWindowWhole)

@@ -1,9 +1,10 @@
 #include "TorvikQuellbrook/shell/windows/CMainFrame.h"
 
-#include <wx/artprov.h>
-#include <wx/aui/auibar.h>
+#include <algorithm>
 #include <memory>
 
+#include <wx/artprov.h>
+#include <wx/aui/auibar.h>
 #include <wx/display.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -36,15 +37,11 @@ constexpr int kLinkField = 0;
 constexpr int kLabelField = 1;
 const wxString kStatusLabelText(13, ' ');
 
-/// The window's least size, as far as the work area of the screen allows: a smaller screen shows
-/// the window whole, and the pages scroll what does not fit.
-wxSize LeastSizeOnScreen()
+/// The work area of the screen the window is on.
+wxRect WorkAreaOf(const wxWindow& window)
 {
-    const wxRect area = wxDisplay(0u).GetClientArea();
-    wxSize least(MAIN_FRAME_MIN_WIDTH, MAIN_FRAME_MIN_HEIGHT);
-    if (area.width > 0 && area.height > 0)
-        least.DecTo(area.GetSize());
-    return least;
+    const int nDisplay = wxDisplay::GetFromWindow(&window);
+    return wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
 }
 
 // The value "CheckWindow" holds; only its presence is ever looked at.
@@ -83,7 +80,7 @@ CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, APP_TITLE)
 {
     CTorvikQuellbrookApp::Get().m_nAppLook = static_cast<unsigned>(GetProfileInt(APPLICATION_LOOK_ENTRY, DEFAULT_APP_LOOK));
-    SetMinSize(LeastSizeOnScreen());
+    SetMinSize(wxSize(MAIN_FRAME_MIN_WIDTH, MAIN_FRAME_MIN_HEIGHT));
 
     BuildMenuBar();
     BuildToolBar();
@@ -221,6 +218,22 @@ void CMainFrame::WarnOnceShown(const wxString& strText)
         TqbMessageBox(strText, wxOK | wxICON_WARNING, this);
     });
     pTimer->Start(50);
+}
+
+void CMainFrame::DoSetSizeHints(int nMinWidth, int nMinHeight, int nMaxWidth, int nMaxHeight, int nIncWidth,
+                                int nIncHeight)
+{
+    // The least size counts the window manager's frame, as the frame's sizes do. As wxWidgets
+    // learns the frame, after the window maps, it grows the least size by it where the least size
+    // was the window's size; capped here, the window with its frame still fits a small screen, and
+    // the pages scroll what does not fit.
+    const wxRect area = WorkAreaOf(*this);
+    if (area.width > 0 && area.height > 0)
+    {
+        nMinWidth = std::min(nMinWidth, area.width);
+        nMinHeight = std::min(nMinHeight, area.height);
+    }
+    wxFrame::DoSetSizeHints(nMinWidth, nMinHeight, nMaxWidth, nMaxHeight, nIncWidth, nIncHeight);
 }
 
 void CMainFrame::CheckFirstStart()

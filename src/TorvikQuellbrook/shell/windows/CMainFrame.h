@@ -63,6 +63,11 @@ public:
     CGenricToolBar* GetMainToolBar() const { return m_pToolBar; }
     wxHyperlinkCtrl* GetHomepageLink() const { return m_pHomepageLink; }
 
+protected:
+    /// The least size no larger than the screen's work area, frame included.
+    void DoSetSizeHints(int nMinWidth, int nMinHeight, int nMaxWidth, int nMaxHeight, int nIncWidth,
+                        int nIncHeight) override;
+
 private:
     void BuildMenuBar();
     void BuildToolBar();
