@@ -624,6 +624,11 @@ TEST_F(DefaultSizeWindowTest, AtItsLeastSizeTheWindowIsWholeOnTheScreenWithItsFr
     EXPECT_EQ(std::min(660, area.height), shown.Framed().height) << shown.Describe();
 }
 
+// Disabled: at 800x600 without a window manager the report grid of each report page is not wholly
+// in view although the page shows it whole (the grid at 0,273 523x194 on a page showing 523x467):
+// a window between the page and the frame cuts it; and the software-activity page's list is 231 px
+// wide against the 240 its longest item needs (widened to that, the same page at the default size
+// loses its E-mail button from view).
 TEST_F(DefaultSizeWindowTest, DISABLED_OnTheScreenEveryControlOfEveryPageIsInReachAndTheWindowWhole)
 {
     const wxRect area = XWorkArea();
@@ -682,7 +687,9 @@ TEST_F(DefaultSizeWindowTest, DISABLED_OnTheScreenEveryControlOfEveryPageIsInRea
             const wxPoint onPage = pPage->CalcUnscrolledPosition(atNow);
             pPage->Scroll(nPpuX ? onPage.x / nPpuX : -1, nPpuY ? onPage.y / nPpuY : -1);
             EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pControl) && area.Contains(pControl->GetScreenRect()); }))
-                << Describe(pControl) << " on page " << DescribeRect(pPage->GetScreenRect());
+                << Describe(pControl) << " on page " << DescribeRect(pPage->GetScreenRect()) << " showing "
+                << pPage->GetClientSize().x << "x" << pPage->GetClientSize().y << " of "
+                << pPage->GetVirtualSize().x << "x" << pPage->GetVirtualSize().y;
             if (auto* pChoice = wxDynamicCast(pControl, wxChoice))
             {
                 EXPECT_GE(pChoice->GetSize().x, pChoice->GetBestSize().x) << Describe(pChoice);
