@@ -18,6 +18,17 @@ inline void DrawNow(wxWindow& window)
             ;
 }
 
+/// Runs whatever loop runs now (a modal dialog's) until the condition holds or nMaxMs have passed;
+/// the condition's last value.
+template <typename Condition> bool RunActiveLoopUntil(Condition done, long nMaxMs = 10000)
+{
+    wxStopWatch watch;
+    wxEventLoopBase* pLoop = wxEventLoopBase::GetActive();
+    while (pLoop && !done() && watch.Time() < nMaxMs)
+        pLoop->DispatchTimeout(20);
+    return done();
+}
+
 /// Saves the window's area of the X screen as a PNG under TQB_SCREENSHOT_DIR, when that is set:
 /// pictures of the windows for a reader, not something a test compares.
 inline void ShootWindow(wxTopLevelWindow& window, const std::string& name)

@@ -1,13 +1,37 @@
 #!/usr/bin/env bash
-# on-own-screen.sh WIDTHxHEIGHT command...: runs the command on an X server of its own with one
-# screen of that size and no window manager; TQB_SCREEN_SIZE tells the tests the size it has.
+# on-own-screen.sh WIDTHxHEIGHT [--window-manager] command...: runs the command on an X server of its
+# own with one screen of that size, without a window manager or, with --window-manager, under
+# openbox started on that screen. TQB_SCREEN_SIZE tells the tests the size the screen has, and
+# TQB_WINDOW_MANAGER the window manager that runs ("" for none).
 set -euo pipefail
 size=$1; shift
+manager=
+if [ "${1:-}" = --window-manager ]; then
+  manager=openbox; shift
+fi
 [ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
+if [ -n "$manager" ] && ! command -v "$manager" >/dev/null; then
+  echo "$manager is not installed (scripts/install-deps installs it): skipped"; exit 77
+fi
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true' EXIT
+pids=("$xvfb")
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null || true; done' EXIT
 read -r -t 10 -u "$fd" number || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number" TQB_SCREEN_SIZE=$size
+export DISPLAY=":$number" TQB_SCREEN_SIZE=$size TQB_WINDOW_MANAGER=$manager
+if [ -n "$manager" ]; then
+  # A configuration of its own: the user's openbox settings do not reach the test.
+  config=$(mktemp -d)
+  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null || true; done; rm -rf "$config"' EXIT
+  XDG_CONFIG_HOME=$config "$manager" --sm-disable >/dev/null 2>&1 &
+  pids=("$!" "$xvfb")
+  # The window manager runs once it has named itself on the root window and set the work area.
+  for _ in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null | grep -q '_NET_WORKAREA(CARDINAL) =' && break
+    kill -0 "${pids[0]}" 2>/dev/null || { echo "$manager did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  xprop -root _NET_WORKAREA | grep -q '_NET_WORKAREA(CARDINAL) =' || { echo "$manager did not start" >&2; exit 1; }
+fi
 "$@"

@@ -11,7 +11,20 @@ void FitOnOwner(wxTopLevelWindow& dialog);
 /// which sizes and places itself.
 [[nodiscard]] wxRect FittedOnOwner(const wxTopLevelWindow& dialog, const wxSize& wanted);
 
-/// A dialog whose ShowModal fits it first (see FitOnOwner), once its content is in.
+/// Fits a window that GTK has just mapped by the sizes the X server has for it: its size as GTK
+/// shows it and the window manager's frame around it (its owner's while it has none yet, the frame
+/// it is about to get), so that the whole window with its frame lies in the work area, centred on
+/// its owner. GTK's sizes leave the frame out and its place is the frame's corner.
+void FitMappedWindow(wxTopLevelWindow& window);
+
+/// Makes the dialog take the keyboard as it appears, window manager or not (without one, the keys
+/// go wherever the pointer happens to be), and makes Escape close only what is innermost: a drop-down
+/// of the dialog's that is open (a date picker's calendar, say) closes, not the dialog. Once per dialog.
+void TakeKeysAsShown(wxTopLevelWindow& dialog);
+
+/// A dialog whose ShowModal fits it first (see FitOnOwner), once its content is in, fits it again
+/// with its frame as it maps (see FitMappedWindow), and that takes its keys as it opens (see
+/// TakeKeysAsShown).
 template <class Base> class FittedDialog : public Base
 {
 public:
@@ -20,6 +33,7 @@ public:
     int ShowModal() override
     {
         FitOnOwner(*this);
+        TakeKeysAsShown(*this);
         return Base::ShowModal();
     }
 };

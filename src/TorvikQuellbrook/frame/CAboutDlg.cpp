@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
+#include <wx/filefn.h>
 #include <wx/hyperlink.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -79,7 +80,10 @@ CAboutDlg::CAboutDlg(wxWindow* pParent)
     auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
     pButtons->Add(new wxButton(this, IDC_ABOUT_OTHER_PRODUCTS, "Other Products"));
     pButtons->Add(new wxButton(this, IDC_ABOUT_HOMEPAGE, "Software Homepage"), 0, wxLEFT, 8);
-    pButtons->Add(new wxButton(this, IDC_ABOUT_LICENSE, "License Agreement"), 0, wxLEFT, 8);
+    auto* pLicense = new wxButton(this, IDC_ABOUT_LICENSE, "License Agreement");
+    // Offered only where there is a licence to open: the desktop takes a missing file without a word.
+    pLicense->Enable(wxFileExists(LicensePath()));
+    pButtons->Add(pLicense, 0, wxLEFT, 8);
 
     auto* pOk = new wxButton(this, wxID_OK, "OK");
     pOk->SetDefault();
@@ -111,7 +115,13 @@ void CAboutDlg::OnHomepage(wxCommandEvent&)
     DesktopOpen(PRODUCT_HOMEPAGE_URL);
 }
 
+wxString CAboutDlg::LicensePath()
+{
+    return GetExeFolder() + LICENSE_FILE_NAME;
+}
+
 void CAboutDlg::OnLicense(wxCommandEvent&)
 {
-    DesktopOpen(GetExeFolder() + LICENSE_FILE_NAME);
+    if (wxFileExists(LicensePath()))
+        DesktopOpen(LicensePath());
 }

@@ -24,6 +24,8 @@ public:
 private:
     void OnOtherProducts(wxCommandEvent& event);
     void OnHomepage(wxCommandEvent& event);
+    /// The licence in the program folder.
+    static wxString LicensePath();
     void OnLicense(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();

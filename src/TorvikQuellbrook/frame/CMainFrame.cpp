@@ -1,11 +1,17 @@
 #include "TorvikQuellbrook/frame/CMainFrame.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
+#include <wx/display.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
 
 #include "core/reports/ProductInfo.h"
 #include "core/settings/DomainFolder.h"
@@ -18,6 +24,7 @@
 #include "TorvikQuellbrook/controls/LookColours.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/WindowFrame.h"
 #include "platform/files/Profile.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/ProgramFolder.h"
@@ -29,6 +36,13 @@ namespace
 constexpr int kLinkField = 0;
 constexpr int kLabelField = 1;
 const wxString kStatusLabelText(13, ' ');
+
+/// The work area of the screen the window is on.
+wxRect WorkAreaOf(const wxWindow& window)
+{
+    const int nDisplay = wxDisplay::GetFromWindow(&window);
+    return wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
+}
 
 // The value "CheckWindow" holds; only its presence is ever looked at.
 const wxString kCheckWindowValue = "1234";
@@ -171,7 +185,7 @@ void CMainFrame::SayWhenNoSchedulerRuns(const ServiceCheck& check)
         const wxString strText = (check.m_nRefusal == ServiceRefusal::NotInstalled ? MSG_SERVICE_NOT_INSTALLED
                                                                                    : MSG_SERVICE_NOT_STARTED) +
                                  MSG_SERVICE_ROOT_ONLY + check.m_strWhy + ".";
-        CallAfter([this, strText] { TqbMessageBox(strText, wxOK | wxICON_WARNING, this); });
+        WarnOnceShown(strText);
         return;
     }
     wxString strError;
@@ -179,7 +193,47 @@ void CMainFrame::SayWhenNoSchedulerRuns(const ServiceCheck& check)
     if (nState == SERVICE_STATE_RUNNING || nState == SERVICE_STATE_START_PENDING)
         return;
     // After the frame is up, over it.
-    CallAfter([this] { TqbMessageBox(MSG_SERVICE_NOT_RUNNING, wxOK | wxICON_WARNING, this); });
+    WarnOnceShown(MSG_SERVICE_NOT_RUNNING);
+}
+
+void CMainFrame::WarnOnceShown(const wxString& strText)
+{
+    // Without a window manager the frame is as it stays once it is shown.
+    if (!WindowManagerRuns())
+    {
+        CallAfter([this, strText] { TqbMessageBox(strText, wxOK | wxICON_WARNING, this); });
+        return;
+    }
+    // Polled: neither GTK nor the window manager says when a maximise is done. A manager that
+    // never maximises the frame holds the box back a few seconds at most.
+    auto* pTimer = new wxTimer;
+    auto waited = std::make_shared<wxStopWatch>();
+    pTimer->Bind(wxEVT_TIMER, [this, pTimer, waited, strText](wxTimerEvent&) {
+        const bool bMaximising = IsMaximized() &&
+                                 GetScreenRect().GetSize() != wxDisplay(0u).GetClientArea().GetSize();
+        if ((!IsShownOnScreen() || bMaximising) && waited->Time() < 3000)
+            return;
+        pTimer->Stop();
+        CallAfter([pTimer] { delete pTimer; });
+        TqbMessageBox(strText, wxOK | wxICON_WARNING, this);
+    });
+    pTimer->Start(50);
+}
+
+void CMainFrame::DoSetSizeHints(int nMinWidth, int nMinHeight, int nMaxWidth, int nMaxHeight, int nIncWidth,
+                                int nIncHeight)
+{
+    // The least size counts the window manager's frame, as the frame's sizes do. As wxWidgets
+    // learns the frame, after the window maps, it grows the least size by it where the least size
+    // was the window's size; capped here, the window with its frame still fits a small screen, and
+    // the pages scroll what does not fit.
+    const wxRect area = WorkAreaOf(*this);
+    if (area.width > 0 && area.height > 0)
+    {
+        nMinWidth = std::min(nMinWidth, area.width);
+        nMinHeight = std::min(nMinHeight, area.height);
+    }
+    wxFrame::DoSetSizeHints(nMinWidth, nMinHeight, nMaxWidth, nMaxHeight, nIncWidth, nIncHeight);
 }
 
 void CMainFrame::CheckFirstStart()

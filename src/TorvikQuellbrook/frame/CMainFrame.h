@@ -63,6 +63,11 @@ public:
     CGenricToolBar* GetMainToolBar() const { return m_pToolBar; }
     wxHyperlinkCtrl* GetHomepageLink() const { return m_pHomepageLink; }
 
+protected:
+    /// The least size no larger than the screen's work area, frame included.
+    void DoSetSizeHints(int nMinWidth, int nMinHeight, int nMaxWidth, int nMaxHeight, int nIncWidth,
+                        int nIncHeight) override;
+
 private:
     void BuildMenuBar();
     void BuildToolBar();
@@ -72,6 +77,10 @@ private:
     /// service was refused, or else, when the service neither runs nor could be started, that
     /// alerts, actions and scheduled reports would silently not happen.
     void SayWhenNoSchedulerRuns(const ServiceCheck& check);
+    /// The box over the frame once the frame is shown as it stays: under a window manager the
+    /// maximise asked for lands after the frame maps, and a box shown before it would be centred on
+    /// the frame's earlier size.
+    void WarnOnceShown(const wxString& strText);
     void PlaceHomepageLink();
 
     void OnApplicationLookCommand(wxCommandEvent& event);

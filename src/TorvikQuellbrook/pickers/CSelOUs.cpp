@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/pickers/CSelOUs.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/stattext.h>
 
@@ -63,7 +65,23 @@ bool CSelOUs::FillOUList()
         const long nRow = ouList->InsertItem(ouList->GetItemCount(), unit.name);
         ouList->SetItem(nRow, 1, unit.distinguishedName);
     }
+    WidenColumnsToTheirNames();
     return true;
+}
+
+void CSelOUs::WidenColumnsToTheirNames()
+{
+    // A unit is picked by its names: each column as wide as its longest, never narrower than it was
+    // made; the list scrolls sideways where they are wider than the dialog.
+    for (int nColumn = 0; nColumn < ouList->GetColumnCount(); ++nColumn)
+    {
+        const int nMade = ouList->GetColumnWidth(nColumn);
+        int nWidest = 0;
+        for (long nRow = 0; nRow < ouList->GetItemCount(); ++nRow)
+            nWidest = std::max(nWidest, ouList->GetTextExtent(ouList->GetItemText(nRow, nColumn)).x);
+        // The cell's own margins on either side of its text.
+        ouList->SetColumnWidth(nColumn, std::max(nMade, nWidest + 16));
+    }
 }
 
 void CSelOUs::OnOK(wxCommandEvent&)

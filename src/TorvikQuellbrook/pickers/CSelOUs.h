@@ -35,6 +35,7 @@ public:
 private:
     /// Reads the connection, binds and lists the units; false when the bind failed.
     bool FillOUList();
+    void WidenColumnsToTheirNames();
     void OnOK(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
 

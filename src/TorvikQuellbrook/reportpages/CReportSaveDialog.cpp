@@ -1,7 +1,5 @@
 #include "TorvikQuellbrook/reportpages/CReportSaveDialog.h"
 
-#include <dlfcn.h>
-
 #include <glib-object.h>
 
 #include <wx/filefn.h>
@@ -10,6 +8,7 @@
 
 #include "core/reports/ReportFiles.h"
 #include "TorvikQuellbrook/controls/DialogFit.h"
+#include "TorvikQuellbrook/controls/GtkCall.h"
 
 namespace
 {
@@ -18,32 +17,19 @@ extern "C" void FilterNotified(GObject*, GParamSpec*, gpointer pDialog)
     static_cast<CReportSaveDialog*>(pDialog)->OnFilterChanged();
 }
 
-extern "C" void ChooserMapped(GObject*, gpointer pDialog)
+extern "C" gboolean ChooserMapped(GObject*, void*, gpointer pDialog)
 {
     static_cast<CReportSaveDialog*>(pDialog)->OnMapped();
+    return FALSE;
 }
 
-// The chooser's name field as typed, a folder before the name included, and its window's size and
-// place: wxWidgets hands out only the name of the file the field resolves to and leaves the window
-// to GTK. They are reached through these calls of GTK's, which is loaded with wxWidgets; its
-// headers are not needed for them.
+// The chooser's name field as typed, a folder before the name included: wxWidgets hands out only
+// the name of the file the field resolves to.
 using CurrentNameGetter = char* (*)(void* pChooser);
 using CurrentNameSetter = void (*)(void* pChooser, const char* szName);
-using WindowSizeGetter = void (*)(void* pWindow, int* pWidth, int* pHeight);
-using WindowSizeSetter = void (*)(void* pWindow, int nWidth, int nHeight);
-
-/// GTK's function of that name, looked up once; null when GTK has none.
-template <typename Call, const char* szName> Call GtkCall()
-{
-    static const auto call = reinterpret_cast<Call>(::dlsym(RTLD_DEFAULT, szName));
-    return call;
-}
 
 constexpr char GET_CURRENT_NAME[] = "gtk_file_chooser_get_current_name";
 constexpr char SET_CURRENT_NAME[] = "gtk_file_chooser_set_current_name";
-constexpr char GET_WINDOW_SIZE[] = "gtk_window_get_size";
-constexpr char RESIZE_WINDOW[] = "gtk_window_resize";
-constexpr char MOVE_WINDOW[] = "gtk_window_move";
 }
 
 CReportSaveDialog::CReportSaveDialog(wxWindow* pParent, const wxString& strName)
@@ -63,7 +49,7 @@ CReportSaveDialog::~CReportSaveDialog()
 int CReportSaveDialog::ShowModal()
 {
     const gulong nMapped =
-        GetHandle() ? g_signal_connect_after(GetHandle(), "map", G_CALLBACK(ChooserMapped), this) : 0;
+        GetHandle() ? g_signal_connect_after(GetHandle(), "map-event", G_CALLBACK(ChooserMapped), this) : 0;
     const int nResult = wxFileDialog::ShowModal();
     if (nMapped)
         g_signal_handler_disconnect(GetHandle(), nMapped);
@@ -72,17 +58,7 @@ int CReportSaveDialog::ShowModal()
 
 void CReportSaveDialog::OnMapped()
 {
-    const WindowSizeGetter getSize = GtkCall<WindowSizeGetter, GET_WINDOW_SIZE>();
-    const WindowSizeSetter resize = GtkCall<WindowSizeSetter, RESIZE_WINDOW>();
-    const WindowSizeSetter move = GtkCall<WindowSizeSetter, MOVE_WINDOW>();
-    if (!getSize || !resize || !move)
-        return;
-    int nWidth = 0;
-    int nHeight = 0;
-    getSize(GetHandle(), &nWidth, &nHeight);
-    const wxRect placed = FittedOnOwner(*this, wxSize(nWidth, nHeight));
-    resize(GetHandle(), placed.width, placed.height);
-    move(GetHandle(), placed.x, placed.y);
+    FitMappedWindow(*this);
 }
 
 wxString CReportSaveDialog::StartFolder()

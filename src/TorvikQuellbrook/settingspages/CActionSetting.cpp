@@ -101,17 +101,17 @@ CActionSetting::CActionSetting(wxWindow* pParent, const wxString& strDomainFolde
         pActions->Add(m_pDaysEdits[i], 0, wxALIGN_CENTER_VERTICAL);
         pActions->Add(new wxStaticText(this, wxID_ANY, "Day(s)"), 0, wxALIGN_CENTER_VERTICAL);
         pActions->Add(m_pNotifyChecks[i], 0, wxALIGN_CENTER_VERTICAL);
-        if (i == kMove)
-        {
-            m_pTargetEdit = new wxTextCtrl(this, IDC_ACTION_TARGET_OU, wxString(), wxDefaultPosition, wxDefaultSize,
-                                           wxTE_READONLY);
-            m_pSelectOU = new wxButton(this, IDC_ACTION_SELECT_OU, "Select OU");
-            pActions->Add(new wxStaticText(this, wxID_ANY, "OU Name :"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 24);
-            pActions->Add(m_pTargetEdit, 1, wxEXPAND);
-            pActions->AddSpacer(0);
-            pActions->Add(m_pSelectOU, 0);
-        }
     }
+    // The move target on a row of its own under the actions, across the dialog: a distinguished
+    // name is read whole, not in a column as wide as a days box. A name wider still shows whole in
+    // its tooltip.
+    m_pTargetEdit = new wxTextCtrl(this, IDC_ACTION_TARGET_OU, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   wxTE_READONLY);
+    m_pSelectOU = new wxButton(this, IDC_ACTION_SELECT_OU, "Select OU");
+    auto* pTarget = new wxBoxSizer(wxHORIZONTAL);
+    pTarget->Add(new wxStaticText(this, wxID_ANY, "OU Name :"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 24);
+    pTarget->Add(m_pTargetEdit, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    pTarget->Add(m_pSelectOU, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
 
     auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
     pButtons->AddStretchSpacer();
@@ -124,6 +124,7 @@ CActionSetting::CActionSetting(wxWindow* pParent, const wxString& strDomainFolde
     pTop->Add(MakeDialogHeaderBand(pHeading), 0, wxEXPAND);
     pTop->Add(pHead, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 12);
     pTop->Add(pActions, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 12);
+    pTop->Add(pTarget, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP, 12);
     pTop->Add(pButtons, 0, wxEXPAND | wxALL, 12);
     SetSizer(pTop);
@@ -144,7 +145,7 @@ CActionSetting::CActionSetting(wxWindow* pParent, const wxString& strDomainFolde
 
 void CActionSetting::OnInitDialog(wxInitDialogEvent&)
 {
-    m_pTargetEdit->ChangeValue(m_strMoveTargetOU);
+    ShowTarget(m_strMoveTargetOU);
     const wxString* days[4] = {&m_strSetRandPassDays, &m_strDisAccDays, &m_strMoveOUsDays, &m_strDelAccDays};
     for (size_t i = 0; i < 4; ++i)
     {
@@ -188,7 +189,7 @@ void CActionSetting::ShowSelectedTemplate()
             m_pNotifyChecks[i]->SetValue(false);
             m_pDaysEdits[i]->ChangeValue(ACTION_NEW_TEMPLATE_DAYS[i]);
         }
-        m_pTargetEdit->ChangeValue(wxString());
+        ShowTarget(wxString());
     }
     for (const ListedActionTemplate& listed : m_lstTemplates)
     {
@@ -206,7 +207,7 @@ void CActionSetting::ShowSelectedTemplate()
             m_pDaysEdits[i]->ChangeValue(t.*fields.m_days);
             m_pNotifyChecks[i]->SetValue(t.*fields.m_notify == "1");
             if (i == kMove)
-                m_pTargetEdit->ChangeValue(t.m_strMoveTargetOU);
+                ShowTarget(t.m_strMoveTargetOU);
         }
         break;
     }
@@ -240,7 +241,16 @@ void CActionSetting::OnSelectOU(wxCommandEvent&)
     picker.SetDomain(m_strDomainFolder, m_strDomain);
     picker.selectedOUDN = m_pTargetEdit->GetValue();
     if (RunUnitPicker(picker) == wxID_OK)
-        m_pTargetEdit->ChangeValue(picker.selectedOUDN);
+        ShowTarget(picker.selectedOUDN);
+}
+
+void CActionSetting::ShowTarget(const wxString& strDN)
+{
+    m_pTargetEdit->ChangeValue(strDN);
+    if (strDN.empty())
+        m_pTargetEdit->UnsetToolTip();
+    else
+        m_pTargetEdit->SetToolTip(strDN);
 }
 
 int CActionSetting::RunUnitPicker(CSelOUs& picker)

@@ -75,6 +75,8 @@ private:
     void OnSelchangeTemplate(wxCommandEvent& event);
     void OnActionCheck(wxCommandEvent& event);
     void OnSelectOU(wxCommandEvent& event);
+    /// Shows the move target in its box and, whole, in the box's tooltip.
+    void ShowTarget(const wxString& strDN);
     void SaveActionTemplate(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);

@@ -324,6 +324,19 @@ void CDomainNotification::ListEmailTemplates()
         m_pEmailTemplates->Append(strName);
     if (m_pEmailTemplates->GetCount() > 0)
         m_pEmailTemplates->SetSelection(0);
+    KeepTemplateNamesWhole();
+}
+
+void CDomainNotification::KeepTemplateNamesWhole()
+{
+    // A list no narrower than its longest name: a page narrower than that scrolls sideways rather
+    // than cut the name the list shows.
+    for (wxChoice* pChoice : {m_pEmailTemplates, m_pActionTemplates})
+    {
+        pChoice->InvalidateBestSize();
+        pChoice->SetMinSize(wxSize(std::max(kLeastFieldWidth, pChoice->GetBestSize().x), -1));
+    }
+    Layout();
 }
 
 void CDomainNotification::ListActionTemplates()
@@ -332,6 +345,7 @@ void CDomainNotification::ListActionTemplates()
     m_arrActionTemplates = ListActionTemplateNames(m_strDomainFolder);
     for (const wxString& strName : m_arrActionTemplates)
         m_pActionTemplates->Append(strName);
+    KeepTemplateNamesWhole();
 }
 
 void CDomainNotification::SaveAlertSettings(wxCommandEvent&)
@@ -526,6 +540,7 @@ void CDomainNotification::AfterActionDialog(const CActionSetting& dialog)
         for (const wxString& strName : m_arrActionTemplates)
             m_pActionTemplates->Append(strName);
         m_pActionTemplates->SetSelection(m_pActionTemplates->FindString(dialog.m_strTemplateName, false));
+        KeepTemplateNamesWhole();
     }
     EnableApply(true);
 }

@@ -98,6 +98,8 @@ private:
     void OnTimeChanged(wxCommandEvent& event);
     void OnEditChanged(wxCommandEvent& event);
     void OnTemplateChanged(wxCommandEvent& event);
+    /// Each template list at least as wide as its longest name.
+    void KeepTemplateNamesWhole();
 
     void ListEmailTemplates();
     void ListActionTemplates();

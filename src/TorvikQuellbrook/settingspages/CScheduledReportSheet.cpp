@@ -28,6 +28,13 @@ CScheduledReportSheet::CScheduledReportSheet(wxWindow* pParent, const wxString& 
     }
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &CScheduledReportSheet::OnPageChanged, this);
     Bind(wxEVT_WIZARD_HELP, &CScheduledReportSheet::OnHelp, this);
+    // F1 on any page is the Help button's.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE)
+            ShowHelp(this, SCHEDULE_WIZARD_HELP_CONTEXT);
+        else
+            event.Skip();
+    });
 }
 
 void CScheduledReportSheet::PresetReport(int nIndex)
@@ -58,5 +65,5 @@ void CScheduledReportSheet::OnPageChanged(wxWizardEvent& event)
 
 void CScheduledReportSheet::OnHelp(wxWizardEvent&)
 {
-    OpenHelpFile(SCHEDULE_WIZARD_HELP_CONTEXT);
+    ShowHelp(this, SCHEDULE_WIZARD_HELP_CONTEXT);
 }

@@ -422,25 +422,62 @@ TEST_F(MainFrameTest, AServiceForProgramsOthersMayChangeIsRefusedAndWhySaidOnce)
               ReadAllBytes(program + "/TempData/serviceErrorLog.txt"));
 }
 
-TEST_F(MainFrameTest, AboutBoxOpensTheLicenceOfTheProgramFolder)
+TEST_F(MainFrameTest, AboutBoxOpensTheLicenceOfTheProgramFolderAndOffersNoneWhereThereIsNone)
 {
     CMainFrame* pFrame = NewFrame();
-    auto* pAbout = Track(new CAboutDlg(pFrame));
-    pAbout->Show();
-    ASSERT_TRUE(PumpUntilSettled());
-    EXPECT_EQ("About Torvik Quellbrook", pAbout->GetTitle().ToStdString());
-    ASSERT_TRUE(pAbout->FindWindow(IDC_ABOUT_VERSION));
-    EXPECT_EQ("Version 14.05.01", pAbout->FindWindow(IDC_ABOUT_VERSION)->GetLabel().ToStdString());
-
-    for (int nButton : {IDC_ABOUT_LICENSE, IDC_ABOUT_HOMEPAGE})
+    const std::string strLicence = (GetExeFolder() + "license.rtf").utf8_string();
+    // The build's program folder holds no licence; the case with one puts one there for itself.
+    ASSERT_FALSE(std::filesystem::exists(strLicence));
+    struct RemovedAtEnd
     {
-        wxCommandEvent click(wxEVT_BUTTON, nButton);
-        click.SetEventObject(pAbout->FindWindow(nButton));
-        pAbout->FindWindow(nButton)->ProcessWindowEvent(click);
+        const std::string& m_strPath;
+        ~RemovedAtEnd() { std::remove(m_strPath.c_str()); }
+    } removed{strLicence};
+    const struct
+    {
+        const char* m_szWhat;
+        bool m_bLicence;
+    } cases[] = {{"a licence in the program folder", true}, {"no licence", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szWhat);
+        if (c.m_bLicence)
+        {
+            std::FILE* pFile = std::fopen(strLicence.c_str(), "w");
+            ASSERT_NE(nullptr, pFile);
+            std::fputs("{\\rtf1 licence}", pFile);
+            std::fclose(pFile);
+        }
+        m_opened.clear();
+        auto* pAbout = Track(new CAboutDlg(pFrame));
+        pAbout->Show();
+        ASSERT_TRUE(PumpUntilSettled());
+        EXPECT_EQ("About Torvik Quellbrook", pAbout->GetTitle().ToStdString());
+        ASSERT_TRUE(pAbout->FindWindow(IDC_ABOUT_VERSION));
+        EXPECT_EQ("Version 14.05.01", pAbout->FindWindow(IDC_ABOUT_VERSION)->GetLabel().ToStdString());
+        EXPECT_EQ(c.m_bLicence, pAbout->FindWindow(IDC_ABOUT_LICENSE)->IsEnabled());
+
+        for (int nButton : {IDC_ABOUT_LICENSE, IDC_ABOUT_HOMEPAGE})
+        {
+            wxCommandEvent click(wxEVT_BUTTON, nButton);
+            click.SetEventObject(pAbout->FindWindow(nButton));
+            pAbout->FindWindow(nButton)->ProcessWindowEvent(click);
+        }
+        std::remove(strLicence.c_str());
+        std::vector<wxString> opened;
+        for (const auto& target : m_opened)
+            opened.push_back(target.first);
+        if (c.m_bLicence)
+        {
+            EXPECT_EQ(std::vector<wxString>({GetExeFolder() + "license.rtf", PRODUCT_HOMEPAGE_URL}), opened);
+        }
+        else
+        {
+            EXPECT_EQ(std::vector<wxString>({PRODUCT_HOMEPAGE_URL}), opened);
+        }
+        pAbout->Destroy();
+        ASSERT_TRUE(PumpUntilSettled());
     }
-    ASSERT_EQ(2u, m_opened.size());
-    EXPECT_EQ(GetExeFolder() + "license.rtf", m_opened[0].first);
-    EXPECT_EQ(PRODUCT_HOMEPAGE_URL, m_opened[1].first);
 }
 
 TEST_F(MainFrameTest, BoxesOfBothKindsAreCaptionedWithTheTitleAndShowTheirIcons)

@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/datetime.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include "TorvikQuellbrook/pickers/CSelOUs.h"
@@ -43,9 +45,11 @@
 #include "TorvikQuellbrook/settingspages/CDomainSchedule.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
+#include "TorvikQuellbrook/controls/WindowFrame.h"
 #include "window/DrawnWindow.h"
 #include "window/GtkLog.h"
 #include "window/ModalDriver.h"
+#include "window/XFrame.h"
 #include "window/TorvikQuellbrook/settingspages/SettingsDialogScript.h"
 #include "MainFrameFixture.h"
 
@@ -64,8 +68,26 @@ protected:
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         m_strFolder = outcome.m_strFolder;
         NewFrame();
-        m_pFrame->SetSize(750, 660);
-        ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetSize() == wxSize(750, 660); }));
+        // Under a window manager the frame opens maximised, as the program shows it.
+        m_pFrame->Maximize(false);
+        ASSERT_TRUE(PumpUntil([&] { return !WindowManagerRuns() || !m_pFrame->IsMaximized(); }));
+        // The default size where the screen's work area holds it, else the area's.
+        m_size = wxSize(750, 660);
+        m_size.DecTo(wxDisplay(0u).GetClientArea().GetSize());
+        // Under a window manager wxWidgets learns the frame after the window maps, and then keeps
+        // the inside and grows the whole: sized once wxWidgets and the X server agree on the frame.
+        XFramedWindow shown;
+        const auto agreed = [&](const wxSize& size) {
+            if (!WindowManagerRuns())
+                return size == wxDefaultSize || m_pFrame->GetSize() == size;
+            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+            return shown.m_bFound && shown.m_nTop > 0 && shown.Framed().GetSize() == m_pFrame->GetSize() &&
+                   (size == wxDefaultSize || size == m_pFrame->GetSize());
+        };
+        ASSERT_TRUE(PumpUntil([&] { return agreed(wxDefaultSize); })) << shown.Describe();
+        m_pFrame->SetSize(m_size);
+        ASSERT_TRUE(PumpUntil([&] { return agreed(m_size); }))
+            << shown.Describe() << ", as wxWidgets has it " << m_pFrame->GetSize().x << "x" << m_pFrame->GetSize().y;
         ASSERT_TRUE(PumpUntilSettled());
         ASSERT_EQ(1u, Tabs()->GetPageCount());
         m_pHost = dynamic_cast<CDomainView*>(Tabs()->GetPage(0))->GetRightPage();
@@ -136,8 +158,20 @@ protected:
         ShootWindow(*m_pFrame, name);
     }
 
+    /// The frame centred on the screen's work area.
+    void CentreFrame()
+    {
+        const wxRect screen = wxDisplay(0u).GetClientArea();
+        const wxPoint centred(screen.x + (screen.width - m_size.x) / 2, screen.y + (screen.height - m_size.y) / 2);
+        m_pFrame->Move(centred);
+        ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
+        ASSERT_TRUE(PumpUntilSettled());
+    }
+
     CDomainRightPage* m_pHost = nullptr;
     wxString m_strFolder;
+    /// The frame's size: 750 x 660, or the screen's work area where that is smaller.
+    wxSize m_size;
 };
 
 std::string DescribeRect(const wxRect& r)
@@ -440,9 +474,12 @@ TEST_F(DefaultSizeWindowTest, DateColumnsSortByDateWithTheirStandInsTogetherAtOn
 
 TEST_F(DefaultSizeWindowTest, TheReportsEmailDialogOpensCentredOverTheWindow)
 {
-    // Away from the screen's corner, where a dialog placed nowhere in particular would open.
-    m_pFrame->Move(230, 140);
-    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == wxPoint(230, 140); }));
+    // Away from the screen's corner, where a dialog placed nowhere in particular would open, as far
+    // as the screen leaves room.
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxPoint away(area.x + std::min(230, area.width - m_size.x), area.y + std::min(140, area.height - m_size.y));
+    m_pFrame->Move(away);
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == away; }));
     wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
     ASSERT_NE(nullptr, pPage);
     CEmailAddressRecipient dialog(pPage);
@@ -471,12 +508,9 @@ TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOn
     {
         ASSERT_EQ(szSize, std::to_string(screen.width) + "x" + std::to_string(screen.height));
     }
-    const wxPoint centred(screen.x + (screen.width - 750) / 2, screen.y + (screen.height - 660) / 2);
-    m_pFrame->Move(centred);
-    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
-    ASSERT_TRUE(PumpUntilSettled());
+    CentreFrame();
     const wxRect frame = m_pFrame->GetScreenRect();
-    ASSERT_EQ(frame.GetSize(), wxSize(750, 660));
+    ASSERT_EQ(frame.GetSize(), m_size);
     EmailSettings mail;
     mail.m_strServer = "mail.quellbrook.test";
     mail.m_strPort = "25";
@@ -574,6 +608,98 @@ TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOn
     }
 }
 
+TEST_F(DefaultSizeWindowTest, AtItsLeastSizeTheWindowIsWholeOnTheScreenWithItsFrame)
+{
+    const wxRect area = XWorkArea();
+    // Made as small as it lets itself be: under a window manager that size must count the frame.
+    m_pFrame->SetSize(wxSize(200, 200));
+    XFramedWindow shown;
+    EXPECT_TRUE(PumpUntil([&] {
+        shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+        return shown.m_bFound && shown.Framed().GetSize() == m_pFrame->GetMinSize() &&
+               m_pFrame->GetSize() == m_pFrame->GetMinSize();
+    })) << shown.Describe() << ", least size " << m_pFrame->GetMinSize().x << "x" << m_pFrame->GetMinSize().y;
+    // The least size the window always had, as far as the screen's work area holds it.
+    EXPECT_EQ(std::min(750, area.width), shown.Framed().width) << shown.Describe();
+    EXPECT_EQ(std::min(660, area.height), shown.Framed().height) << shown.Describe();
+}
+
+// Disabled: at 800x600 without a window manager the report grid of each report page is not wholly
+// in view although the page shows it whole (the grid at 0,273 523x194 on a page showing 523x467):
+// a window between the page and the frame cuts it; and the software-activity page's list is 231 px
+// wide against the 240 its longest item needs (widened to that, the same page at the default size
+// loses its E-mail button from view).
+TEST_F(DefaultSizeWindowTest, DISABLED_OnTheScreenEveryControlOfEveryPageIsInReachAndTheWindowWhole)
+{
+    const wxRect area = XWorkArea();
+    // The least size never more than the screen gives, and the window with its frame on it.
+    EXPECT_LE(m_pFrame->GetMinSize().x, area.width);
+    EXPECT_LE(m_pFrame->GetMinSize().y, area.height);
+    m_pFrame->Maximize(true);
+    XFramedWindow shown;
+    EXPECT_TRUE(PumpUntil([&] {
+        shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+        return shown.m_bFound && area.Contains(shown.Framed()) &&
+               m_pFrame->GetScreenRect().GetBottom() <= area.GetBottom();
+    })) << shown.Describe();
+    ASSERT_TRUE(PumpUntilSettled());
+    std::printf("main window: %s on a %dx%d work area, least size %dx%d\n", shown.Describe().c_str(), area.width,
+                area.height, m_pFrame->GetMinSize().x, m_pFrame->GetMinSize().y);
+    ASSERT_NE(nullptr, m_pFrame->GetStatusBar());
+    EXPECT_TRUE(area.Contains(m_pFrame->GetStatusBar()->GetScreenRect()))
+        << DescribeRect(m_pFrame->GetStatusBar()->GetScreenRect());
+    Shoot("main-window-on-the-screen.png");
+
+    const int pages[] = {PAGE_INACTIVE_ACCOUNTS,      PAGE_NEVER_LOGGED_ON,     PAGE_REAL_LAST_LOGON,
+                         PAGE_SOFTWARE_ACTIVITY,      PAGE_ENABLED_DISABLED_USERS, PAGE_ALERT_CONFIGURATION,
+                         PAGE_EMAIL_CONFIGURATION,    PAGE_SCHEDULE_REPORTS,    PAGE_DOMAIN_CONFIGURATION};
+    for (int nPage : pages)
+    {
+        SCOPED_TRACE(nPage);
+        wxScrolledWindow* pPage = Show(nPage);
+        ASSERT_NE(nullptr, pPage);
+        // The page itself inside the window and on the screen.
+        EXPECT_TRUE(area.Contains(pPage->GetScreenRect())) << DescribeRect(pPage->GetScreenRect());
+        std::vector<wxWindow*> controls;
+        std::function<void(wxWindow&)> collect = [&](wxWindow& window) {
+            for (wxWindow* pChild : window.GetChildren())
+            {
+                if (!pChild->IsShown() || pChild->IsTopLevel())
+                    continue;
+                // A window that scrolls its own content (the report grid with its search row, a
+                // list) is reached whole, its bars with it.
+                if (wxDynamicCast(pChild, wxButton) || wxDynamicCast(pChild, wxChoice) ||
+                    wxDynamicCast(pChild, wxCheckBox) || wxDynamicCast(pChild, wxTextCtrl) ||
+                    dynamic_cast<wxScrollHelperBase*>(pChild) || dynamic_cast<CBCGPReportCtrlEx1*>(pChild))
+                    controls.push_back(pChild);
+                else
+                    collect(*pChild);
+            }
+        };
+        collect(*pPage);
+        EXPECT_FALSE(controls.empty());
+        int nPpuX = 0, nPpuY = 0;
+        pPage->GetScrollPixelsPerUnit(&nPpuX, &nPpuY);
+        for (wxWindow* pControl : controls)
+        {
+            // Scrolled to as a person would, by the page's bars: its place on the page unscrolled.
+            const wxPoint atNow = pPage->ScreenToClient(pControl->GetScreenPosition());
+            const wxPoint onPage = pPage->CalcUnscrolledPosition(atNow);
+            pPage->Scroll(nPpuX ? onPage.x / nPpuX : -1, nPpuY ? onPage.y / nPpuY : -1);
+            EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pControl) && area.Contains(pControl->GetScreenRect()); }))
+                << Describe(pControl) << " on page " << DescribeRect(pPage->GetScreenRect()) << " showing "
+                << pPage->GetClientSize().x << "x" << pPage->GetClientSize().y << " of "
+                << pPage->GetVirtualSize().x << "x" << pPage->GetVirtualSize().y;
+            if (auto* pChoice = wxDynamicCast(pControl, wxChoice))
+            {
+                EXPECT_GE(pChoice->GetSize().x, pChoice->GetBestSize().x) << Describe(pChoice);
+            }
+        }
+        pPage->Scroll(0, 0);
+        ASSERT_TRUE(PumpUntilSettled());
+    }
+}
+
 TEST_F(DefaultSizeWindowTest, TheTemplateNamesAndAScheduleOfThreeReportsShowWhole)
 {
     wxScrolledWindow* pAlert = Show(PAGE_ALERT_CONFIGURATION);
@@ -610,39 +736,9 @@ TEST_F(DefaultSizeWindowTest, TheTemplateNamesAndAScheduleOfThreeReportsShowWhol
     EXPECT_TRUE(WhollyInView(pSchedule, pReports)) << Describe(pReports);
 }
 
-namespace
-{
-/// The X window of that title as the X server has it, "WxH+X+Y" ("" when there is none): what
-/// GTK gives a native dialog, which wxWidgets does not know.
-std::string XWindowGeometry(const std::string& title)
-{
-    FILE* pOut = ::popen("xwininfo -root -tree 2>/dev/null", "r");
-    if (!pOut)
-        return std::string();
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pOut)) > 0;)
-        text.append(buffer, n);
-    ::pclose(pOut);
-    const size_t nAt = text.find("\"" + title + "\"");
-    if (nAt == std::string::npos)
-        return std::string();
-    // ... "Title": ("name" "class")  WxH+X+Y  +X+Y
-    const std::string line = text.substr(nAt, text.find('\n', nAt) - nAt);
-    const size_t nClose = line.find(')');
-    std::istringstream fields(line.substr(nClose == std::string::npos ? 0 : nClose + 1));
-    std::string geometry;
-    fields >> geometry;
-    return geometry;
-}
-} // namespace
-
 TEST_F(DefaultSizeWindowTest, TheSaveChooserOpensInsideTheScreenCentredOnTheWindow)
 {
-    const wxRect screen = wxDisplay(0u).GetClientArea();
-    const wxPoint centred(screen.x + (screen.width - 750) / 2, screen.y + (screen.height - 660) / 2);
-    m_pFrame->Move(centred);
-    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
+    CentreFrame();
     wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
     auto* pReport = dynamic_cast<CInactiveUserReport*>(pPage);
     ASSERT_NE(nullptr, pReport);
@@ -652,24 +748,40 @@ TEST_F(DefaultSizeWindowTest, TheSaveChooserOpensInsideTheScreenCentredOnTheWind
     ASSERT_TRUE(PumpUntil([&] { return !pReport->IsWorking(); }, 60000));
     ASSERT_TRUE(PumpUntilSettled());
 
-    std::string geometry;
-    ModalDriver driver(
-        [&](wxDialog& dialog) {
-            DrawNow(dialog);
-            // The chooser's own caption: wxWidgets does not hand it out.
-            geometry = XWindowGeometry("Select a file");
-        },
-        [](wxDialog& dialog) { return !dynamic_cast<wxFileDialog&>(dialog).GetPath().empty(); });
-    wxCommandEvent save(wxEVT_BUTTON, IDC_REPORT_SAVE);
-    save.SetEventObject(pPage->FindWindow(IDC_REPORT_SAVE));
-    pPage->FindWindow(IDC_REPORT_SAVE)->ProcessWindowEvent(save);
-    ASSERT_TRUE(driver.m_bFound);
-    int nWidth = 0, nHeight = 0, nX = 0, nY = 0;
-    ASSERT_EQ(4, std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &nWidth, &nHeight, &nX, &nY)) << geometry;
-    std::printf("Save chooser: %s on a %dx%d screen\n", geometry.c_str(), screen.width, screen.height);
-    const wxRect shown(nX, nY, nWidth, nHeight);
-    EXPECT_TRUE(screen.Contains(shown)) << geometry;
-    const wxRect frame = m_pFrame->GetScreenRect();
-    EXPECT_LE(std::abs(shown.x + shown.width / 2 - (frame.x + frame.width / 2)), 3) << geometry;
-    EXPECT_LE(std::abs(shown.y + shown.height / 2 - (frame.y + frame.height / 2)), 3) << geometry;
+    // Opened twice: GTK gives the first open a size of its own, a later one the size it kept.
+    for (int nOpen = 1; nOpen <= 2; ++nOpen)
+    {
+        SCOPED_TRACE(nOpen);
+        XFramedWindow shown;
+        ModalDriver driver(
+            [&](wxDialog& dialog) {
+                DrawNow(dialog);
+                // The chooser's own caption, as the X server has it with its frame: wxWidgets knows
+                // neither.
+                EXPECT_TRUE(PumpUntil([&] {
+                    shown = FindXWindow("Select a file");
+                    return shown.m_bFound && (std::getenv("TQB_WINDOW_MANAGER") == nullptr ||
+                                              !*std::getenv("TQB_WINDOW_MANAGER") || shown.m_nTop > 0);
+                }));
+                DrawNow(dialog);
+                shown = FindXWindow("Select a file");
+                if (nOpen == 1)
+                    ShootWindow(*m_pFrame, "save-chooser.png");
+            },
+            [](wxDialog& dialog) { return !dynamic_cast<wxFileDialog&>(dialog).GetPath().empty(); });
+        wxCommandEvent save(wxEVT_BUTTON, IDC_REPORT_SAVE);
+        save.SetEventObject(pPage->FindWindow(IDC_REPORT_SAVE));
+        pPage->FindWindow(IDC_REPORT_SAVE)->ProcessWindowEvent(save);
+        ASSERT_TRUE(driver.m_bFound);
+        ASSERT_TRUE(shown.m_bFound);
+        const wxRect area = XWorkArea();
+        std::printf("Save chooser, open %d: %s on a %dx%d work area\n", nOpen, shown.Describe().c_str(), area.width,
+                    area.height);
+        EXPECT_TRUE(area.Contains(shown.Framed())) << shown.Describe();
+        const wxRect frame = m_pFrame->GetScreenRect();
+        const wxRect framed = shown.Framed();
+        EXPECT_LE(std::abs(framed.x + framed.width / 2 - (frame.x + frame.width / 2)), 3) << shown.Describe();
+        EXPECT_LE(std::abs(framed.y + framed.height / 2 - (frame.y + frame.height / 2)), 3) << shown.Describe();
+        EXPECT_TRUE(PumpUntil([] { return !FindXWindow("Select a file").m_bFound; }));
+    }
 }

@@ -56,16 +56,20 @@ TEST(SaveChooserWithoutSessionBus, KeepsGtkSettingsInMemoryAndSaysNothingOfDconf
         const char* what;
         const char* backend; // "-u GSETTINGS_BACKEND" or a value the user set
         bool dconfLines;
+        std::string bus = std::string(); ///< the bus address the environment gives, after the options; "": none
     } cases[] = {
-        {"the program's own choice", "-u GSETTINGS_BACKEND", false},
+        {"the program's own choice", "-u GSETTINGS_BACKEND", false, ""},
+        // An address left over from a session that has ended: set, but nothing listens there.
+        {"an address where no bus answers", "-u GSETTINGS_BACKEND", false,
+         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + temp.Path("no-bus")},
         // The store named outright is kept, and shows what the program avoids: here, with no bus and
         // no dbus-launch, each of its writes fails on the terminal.
-        {"the desktop's store named by the user", "GSETTINGS_BACKEND=dconf", true},
+        {"the desktop's store named by the user", "GSETTINGS_BACKEND=dconf", true, ""},
     };
     for (const auto& c : cases)
     {
         const std::string strErr = temp.Path("stderr");
-        const std::string strCommand = "env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR " + std::string(c.backend) +
+        const std::string strCommand = "env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR " + std::string(c.backend) + " " + c.bus +
                                        " \"" + strSelf +
                                        "\" --gtest_also_run_disabled_tests"
                                        " --gtest_filter=ControlWindowTest.DISABLED_SaveChooserOpenedAndItsTypeChanged"

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <wx/combo.h>
+#include <wx/uiaction.h>
+
 #include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
+#include "window/DrawnWindow.h"
+#include "window/ModalDriver.h"
 #include "ScheduleWizardScript.h"
 #include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
@@ -48,4 +53,58 @@ TEST_F(CScheduleDailyTest, DailyOpenedToEditShowsTheRowsTimeAndDate)
     EXPECT_EQ(dialog.m_strHour, "07");
     EXPECT_EQ(dialog.m_strMinute, "05");
     EXPECT_EQ(dialog.m_dtStart.Format("%Y-%m-%d"), "2024-03-09");
+}
+
+namespace
+{
+/// The drop-down of the dialog's date picker: the combo inside the picker.
+wxComboCtrl* DateDropDown(wxWindow& window)
+{
+    for (wxWindow* pChild : window.GetChildren())
+    {
+        if (auto* pCombo = wxDynamicCast(pChild, wxComboCtrl))
+            return pCombo;
+        if (wxComboCtrl* pInner = DateDropDown(*pChild))
+            return pInner;
+    }
+    return nullptr;
+}
+
+/// Whether the keyboard's focus is inside the window, as GTK has it from the X server.
+bool HasKeys(wxWindow& window)
+{
+    wxWindow* pFocus = wxWindow::FindFocus();
+    return pFocus && wxGetTopLevelParent(pFocus) == &window;
+}
+} // namespace
+
+TEST_F(CScheduleDailyTest, TheDialogTakesTheKeysAsItOpensAndEscapeInItsCalendarClosesOnlyTheCalendar)
+{
+    // Keys pressed on the X server, as a person presses them; the pointer away in the screen's
+    // corner, where without a window manager the keys would go.
+    wxUIActionSimulator keys;
+    keys.MouseMove(0, 0);
+    CScheduleDaily dialog;
+    bool bHadKeys = false, bCalendarOpened = false, bCalendarClosed = false, bOpenAfterFirstEscape = false;
+    ModalDriver driver(
+        [&](wxDialog& shown) {
+            bHadKeys = RunActiveLoopUntil([&] { return HasKeys(shown); });
+            wxComboCtrl* pDropDown = DateDropDown(shown);
+            ASSERT_NE(nullptr, pDropDown);
+            pDropDown->ShowPopup();
+            bCalendarOpened = RunActiveLoopUntil([&] { return pDropDown->IsPopupShown(); });
+            keys.Char(WXK_ESCAPE);
+            bCalendarClosed = RunActiveLoopUntil([&] { return !pDropDown->IsPopupShown(); });
+            DrawNow(shown);
+            bOpenAfterFirstEscape = shown.IsModal();
+            shown.EndModal(wxID_CANCEL);
+        },
+        [](wxDialog& shown) { return shown.IsShownOnScreen(); });
+    EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+    EXPECT_TRUE(driver.m_bFound);
+    EXPECT_FALSE(driver.m_bLeftOpen);
+    EXPECT_TRUE(bHadKeys);
+    EXPECT_TRUE(bCalendarOpened);
+    EXPECT_TRUE(bCalendarClosed);
+    EXPECT_TRUE(bOpenAfterFirstEscape);
 }

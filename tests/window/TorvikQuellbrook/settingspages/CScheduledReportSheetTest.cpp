@@ -12,6 +12,7 @@
 #include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 #include "TorvikQuellbrook/settingspages/CSelectMonths.h"
 #include "core/settings/DomainFolder.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/text/Utf16.h"
 #include "support/LeBytes.h"
 #include "window/CutControls.h"
@@ -539,6 +540,57 @@ TEST_F(CScheduledReportSheetTest, HelpOpensTheHelpFileAtTheWizardsContext)
     EXPECT_TRUE(m_opened[1].first.EndsWith("Help- Torvik Quellbrook.chm")) << m_opened[1].first;
 }
 
+
+TEST_F(CScheduledReportSheetTest, HelpOnEveryPageOpensTheHelpFileOrSaysWhichFileCouldNotBeOpened)
+{
+    const struct
+    {
+        const char* m_szWhat;
+        bool m_bDesktopOpens;
+    } cases[] = {{"a desktop that opens the file", true}, {"a desktop that cannot", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szWhat);
+        m_opened.clear();
+        m_boxes.clear();
+        SetDesktopOpenHook([&](const wxString& strTarget, int nContext) {
+            m_opened.emplace_back(strTarget, nContext);
+            return c.m_bDesktopOpens;
+        });
+        CScheduledReportSheet sheet(nullptr, m_strFolder, "QUELLBROOK");
+        int nPages = 0;
+        Run(sheet, [&](CScheduledReportSheet& w) {
+            // The button on the first two pages, twice each: the third needs a filled second.
+            for (int nPage = 0; nPage < 2; ++nPage)
+            {
+                ClickOn(w, wxID_HELP);
+                ClickOn(w, wxID_HELP);
+                ++nPages;
+                if (nPage == 0)
+                {
+                    Tick(*w.m_pPageReportType, IDC_SRT_INACTIVE, true);
+                    Next(w);
+                    ASSERT_EQ(w.GetCurrentPage(), w.m_pPageSchedule);
+                }
+            }
+            ClickOn(w, wxID_CANCEL);
+        });
+        EXPECT_EQ(nPages, 2);
+        ASSERT_EQ(m_opened.size(), 4u);
+        for (const auto& opened : m_opened)
+        {
+            EXPECT_EQ(opened.first, GetExeFolder() + "Help- Torvik Quellbrook.chm");
+            EXPECT_EQ(opened.second, 101);
+        }
+        std::vector<std::string> said;
+        for (const MessageBoxCall& box : m_boxes)
+            said.push_back(box.m_strText.utf8_string());
+        const std::string strNotOpened =
+            "The help file could not be opened:\n" + (GetExeFolder() + "Help- Torvik Quellbrook.chm").utf8_string();
+        EXPECT_EQ(said, c.m_bDesktopOpens ? std::vector<std::string>()
+                                          : std::vector<std::string>(4, strNotOpened));
+    }
+}
 
 TEST_F(CScheduledReportSheetTest, EveryControlShowsWholeAtTheWizardsSizeWhateverThePageShows)
 {
