@@ -1,15 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <set>
-#include <utility>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
 
-#include "core/directory/DirectoryWrites.h"
 #include "core/reports/ActionLog.h"
-#include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "platform/files/FileIo.h"
 
 // The scheduler's record of what it is about to change, so that a change whose day-file line never
@@ -56,52 +55,6 @@ struct JournalEntry
     wxString m_strClockOffset;
 };
 
-/// What the directory shows now of the entry's change (see ChangeOutcome), read through the
-/// account's GUID when the entry has one: a move is made when that account sits under the target, a
-/// delete only when the directory shows that object deleted.
-ChangeOutcome ReadChangeOutcome(AdsSession& session, const JournalEntry& entry, wxString& strWhy);
-
-/// What a settle allows, beyond the difference between the scheduler's clock and the controller's
-/// that it reads as it starts, when a reset settled from the journal is told made by its time:
-/// pwdLastSet must be later than the record's own time, on the controller's clock, less this. It
-/// covers that difference having drifted since the record was written, and keeps a record with an
-/// invented "before" from making a line.
-constexpr int kControllerClockSkewMinutes = 5;
-
-// The settle's decisions, each on its own.
-
-/// Whether a password set at pwdLastSet (the controller's clock) was set after a record of that
-/// time ("%m/%d/%Y,%H:%M:%S", the scheduler's clock) less kControllerClockSkewMinutes, the
-/// controller's clock running dOffsetSeconds ahead of the scheduler's; false when either time is
-/// none.
-bool SetAfterRecord(const wxString& strRecordTime, std::int64_t nPwdLastSet, double dOffsetSeconds);
-
-/// Whether an object created at whenCreated (the controller's clock) came after a record of that
-/// time, as SetAfterRecord reads the clocks: such an object took the record's DN since and is not
-/// its account. False when either time is none.
-bool CreatedAfterRecord(const wxString& strRecordTime, const CDateTime& whenCreated, double dOffsetSeconds);
-
-/// How many seconds the controller's clock, read as controllerTime between the scheduler's times
-/// before and after the read, runs ahead of the scheduler's (negative: behind); the middle of the
-/// read stands for the moment it answered.
-double ClockOffsetSeconds(const CDateTime& before, const CDateTime& controllerTime, const CDateTime& after);
-/// The same as a record's clock field, in whole seconds; empty when any of the times is none.
-wxString ClockOffsetText(const CDateTime& before, const CDateTime& controllerTime, const CDateTime& after);
-
-/// Whose fault a failed read of a record's account is.
-enum class ReadFault
-{
-    Record,    ///< what the record holds: the server refuses the read (a DN of invalid syntax, a
-               ///< filter made of it) or no path can be made of it here; the record is closed
-    Directory, ///< the directory's silence (a time-out, a dropped or refused connection, a busy or
-               ///< unavailable server) or the scheduler stopping: the rest waits for the next pass
-    Other      ///< anything else (an access refused, an error on this side): the record stays open
-};
-ReadFault ClassifyReadFailure(HRESULT hr);
-
-/// The most notes of one kind a settle writes for a domain; the rest are counted in one line.
-constexpr int kSettleNotesOfAKind = 5;
-
 /// The journal's path for a domain folder name; empty for a name that cannot be a folder name.
 wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& strDomainFolder);
 
@@ -124,9 +77,24 @@ JournalRead ReadOpenJournalRecords(const wxString& strJournalPath,
 /// The records a journal's bytes leave open, in file order, as ReadOpenJournalRecords reads a file.
 std::vector<JournalEntry> OpenJournalEntries(const std::string& bytes);
 
-/// Whether the journal there holds a record still open; false also when it is damaged (which the
-/// domain's pass names) or the stop check ended the reading.
-bool HasOpenJournalRecords(const wxString& strJournalPath, const JournalStopCheck& stopRequested = {});
+/// The key a record's action field gives to the change ("reset", "disable", "move", "delete"), and
+/// the action's name as the error file names it.
+const char* JournalActionKey(ActionLogKind kind);
+const char* JournalActionName(ActionLogKind kind);
+
+/// A record's clock field read: whole seconds within 10^9 of zero, a sign before them when below
+/// zero; none for any other text, an empty field included.
+std::optional<long long> ReadJournalClockOffset(std::string_view field);
+
+/// What a journal's line is.
+enum class JournalLineKind
+{
+    None, ///< no record: passed over
+    Record,
+    Close
+};
+/// What the line is, told from its bytes, with its id; a record's fields into pFields when given.
+JournalLineKind ReadJournalLine(std::string_view line, uint64_t& nId, std::vector<std::string_view>* pFields = nullptr);
 
 /// The journal of one pass, kept open from the first record to the last.
 class CActionJournal
@@ -150,49 +118,3 @@ private:
     uint64_t m_nWritten = 0; ///< bytes this journal appended
 
 };
-
-/// What reconciling one journal did.
-struct JournalReconciliation
-{
-    int m_nLogged = 0;   ///< changes found made, their lines written now
-    int m_nDropped = 0;  ///< changes found not made, already logged, of an account no pass chooses, or
-                         ///< closed with a note as the settle says (a record the directory cannot read)
-    int m_nKept = 0;     ///< records left open: the account could not be read, or the line not written
-    /// Set when the journal cannot be read whole (m_strDamage says why, naming the file): nothing
-    /// of it was settled, and no change may be made to the domain until it can be read.
-    bool m_bDamaged = false;
-    wxString m_strDamage;
-    bool m_bStopped = false; ///< the stop check ended it; what is not settled stays open
-    /// Set with m_bDamaged when the journal is there but cannot be written: its records could not be
-    /// closed, so it is not read at all (m_strDamage says why).
-    bool m_bUnwritable = false;
-    /// The GUIDs of the resets left open: such an account may have its new password already, so a
-    /// pass must not reset it again before its record is settled.
-    std::vector<wxString> m_heldResets;
-    /// Every record left open, as the GUID and DN of its account: whatever it was, the change may
-    /// have been made, so a pass makes no other change to the account before it is settled. A set,
-    /// so that a journal flooded with records of one account holds one entry.
-    std::set<std::pair<wxString, wxString>> m_heldAccounts;
-};
-
-/// Settles every open record of the journal: a change its day file already holds (the same line,
-/// its time included) is closed, once a reset's account is in the reset list; else the account is
-/// read on the session, by its GUID alone when the record has one (what sits at its DN now plays no
-/// part), else by its DN, where an object created after the record is not its account: a change
-/// made gets its line in its day file (and a reset the GUID the directory gives for the account in
-/// the reset list), one not made is closed, and each is said through note. A reset is told made by
-/// its time on the controller's clock: clock is the scheduler's, read against the controller's
-/// currentTime once, when the first record needs it. A record naming an account no pass changes (a
-/// protected one), whose GUID is not the account's, whose DN another object took since, whose
-/// account the directory says it holds no more, or whose read fails for what the record holds
-/// (ReadFault::Record), is closed with a note and nothing logged. A read the directory does not
-/// answer (ReadFault::Directory) keeps the record open, and every record after it, for the next
-/// pass; one that fails any other way keeps that record open. At most kSettleNotesOfAKind notes of
-/// a kind are written, then one line counts the rest. A damaged or unwritable journal is not noted
-/// here but given back in the result, for the caller to name once.
-/// strDomainFolder is the domain folder's path, strDomainName its name in "info".
-JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, const wxString& strDomainFolder,
-                                             const wxString& strDomainName, AdsSession& session,
-                                             const ISchedulerClock& clock,
-                                             const std::function<void(const wxString&)>& note,
-                                             const JournalStopCheck& stopRequested = {});

@@ -15,6 +15,8 @@
 #include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/JournalIndex.h"
+#include "TorvikQuellbrookSch/JournalSettle.h"
 #include "platform/files/NativePath.h"
 #include "platform/process/NetworkWaits.h"
 #include "platform/files/ProgramFolder.h"

@@ -17,6 +17,7 @@
 
 #include "core/reports/ActionLog.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/JournalSettle.h"
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/adsi/AdsSession.h"

@@ -32,6 +32,7 @@
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/JournalSettle.h"
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/JournalIndex.h"
+#include "TorvikQuellbrookSch/JournalOutcome.h"
+#include "TorvikQuellbrookSch/JournalSettle.h"
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/adsi/AdsSession.h"
