@@ -1,0 +1,160 @@
+#include "TorvikQuellbrookSch/AlertRun.h"
+
+#include <vector>
+
+#include "core/reports/ProductInfo.h"
+#include "core/reports/ReportFiles.h"
+#include "TorvikQuellbrookSch/ScheduledReportFiles.h"
+#include "platform/text/LeadingNumber.h"
+#include "platform/text/SecretText.h"
+#include "platform/text/ShownText.h"
+
+namespace
+{
+const wxString ALERT_MAIL_TITLE = "Alert : Inactive Account Report";
+const wxString ALERT_MAIL_SUBJECT = " Inactive Account Notification";
+
+/// A text of a peer or a file as the mail shows it: its markup and its control characters written out.
+wxString MailText(const wxString& strText)
+{
+    return HtmlEscape(ShownText(strText));
+}
+
+wxString TableHtml(const CResultTable& table)
+{
+    std::vector<std::vector<wxString>> rows(table.GetRowCount());
+    for (size_t nRow = 0; nRow < rows.size(); ++nRow)
+        for (size_t nColumn = 0; nColumn < table.GetColumnCount(); ++nColumn)
+            rows[nRow].push_back(ShownText(table.GetCell(nRow, nColumn)));
+    return HtmlTable(table.GetColumns(), rows);
+}
+}
+
+void AlertRun::ReadMailSettings()
+{
+    EmailSettingsRead read = ReadEmailSettings(m_strFolder);
+    m_bMail = read.m_state == EmailSettingsState::Ok;
+    if (read.m_state == EmailSettingsState::Damaged)
+        NoteUnusableFile(m_notes, m_strFolder, EmailSettingsFilePath(m_strFolder), read.m_strError, "No alert mail is sent.");
+    if (m_bMail)
+        m_mail = read.m_settings;
+    read.m_settings.WipePassword();
+}
+
+wxString AlertRun::Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
+                          size_t nRows) const
+{
+    wxString strHeader = "<b>Torvik Quellbrook : <a href=\"" + HtmlEscape(COMPANY_WEBSITE_URL) + "\">" +
+                         HtmlEscape(PRODUCT_WEB_ADDRESS) + "</a><br>";
+    strHeader += HtmlEscape(strTitle) + "<br>Domain Name : </b>" + MailText(m_request.m_strDomainFolder);
+    strHeader += "<br><b>Selected OUs : </b>" + MailText(m_strUnitText);
+    strHeader += "<br><b>Period : </b>Last " + MailText(strPeriod);
+    if (pAction)
+        strHeader += "<br><b>Exclude Accounts : </b>" + MailText(m_strExcludedShown);
+    if (pAction && pAction != &kSetPassword)
+        strHeader += "<br><b>Account Type : </b>" + MailText(m_request.m_strAccountType);
+    strHeader += "<br><b>Generated on : </b>" + HtmlEscape(m_strGenerated);
+    strHeader += "<br><b>Total No. of Accounts : </b>" + Decimal(static_cast<long>(nRows));
+    strHeader += "<br><b><font color=red>" + MailText(m_strWarning) + "</font></b><br>";
+    return strHeader;
+}
+
+bool AlertRun::RunAlert(const std::vector<AlertMailColumn>& columns, std::vector<wxString> notes,
+                        const wxString& strDamagedTemplate)
+{
+    CResultTable& table = m_result.m_alert;
+    const bool bColumns = !columns.empty();
+    std::vector<wxString> titles;
+    for (const AlertMailColumn& column : columns)
+        titles.push_back(column.m_strTitle);
+    table.SetColumns(titles);
+    table.RemoveAll();
+    // Without its columns the day's alert still goes, with the count of accounts.
+    if (!bColumns)
+        notes.push_back("The alert mail template \"" + strDamagedTemplate +
+                        "\" cannot be read, so this mail goes without its columns.");
+
+    const int nDays = LeadingNumber(m_request.m_strInactiveDays);
+    size_t nAlerted = 0;
+    for (const CSelDomainUsersInfo& account : m_accounts)
+    {
+        const AccountAges ages = AgesOf(account, m_start);
+        if (!IsAlerted(ages, nDays))
+            continue;
+        ++nAlerted;
+        if (bColumns)
+            FillAlertRow(columns, account, ages, table.AddRow());
+    }
+
+    const wxString strPeriod =
+        m_request.m_strInactiveDays + (LeadingNumber(m_request.m_strInactiveDays) == 1 ? " Day" : " Days");
+    wxString strBody = Header(ALERT_MAIL_TITLE, strPeriod, nullptr, nAlerted);
+    for (const wxString& strNote : notes)
+        strBody += "<b><font color=red>" + MailText(strNote) + "</font></b><br>";
+    if (bColumns)
+        strBody += TableHtml(table);
+    if (m_bQueryFailed)
+        strBody += MailText(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
+    else if (nAlerted == 0)
+        strBody += NO_ACCOUNT_FOUND_TEXT;
+    return !m_bMail || Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
+}
+
+// One account's row of the alert table, in the template's columns.
+void AlertRun::FillAlertRow(const std::vector<AlertMailColumn>& columns, const CSelDomainUsersInfo& account,
+                            const AccountAges& ages, size_t nRow)
+{
+    CResultTable& table = m_result.m_alert;
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        const wxString& strKey = columns[i].m_strKey;
+        wxString strCell;
+        if (strKey.CmpNoCase("SAMAccountName") == 0)
+            strCell = account.sAMAccountName;
+        else if (strKey.CmpNoCase("AccountType") == 0)
+            strCell = account.accountType;
+        else if (strKey.CmpNoCase("DistinguishedName") == 0)
+            strCell = account.distinguishedName;
+        else if (strKey.CmpNoCase("Mail") == 0)
+            strCell = MailCell(account);
+        else if (strKey.CmpNoCase("AccountAge(days)") == 0)
+            strCell = Decimal(ages.m_nAgeDays);
+        else if (strKey.CmpNoCase("InactivityTime(days)") == 0)
+            strCell = InactivityText(ages);
+        else if (strKey.CmpNoCase("LastLogon") == 0)
+            strCell = ages.m_bNeverLoggedOn ? NEVER_LOGON_CELL : ActionLogTime(account.lastLogonTime);
+        else if (strKey.CmpNoCase("AccountExpires") == 0)
+            strCell = account.accountExpiresText;
+        table.SetCell(nRow, i, strCell);
+    }
+}
+
+// A change the log does not hold is told even when the action's mail is off.
+void AlertRun::SendActionMail(const ActionOrder& order, const CResultTable& table, const wxString& strUnlogged)
+{
+    const ActionSpec& spec = *order.m_pSpec;
+    if (!m_bMail || table.GetRowCount() == 0 || (!order.m_bNotify && strUnlogged.empty()))
+        return;
+    const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + MailText(strUnlogged) + "</b><br>";
+    const wxString strBody = Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, table.GetRowCount()) +
+                             strNote + TableHtml(table);
+    Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + spec.m_pszSubject, spec.m_pszCopyName);
+}
+
+bool AlertRun::Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName)
+{
+    SchedulerMail mail;
+    mail.m_strProgramFolder = m_request.m_strProgramFolder;
+    mail.m_strBody = strBody;
+    mail.m_strSubject = strSubject;
+    mail.m_strRecipients = m_request.m_strRecipients;
+    mail.m_server = m_mail;
+    mail.m_strCopyName = strCopyName;
+    mail.m_strCopyFolder = m_strCopyFolder;
+    mail.m_strDomainFolder = m_strFolder;
+    const bool bSent = SendReportMail(mail);
+    mail.m_server.WipePassword();
+    if (strCopyName == SET_PASSWORD_MAIL_COPY_NAME)
+        WipeSecret(mail.m_strBody);
+    return bSent;
+}
