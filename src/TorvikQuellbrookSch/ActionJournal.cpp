@@ -131,11 +131,11 @@ const char* JournalActionName(ActionLogKind kind)
     return ActionOf(kind).m_pszName;
 }
 
-wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& strDomainFolder)
+wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& strFolderName)
 {
-    if (!IsSafeDomainFolderName(strDomainFolder))
+    if (!IsSafeDomainFolderName(strFolderName))
         return wxString();
-    return strProgramFolder + kJournalFolder + "/" + strDomainFolder;
+    return strProgramFolder + kJournalFolder + "/" + strFolderName;
 }
 
 // A clock field: seconds as a whole number, a sign before it when below zero, within about 30 years.

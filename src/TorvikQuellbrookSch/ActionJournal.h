@@ -56,7 +56,7 @@ struct JournalEntry
 };
 
 /// The journal's path for a domain folder name; empty for a name that cannot be a folder name.
-wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& strDomainFolder);
+wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& strFolderName);
 
 /// How reading a journal ended.
 enum class JournalRead

@@ -11,6 +11,7 @@
 #include "core/reports/ActionLog.h"
 #include "core/reports/AlertMailTable.h"
 #include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainFolder.h"
 #include "core/settings/EmailSettingsFile.h"
 #include "core/settings/ResetAccountList.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
@@ -151,7 +152,7 @@ private:
     std::vector<ActionOrder> ReadOrders(std::vector<wxString>& notes);
     void ReadActionSettings();
     void RunActions(const std::vector<ActionOrder>& orders);
-    void NoteError(const wxString& strText) const { AppendDomainErrorLine(m_strFolder, strText); }
+    void NoteError(const wxString& strText) const { AppendDomainErrorLine(m_folder.m_strPath, strText); }
 
     // The mails (AlertRunMail.cpp).
     void ReadMailSettings();
@@ -189,7 +190,8 @@ private:
     const AlertRunRequest& m_request;
     CSchedulerNotes& m_notes;
     AlertRunResult m_result;
-    wxString m_strFolder;
+    /// The request's folder: its name, and its path once the run found it.
+    DomainFolderRef m_folder;
     ConnectionSettings m_connection;
     wxString m_strCopyFolder;
     wxString m_strUnitText;

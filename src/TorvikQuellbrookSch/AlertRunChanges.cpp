@@ -100,7 +100,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
 ResetAccountList AlertRun::ReadResets(const ActionSpec& spec, ActionLogState& log)
 {
     // A reset list that is there but cannot be read would reset every account again.
-    const wxString strResetList = SetRandomPwdFilePath(m_request.m_strDomainFolder);
+    const wxString strResetList = SetRandomPwdFilePath(m_folder.m_strName);
     CSettingsFile listFile;
     wxString strWhy;
     if (!strResetList.empty() && ReadSettingsFileState(strResetList, listFile, &strWhy) == SettingsFileState::Damaged)
@@ -110,7 +110,7 @@ ResetAccountList AlertRun::ReadResets(const ActionSpec& spec, ActionLogState& lo
         log.m_bNoted = true;
         log.m_pRefusal = &RESET_LIST_UNREAD_STATUS;
     }
-    ResetAccountList resets = ResetAccountList::Read(m_request.m_strDomainFolder);
+    ResetAccountList resets = ResetAccountList::Read(m_folder.m_strName);
     for (const wxString& strGuid : m_heldResets)
         resets.Add(strGuid);
     return resets;
@@ -321,7 +321,7 @@ wxString AlertRun::RecordMade(const ActionSpec& spec, const CSelDomainUsersInfo&
     FileResult listed = FileResult::Success();
     if (&spec == &kSetPassword)
     {
-        listed = AppendResetAccount(m_request.m_strDomainFolder, account.objectGUID);
+        listed = AppendResetAccount(m_folder.m_strName, account.objectGUID);
         if (listed)
             resets.Add(account.objectGUID);
     }

@@ -32,10 +32,11 @@ wxString TableHtml(const CResultTable& table)
 
 void AlertRun::ReadMailSettings()
 {
-    EmailSettingsRead read = ReadEmailSettings(m_strFolder);
+    EmailSettingsRead read = ReadEmailSettings(m_folder.m_strPath);
     m_bMail = read.m_state == EmailSettingsState::Ok;
     if (read.m_state == EmailSettingsState::Damaged)
-        NoteUnusableFile(m_notes, m_strFolder, EmailSettingsFilePath(m_strFolder), read.m_strError, "No alert mail is sent.");
+        NoteUnusableFile(m_notes, m_folder.m_strPath, EmailSettingsFilePath(m_folder.m_strPath), read.m_strError,
+                         "No alert mail is sent.");
     if (m_bMail)
         m_mail = read.m_settings;
     read.m_settings.WipePassword();
@@ -46,7 +47,7 @@ wxString AlertRun::Header(const wxString& strTitle, const wxString& strPeriod, c
 {
     wxString strHeader = "<b>Torvik Quellbrook : <a href=\"" + HtmlEscape(COMPANY_WEBSITE_URL) + "\">" +
                          HtmlEscape(PRODUCT_WEB_ADDRESS) + "</a><br>";
-    strHeader += HtmlEscape(strTitle) + "<br>Domain Name : </b>" + MailText(m_request.m_strDomainFolder);
+    strHeader += HtmlEscape(strTitle) + "<br>Domain Name : </b>" + MailText(m_folder.m_strName);
     strHeader += "<br><b>Selected OUs : </b>" + MailText(m_strUnitText);
     strHeader += "<br><b>Period : </b>Last " + MailText(strPeriod);
     if (pAction)
@@ -97,7 +98,7 @@ bool AlertRun::RunAlert(const std::vector<AlertMailColumn>& columns, std::vector
         strBody += MailText(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
     else if (nAlerted == 0)
         strBody += NO_ACCOUNT_FOUND_TEXT;
-    return !m_bMail || Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
+    return !m_bMail || Send(strBody, "\"" + m_folder.m_strName + "\"" + ALERT_MAIL_SUBJECT, ALERT_MAIL_COPY_NAME);
 }
 
 // One account's row of the alert table, in the template's columns.
@@ -138,7 +139,7 @@ void AlertRun::SendActionMail(const ActionOrder& order, const CResultTable& tabl
     const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + MailText(strUnlogged) + "</b><br>";
     const wxString strBody = Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, table.GetRowCount()) +
                              strNote + TableHtml(table);
-    Send(strBody, "\"" + m_request.m_strDomainFolder + "\"" + spec.m_pszSubject, spec.m_pszCopyName);
+    Send(strBody, "\"" + m_folder.m_strName + "\"" + spec.m_pszSubject, spec.m_pszCopyName);
 }
 
 bool AlertRun::Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName)
@@ -151,7 +152,7 @@ bool AlertRun::Send(const wxString& strBody, const wxString& strSubject, const w
     mail.m_server = m_mail;
     mail.m_strCopyName = strCopyName;
     mail.m_strCopyFolder = m_strCopyFolder;
-    mail.m_strDomainFolder = m_strFolder;
+    mail.m_strDomainFolder = m_folder.m_strPath;
     const bool bSent = SendReportMail(mail);
     mail.m_server.WipePassword();
     if (strCopyName == SET_PASSWORD_MAIL_COPY_NAME)

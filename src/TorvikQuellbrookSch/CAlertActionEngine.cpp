@@ -60,7 +60,7 @@ void AlertRun::Run()
 
     m_start = m_clock.Now();
     m_strGenerated = FormatReportTime(m_start);
-    m_pLog = std::make_unique<ActionLogWriter>(m_strFolder, m_start);
+    m_pLog = std::make_unique<ActionLogWriter>(m_folder.m_strPath, m_start);
 
     std::vector<wxString> notes;
     const std::vector<ActionOrder> orders = ReadOrders(notes);
@@ -82,8 +82,8 @@ bool AlertRun::Bind()
 {
     // The pass found the folder and read its connection file a moment ago. Gone or unreadable now,
     // the day is left for a later pass, whose own look at the domain names what lasts.
-    m_strFolder = ResolveDomainFolder(m_request.m_strDomainFolder);
-    if (m_strFolder.empty() || !ReadConnectionFile(m_strFolder, m_connection))
+    m_folder = {m_request.m_strDomainFolder, ResolveDomainFolder(m_request.m_strDomainFolder)};
+    if (m_folder.m_strPath.empty() || !ReadConnectionFile(m_folder.m_strPath, m_connection))
         return false;
     const DomainAccount& logon = m_connection.m_account;
     m_pSessions = std::make_unique<AdsSessions>(logon.m_strUser, logon.m_strPassword);
@@ -96,11 +96,11 @@ bool AlertRun::Bind()
         if (ProgramStopRequested())
             return false;
         // Nothing went out: a later pass tries again. Said once until the domain binds again.
-        if (m_notes.IsNewBindFailure(m_request.m_strDomainFolder))
+        if (m_notes.IsNewBindFailure(m_folder.m_strName))
             NoteError(EngineBindFailedText(logon.m_strServer, WithCutStep(strBindError)));
         return false;
     }
-    m_notes.BindWorked(m_request.m_strDomainFolder);
+    m_notes.BindWorked(m_folder.m_strName);
     // Timed around the whole bind, the difference is off by at most half of it: far inside what a
     // settle allows.
     m_strClockOffset = ClockOffsetText(bindStarted, controllerNow, CDateTime::Now());
@@ -110,13 +110,13 @@ bool AlertRun::Bind()
 // What a stopped pass changed without logging is settled before this pass reads the accounts.
 void AlertRun::SettleJournal()
 {
-    const wxString strJournal = ActionJournalPath(m_request.m_strProgramFolder, m_request.m_strDomainFolder);
+    const wxString strJournal = ActionJournalPath(m_request.m_strProgramFolder, m_folder.m_strName);
     // Read against the wall clock, as the bind's clock difference is and as the pass's clock is in
     // a running scheduler.
     const CSystemClock wallClock;
-    JournalReconciliation settled = ReconcileActionJournal(
-        strJournal, m_strFolder, m_request.m_strDomainFolder, m_pSessions->For(m_connection.m_account.m_strServer),
-        wallClock, [this](const wxString& strNote) { NoteError(strNote); });
+    JournalReconciliation settled =
+        ReconcileActionJournal(strJournal, m_folder, m_pSessions->For(m_connection.m_account.m_strServer), wallClock,
+                               [this](const wxString& strNote) { NoteError(strNote); });
     m_pJournal = std::make_unique<CActionJournal>(strJournal);
     m_heldResets = std::move(settled.m_heldResets);
     for (const auto& [strGuid, strDN] : settled.m_heldAccounts)
@@ -139,7 +139,7 @@ void AlertRun::SettleJournal()
 void AlertRun::MakeCopyFolder()
 {
     const wxString strCopyName =
-        IsSafeDomainFolderName(m_connection.m_strDomain) ? m_connection.m_strDomain : m_request.m_strDomainFolder;
+        IsSafeDomainFolderName(m_connection.m_strDomain) ? m_connection.m_strDomain : m_folder.m_strName;
     m_strCopyFolder = m_request.m_strProgramFolder + ALERT_COPY_FOLDER;
     (void)MakeDataFolder(m_strCopyFolder);
     m_strCopyFolder += "/" + strCopyName;
@@ -204,14 +204,14 @@ bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unava
 wxString AlertRun::ReadAlertColumns(std::vector<AlertMailColumn>& columns)
 {
     wxString strTemplateName, strColumnLine;
-    const wxString strTemplatePath = AlertTemplateFilePath(m_strFolder, m_request.m_strEmailTemplate);
+    const wxString strTemplatePath = AlertTemplateFilePath(m_folder.m_strPath, m_request.m_strEmailTemplate);
     const SettingsFileState templateState = strTemplatePath.empty()
                                                 ? SettingsFileState::Missing
                                                 : ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine);
     wxString strColumnsWhy;
     if (templateState == SettingsFileState::Missing)
     {
-        NoteMissingTemplate(m_notes, m_strFolder, "alert mail template", m_request.m_strEmailTemplate,
+        NoteMissingTemplate(m_notes, m_folder.m_strPath, "alert mail template", m_request.m_strEmailTemplate,
                             strTemplatePath, "the alert mail goes without its columns.");
         return m_request.m_strEmailTemplate;
     }
@@ -219,7 +219,7 @@ wxString AlertRun::ReadAlertColumns(std::vector<AlertMailColumn>& columns)
         (templateState == SettingsFileState::Ok && !ReadTemplateColumns(strColumnLine, columns, &strColumnsWhy)))
     {
         // An empty reason: the damage is found by reading the file again.
-        NoteUnusableFile(m_notes, m_strFolder, strTemplatePath,
+        NoteUnusableFile(m_notes, m_folder.m_strPath, strTemplatePath,
                          strColumnsWhy.empty() ? wxString() : DamagedFileText(strTemplatePath, strColumnsWhy),
                          "The alert mail goes without its columns.");
         return m_request.m_strEmailTemplate;
@@ -259,7 +259,7 @@ void AlertRun::ReadActionSettings()
     m_excluded = CExclusionSet(m_exclusions);
     m_strExcludedShown = JoinTexts(m_exclusions, ", ");
     m_type = ReadAccountTypeChoice(m_request.m_strAccountType);
-    (void)MakeDataFolder(m_strFolder + "/LogData");
+    (void)MakeDataFolder(m_folder.m_strPath + "/LogData");
 }
 
 void AlertRun::RunActions(const std::vector<ActionOrder>& orders)

@@ -192,7 +192,8 @@ void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& li
 void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, const wxString& strFolderName)
 {
     // Only a folder that holds a domain's connection has a journal worth reading.
-    const wxString strFolder = listing.Resolve(strFolderName);
+    const DomainFolderRef folder{strFolderName, listing.Resolve(strFolderName)};
+    const wxString& strFolder = folder.m_strPath;
     ConnectionSettings connection;
     if (strFolder.empty() || !ReadConnectionFile(strFolder, connection))
         return;
@@ -207,7 +208,7 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
     AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword, stopRequested);
     WipeSecret(logon.m_strPassword);
     (void)ReconcileActionJournal(
-        strJournal, strFolder, strFolderName, session, Clock(),
+        strJournal, folder, session, Clock(),
         [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stopRequested);
 }
 
@@ -254,7 +255,7 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     m_pAlertRuns->GiveBackMemory();
     TakeEndedAlertDay(m_seams.m_clock.Now());
     std::vector<DueAlert> due;
-    for (const PassDomainFolder& folder : DomainFoldersOfPass(m_notes))
+    for (const DomainFolderRef& folder : DomainFoldersOfPass(m_notes))
     {
         DueAlert alert;
         if (FindDueAlert(folder, alert))
@@ -267,7 +268,7 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     std::vector<std::pair<wxString, DomainAccount>> binds;
     for (DueAlert& alert : due)
     {
-        binds.emplace_back(alert.m_strName, alert.m_connection.m_account);
+        binds.emplace_back(alert.m_folder.m_strName, alert.m_connection.m_account);
         WipeSecret(alert.m_connection.m_account.m_strPassword);
     }
     m_pBinds->Start(binds);
@@ -279,21 +280,21 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
         // A bind the stop ended says nothing of its domain, and no run starts after it.
         if (Stopping())
             break;
-        const BindOutcome bind = m_pBinds->Take(alert.m_strName, deadline);
+        const BindOutcome bind = m_pBinds->Take(alert.m_folder.m_strName, deadline);
         if (Stopping())
             break;
         // Said once, not every pass, until the domain binds again.
-        if (bind.m_state == BindState::Failed && m_bindFailuresNoted.insert(alert.m_strName).second)
-            AppendDomainErrorLine(alert.m_strFolder, bind.m_strError);
+        if (bind.m_state == BindState::Failed && m_bindFailuresNoted.insert(alert.m_folder.m_strName).second)
+            AppendDomainErrorLine(alert.m_folder.m_strPath, bind.m_strError);
         // The alert of a day that ended waits for its bind's answer, and is named when it fails.
         if (alert.m_bOwed && bind.m_state != BindState::Waiting)
-            m_endedAlertOwed.erase(alert.m_strName);
+            m_endedAlertOwed.erase(alert.m_folder.m_strName);
         if (alert.m_bOwed && bind.m_state == BindState::Failed)
-            NoteOwedAlertNotRun(alert.m_strFolder, m_endedAlertDay, bind.m_strError);
+            NoteOwedAlertNotRun(alert.m_folder.m_strPath, m_endedAlertDay, bind.m_strError);
         // Not answered yet, or failed: tried again by a later pass, which the run list still lets run.
         if (bind.m_state != BindState::Bound)
             continue;
-        m_bindFailuresNoted.erase(alert.m_strName);
+        m_bindFailuresNoted.erase(alert.m_folder.m_strName);
         RunAlertForDomain(alert);
     }
     // A run that stalls costs the others this wait at most; it is ended by a later pass.
@@ -301,10 +302,10 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     m_pAlertRuns->GiveBackMemory();
 }
 
-bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAlert& due)
+bool CTorvikQuellbrookSchDlg::FindDueAlert(const DomainFolderRef& folder, DueAlert& due)
 {
     const wxString& strFolderName = folder.m_strName;
-    const wxString& strFolder = folder.m_strFolder;
+    const wxString& strFolder = folder.m_strPath;
     if (strFolder.empty())
         return false;
     ConnectionSettings& connection = due.m_connection;
@@ -342,8 +343,7 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAl
         // Settled first; a later pass runs it.
         if (!TakeFromSettle(strFolderName))
             return wipe();
-        due.m_strName = strFolderName;
-        due.m_strFolder = strFolder;
+        due.m_folder = folder;
         due.m_nCurrentSpan = nConfiguredSpan;
         due.m_bOwed = true;
         return true;
@@ -363,16 +363,15 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const PassDomainFolder& folder, DueAl
     // The pass and the start-up settle never work on one journal at once.
     if (!TakeFromSettle(strFolderName))
         return wipe();
-    due.m_strName = strFolderName;
-    due.m_strFolder = strFolder;
+    due.m_folder = folder;
     due.m_nCurrentSpan = nCurrentSpan;
     return true;
 }
 
 void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
 {
-    const wxString& strFolderName = due.m_strName;
-    const wxString& strFolder = due.m_strFolder;
+    const wxString& strFolderName = due.m_folder.m_strName;
+    const wxString& strFolder = due.m_folder.m_strPath;
     const AlertSettings& alert = due.m_alert;
     const int64_t nCurrentSpan = due.m_nCurrentSpan;
     wxString strWhy;
@@ -395,8 +394,7 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
     }
 
     auto pRun = std::make_shared<AlertRunState>();
-    pRun->m_strName = strFolderName;
-    pRun->m_strFolder = strFolder;
+    pRun->m_folder = due.m_folder;
     pRun->m_nCurrentSpan = nCurrentSpan;
     pRun->m_nDay = due.m_bOwed ? m_endedAlertDay.GetDayNumber() : m_timeAlertListReset.GetDayNumber();
     pRun->m_bOwed = due.m_bOwed;
@@ -498,19 +496,19 @@ void CTorvikQuellbrookSchDlg::EndAlertRun(const AlertRunState& run)
     // every minute; the domains after it still run. One that did nothing (its own bind failed)
     // leaves the day to a later pass.
     if (!run.m_strFailure.empty())
-        AppendDomainErrorLine(run.m_strFolder, run.m_strFailure);
+        AppendDomainErrorLine(run.m_folder.m_strPath, run.m_strFailure);
     else if (!run.m_result.m_bDayDone)
     {
         // A later pass is another day's.
         if (run.m_bOwed)
-            NoteOwedAlertNotRun(run.m_strFolder, run.m_day, "its run could not bind, as its error file says");
+            NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run could not bind, as its error file says");
         return;
     }
     // A run of a day whose list is gone marks nothing in the new day's.
     if (run.m_nDay != m_timeAlertListReset.GetDayNumber())
         return;
-    m_listAlertRuns.Add({run.m_strName, FormatHourMinute(run.m_nCurrentSpan)});
-    AppendAlertRunLog(m_strAlertRunLogPath, run.m_strName);
+    m_listAlertRuns.Add({run.m_folder.m_strName, FormatHourMinute(run.m_nCurrentSpan)});
+    AppendAlertRunLog(m_strAlertRunLogPath, run.m_folder.m_strName);
 }
 
 void CTorvikQuellbrookSchDlg::StartScheduleWorker()

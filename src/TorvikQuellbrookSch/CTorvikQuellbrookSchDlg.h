@@ -76,8 +76,7 @@ private:
     /// A domain whose alert is due now, with what its run needs.
     struct DueAlert
     {
-        wxString m_strName;
-        wxString m_strFolder;
+        DomainFolderRef m_folder;
         ConnectionSettings m_connection;
         AlertSettings m_alert;
         int64_t m_nCurrentSpan = 0;
@@ -96,12 +95,11 @@ private:
     bool IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan);
     /// Says in the error file that the day's alert did not run that day and why it cannot now.
     void NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy) const;
-    bool FindDueAlert(const PassDomainFolder& folder, DueAlert& due);
+    bool FindDueAlert(const DomainFolderRef& folder, DueAlert& due);
     /// The state of one domain's engine run, shared with its thread until it ends.
     struct AlertRunState
     {
-        wxString m_strName;
-        wxString m_strFolder;
+        DomainFolderRef m_folder;
         int64_t m_nCurrentSpan = 0;
         long m_nDay = 0; ///< the day of the pass that started it
         bool m_bOwed = false;

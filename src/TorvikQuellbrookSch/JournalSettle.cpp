@@ -157,10 +157,9 @@ FileResult JournalWritable(const wxString& strJournalPath)
 class JournalSettle
 {
 public:
-    JournalSettle(const wxString& strJournalPath, const wxString& strDomainFolder, const wxString& strDomainName,
-                  AdsSession& session, const ISchedulerClock& clock, const std::function<void(const wxString&)>& note)
-        : m_journal(strJournalPath), m_strDomainFolder(strDomainFolder), m_strDomainName(strDomainName),
-          m_session(session), m_controller(session, clock), m_notes(note)
+    JournalSettle(const wxString& strJournalPath, const DomainFolderRef& folder, AdsSession& session,
+                  const ISchedulerClock& clock, const std::function<void(const wxString&)>& note)
+        : m_journal(strJournalPath), m_folder(folder), m_session(session), m_controller(session, clock), m_notes(note)
     {
     }
 
@@ -187,8 +186,7 @@ private:
 
     JournalReconciliation m_done;
     CActionJournal m_journal;
-    wxString m_strDomainFolder;
-    wxString m_strDomainName;
+    DomainFolderRef m_folder;
     AdsSession& m_session;
     ControllerClock m_controller;
     LoggedLines m_logged;
@@ -220,7 +218,7 @@ void JournalSettle::Close(const JournalEntry& entry)
 ResetAccountList& JournalSettle::Resets()
 {
     if (!m_pResets)
-        m_pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(m_strDomainName));
+        m_pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(m_folder.m_strName));
     return *m_pResets;
 }
 
@@ -230,7 +228,7 @@ bool JournalSettle::Listed(const JournalEntry& entry, const wxString& strGuid)
 {
     if (entry.m_kind != ActionLogKind::SetRandomPassword || !Resets().CanReset(strGuid))
         return true;
-    if (const FileResult appended = AppendResetAccount(m_strDomainName, strGuid); !appended)
+    if (const FileResult appended = AppendResetAccount(m_folder.m_strName, strGuid); !appended)
     {
         m_notes.Say(NoteKind::NotLogged, ChangeName(entry) + " was made but its account is still not in the reset "
                                                              "list (" + appended.m_strError + ").");
@@ -250,7 +248,7 @@ bool JournalSettle::Record(const JournalEntry& entry)
         return true;
     }
     // The reader passes on only records whose day file is a day file's name.
-    ActionLogWriter writer(m_strDomainFolder, ActionLogDayFileDate(entry.m_strDayFile));
+    ActionLogWriter writer(m_folder.m_strPath, ActionLogDayFileDate(entry.m_strDayFile));
     const bool bLogged = m_logged.Holds(writer, entry);
     if (bLogged && (entry.m_kind != ActionLogKind::SetRandomPassword || !Resets().CanReset(RecordGuid(entry))))
     {
@@ -398,8 +396,8 @@ void JournalSettle::SettleMade(const JournalEntry& entry, const ActionLogWriter&
 }
 }
 
-JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, const wxString& strDomainFolder,
-                                             const wxString& strDomainName, AdsSession& session,
+JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, const DomainFolderRef& folder,
+                                             AdsSession& session,
                                              const ISchedulerClock& clock,
                                              const std::function<void(const wxString&)>& note,
                                              const JournalStopCheck& stopRequested)
@@ -411,7 +409,7 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
         done.m_strDamage = writable.m_strError;
         return done;
     }
-    JournalSettle settle(strJournalPath, strDomainFolder, strDomainName, session, clock, note);
+    JournalSettle settle(strJournalPath, folder, session, clock, note);
     wxString strWhy;
     const JournalRead read = ReadOpenJournalRecords(
         strJournalPath, [&](const JournalEntry& entry) { return settle.Record(entry); }, strWhy, stopRequested);

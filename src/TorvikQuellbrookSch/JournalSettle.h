@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 
@@ -53,9 +54,8 @@ struct JournalReconciliation
 /// pass; one that fails any other way keeps that record open. At most kSettleNotesOfAKind notes of
 /// a kind are written, then one line counts the rest. A damaged or unwritable journal is not noted
 /// here but given back in the result, for the caller to name once.
-/// strDomainFolder is the domain folder's path, strDomainName its name in "info".
-JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, const wxString& strDomainFolder,
-                                             const wxString& strDomainName, AdsSession& session,
+JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, const DomainFolderRef& folder,
+                                             AdsSession& session,
                                              const ISchedulerClock& clock,
                                              const std::function<void(const wxString&)>& note,
                                              const JournalStopCheck& stopRequested = {});

@@ -203,8 +203,7 @@ struct DueSchedule
 /// A domain with at least one entry due, and what its runs need.
 struct DueDomain
 {
-    wxString m_strName;
-    wxString m_strFolder;
+    DomainFolderRef m_folder;
     ConnectionSettings m_connection;
     EmailSettingsRead m_server;
     std::vector<DueSchedule> m_schedules;
@@ -246,9 +245,9 @@ void KeepOwed(const ScheduleRunContext& context, const DueDomain& domain, bool b
     const bool bOwes = std::any_of(domain.m_schedules.begin(), domain.m_schedules.end(),
                                    [](const DueSchedule& schedule) { return !schedule.m_owedRows.empty(); });
     if (bOwes && bWaits)
-        context.m_pDayEnd->m_waiting.insert(domain.m_strName);
+        context.m_pDayEnd->m_waiting.insert(domain.m_folder.m_strName);
     else
-        context.m_pDayEnd->m_waiting.erase(domain.m_strName);
+        context.m_pDayEnd->m_waiting.erase(domain.m_folder.m_strName);
 }
 
 /// Says in the domain's error file that the day's entries did not run that day and why not now.
@@ -256,18 +255,19 @@ void NoteOwedSchedulesNotRun(const DueDomain& domain, const CDateTime& day, cons
 {
     for (const DueSchedule& schedule : domain.m_schedules)
         for (const ScheduleRunRow& row : schedule.m_owedRows)
-            AppendDomainErrorLine(domain.m_strFolder, "The schedule \"" + row.m_strName + "\" (" + row.m_strType +
-                                                          " at " + row.m_strTime + ") of " + day.Format("%B %d %Y") +
-                                                          " did not run that day and cannot run after it: " +
-                                                          wxString(strWhy).Trim(true).Trim(false) + ".");
+            AppendDomainErrorLine(domain.m_folder.m_strPath,
+                                  "The schedule \"" + row.m_strName + "\" (" + row.m_strType + " at " + row.m_strTime +
+                                      ") of " + day.Format("%B %d %Y") +
+                                      " did not run that day and cannot run after it: " +
+                                      wxString(strWhy).Trim(true).Trim(false) + ".");
 }
 
 /// The domain's schedules with an entry due now and not yet run today; false when it has none, or
 /// no usable connection or mail settings.
-bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& context, DueDomain& due)
+bool FindDueSchedules(const DomainFolderRef& folder, const ScheduleRunContext& context, DueDomain& due)
 {
     const wxString& strFolderName = folder.m_strName;
-    const wxString& strFolder = folder.m_strFolder;
+    const wxString& strFolder = folder.m_strPath;
     if (strFolder.empty())
         return false;
     ConnectionSettings& connection = due.m_connection;
@@ -322,8 +322,7 @@ bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& 
         connection.m_account.m_strPassword.clear();
         return false;
     }
-    due.m_strName = strFolderName;
-    due.m_strFolder = strFolder;
+    due.m_folder = folder;
     return true;
 }
 
@@ -331,7 +330,7 @@ bool FindDueSchedules(const PassDomainFolder& folder, const ScheduleRunContext& 
 /// naming one domain run side by side and a stalled one holds up no other.
 wxString RunKey(const DueDomain& domain)
 {
-    return domain.m_strName;
+    return domain.m_folder.m_strName;
 }
 
 void WipeDomain(DueDomain& domain)
@@ -344,7 +343,7 @@ void WipeDomain(DueDomain& domain)
 void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& domain,
                         const ScheduleRunContext& context)
 {
-    const wxString& strFolderName = domain.m_strName;
+    const wxString& strFolderName = domain.m_folder.m_strName;
     const ConnectionSettings& connection = domain.m_connection;
     const EmailSettingsRead& server = domain.m_server;
     for (const DueSchedule& dueSchedule : domain.m_schedules)
@@ -385,7 +384,7 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             mail.m_server = server.m_settings;
             mail.m_strCopyName = schedule.m_strScheduleName;
             mail.m_strCopyFolder = strCopyFolder;
-            mail.m_strDomainFolder = domain.m_strFolder;
+            mail.m_strDomainFolder = domain.m_folder.m_strPath;
             mail.m_bScheduleMail = true;
             mail.m_bNoBlankReports = schedule.m_bDontSendBlank;
             mail.m_strBlankReports = reports.m_strBlankReports;
@@ -412,7 +411,7 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
         context.m_pRuns->GiveBackMemory();
     }
     std::vector<DueDomain> due;
-    for (const PassDomainFolder& folder : DomainFoldersOfPass(context.m_notes))
+    for (const DomainFolderRef& folder : DomainFoldersOfPass(context.m_notes))
     {
         DueDomain domain;
         if (!FindDueSchedules(folder, context, domain))
@@ -443,7 +442,7 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     CDomainBinds& binds = context.m_pBinds ? *context.m_pBinds : *pOwnBinds;
     std::vector<std::pair<wxString, DomainAccount>> accounts;
     for (const DueDomain& domain : due)
-        accounts.emplace_back(domain.m_strName, domain.m_connection.m_account);
+        accounts.emplace_back(domain.m_folder.m_strName, domain.m_connection.m_account);
     binds.Start(accounts);
     for (auto& account : accounts)
         account.second.m_strPassword.clear();
@@ -454,7 +453,7 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     {
         // A domain that did not bind runs none of its entries; they stay due for the next pass, and
         // those of a day that ended until the bind has an answer: they are named when it fails.
-        const BindOutcome bind = binds.Take(dueDomain.m_strName, deadline);
+        const BindOutcome bind = binds.Take(dueDomain.m_folder.m_strName, deadline);
         const bool bGoing = context.m_pRuns && context.m_pRuns->IsGoing(RunKey(dueDomain));
         KeepOwed(context, dueDomain, bind.m_state == BindState::Waiting || bGoing);
         if (bind.m_state != BindState::Bound || bGoing)
@@ -472,17 +471,19 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
             }
             catch (const std::exception& e)
             {
-                std::cerr << "TorvikQuellbrookSch: the schedules of \"" << ShownText(pDomain->m_strName).utf8_string()
+                std::cerr << "TorvikQuellbrookSch: the schedules of \""
+                          << ShownText(pDomain->m_folder.m_strName).utf8_string()
                           << "\" failed: " << e.what() << std::endl;
             }
             catch (...)
             {
-                std::cerr << "TorvikQuellbrookSch: the schedules of \"" << ShownText(pDomain->m_strName).utf8_string()
+                std::cerr << "TorvikQuellbrookSch: the schedules of \""
+                          << ShownText(pDomain->m_folder.m_strName).utf8_string()
                           << "\" failed." << std::endl;
             }
             WipeDomain(*pDomain);
         };
-        if (context.m_pRuns && context.m_pRuns->Start(RunKey(*pDomain), work, pDomain->m_strFolder))
+        if (context.m_pRuns && context.m_pRuns->Start(RunKey(*pDomain), work, pDomain->m_folder.m_strPath))
             started.push_back(RunKey(*pDomain));
         else
             work();

@@ -51,13 +51,13 @@ void NoteMissingTemplate(CSchedulerNotes& notes, const wxString& strDomainFolder
         AppendDomainErrorLine(strDomainFolder, strNote);
 }
 
-std::vector<PassDomainFolder> DomainFoldersOfPass(CSchedulerNotes& notes)
+std::vector<DomainFolderRef> DomainFoldersOfPass(CSchedulerNotes& notes)
 {
     // One listing for the whole pass: a member's thousands of empty folders cost one look each.
     const CDomainFolderListing listing = CDomainFolderListing::Take();
     // Each twin is named once per start of the scheduler, not once a pass.
     std::vector<ResolvedDomainFolder> twins;
-    std::vector<PassDomainFolder> folders;
+    std::vector<DomainFolderRef> folders;
     for (const wxString& strName : DistinctDomainFolders(listing, twins))
         folders.push_back({strName, listing.Resolve(strName)});
     for (const ResolvedDomainFolder& twin : twins)

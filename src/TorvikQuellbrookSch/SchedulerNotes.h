@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include "core/settings/DomainFolder.h"
+
 // What the scheduler says once per start in a domain's error file, whichever pass meets it.
 
 /// The notes this scheduler gave; both the dialog thread and the schedule worker ask.
@@ -37,14 +39,7 @@ void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, c
 void NoteMissingTemplate(CSchedulerNotes& notes, const wxString& strDomainFolder, const wxString& strKind,
                          const wxString& strName, const wxString& strPath, const wxString& strTurnedOff);
 
-/// A domain folder a pass runs: its name under "info/" and its path.
-struct PassDomainFolder
-{
-    wxString m_strName;
-    wxString m_strFolder;
-};
-
 /// The domain folders a pass runs, each once by the name it resolves to, from one listing of
 /// "info/"; a twin folder is named in its domain's error file the first time it is seen, and a
 /// folder whose name is not valid UTF-8 on standard error.
-std::vector<PassDomainFolder> DomainFoldersOfPass(CSchedulerNotes& notes);
+std::vector<DomainFolderRef> DomainFoldersOfPass(CSchedulerNotes& notes);

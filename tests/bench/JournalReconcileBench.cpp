@@ -108,8 +108,9 @@ int main()
                        wxString::FromUTF8(Env("TQB_ADMIN_PASSWORD")));
     int nNotes = 0;
     started = Clock::now();
-    const JournalReconciliation done = ReconcileActionJournal(strJournal, wxString::FromUTF8(domainFolder), "QUELLBROOK",
-                                                              session, CSystemClock(), [&](const wxString&) { ++nNotes; });
+    const JournalReconciliation done =
+        ReconcileActionJournal(strJournal, DomainFolderRef{"QUELLBROOK", wxString::FromUTF8(domainFolder)}, session,
+                               CSystemClock(), [&](const wxString&) { ++nNotes; });
     const double settling = Seconds(started);
     std::printf("settling %d records: %.3f s, %.3f ms a record (%d logged, %d dropped, %d kept, %d notes)\n",
                 nRecords, settling, settling * 1000.0 / nRecords, done.m_nLogged, done.m_nDropped, done.m_nKept,

@@ -70,6 +70,15 @@ std::vector<wxString> ListDomainFolders();
 /// out), sorted as ListDomainFolders sorts; empty when the folder cannot be listed.
 std::vector<wxString> ListFolderFiles(const wxString& strFolder);
 
+/// A domain folder as it is passed on: its name under "info/" (what the journal, the reset list and
+/// the runs know the domain by) and its path (no trailing "/"; where its files are). Kept together so
+/// that the one is never taken for the other.
+struct DomainFolderRef
+{
+    wxString m_strName;
+    wxString m_strPath;
+};
+
 /// A listed domain folder and the name of the folder it resolves to.
 struct ResolvedDomainFolder
 {

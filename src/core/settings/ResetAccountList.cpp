@@ -6,26 +6,26 @@
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 
-wxString SetRandomPwdFilePath(const wxString& strDomainFolder)
+wxString SetRandomPwdFilePath(const wxString& strFolderName)
 {
-    if (!IsSafeDomainFolderName(strDomainFolder))
+    if (!IsSafeDomainFolderName(strFolderName))
         return wxString();
     const wxString strTemp = GetProgramFolder() + "TempData";
     const wxString strMailData = strTemp + "/TQBKmaildata";
     (void)MakeDataFolder(strTemp);
     (void)MakeDataFolder(strMailData);
-    return strMailData + "/" + strDomainFolder + "SetRandomPwdFile";
+    return strMailData + "/" + strFolderName + "SetRandomPwdFile";
 }
 
-bool CanResetPassword(const wxString& strDomainFolder, const wxString& strObjectGuid)
+bool CanResetPassword(const wxString& strFolderName, const wxString& strObjectGuid)
 {
-    return ResetAccountList::Read(strDomainFolder).CanReset(strObjectGuid);
+    return ResetAccountList::Read(strFolderName).CanReset(strObjectGuid);
 }
 
-ResetAccountList ResetAccountList::Read(const wxString& strDomainFolder)
+ResetAccountList ResetAccountList::Read(const wxString& strFolderName)
 {
     ResetAccountList list;
-    const wxString strPath = SetRandomPwdFilePath(strDomainFolder);
+    const wxString strPath = SetRandomPwdFilePath(strFolderName);
     CSettingsFile file;
     if (strPath.empty() || !file.Read(strPath))
         return list;
@@ -46,10 +46,10 @@ void ResetAccountList::Add(const wxString& strObjectGuid)
     m_guids.insert(strObjectGuid.Upper().utf8_string());
 }
 
-FileResult AppendResetAccount(const wxString& strDomainFolder, const wxString& strObjectGuid)
+FileResult AppendResetAccount(const wxString& strFolderName, const wxString& strObjectGuid)
 {
-    const wxString strPath = SetRandomPwdFilePath(strDomainFolder);
+    const wxString strPath = SetRandomPwdFilePath(strFolderName);
     if (strPath.empty())
-        return FileResult::Failure("Not a domain folder name: " + strDomainFolder);
+        return FileResult::Failure("Not a domain folder name: " + strFolderName);
     return AppendSettingsLine(strPath, strObjectGuid, true);
 }

@@ -12,11 +12,11 @@
 /// The file listing the accounts (by objectGUID) of a domain folder whose password was reset:
 /// program folder + "TempData/TQBKmaildata/" + domain folder name + "SetRandomPwdFile". The two
 /// folders are made when missing. Empty for a name that cannot be a folder name.
-wxString SetRandomPwdFilePath(const wxString& strDomainFolder);
+wxString SetRandomPwdFilePath(const wxString& strFolderName);
 
 /// False when the domain's reset list holds the GUID (letter case ignored; a line that is no GUID,
 /// an empty one included, is passed over); true otherwise, also when the list cannot be read.
-bool CanResetPassword(const wxString& strDomainFolder, const wxString& strObjectGuid);
+bool CanResetPassword(const wxString& strFolderName, const wxString& strObjectGuid);
 
 /// The domain's reset list read once, for a pass that asks about every account: reading the
 /// file again for each would cost a pass time that grows with the square of the list.
@@ -24,7 +24,7 @@ class ResetAccountList
 {
 public:
     /// What the file lists as CanResetPassword reads it; nothing when it cannot be read.
-    static ResetAccountList Read(const wxString& strDomainFolder);
+    static ResetAccountList Read(const wxString& strFolderName);
 
     /// CanResetPassword's answer for the list as read, with the accounts added since.
     bool CanReset(const wxString& strObjectGuid) const;
@@ -36,4 +36,4 @@ private:
 };
 
 /// Appends the GUID and a line feed to the domain's reset list, creating it when missing.
-FileResult AppendResetAccount(const wxString& strDomainFolder, const wxString& strObjectGuid);
+FileResult AppendResetAccount(const wxString& strFolderName, const wxString& strObjectGuid);

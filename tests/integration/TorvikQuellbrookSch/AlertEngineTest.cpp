@@ -2384,7 +2384,7 @@ TEST_F(AlertEngineSettleTest, ASettleWhoseReadIsAnsweredLateOrDroppedKeepsTheRec
         c.arm(m_relay);
         std::vector<std::string> notes;
         const JournalReconciliation settled = ReconcileActionJournal(
-            W(Journal()), W(Domain("").substr(0, Domain("").size() - 1)), "QUELLBROOK", session, CSystemClock(),
+            W(Journal()), DomainFolderRef{"QUELLBROOK", W(Domain("").substr(0, Domain("").size() - 1))}, session, CSystemClock(),
             [&](const wxString& strNote) { notes.push_back(strNote.utf8_string()); });
         EXPECT_EQ(settled.m_nKept, 1);
         EXPECT_EQ(settled.m_nLogged + settled.m_nDropped, 0);
@@ -2569,7 +2569,7 @@ TEST_F(AlertEngineSettleTest, ARecordByItsDnAloneIsNotTakenForAnObjectCreatedThe
     FakeClock clock;
     clock.m_now = CDateTime::Now();
     const JournalReconciliation settled = ReconcileActionJournal(
-        W(Journal()), W(Domain("").substr(0, Domain("").size() - 1)), "QUELLBROOK", session, clock,
+        W(Journal()), DomainFolderRef{"QUELLBROOK", W(Domain("").substr(0, Domain("").size() - 1))}, session, clock,
         [&](const wxString& strNote) { notes.push_back(strNote.utf8_string()); });
     EXPECT_EQ(settled.m_nLogged, 0);
     EXPECT_EQ(settled.m_nDropped, 1);
@@ -2623,7 +2623,7 @@ TEST_F(AlertEngineSettleTest, AResetSettledWithTheSchedulersClockFarOffIsToldMad
 
         std::vector<std::string> notes;
         const JournalReconciliation settled = ReconcileActionJournal(
-            W(Journal()), W(Domain("").substr(0, Domain("").size() - 1)), "QUELLBROOK", session, clock,
+            W(Journal()), DomainFolderRef{"QUELLBROOK", W(Domain("").substr(0, Domain("").size() - 1))}, session, clock,
             [&](const wxString& strNote) { notes.push_back(strNote.utf8_string()); });
         EXPECT_EQ(settled.m_nLogged, 1);
         EXPECT_EQ(notes, std::vector<std::string>{"The change \"Set Random Password\" to the account \"" + sam +

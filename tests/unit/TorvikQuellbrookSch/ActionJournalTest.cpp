@@ -254,7 +254,7 @@ TEST_F(ActionJournalTest, AJournalOfLinesThatAreNoRecordsIsSettledWithoutAWordOr
     AdsSession session("127.0.0.1:1", "QUELLBROOK\\nobody", "x");
     std::vector<wxString> notes;
     const JournalReconciliation done = ReconcileActionJournal(
-        Path(), wxString::FromUTF8(m_root.Path("prog/info/CORP")), "CORP", session, CSystemClock(),
+        Path(), DomainFolderRef{"CORP", wxString::FromUTF8(m_root.Path("prog/info/CORP"))}, session, CSystemClock(),
         [&](const wxString& strNote) { notes.push_back(strNote); });
     EXPECT_TRUE(notes.empty());
     EXPECT_EQ(done.m_nKept + done.m_nDropped + done.m_nLogged, 0);
@@ -287,7 +287,7 @@ TEST_F(ActionJournalTest, AJournalNearItsLimitWhoseRecordsASettleClosedIsEmptied
     AdsSession session("127.0.0.1:1", "QUELLBROOK\\nobody", "x");
     std::vector<wxString> notes;
     const JournalReconciliation done = ReconcileActionJournal(
-        Path(), wxString::FromUTF8(m_root.Path("prog/info/CORP")), "CORP", session, CSystemClock(),
+        Path(), DomainFolderRef{"CORP", wxString::FromUTF8(m_root.Path("prog/info/CORP"))}, session, CSystemClock(),
         [&](const wxString& strNote) { notes.push_back(strNote); });
     EXPECT_FALSE(done.m_bDamaged) << done.m_strDamage;
     EXPECT_EQ(done.m_nDropped, static_cast<int>(bytes.size() / (record.size() + 18)));
