@@ -141,7 +141,8 @@ private:
     // The run's flow (CAlertActionEngine.cpp).
     /// False when the run ends here: the folder is gone or the bind failed.
     bool Bind();
-    void SettleJournal();
+    /// False when the stop came during the settle: what it did not reach stays open.
+    bool SettleJournal();
     void MakeCopyFolder();
     wxString UnitText() const;
     /// False when the stop came during the query: nothing was done.

@@ -45,7 +45,13 @@ void AlertRun::Run()
         return;
     // From here on the day's work goes out, or what stops it is written down.
     m_result.m_bDayDone = true;
-    SettleJournal();
+    // Stopped in the settle: the records it did not reach stay open for the next start, which
+    // runs the day.
+    if (!SettleJournal())
+    {
+        m_result.m_bDayDone = false;
+        return;
+    }
     MakeCopyFolder();
     m_strUnitText = UnitText();
     // Stopped before the alert went: nothing was done, and the next start sends it.
@@ -108,7 +114,7 @@ bool AlertRun::Bind()
 }
 
 // What a stopped pass changed without logging is settled before this pass reads the accounts.
-void AlertRun::SettleJournal()
+bool AlertRun::SettleJournal()
 {
     const wxString strJournal = ActionJournalPath(m_request.m_strProgramFolder, m_folder.m_strName);
     // Read against the wall clock, as the bind's clock difference is and as the pass's clock is in
@@ -116,13 +122,15 @@ void AlertRun::SettleJournal()
     const CSystemClock wallClock;
     JournalReconciliation settled =
         ReconcileActionJournal(strJournal, m_folder, m_pSessions->For(m_connection.m_account.m_strServer), wallClock,
-                               [this](const wxString& strNote) { NoteError(strNote); });
+                               [this](const wxString& strNote) { NoteError(strNote); }, &ProgramStopRequested);
+    if (settled.m_bStopped)
+        return false;
     m_pJournal = std::make_unique<CActionJournal>(strJournal);
     m_heldResets = std::move(settled.m_heldResets);
     for (const auto& [strGuid, strDN] : settled.m_heldAccounts)
         m_held.insert(AccountKey(strGuid, strDN));
     if (!settled.m_bDamaged)
-        return;
+        return true;
     // Said once while the scheduler runs, not on every pass.
     m_strJournalDamage = settled.m_strDamage;
     if (settled.m_bUnwritable)
@@ -132,6 +140,7 @@ void AlertRun::SettleJournal()
                              ", so no change is made to the domain until it can: " + m_strJournalDamage;
     if (m_notes.IsFirstNote(strNote))
         NoteError(strNote);
+    return true;
 }
 
 // The copies go under the domain's name; one that cannot be a folder name falls back to the domain
