@@ -25,7 +25,7 @@ StopCheck CallerStop(const AccountQueryContext& context)
 }
 
 // A connection that a stop of the caller cut short: the query ends as stopped, not failed.
-bool Stopped(const AccountQueryContext& context, HRESULT hr)
+bool StoppedByCaller(const AccountQueryContext& context, HRESULT hr)
 {
     return hr == E_ABORT && context.StopRequested();
 }
@@ -253,7 +253,7 @@ bool StartQuery(AccountQueryContext& context, AdsSession& session, wxString& str
                 ControllerListing& listing)
 {
     const HRESULT hr = ReadNamingContext(session, strNamingContext);
-    if (Stopped(context, hr))
+    if (StoppedByCaller(context, hr))
     {
         strNamingContext.clear();
         return true;
@@ -305,7 +305,7 @@ bool SearchUnits(AccountQueryContext& context, AdsSession& session, const std::v
         // units must not pass for a unit that is empty.
         if (hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
             continue;
-        if (Stopped(context, hr))
+        if (StoppedByCaller(context, hr))
             break;
         if (FAILED(hr))
             context.m_strError = AdsErrorText(hr);
@@ -413,7 +413,7 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
     }
     // A stop while the server was still answering is a stop, not a failure, whatever error the
     // cut-short search gave.
-    if (hr == S_ADS_NOMORE_ROWS || Stopped(context, hr) || context.StopRequested())
+    if (hr == S_ADS_NOMORE_ROWS || StoppedByCaller(context, hr) || context.StopRequested())
         return true;
     // A search that breaks off part-way has not listed the domain: that is a failure, not the end.
     context.m_strError = AdsErrorText(hr);
@@ -459,7 +459,7 @@ HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser
     if (SUCCEEDED(hr) && context.m_bUnits && !strNamingContext.empty())
         hr = AskControllerByGuid(session, strNamingContext, AccountsNotSeen(context.m_accounts, seen),
                                  CallerStop(context), onRow);
-    if (Stopped(context, hr))
+    if (StoppedByCaller(context, hr))
         hr = S_OK;
     context.m_pController.reset();
     MergeLatest(context.m_accounts, latest);

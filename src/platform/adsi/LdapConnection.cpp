@@ -17,7 +17,7 @@ namespace
 // The last step cut off on this thread, until it is named or another step begins.
 thread_local wxString t_strCutStep;
 
-wxString Seconds(std::chrono::milliseconds span)
+wxString SecondsText(std::chrono::milliseconds span)
 {
     return wxString::Format("%g s", static_cast<double>(span.count()) / 1000.0);
 }
@@ -41,7 +41,8 @@ wxString Diagnostic(LDAP* ld, const char* pszGiven)
     return strDiag;
 }
 
-HRESULT Fail(LDAP* ld, int nLdapResult, const char* pszDiagnostic)
+// The HRESULT of a failed libldap call, with its diagnostic recorded as the thread's extended error.
+HRESULT RecordFailure(LDAP* ld, int nLdapResult, const char* pszDiagnostic)
 {
     wxString strDiag = Diagnostic(ld, pszDiagnostic);
     // A failure of the client side (no connection, TLS refused, time-out) is told by libldap's
@@ -127,7 +128,7 @@ bool LdapConnection::StepRanOut() const
         return false;
     // A server that keeps sending never lets the reply limit run out: only the step's does.
     m_strStepCut = wxString::Format("the server %s kept sending without ending its answer to the %s for %s",
-                                    m_strServer, m_pszStep, Seconds(m_stepLimit));
+                                    m_strServer, m_pszStep, SecondsText(m_stepLimit));
     t_strCutStep = m_strStepCut;
     return true;
 }
@@ -162,7 +163,7 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
     if (!LdapSettingsReadApart())
     {
         WipeSecret(strSecret);
-        return Fail(nullptr, LDAP_LOCAL_ERROR, "the LDAP settings could not be read apart from the working folder");
+        return RecordFailure(nullptr, LDAP_LOCAL_ERROR, "the LDAP settings could not be read apart from the working folder");
     }
 
     const std::string strUri = std::string(path.UsesLdaps() ? "ldaps://" : "ldap://") + Utf8(path.m_strHost) + ":" +
@@ -172,7 +173,7 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
     if (rc != LDAP_SUCCESS || !ld)
     {
         WipeSecret(strSecret);
-        return Fail(nullptr, rc != LDAP_SUCCESS ? rc : LDAP_LOCAL_ERROR, nullptr);
+        return RecordFailure(nullptr, rc != LDAP_SUCCESS ? rc : LDAP_LOCAL_ERROR, nullptr);
     }
     std::shared_ptr<LdapConnection> opened(new LdapConnection(ld, path.m_strServer, std::move(stopRequested)));
 
@@ -267,8 +268,8 @@ HRESULT LdapConnection::Failure(int nLdapResult, const char* pszDiagnostic) cons
     // A step cut off is told by why, not by the lost connection libldap sees; a time-out, so that
     // it is not taken for a dropped connection and sent again.
     if (!m_strStepCut.empty())
-        return Fail(m_ld, LDAP_TIMEOUT, m_strStepCut.utf8_str());
-    return Fail(m_ld, nLdapResult, pszDiagnostic);
+        return RecordFailure(m_ld, LDAP_TIMEOUT, m_strStepCut.utf8_str());
+    return RecordFailure(m_ld, nLdapResult, pszDiagnostic);
 }
 
 bool LdapConnection::StillConnected() const

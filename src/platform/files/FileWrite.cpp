@@ -61,7 +61,7 @@ std::string TemporaryName(const std::string& name, unsigned nTry)
     return "." + name + kTempMarker + suffix;
 }
 
-int DataGroup()
+int DataGroupId()
 {
     std::vector<char> buf(16384);
     struct group grp{};
@@ -276,7 +276,7 @@ FileResult MakeDataFolder(const wxString& strPath)
         return FileResult::Failure(WalkRefusal(parent, walked.m_name, strPath, errno, true));
     if (!bMade)
         return FileResult::Success(); // a folder already there is left as it is
-    if (const int gid = DataGroup(); gid >= 0)
+    if (const int gid = DataGroupId(); gid >= 0)
         (void)::fchown(folder.Get(), static_cast<uid_t>(-1), static_cast<gid_t>(gid)); // else the account's stays
     // Set after the group, whose change may clear the set-group-ID bit.
     if (::fchmod(folder.Get(), kDataFolderMode) != 0)

@@ -80,7 +80,7 @@ vmime::shared_ptr<vmime::attachment> Attachment(const std::string& bytes, const 
             type = vmime::mediaType(vmime::mediaTypes::APPLICATION, vmime::mediaTypes::APPLICATION_OCTET_STREAM);
     }
     return vmime::make_shared<FileBytesAttachment>(bytes, type, strCharset,
-                                                   vmime::word(Utf8(strName), vmime::charsets::UTF_8));
+                                                   vmime::word(LenientUtf8(strName), vmime::charsets::UTF_8));
 }
 
 // The text in quoted-printable with a hard line break (CRLF) for each of its line ends (CRLF, LF
@@ -124,18 +124,18 @@ std::string MessageIdDomain(const std::string& strAddress)
 vmime::shared_ptr<vmime::message> BuildMessage(const MailContent& content, wxString& strError)
 {
     vmime::messageBuilder builder;
-    const std::string strFrom = Utf8(content.m_strFrom);
+    const std::string strFrom = LenientUtf8(content.m_strFrom);
     builder.setExpeditor(vmime::mailbox(vmime::emailAddress(strFrom)));
     for (const wxString& to : content.m_to)
-        builder.getRecipients().appendAddress(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(Utf8(to))));
+        builder.getRecipients().appendAddress(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(LenientUtf8(to))));
     for (const wxString& cc : content.m_cc)
         builder.getCopyRecipients().appendAddress(
-            vmime::make_shared<vmime::mailbox>(vmime::emailAddress(Utf8(cc))));
-    builder.setSubject(*vmime::text::newFromString(Utf8(content.m_strSubject), vmime::charsets::UTF_8));
+            vmime::make_shared<vmime::mailbox>(vmime::emailAddress(LenientUtf8(cc))));
+    builder.setSubject(*vmime::text::newFromString(LenientUtf8(content.m_strSubject), vmime::charsets::UTF_8));
 
     // Already encoded, so vmime takes it as it is instead of choosing 7bit for ASCII text.
     const auto body = vmime::make_shared<vmime::stringContentHandler>(
-        QuotedPrintableText(Utf8(content.m_strBody)), vmime::encoding(vmime::encodingTypes::QUOTED_PRINTABLE));
+        QuotedPrintableText(LenientUtf8(content.m_strBody)), vmime::encoding(vmime::encodingTypes::QUOTED_PRINTABLE));
     if (content.m_bHtmlBody)
     {
         builder.constructTextPart(vmime::mediaType(vmime::mediaTypes::TEXT, vmime::mediaTypes::TEXT_HTML));

@@ -39,7 +39,7 @@ const char kLogonStep[] = "the logon";
 
 // The step a sent line begins, named by its command; null for a line that is none, which is
 // the logon's answer to a challenge after AUTH (and holds its secrets, so nothing of it is kept).
-const char* StepOf(const std::string& strLine)
+const char* StepBegunBy(const std::string& strLine)
 {
     static const char* const kCommands[] = {"EHLO", "HELO", "STARTTLS", "MAIL", "RCPT", "DATA", "QUIT", "RSET"};
     for (const char* pszCommand : kCommands)
@@ -120,7 +120,7 @@ public:
     void traceSend(const vmime::string& line) override
     {
         // What vmime traces besides commands (its own notes) begins no step, but in the logon.
-        const char* pszStep = StepOf(line);
+        const char* pszStep = StepBegunBy(line);
         if (pszStep || m_state->InStep(kLogonStep))
             m_state->BeginStep(pszStep ? pszStep : kLogonStep);
     }

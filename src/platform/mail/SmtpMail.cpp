@@ -97,7 +97,7 @@ bool OnlyCrlfLineEnds(const std::string& bytes)
     return true;
 }
 
-wxString Where(const SmtpServer& server)
+wxString HostAndPort(const SmtpServer& server)
 {
     return wxString::Format("%s:%d", server.m_strHost, server.m_nPort);
 }
@@ -109,23 +109,23 @@ wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e, co
     using namespace vmime::exceptions;
     if (pszCutStep)
         return wxString::Format("The SMTP server %s kept sending without ending its answer to %s for %g s.",
-                                Where(server), pszCutStep,
+                                HostAndPort(server), pszCutStep,
                                 static_cast<double>(NetworkWaitLimits().m_smtpStep.count()) / 1000.0);
     if (dynamic_cast<const vmime::security::cert::certificateException*>(&e))
-        return wxString::Format("The certificate of the SMTP server %s is not trusted: %s", Where(server),
+        return wxString::Format("The certificate of the SMTP server %s is not trusted: %s", HostAndPort(server),
                                 FromVmime(e.what()));
     if (const auto* cmd = dynamic_cast<const command_error*>(&e))
-        return wxString::Format("The SMTP server %s refused %s: %s", Where(server), FromVmime(cmd->command()),
+        return wxString::Format("The SMTP server %s refused %s: %s", HostAndPort(server), FromVmime(cmd->command()),
                                 FromVmime(cmd->response()));
     if (const auto* auth = dynamic_cast<const authentication_error*>(&e))
     {
         // vmime's text for a refused SASL logon names no reason; the server's last reply does.
         const bool bServerRefused = !strLastReply.empty() && (strLastReply[0] == '4' || strLastReply[0] == '5');
-        return wxString::Format("The SMTP server %s refused the logon: %s", Where(server),
+        return wxString::Format("The SMTP server %s refused the logon: %s", HostAndPort(server),
                                 FromVmime(bServerRefused ? strLastReply : auth->response()));
     }
     if (const auto* greeting = dynamic_cast<const connection_greeting_error*>(&e))
-        return wxString::Format("The SMTP server %s did not greet: %s", Where(server),
+        return wxString::Format("The SMTP server %s did not greet: %s", HostAndPort(server),
                                 FromVmime(greeting->response()));
     if (dynamic_cast<const connection_error*>(&e))
     {
@@ -133,34 +133,34 @@ wxString DescribeFailure(const SmtpServer& server, const vmime::exception& e, co
         const std::string strWhat = e.what();
         const size_t colon = strWhat.find(": ");
         if (strWhat.compare(0, 11, "getaddrinfo") == 0 && colon != std::string::npos)
-            return wxString::Format("The name of the SMTP server %s cannot be looked up: %s", Where(server),
+            return wxString::Format("The name of the SMTP server %s cannot be looked up: %s", HostAndPort(server),
                                     FromVmime(strWhat.substr(colon + 2)));
         // vmime's own detail of a failed connect names the wrong cause (a refused port reads "timed
         // out"); whether a wait ran out is known here.
         if (bTimedOut)
-            return wxString::Format("The SMTP server %s did not take the connection in time.", Where(server));
+            return wxString::Format("The SMTP server %s did not take the connection in time.", HostAndPort(server));
         return wxString::Format("Cannot connect to the SMTP server %s: the connection was refused or the server "
                                 "cannot be reached.",
-                                Where(server));
+                                HostAndPort(server));
     }
     if (dynamic_cast<const operation_timed_out*>(&e))
         return wxString::Format(strLastReply.empty() ? "The SMTP server %s did not answer in time (or its name "
                                                        "could not be looked up in time)."
                                                      : "The SMTP server %s did not answer in time.",
-                                Where(server));
+                                HostAndPort(server));
     // vmime reads a connection the server closed as ENOTCONN, "not connected".
     if (dynamic_cast<const socket_exception*>(&e))
         return std::string(e.what()).compare(0, 8, "ENOTCONN") == 0
-                   ? wxString::Format("The SMTP server %s closed the connection.", Where(server))
-                   : wxString::Format("The connection to the SMTP server %s was lost: %s", Where(server),
+                   ? wxString::Format("The SMTP server %s closed the connection.", HostAndPort(server))
+                   : wxString::Format("The connection to the SMTP server %s was lost: %s", HostAndPort(server),
                                       FromVmime(e.what()));
     if (dynamic_cast<const tls_exception*>(&e))
-        return wxString::Format("The TLS connection to the SMTP server %s failed: %s", Where(server),
+        return wxString::Format("The TLS connection to the SMTP server %s failed: %s", HostAndPort(server),
                                 FromVmime(e.what()));
     wxString text = FromVmime(e.what());
     for (const vmime::exception* other = e.other(); other; other = other->other())
         text += " " + FromVmime(other->what());
-    return wxString::Format("Sending through the SMTP server %s failed: %s", Where(server), text);
+    return wxString::Format("Sending through the SMTP server %s failed: %s", HostAndPort(server), text);
 }
 
 // Why a send may not start; empty when it may.
@@ -173,12 +173,12 @@ wxString RefusedSend(const SmtpServer& server, bool bHasRecipient)
     if (server.m_bAuthenticate && server.m_security == SmtpSecurity::None)
         return wxString::Format(
             "The connection to the SMTP server %s would not be encrypted; the password is not sent in clear.",
-            Where(server));
+            HostAndPort(server));
     if (server.m_bPrivateContent && server.m_security == SmtpSecurity::None)
         return wxString::Format(
             "The connection to the SMTP server %s would not be encrypted; the mail holds passwords and is not sent "
             "in clear.",
-            Where(server));
+            HostAndPort(server));
     if (!bHasRecipient)
         return "The mail has no recipient.";
     return wxString();
@@ -191,11 +191,11 @@ vmime::shared_ptr<vmime::net::transport> ConfiguredTransport(const SmtpServer& s
 {
     const bool bStartTls = server.m_security == SmtpSecurity::StartTls;
     vmime::utility::url url(server.m_security == SmtpSecurity::ImplicitTls ? "smtps" : "smtp",
-                            Utf8(server.m_strHost), server.m_nPort);
+                            LenientUtf8(server.m_strHost), server.m_nPort);
     auto session = vmime::net::session::create();
     vmime::shared_ptr<vmime::net::transport> transport = session->getTransport(
-        url, vmime::make_shared<AccountAuthenticator>(server.m_bAuthenticate ? Utf8(server.m_strUser) : "",
-                                                      server.m_bAuthenticate ? Utf8(server.m_strPassword) : ""));
+        url, vmime::make_shared<AccountAuthenticator>(server.m_bAuthenticate ? LenientUtf8(server.m_strUser) : "",
+                                                      server.m_bAuthenticate ? LenientUtf8(server.m_strPassword) : ""));
     transport->setProperty("connection.tls", bStartTls);
     transport->setProperty("connection.tls.required", bStartTls);
     transport->setProperty("options.need-authentication", server.m_bAuthenticate);
@@ -229,7 +229,7 @@ SmtpResult SendFailure(const SmtpServer& server, const vmime::exception& e, Conn
     const bool bSilent = !state.m_bGreeted && server.m_silentUntil != std::chrono::steady_clock::time_point() &&
                          std::chrono::steady_clock::now() >= server.m_silentUntil;
     const wxString strError = bCancelled ? wxString("The mail was cancelled.")
-                              : bSilent  ? wxString::Format("The SMTP server %s did not answer in time.", Where(server))
+                              : bSilent  ? wxString::Format("The SMTP server %s did not answer in time.", HostAndPort(server))
                                          : DescribeFailure(server, e, strLastReply, state.m_bTimedOut, pszCutStep);
     try
     {
@@ -277,12 +277,12 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
     {
         vmime::mailboxList recipients;
         for (const wxString& recipient : message.m_recipients)
-            recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(Utf8(recipient))));
+            recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(LenientUtf8(recipient))));
         // The CRLF of the last line is the one the end-of-data mark begins with.
         vmime::utility::inputStreamStringAdapter data(bytes, 0, bytes.size() - 2);
         transport = ConfiguredTransport(server, state);
         transport->connect();
-        transport->send(vmime::mailbox(vmime::emailAddress(Utf8(message.m_strFrom))), recipients, data,
+        transport->send(vmime::mailbox(vmime::emailAddress(LenientUtf8(message.m_strFrom))), recipients, data,
                         bytes.size() - 2);
         transport->disconnect();
         return SmtpResult::Sent();
@@ -293,7 +293,7 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
     }
     catch (const std::exception& e)
     {
-        return SmtpResult::Failure(wxString::Format("Sending through the SMTP server %s failed: %s", Where(server),
+        return SmtpResult::Failure(wxString::Format("Sending through the SMTP server %s failed: %s", HostAndPort(server),
                                                     FromVmime(e.what())));
     }
 }

@@ -103,7 +103,7 @@ void InitVmime()
     std::call_once(once, [] { vmime::platform::setHandler<BoundedHostNameHandler>(); });
 }
 
-std::string Utf8(const wxString& text)
+std::string LenientUtf8(const wxString& text)
 {
     std::string out;
     out.reserve(text.length());

@@ -11,7 +11,7 @@ void InitVmime();
 /// A text as UTF-8 for vmime. wxString's own conversion gives up on a whole text for one lone
 /// surrogate (which a damaged settings file can hold); here such a character becomes U+FFFD and
 /// the rest stays.
-std::string Utf8(const wxString& text);
+std::string LenientUtf8(const wxString& text);
 
 /// A text vmime gives (UTF-8) as a wxString.
 wxString FromVmime(const std::string& text);
