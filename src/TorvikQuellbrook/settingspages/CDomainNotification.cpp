@@ -82,8 +82,9 @@ wxString TwoDigits(int n)
 
 CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strDomainFolder,
                                          const wxString& strDomain)
+    // Lower than its content, the page scrolls up and down rather than squeeze Apply to nothing.
     : wxScrolledWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxHSCROLL),
+                       wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxHSCROLL | wxVSCROLL),
       m_strDomainFolder(strDomainFolder), m_strDomain(strDomain),
       m_strInactiveDays(ALERT_DEFAULT_DAYS)
 {
@@ -209,17 +210,28 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
 void CDomainNotification::OnSize(wxSizeEvent& event)
 {
     event.Skip();
+    if (GetClientSize().x != m_nWrappedWidth)
+        FitToWidth();
+}
+
+void CDomainNotification::FitToWidth()
+{
     const int nWidth = GetClientSize().x;
-    if (nWidth <= 0 || nWidth == m_nWrappedWidth || !GetSizer())
+    if (!GetSizer())
         return;
-    m_nWrappedWidth = nWidth;
-    for (auto& [pText, strText] : m_wrapped)
-        pText->SetLabel(strText);
-    // The description first, then the labels only when the fields would not fit beside them whole.
-    m_wrapped.front().first->Wrap(std::max(kLeastFieldWidth, nWidth - 20));
-    if (GetSizer()->CalcMin().x > nWidth)
-        for (size_t i = 1; i < m_wrapped.size(); ++i)
-            m_wrapped[i].first->Wrap(kWrappedLabelWidth);
+    if (nWidth > 0)
+    {
+        m_nWrappedWidth = nWidth;
+        for (auto& [pText, strText] : m_wrapped)
+            pText->SetLabel(strText);
+        // The description first, then the labels only when the fields would not fit beside them whole.
+        m_wrapped.front().first->Wrap(std::max(kLeastFieldWidth, nWidth - 20));
+        if (GetSizer()->CalcMin().x > nWidth)
+            for (size_t i = 1; i < m_wrapped.size(); ++i)
+                m_wrapped[i].first->Wrap(kWrappedLabelWidth);
+    }
+    // Narrower than the content, the page scrolls sideways: its virtual width follows the content.
+    FitInside();
     Layout();
 }
 
@@ -336,7 +348,8 @@ void CDomainNotification::KeepTemplateNamesWhole()
         pChoice->InvalidateBestSize();
         pChoice->SetMinSize(wxSize(std::max(kLeastFieldWidth, pChoice->GetBestSize().x), -1));
     }
-    Layout();
+    // Wider lists may leave the labels no room beside them: whether they wrap is decided anew.
+    FitToWidth();
 }
 
 void CDomainNotification::ListActionTemplates()

@@ -114,8 +114,10 @@ private:
     /// Whether the applied settings let the template go; a refusal has been shown.
     bool MayRemoveTemplate(const wxString& strName, bool bActionTemplate, wxWindow* pList);
     void EnableApply(bool bEnable);
-    /// Wraps the description to the page, and the labels too when the fields would not fit beside them.
     void OnSize(wxSizeEvent& event);
+    /// Wraps the description to the page, and the labels too when the fields would not fit beside
+    /// them; then lays the page out.
+    void FitToWidth();
     /// Focus never scrolls the page away from its start; its bar does.
     bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
 
