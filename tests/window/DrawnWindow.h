@@ -29,6 +29,13 @@ template <typename Condition> bool RunActiveLoopUntil(Condition done, long nMaxM
     return done();
 }
 
+/// Whether the keyboard's focus is inside the window, as GTK has it from the X server.
+inline bool HasTheKeys(wxWindow& window)
+{
+    wxWindow* pFocus = wxWindow::FindFocus();
+    return pFocus && wxGetTopLevelParent(pFocus) == &window;
+}
+
 /// Saves the window's area of the X screen as a PNG under TQB_SCREENSHOT_DIR, when that is set:
 /// pictures of the windows for a reader, not something a test compares.
 inline void ShootWindow(wxTopLevelWindow& window, const std::string& name)

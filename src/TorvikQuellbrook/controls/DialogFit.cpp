@@ -30,13 +30,35 @@ constexpr char GET_WINDOW_SIZE[] = "gtk_window_get_size";
 constexpr char RESIZE_WINDOW[] = "gtk_window_resize";
 constexpr char MOVE_WINDOW[] = "gtk_window_move";
 
-/// As the X server maps the dialog: fitted with its frame, then GTK asks the window manager to
-/// activate it, or without one gives it the X input focus itself.
+/// GTK asks the window manager to activate the window, or without one gives it the X input focus
+/// itself.
+void Present(void* pWidget)
+{
+    if (const WindowPresenter present = GtkCall<WindowPresenter, PRESENT_WINDOW>())
+        present(pWidget);
+}
+
+using WidgetWindowGetter = void* (*)(void* pWidget);
+using WindowFocuser = void (*)(void* pGdkWindow, unsigned int nTime);
+constexpr char GET_WIDGET_WINDOW[] = "gtk_widget_get_window";
+constexpr char FOCUS_WINDOW[] = "gdk_window_focus";
+
+/// As Present, but as of now: GTK dates its request by the last key or click, which the X server
+/// ignores once a drop-down or an inner dialog has taken the focus after that.
+void FocusNow(void* pWidget)
+{
+    const auto widgetWindow = GtkCall<WidgetWindowGetter, GET_WIDGET_WINDOW>();
+    const auto focus = GtkCall<WindowFocuser, FOCUS_WINDOW>();
+    void* pGdkWindow = widgetWindow ? widgetWindow(pWidget) : nullptr;
+    if (pGdkWindow && focus)
+        focus(pGdkWindow, 0); // GDK_CURRENT_TIME
+}
+
+/// As the X server maps the dialog: fitted with its frame, then given the keys.
 extern "C" gboolean DialogMapped(void* pWidget, void*, gpointer pDialog)
 {
     FitMappedWindow(*static_cast<wxTopLevelWindow*>(pDialog));
-    if (const WindowPresenter present = GtkCall<WindowPresenter, PRESENT_WINDOW>())
-        present(pWidget);
+    Present(pWidget);
     return FALSE;
 }
 
@@ -99,6 +121,18 @@ void TakeKeysAsShown(wxTopLevelWindow& dialog)
         else
             event.Skip();
     });
+    // The drop-down held the keys while it was open; once it has gone, the dialog takes them back.
+    dialog.Bind(wxEVT_COMBOBOX_CLOSEUP, [&dialog](wxCommandEvent& event) {
+        event.Skip();
+        dialog.CallAfter([&dialog] { GiveKeysBackToOwner(&dialog); });
+    });
+}
+
+void GiveKeysBackToOwner(wxWindow* pOwner)
+{
+    wxWindow* pTop = pOwner ? wxGetTopLevelParent(pOwner) : nullptr;
+    if (pTop && pTop->IsShown() && pTop->GetHandle())
+        FocusNow(pTop->GetHandle());
 }
 
 wxRect FittedOnOwner(const wxTopLevelWindow& dialog, const wxSize& wanted)
