@@ -29,11 +29,12 @@ template <typename Condition> bool RunActiveLoopUntil(Condition done, long nMaxM
     return done();
 }
 
-/// Whether the keyboard's focus is inside the window, as GTK has it from the X server.
-inline bool HasTheKeys(wxWindow& window)
+/// Whether the keyboard's focus is inside the window, as GTK has it from the X server: the window is
+/// the active one (wxWidgets names a focus it has only asked for as soon as it asks).
+inline bool HasTheKeys(wxTopLevelWindow& window)
 {
     wxWindow* pFocus = wxWindow::FindFocus();
-    return pFocus && wxGetTopLevelParent(pFocus) == &window;
+    return window.IsActive() && pFocus && wxGetTopLevelParent(pFocus) == &window;
 }
 
 /// Saves the window's area of the X screen as a PNG under TQB_SCREENSHOT_DIR, when that is set:
