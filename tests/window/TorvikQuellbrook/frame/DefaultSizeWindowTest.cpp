@@ -184,6 +184,13 @@ protected:
     wxSize m_size;
 };
 
+/// Whether the X server shows the window where wxWidgets has it, with the window manager's frame
+/// when one runs: the window manager has placed it.
+bool PlacedAsWxHasIt(const XFramedWindow& shown, const wxTopLevelWindow& window)
+{
+    return shown.m_bFound && (!WindowManagerRuns() || shown.m_nTop > 0) && shown.Framed() == window.GetScreenRect();
+}
+
 std::string DescribeRect(const wxRect& r)
 {
     return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) + "," +
@@ -489,25 +496,38 @@ TEST_F(DefaultSizeWindowTest, TheReportsEmailDialogOpensCentredOverTheWindow)
     const wxRect area = wxDisplay(0u).GetClientArea();
     const wxPoint away(area.x + std::min(230, area.width - m_size.x), area.y + std::min(140, area.height - m_size.y));
     m_pFrame->Move(away);
-    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == away; }));
+    // Moved once the window manager has placed the window where wxWidgets has it: the X server's
+    // place with its frame, read as a condition, never before.
+    XFramedWindow frameShown;
+    ASSERT_TRUE(PumpUntil([&] {
+        frameShown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+        return m_pFrame->GetScreenPosition() == away && PlacedAsWxHasIt(frameShown, *m_pFrame);
+    })) << frameShown.Describe();
     wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
     ASSERT_NE(nullptr, pPage);
     CEmailAddressRecipient dialog(pPage);
-    wxRect shown;
-    ModalDriver driver([&](wxDialog& shownDialog) {
-        shown = shownDialog.GetScreenRect();
-        shownDialog.EndModal(wxID_CANCEL);
-    },
-                       [](wxDialog& shownDialog) { return shownDialog.IsShownOnScreen(); });
+    XFramedWindow dialogShown;
+    bool bPlaced = false;
+    ModalDriver driver(
+        [&](wxDialog& shownDialog) {
+            bPlaced = RunActiveLoopUntil([&] {
+                dialogShown = FindXWindow("Send report to email");
+                return PlacedAsWxHasIt(dialogShown, shownDialog);
+            });
+            shownDialog.EndModal(wxID_CANCEL);
+        },
+        [](wxDialog& shownDialog) { return shownDialog.IsShownOnScreen(); });
     EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
     EXPECT_TRUE(driver.m_bFound);
-    // Centred over the window the page belongs to.
-    const wxRect frame = m_pFrame->GetScreenRect();
-    EXPECT_TRUE(frame.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    ASSERT_TRUE(bPlaced) << dialogShown.Describe();
+    // Centred over the window the page belongs to, as the X server shows both with their frames.
+    const wxRect frame = frameShown.Framed();
+    const wxRect shown = dialogShown.Framed();
+    EXPECT_TRUE(frame.Contains(shown)) << dialogShown.Describe() << " on " << frameShown.Describe();
     const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
     const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
-    EXPECT_LE(std::abs(centre.x - frameCentre.x), 2) << centre.x << " " << frameCentre.x;
-    EXPECT_LE(std::abs(centre.y - frameCentre.y), 2) << centre.y << " " << frameCentre.y;
+    EXPECT_LE(std::abs(centre.x - frameCentre.x), 2) << dialogShown.Describe() << " on " << frameShown.Describe();
+    EXPECT_LE(std::abs(centre.y - frameCentre.y), 2) << dialogShown.Describe() << " on " << frameShown.Describe();
 }
 
 TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOnTheWindowWithItsButtonsInView)
