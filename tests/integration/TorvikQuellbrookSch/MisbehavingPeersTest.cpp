@@ -110,13 +110,62 @@ TricklingPeer::Part TricklingStartTlsAnswer(milliseconds gap)
     };
 }
 
-/// How a relay passes the server's bytes on: from the client's nth message on (what one read takes:
-/// a TLS client sends each request as one) a byte every gap, or each piece the server sent whole
-/// but the gap after it came.
+/// How a relay passes the server's bytes on: from the client's nth message on a byte every gap, or
+/// each piece the server sent whole but the gap after it came.
 enum class Pace
 {
     ByteByByte,
     Late
+};
+
+/// Counts the client's messages by their framing, never by what one read takes: on a loaded machine
+/// a read may hold two. The first is the plain StartTLS request (one BER element); every one after
+/// it is a TLS record. Takes the whole messages off the front of what the client sent.
+class ClientMessageCount
+{
+public:
+    void Add(const char* pBytes, size_t nBytes)
+    {
+        m_pending.append(pBytes, nBytes);
+        for (size_t nLength; (nLength = WholeMessageLength()) > 0;)
+        {
+            m_pending.erase(0, nLength);
+            ++m_nMessages;
+        }
+    }
+    int Messages() const { return m_nMessages; }
+
+private:
+    size_t WholeMessageLength() const { return m_nMessages == 0 ? BerLength() : TlsRecordLength(); }
+    size_t BerLength() const
+    {
+        if (m_pending.size() < 2)
+            return 0;
+        const auto first = static_cast<unsigned char>(m_pending[1]);
+        size_t nHeader = 2, nBody = first;
+        if (first & 0x80)
+        {
+            const size_t nOctets = first & 0x7f;
+            if (m_pending.size() < 2 + nOctets)
+                return 0;
+            nBody = 0;
+            for (size_t i = 0; i < nOctets; ++i)
+                nBody = nBody << 8 | static_cast<unsigned char>(m_pending[2 + i]);
+            nHeader += nOctets;
+        }
+        return m_pending.size() >= nHeader + nBody ? nHeader + nBody : 0;
+    }
+    size_t TlsRecordLength() const
+    {
+        if (m_pending.size() < 5)
+            return 0;
+        const size_t nBody = static_cast<size_t>(static_cast<unsigned char>(m_pending[3])) << 8 |
+                             static_cast<unsigned char>(m_pending[4]);
+        return m_pending.size() >= 5 + nBody ? 5 + nBody : 0;
+    }
+
+    std::string m_pending;
+    int m_nMessages = 0;
 };
 
 /// A relay to the server that passes the client's bytes on at once, and the server's as the pace says.
@@ -134,7 +183,7 @@ TricklingPeer::Part Relay(const std::string& address, int nPort, Pace pace, int 
                 ::close(server);
             return;
         }
-        int nMessages = 0;
+        ClientMessageCount sent;
         std::string held; // the server's bytes not yet passed on
         std::vector<std::pair<Clock::time_point, size_t>> due; // when the pieces of it go, Late
         auto nextByte = Clock::now();
@@ -153,7 +202,7 @@ TricklingPeer::Part Relay(const std::string& address, int nPort, Pace pace, int 
                     bOpen = false;
                 else if (i == 0)
                 {
-                    ++nMessages;
+                    sent.Add(buf, static_cast<size_t>(n));
                     bOpen = ::send(server, buf, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
                 }
                 else
@@ -162,7 +211,7 @@ TricklingPeer::Part Relay(const std::string& address, int nPort, Pace pace, int 
                     due.emplace_back(Clock::now() + gap, static_cast<size_t>(n));
                 }
             }
-            const bool bPaced = nMessages >= nFromMessage;
+            const bool bPaced = sent.Messages() >= nFromMessage;
             if (pace == Pace::Late)
             {
                 size_t nDue = 0;
@@ -457,8 +506,10 @@ TEST_F(MisbehavingPeersTest, AControllerThatNeverEndsItsAnswerIsCutAndNamedOnce)
             {"a controller that answers StartTLS and trickles its handshake a byte every 0.5 s", true,
              [] { return TricklingHandshake(milliseconds(500)); },
              "the server {server} kept sending without ending its answer to the bind for 12 s"},
+            // The StartTLS request, the hello, the change of cipher, the client's empty certificate and
+            // its Finished come first: the bind is the client's sixth message.
             {"a controller that trickles its answer to the bind a byte every 1 s", true,
-             [] { return Relay(DomainControllerAddress(), 389, Pace::ByteByByte, 4, milliseconds(1000)); },
+             [] { return Relay(DomainControllerAddress(), 389, Pace::ByteByByte, 6, milliseconds(1000)); },
              "the server {server} kept sending without ending its answer to the bind for 12 s"},
         },
         kFifthOfTheWaits);
