@@ -77,6 +77,13 @@ wxComboCtrl* OpenDropDown(wxWindow& window)
     return nullptr;
 }
 
+/// The owner as the X server shows it, with its frame.
+wxRect OwnerRect(const wxWindow& owner)
+{
+    const auto* pTop = dynamic_cast<const wxTopLevelWindow*>(&owner);
+    return pTop ? FramedRectOf(*pTop) : owner.GetScreenRect();
+}
+
 /// The name under which a dialog keeps that it takes its keys already.
 constexpr char TAKES_KEYS[] = "tqb-takes-keys";
 }
@@ -135,6 +142,34 @@ void GiveKeysBackToOwner(wxWindow* pOwner)
         FocusNow(pTop->GetHandle());
 }
 
+namespace
+{
+using TypeGetter = GType (*)();
+constexpr char GET_WIDGET_TYPE[] = "gtk_widget_get_type";
+
+/// Seen for every widget GTK maps while the box runs: the box's window is fitted as it is about to
+/// show, before the window manager places it.
+extern "C" gboolean NativeMapped(GSignalInvocationHint*, guint nValues, const GValue* pValues, gpointer pDialog)
+{
+    auto* pBox = static_cast<wxDialog*>(pDialog);
+    if (nValues > 0 && pBox->GetHandle() && g_value_get_object(&pValues[0]) == static_cast<void*>(pBox->GetHandle()))
+        FitMappedWindow(*pBox);
+    return TRUE; // stays for the next map
+}
+}
+
+int ShowNativeFitted(wxDialog& dialog)
+{
+    const auto widgetType = GtkCall<TypeGetter, GET_WIDGET_TYPE>();
+    const guint nSignal = widgetType ? g_signal_lookup("map", widgetType()) : 0;
+    const gulong nHook = nSignal ? g_signal_add_emission_hook(nSignal, 0, NativeMapped, &dialog, nullptr) : 0;
+    const int nResult = dialog.ShowModal();
+    if (nHook)
+        g_signal_remove_emission_hook(nSignal, nHook);
+    GiveKeysBackToOwner(dialog.GetParent());
+    return nResult;
+}
+
 wxRect FittedOnOwner(const wxTopLevelWindow& dialog, const wxSize& wanted)
 {
     wxWindow* pOwner = dialog.GetParent() ? wxGetTopLevelParent(dialog.GetParent()) : wxTheApp->GetTopWindow();
@@ -143,7 +178,7 @@ wxRect FittedOnOwner(const wxTopLevelWindow& dialog, const wxSize& wanted)
     const int nDisplay = wxDisplay::GetFromWindow(pOwner ? pOwner : &dialog);
     const wxRect area = wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
     const ScreenRect placed = PlaceDialog(wanted.x, wanted.y,
-                                          pOwner ? ToScreenRect(pOwner->GetScreenRect()) : ScreenRect{},
+                                          pOwner ? ToScreenRect(OwnerRect(*pOwner)) : ScreenRect{},
                                           ToScreenRect(area));
     return wxRect(placed.m_nX, placed.m_nY, placed.m_nWidth, placed.m_nHeight);
 }

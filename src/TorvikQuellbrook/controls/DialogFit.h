@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/toplevel.h>
 
+class wxDialog;
+
 /// Gives a dialog about to show the size its content asks for, as far as the work area of the
 /// display it opens on allows, and centres it on the window it belongs to: the main window for a
 /// page's dialog, the opening dialog for one opened from a dialog. GTK and wxWidgets centre a
@@ -27,6 +29,10 @@ void TakeKeysAsShown(wxTopLevelWindow& dialog);
 /// window is still shown: without a window manager nobody else would, and the keys would go wherever
 /// the pointer happens to be.
 void GiveKeysBackToOwner(wxWindow* pOwner);
+
+/// Runs a native dialog (a message box) that makes its window only as it shows: the window is fitted
+/// with its frame as it maps (see FitMappedWindow), and the keys go back to the owner after it.
+int ShowNativeFitted(wxDialog& dialog);
 
 /// A dialog whose ShowModal fits it first (see FitOnOwner), once its content is in, fits it again
 /// with its frame as it maps (see FitMappedWindow), that takes its keys as it opens (see
