@@ -457,8 +457,13 @@ TEST_F(MisbehavingPeersTest, AControllerThatNeverEndsItsAnswerIsCutAndNamedOnce)
             {"a controller that answers StartTLS and trickles its handshake a byte every 0.5 s", true,
              [] { return TricklingHandshake(milliseconds(500)); },
              "the server {server} kept sending without ending its answer to the bind for 12 s"},
+            // From the client's third message on (its StartTLS request, its hello, its handshake's
+            // end): a TLS 1.3 client sends its bind right behind the end of its handshake, often
+            // read as one message with it, so counting the bind as a fourth message of its own
+            // sometimes trickled the read after the bind instead. What the server sends after the
+            // handshake's end is its answer to the bind (its session tickets first).
             {"a controller that trickles its answer to the bind a byte every 1 s", true,
-             [] { return Relay(DomainControllerAddress(), 389, Pace::ByteByByte, 4, milliseconds(1000)); },
+             [] { return Relay(DomainControllerAddress(), 389, Pace::ByteByByte, 3, milliseconds(1000)); },
              "the server {server} kept sending without ending its answer to the bind for 12 s"},
         },
         kFifthOfTheWaits);
