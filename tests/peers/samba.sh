@@ -196,6 +196,28 @@ signal_dc() {
   pid=$(cat "$pidfile")
   holds_pid_file "$pid" "$pidfile" || { peer_log "$1 is not running"; return 1; }
   kill "-$2" -- "-$pid"
+  # kill returns before the signal takes: a loaded machine may not run the controller again for a
+  # while, and a test that reads its state at once would find it neither frozen nor thawed.
+  case $2 in
+    STOP) wait_state "$pid" stopped ;;
+    CONT) wait_state "$pid" running ;;
+  esac
+}
+
+# wait_state PID stopped|running: waits up to 10 s for the process to be in that state.
+wait_state() {
+  local pid=$1 want=$2 stat state
+  for _ in $(seq 100); do
+    read -r stat 2>/dev/null < "/proc/$pid/stat" || return 1
+    state=${stat##*) }
+    state=${state%% *}
+    case $want/$state in
+      stopped/[Tt] | running/[!Tt]) return 0 ;;
+    esac
+    sleep 0.1
+  done
+  peer_log "process $pid is not $want after 10 s"
+  return 1
 }
 
 # dc_state_is DIR STATE: the controller's samba process is stopped (T) or not (anything else). The
