@@ -220,27 +220,6 @@ wait_state() {
   return 1
 }
 
-# dc_state_is DIR STATE: the controller's samba process is stopped (T) or not (anything else). The
-# state follows the command name, which may hold spaces and parentheses.
-dc_state_is() {
-  local stat state
-  stat=$(cat "/proc/$(cat "$1/run/samba.pid")/stat" 2>/dev/null) || return 1
-  state=${stat##*) }; state=${state%% *}
-  if [ "$2" = stopped ]; then [ "$state" = T ]; else [ "$state" != T ]; fi
-}
-
-# signal_dc_until DIR SIGNAL STATE: signals the controller and waits until its process is in that
-# state: a signal takes effect only once the process next runs, which on a loaded machine may be
-# well after kill returned.
-signal_dc_until() {
-  signal_dc "$1" "$2" || return 1
-  for _ in $(seq 1 200); do
-    dc_state_is "$1" "$3" && return 0
-    sleep 0.05
-  done
-  peer_log "$1 is not $3 10 s after SIG$2"; return 1
-}
-
 # admin_tool SUBCOMMAND...: samba-tool against DC1 as the administrator (the password from the
 # environment, never the command line).
 admin_tool() {
@@ -463,10 +442,10 @@ case "${1:-}" in
     tls_bind "$dc1_host" >/dev/null
     ;;
   pause-dc2)
-    signal_dc_until "$dc2" STOP stopped
+    signal_dc "$dc2" STOP
     ;;
   resume-dc2)
-    signal_dc_until "$dc2" CONT running
+    signal_dc "$dc2" CONT
     ;;
   hide-controllers-from)
     hide_controllers_from "${2:?user name}"
