@@ -49,9 +49,8 @@ stop_sample_scheduler() {
   [ -n "$pids" ] || return 0
   # shellcheck disable=SC2086
   kill -TERM $pids 2>/dev/null || true
-  # It ends once its passes have: an alert run still sending its mail finishes first, which on a
-  # loaded machine takes longer than a few seconds.
-  for _ in $(seq 600); do
+  # A stop is obeyed within 10 s, whatever the scheduler is at.
+  for _ in $(seq 100); do
     [ -z "$(sample_schedulers "$1")" ] && return 0
     sleep 0.1
   done

@@ -948,11 +948,13 @@ public:
 
     /// Settles one open record, or keeps it open; always true, so that the reading goes on.
     bool Record(const JournalEntry& entry);
-    /// Ends the settle: the counted notes said, the journal emptied when nothing is left open.
-    JournalReconciliation Finish()
+    /// Ends the settle: the counted notes said, the journal emptied when nothing is left open (a
+    /// stopped settle leaves open what it did not reach).
+    JournalReconciliation Finish(bool bStopped)
     {
         m_notes.Finish();
-        m_journal.EmptyWhenClosed();
+        if (!bStopped)
+            m_journal.EmptyWhenClosed();
         return m_done;
     }
 
@@ -1197,7 +1199,7 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
     wxString strWhy;
     const JournalRead read = ReadOpenJournalRecords(
         strJournalPath, [&](const JournalEntry& entry) { return settle.Record(entry); }, strWhy, stopRequested);
-    JournalReconciliation done = settle.Finish();
+    JournalReconciliation done = settle.Finish(read == JournalRead::Stopped);
     done.m_bDamaged = read == JournalRead::Damaged;
     done.m_bStopped = read == JournalRead::Stopped;
     if (done.m_bDamaged)

@@ -298,7 +298,14 @@ void AlertRun::Run()
     const CSystemClock wallClock;
     JournalReconciliation settled = ReconcileActionJournal(
         strJournal, m_strFolder, m_request.m_strDomainFolder, m_pSessions->For(logon.m_strServer), wallClock,
-        [this](const wxString& strNote) { NoteError(strNote); });
+        [this](const wxString& strNote) { NoteError(strNote); }, &ProgramStopRequested);
+    // Stopped in the settle: the records it did not reach stay open for the next start, which
+    // runs the day.
+    if (settled.m_bStopped)
+    {
+        m_result.m_bDayDone = false;
+        return;
+    }
     m_pJournal = std::make_unique<CActionJournal>(strJournal);
     m_heldResets = std::move(settled.m_heldResets);
     for (const auto& [strGuid, strDN] : settled.m_heldAccounts)

@@ -102,6 +102,30 @@ CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
     m_pAlertRuns.reset();
 }
 
+bool CTorvikQuellbrookSchDlg::EndBy(std::chrono::steady_clock::time_point deadline)
+{
+    m_bStopRequested = true;
+    m_seams.m_timers.Stop(kAlertTimerId);
+    m_seams.m_timers.Stop(kScheduleTimerId);
+    m_pScheduleRuns->Stop();
+    // The worker first: it starts no run once it is asked to stop.
+    const bool bEnded = WaitUntilDown(m_bScheduleRunning, deadline) && WaitUntilDown(m_bSettling, deadline) &&
+                        m_pAlertRuns->WaitForAll(deadline) && m_pScheduleRuns->WaitForAll(deadline);
+    EndAlertRuns(std::chrono::steady_clock::now());
+    if (bEnded)
+        return true;
+    m_pAlertRuns->SayCutOff();
+    m_pScheduleRuns->SayCutOff();
+    return false;
+}
+
+bool CTorvikQuellbrookSchDlg::WaitUntilDown(const std::atomic<bool>& flag, std::chrono::steady_clock::time_point deadline)
+{
+    while (flag && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !flag;
+}
+
 void CTorvikQuellbrookSchDlg::OnInitDialog()
 {
     m_strProgramFolder = GetProgramFolder();

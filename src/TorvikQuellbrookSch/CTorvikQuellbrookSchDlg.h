@@ -58,6 +58,11 @@ public:
 
     /// A timer fired: id 1 the alert pass, id 2 the schedule start; any other id does nothing.
     void OnTimer(int nTimerId);
+    /// The stop: every thread asked to end, and waited for until deadline; the days of the alert
+    /// runs that ended are marked. False when some still run then, each named in its folder's
+    /// error file: the caller ends the program without them, since destroying this object would
+    /// wait for them.
+    [[nodiscard]] bool EndBy(std::chrono::steady_clock::time_point deadline);
 
     const ISchedulerClock& Clock() const { return m_seams.m_clock; }
     bool IsScheduleRunning() const { return m_bScheduleRunning; }
@@ -116,6 +121,8 @@ private:
     void EndAlertRuns(std::chrono::steady_clock::time_point deadline);
     /// Where a domain's engine outcome is taken and its day marked, on the dialog thread.
     void EndAlertRun(const AlertRunState& run);
+    /// Waits until the flag is down or deadline; whether it is down.
+    static bool WaitUntilDown(const std::atomic<bool>& flag, std::chrono::steady_clock::time_point deadline);
     void StartScheduleWorker();
     void ScheduleThreadProc();
 

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -116,6 +117,30 @@ void CDomainRuns::Stop()
         m_bStopped = true;
     }
     m_ended.notify_all();
+}
+
+bool CDomainRuns::WaitForAll(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_ended.wait_until(lock, deadline, [&] {
+        return std::all_of(m_runs.begin(), m_runs.end(), [](const auto& run) { return run.second->m_bDone; });
+    });
+}
+
+void CDomainRuns::SayCutOff()
+{
+    std::vector<std::pair<wxString, wxString>> lines; // folder, line
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto& [strDomain, pRun] : m_runs)
+            if (!pRun->m_bDone && !pRun->m_strFolder.empty())
+                lines.emplace_back(pRun->m_strFolder, "The " + m_strKind + " of \"" + strDomain + "\" started at " +
+                                                          pRun->m_strStarted +
+                                                          " had not ended when the scheduler stopped, and was cut "
+                                                          "off; what it had not finished is not counted as run.");
+    }
+    for (const auto& [strFolder, strLine] : lines)
+        AppendDomainErrorLine(strFolder, strLine);
 }
 
 void CDomainRuns::SayLongRuns()

@@ -50,6 +50,10 @@ public:
     bool WaitFor(const wxString& strDomain, std::chrono::steady_clock::time_point deadline);
     /// Every wait returns at once from now on.
     void Stop();
+    /// Waits until every run has ended, Stop or not, or until deadline; whether they all ended.
+    [[nodiscard]] bool WaitForAll(std::chrono::steady_clock::time_point deadline);
+    /// Names in its folder's error file each run still going, which the program is ending without.
+    void SayCutOff();
     /// Names in its folder's error file, once, each run going for longer than the constructor's
     /// bound; each pass calls it.
     void SayLongRuns();

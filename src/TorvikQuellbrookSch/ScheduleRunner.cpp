@@ -13,6 +13,7 @@
 #include "core/reports/AccountReportSearch.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
 #include "TorvikQuellbrookSch/DomainRuns.h"
+#include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsSession.h"
 #include "platform/text/LeadingNumber.h"
@@ -182,12 +183,9 @@ ScheduledReportsResult CScheduleWork::BuildActionReports(const ActionReportsRequ
     return ::BuildActionReports(request);
 }
 
-void CScheduleWork::SendReportMail(const SchedulerMail& mail, bool bActionReports)
+bool CScheduleWork::SendReportMail(const SchedulerMail& mail, bool bActionReports)
 {
-    if (bActionReports)
-        ::SendActionReportMail(mail);
-    else
-        ::SendReportMail(mail);
+    return bActionReports ? ::SendActionReportMail(mail) : ::SendReportMail(mail);
 }
 
 namespace
@@ -340,6 +338,11 @@ void WipeDomain(DueDomain& domain)
     domain.m_connection.m_account.m_strPassword.clear();
 }
 
+bool StopAsked(const ScheduleRunContext& context)
+{
+    return context.m_stopRequested && context.m_stopRequested();
+}
+
 /// Builds, mails and records each entry of a bound domain.
 void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& domain,
                         const ScheduleRunContext& context)
@@ -364,6 +367,9 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             rows.emplace_back(row, false);
         for (const auto& [row, bOwed] : rows)
         {
+            // Looked for between entries: the rest stay due for the next start.
+            if (StopAsked(context))
+                return;
             // Two entries of one time and type run once.
             if (!bOwed && !context.m_runs.IsScheduleDue(row))
                 continue;
@@ -376,6 +382,13 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
                 bActionReports
                     ? work.BuildActionReports(ActionRequest(schedule, connection, strFolderName, context))
                     : work.BuildAccountReports(AccountRequest(schedule, connection, strFolderName, bSelected, context));
+            // The stop may have cut the directory's answer: such reports are not mailed, and the
+            // entry stays due.
+            if (StopAsked(context))
+            {
+                DeleteScheduledReports(context.m_strProgramFolder, strFolderName);
+                return;
+            }
             SchedulerMail mail;
             mail.m_strProgramFolder = context.m_strProgramFolder;
             mail.m_strReportFolder = strFolderName;
@@ -390,12 +403,15 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             mail.m_bNoBlankReports = schedule.m_bDontSendBlank;
             mail.m_strBlankReports = reports.m_strBlankReports;
             mail.m_notWritten = reports.m_notWritten;
-            work.SendReportMail(mail, bActionReports);
+            const bool bSent = work.SendReportMail(mail, bActionReports);
             mail.m_server.WipePassword();
             // The day it was owed to is gone, its list with it: today's list is not its.
             if (bOwed)
                 continue;
-            // A mail that failed still counts as run: the next pass would only fail again.
+            // A mail the stop cut goes at the next start.
+            if (!bSent && StopAsked(context))
+                return;
+            // A mail that failed otherwise still counts as run: the next pass would only fail again.
             const std::lock_guard<std::mutex> lock(runLogLock);
             context.m_runs.InsertAtTop(row);
             AppendScheduleRunLog(context.m_strRunLogPath, row);
@@ -452,6 +468,12 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     std::vector<wxString> started;
     for (DueDomain& dueDomain : due)
     {
+        // No run starts once the program is being stopped.
+        if (StopAsked(context))
+        {
+            WipeDomain(dueDomain);
+            continue;
+        }
         // A domain that did not bind runs none of its entries; they stay due for the next pass, and
         // those of a day that ended until the bind has an answer: they are named when it fails.
         const BindOutcome bind = binds.Take(dueDomain.m_strName, deadline);

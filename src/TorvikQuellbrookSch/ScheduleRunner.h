@@ -45,8 +45,8 @@ public:
     virtual ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) = 0;
     virtual ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request) = 0;
     /// Sends the mail and keeps its copy; whatever happens, the report folder is removed afterwards.
-    /// bActionReports: the mail of an action-report schedule.
-    virtual void SendReportMail(const SchedulerMail& mail, bool bActionReports) = 0;
+    /// bActionReports: the mail of an action-report schedule. Whether the mail went.
+    virtual bool SendReportMail(const SchedulerMail& mail, bool bActionReports) = 0;
 };
 
 /// The real work: the directory, the builders and the mail manager.
@@ -58,7 +58,7 @@ public:
     ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) override;
     ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request) override;
     /// Through SendReportMail, or SendActionReportMail for the action reports.
-    void SendReportMail(const SchedulerMail& mail, bool bActionReports) override;
+    bool SendReportMail(const SchedulerMail& mail, bool bActionReports) override;
 };
 
 class CScheduleRunner : public IScheduleRunner

@@ -1,5 +1,6 @@
 // Headless program: links wxBase only and needs no display.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -50,6 +51,10 @@ void EndNetworkWaitsOnStop()
     (void)sigaction(SIGTERM, &now, &g_eventLoopTerm);
     (void)sigaction(SIGINT, &now, &g_eventLoopInt);
 }
+
+/// How long a stop waits for the runs to end before the program ends without them; with the pass
+/// the signal may find going, within the 10 s a stop is given.
+constexpr std::chrono::seconds kStopWait(6);
 
 /// The allocator's arenas the scheduler's threads share.
 constexpr int kMallocArenas = 2;
@@ -144,6 +149,8 @@ public:
 
     int OnExit() override
     {
+        if (m_pDlg && !m_pDlg->EndBy(std::chrono::steady_clock::now() + kStopWait))
+            EndWithoutTheRuns();
         m_pDlg.reset();
         m_pTimers.reset();
         return 0;
@@ -151,6 +158,20 @@ public:
 
 private:
     static void OnStopSignal(int) { wxTheApp->ExitMainLoop(); }
+
+    /// A stop is obeyed within moments, whatever the peers or the files do: what still runs is cut
+    /// off as a kill would cut it (the journal holds any change in flight for the next start),
+    /// since the objects it uses cannot be destroyed under it. The locks go first, so that the next
+    /// start is not refused meanwhile.
+    [[noreturn]] void EndWithoutTheRuns()
+    {
+        std::cerr << "TorvikQuellbrookSch: runs still going " << kStopWait.count()
+                  << " s after the stop request were cut off; their error files name them." << std::endl;
+        m_pStatus.reset();
+        m_pPassLock.reset();
+        m_pLock.reset();
+        std::_Exit(0);
+    }
 
     bool EndSurplus(int nExitCode)
     {

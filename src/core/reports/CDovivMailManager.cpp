@@ -56,7 +56,7 @@ int CDovivMailManager::SendMail()
         return -1;
     if (SendMailWithKit() != 0)
         return 0;
-    if (m_bPrivateBody || m_bGivenUp)
+    if (m_bPrivateBody || m_bGivenUp || ProgramStopRequested())
         return -1;
     return SendMailExternal() == 1 ? 0 : -1;
 }
@@ -211,6 +211,12 @@ int CDovivMailManager::SendMailExternal()
 
     if (run.m_bStarted && run.m_nExitCode == MAIL_SENDER_SENT)
         return 1;
+    // Ended by the stop, whatever it said then.
+    if (run.m_bStarted && ProgramStopRequested())
+    {
+        m_strError = "The mail was cancelled.";
+        return 0;
+    }
     if (!run.m_bStarted)
         m_strError = NotTriedReason(strEarlier, run.m_strOutput);
     else if (!run.m_strOutput.empty())

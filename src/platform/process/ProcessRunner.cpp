@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include <csignal>
@@ -73,12 +74,42 @@ void Keep(std::string& kept, const char* data, ssize_t n)
         kept.append(data, std::min(static_cast<size_t>(n), kMaxOutput - kept.size()));
 }
 
+/// How long a child asked to stop has before it is killed.
+constexpr std::chrono::seconds kChildStopGrace(2);
+
+/// Whether the child has ended, left for waitpid to reap.
+bool HasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+/// While this program is being stopped: the child asked to stop, killed when it has not ended
+/// after the grace. True once it has ended: what it left running may hold the pipes open, and is
+/// not waited for.
+bool StopChild(pid_t pid, std::chrono::steady_clock::time_point& stopSent, bool& bKillSent)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (stopSent == std::chrono::steady_clock::time_point())
+    {
+        ::kill(pid, SIGTERM);
+        stopSent = now;
+    }
+    else if (!bKillSent && now - stopSent >= kChildStopGrace)
+    {
+        ::kill(pid, SIGKILL);
+        bKillSent = true;
+    }
+    return HasEnded(pid);
+}
+
 // Reads both pipes to their end at once, so a program that fills one while the other is waited
-// on cannot block. When this program is being stopped the child is asked to stop too, so that it
-// holds up nobody's stop.
+// on cannot block. When this program is being stopped the child is asked to stop too, and killed
+// when it does not, so that it holds up nobody's stop.
 void ReadToEnd(pid_t pid, int fdOut, int fdErr, std::string& out, std::string& err)
 {
-    bool bStopSent = false;
+    std::chrono::steady_clock::time_point stopSent;
+    bool bKillSent = false;
     pollfd fds[2] = {{fdOut, POLLIN, 0}, {fdErr, POLLIN, 0}};
     std::string* kept[2] = {&out, &err};
     char buf[4096];
@@ -94,11 +125,8 @@ void ReadToEnd(pid_t pid, int fdOut, int fdErr, std::string& out, std::string& e
                 continue;
             return;
         }
-        if (!bStopSent && ProgramStopRequested())
-        {
-            ::kill(pid, SIGTERM);
-            bStopSent = true;
-        }
+        if (ProgramStopRequested() && StopChild(pid, stopSent, bKillSent))
+            return;
         if (nReady == 0)
             continue;
         for (int i = 0; i < 2; ++i)

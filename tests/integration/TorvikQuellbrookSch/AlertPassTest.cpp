@@ -67,6 +67,18 @@ protected:
 
     std::string Domain(const std::string& rest) const { return m_root.Path("prog/info/QUELLBROOK/" + rest); }
     std::string AlertLog() const { return m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"); }
+    /// ZETA copied from QUELLBROOK beside it, and a scheduler over the engine started at 14:00.
+    std::unique_ptr<CTorvikQuellbrookSchDlg> StartWithZetaBeside(IAlertEngine& engine)
+    {
+        fs::create_directories(m_root.Path("prog/info/ZETA"));
+        fs::copy(Domain(""), m_root.Path("prog/info/ZETA"),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        m_fakes.m_clock.m_now = CDateTime(2026, 12, 15, 14, 0, 0);
+        auto dlg = std::make_unique<CTorvikQuellbrookSchDlg>(
+            SchedulerSeams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, engine, m_fakes.m_runner});
+        dlg->OnInitDialog();
+        return dlg;
+    }
 
     void WriteConnection(const wxString& password)
     {
@@ -489,6 +501,13 @@ private:
     bool m_bLetGo = false;
     std::vector<wxString> m_runs;
 };
+
+/// Whatever fails in a test, the held run ends before the scheduler waits for it.
+struct LetGoAtEnd
+{
+    HoldingEngine& m_engine;
+    ~LetGoAtEnd() { m_engine.LetGo(); }
+};
 }
 
 // A domain whose run does not end holds up neither the domain after it nor the passes: the pass
@@ -496,20 +515,10 @@ private:
 // has ended.
 TEST_F(AlertPassTest, ARunThatDoesNotEndIsNotStartedAgainAndItsDayIsMarkedWhenItEnds)
 {
-    fs::create_directories(m_root.Path("prog/info/ZETA"));
-    fs::copy(Domain(""), m_root.Path("prog/info/ZETA"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     HoldingEngine engine;
     engine.m_strHeld = "QUELLBROOK";
-    m_fakes.m_clock.m_now = CDateTime(2026, 12, 15, 14, 0, 0);
-    auto dlg = std::make_unique<CTorvikQuellbrookSchDlg>(
-        SchedulerSeams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, engine, m_fakes.m_runner});
-    dlg->OnInitDialog();
-    // Whatever fails below, the run ends before the scheduler waits for it.
-    struct LetGoAtEnd
-    {
-        HoldingEngine& m_engine;
-        ~LetGoAtEnd() { m_engine.LetGo(); }
-    } letGo{engine};
+    const std::unique_ptr<CTorvikQuellbrookSchDlg> dlg = StartWithZetaBeside(engine);
+    const LetGoAtEnd letGo{engine};
 
     // The first pass goes on after its wait; ZETA's run, not held, is marked once it has ended.
     ASSERT_TRUE(PassUntilLogIs(*dlg, 14, 30, 0, {LeBytes("December152026\nZETA\n")}));
@@ -527,5 +536,33 @@ TEST_F(AlertPassTest, ARunThatDoesNotEndIsNotStartedAgainAndItsDayIsMarkedWhenIt
     EXPECT_EQ(engine.Runs().size(), 2u);
     PassAt(*dlg, 14, 33, 0);
     EXPECT_EQ(engine.Runs().size(), 2u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\nQUELLBROOK\n")));
+}
+
+// A stop that a run does not obey in time ends without it: the run is named in its folder's error
+// file and its day stays unmarked, while the day of the run that ended is marked. Once it ends, the
+// stop waits for it and marks its day.
+TEST_F(AlertPassTest, AStopThatARunDoesNotObeyInTimeNamesItAndLeavesItsDay)
+{
+    HoldingEngine engine;
+    engine.m_strHeld = "QUELLBROOK";
+    const std::unique_ptr<CTorvikQuellbrookSchDlg> dlg = StartWithZetaBeside(engine);
+    const LetGoAtEnd letGo{engine};
+    // ZETA's run has ended and its day is marked; QUELLBROOK's is held.
+    ASSERT_TRUE(PassUntilLogIs(*dlg, 14, 30, 0, {LeBytes("December152026\nZETA\n")}) && engine.WaitForRuns(2));
+    const auto stop = std::chrono::steady_clock::now();
+    EXPECT_FALSE(dlg->EndBy(stop + std::chrono::milliseconds(500)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(5));
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\n")));
+    const std::string errors = ReadAllBytes(Domain("error.txt"));
+    EXPECT_NE(errors.find("The alert and actions run of \"QUELLBROOK\" started at "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(" had not ended when the scheduler stopped, and was cut off; what it had not finished is "
+                          "not counted as run.\r\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/info/ZETA/error.txt")), "");
+
+    engine.LetGo();
+    EXPECT_TRUE(dlg->EndBy(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nZETA\nQUELLBROOK\n")));
 }

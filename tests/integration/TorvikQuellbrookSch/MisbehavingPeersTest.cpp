@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -25,6 +26,7 @@
 #include "core/settings/AlertSettingsFile.h"
 #include "core/settings/ConnectionFile.h"
 #include "core/settings/EmailSettingsFile.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
 #include "platform/files/ProgramFolder.h"
 #include "integration/core/reports/ReceivedMail.h"
 #include "support/ChildProcess.h"
@@ -33,6 +35,7 @@
 #include "support/PeerEnv.h"
 #include "support/ScheduleFixture.h"
 #include "support/ScopedMachineKey.h"
+#include "support/SilentPort.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 #include "support/TricklingPeer.h"
@@ -110,13 +113,62 @@ TricklingPeer::Part TricklingStartTlsAnswer(milliseconds gap)
     };
 }
 
-/// How a relay passes the server's bytes on: from the client's nth message on (what one read takes:
-/// a TLS client sends each request as one) a byte every gap, or each piece the server sent whole
-/// but the gap after it came.
+/// How a relay passes the server's bytes on: from the client's nth message on a byte every gap, or
+/// each piece the server sent whole but the gap after it came.
 enum class Pace
 {
     ByteByByte,
     Late
+};
+
+/// Counts the client's messages by their framing, never by what one read takes: on a loaded machine
+/// a read may hold two. The first is the plain StartTLS request (one BER element); every one after
+/// it is a TLS record. Takes the whole messages off the front of what the client sent.
+class ClientMessageCount
+{
+public:
+    void Add(const char* pBytes, size_t nBytes)
+    {
+        m_pending.append(pBytes, nBytes);
+        for (size_t nLength; (nLength = WholeMessageLength()) > 0;)
+        {
+            m_pending.erase(0, nLength);
+            ++m_nMessages;
+        }
+    }
+    int Messages() const { return m_nMessages; }
+
+private:
+    size_t WholeMessageLength() const { return m_nMessages == 0 ? BerLength() : TlsRecordLength(); }
+    size_t BerLength() const
+    {
+        if (m_pending.size() < 2)
+            return 0;
+        const auto first = static_cast<unsigned char>(m_pending[1]);
+        size_t nHeader = 2, nBody = first;
+        if (first & 0x80)
+        {
+            const size_t nOctets = first & 0x7f;
+            if (m_pending.size() < 2 + nOctets)
+                return 0;
+            nBody = 0;
+            for (size_t i = 0; i < nOctets; ++i)
+                nBody = nBody << 8 | static_cast<unsigned char>(m_pending[2 + i]);
+            nHeader += nOctets;
+        }
+        return m_pending.size() >= nHeader + nBody ? nHeader + nBody : 0;
+    }
+    size_t TlsRecordLength() const
+    {
+        if (m_pending.size() < 5)
+            return 0;
+        const size_t nBody = static_cast<size_t>(static_cast<unsigned char>(m_pending[3])) << 8 |
+                             static_cast<unsigned char>(m_pending[4]);
+        return m_pending.size() >= 5 + nBody ? 5 + nBody : 0;
+    }
+
+    std::string m_pending;
+    int m_nMessages = 0;
 };
 
 /// A relay to the server that passes the client's bytes on at once, and the server's as the pace says.
@@ -134,7 +186,7 @@ TricklingPeer::Part Relay(const std::string& address, int nPort, Pace pace, int 
                 ::close(server);
             return;
         }
-        int nMessages = 0;
+        ClientMessageCount sent;
         std::string held; // the server's bytes not yet passed on
         std::vector<std::pair<Clock::time_point, size_t>> due; // when the pieces of it go, Late
         auto nextByte = Clock::now();
@@ -153,7 +205,7 @@ TricklingPeer::Part Relay(const std::string& address, int nPort, Pace pace, int 
                     bOpen = false;
                 else if (i == 0)
                 {
-                    ++nMessages;
+                    sent.Add(buf, static_cast<size_t>(n));
                     bOpen = ::send(server, buf, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
                 }
                 else
@@ -162,7 +214,7 @@ TricklingPeer::Part Relay(const std::string& address, int nPort, Pace pace, int 
                     due.emplace_back(Clock::now() + gap, static_cast<size_t>(n));
                 }
             }
-            const bool bPaced = nMessages >= nFromMessage;
+            const bool bPaced = sent.Messages() >= nFromMessage;
             if (pace == Pace::Late)
             {
                 size_t nDue = 0;
@@ -457,13 +509,10 @@ TEST_F(MisbehavingPeersTest, AControllerThatNeverEndsItsAnswerIsCutAndNamedOnce)
             {"a controller that answers StartTLS and trickles its handshake a byte every 0.5 s", true,
              [] { return TricklingHandshake(milliseconds(500)); },
              "the server {server} kept sending without ending its answer to the bind for 12 s"},
-            // From the client's third message on (its StartTLS request, its hello, its handshake's
-            // end): a TLS 1.3 client sends its bind right behind the end of its handshake, often
-            // read as one message with it, so counting the bind as a fourth message of its own
-            // sometimes trickled the read after the bind instead. What the server sends after the
-            // handshake's end is its answer to the bind (its session tickets first).
+            // The StartTLS request, the hello, the change of cipher, the client's empty certificate and
+            // its Finished come first: the bind is the client's sixth message.
             {"a controller that trickles its answer to the bind a byte every 1 s", true,
-             [] { return Relay(DomainControllerAddress(), 389, Pace::ByteByByte, 3, milliseconds(1000)); },
+             [] { return Relay(DomainControllerAddress(), 389, Pace::ByteByByte, 6, milliseconds(1000)); },
              "the server {server} kept sending without ending its answer to the bind for 12 s"},
         },
         kFifthOfTheWaits);
@@ -624,4 +673,147 @@ TEST_F(MisbehavingPeersTest, AStopDuringTheChangesMakesNoneAfterIt)
     std::this_thread::sleep_for(seconds(2));
     EXPECT_LE(disabled(), nAtSignal + 1);
     EXPECT_LT(disabled(), 4);
+}
+
+namespace
+{
+/// nCount journal records of disabled users that a killed pass left open, of accounts the directory
+/// no longer holds, written here as the journal holds them.
+void PlantJournal(const std::string& journal, int nCount)
+{
+    std::string records;
+    char id[17];
+    for (int i = 0; i < nCount; ++i)
+    {
+        std::snprintf(id, sizeof id, "%016X", i + 1);
+        records += std::string("A\t") + id + "\tdisable\t06_01_2026.txt\tgone" + std::to_string(i) +
+                   "\tuser\tCN=gone" + std::to_string(i) +
+                   ",DC=quellbrook,DC=test\t\tDisable\t06/01/2026,02:00:00\t95\t400\t\t\t\n";
+    }
+    fs::create_directories(fs::path(journal).parent_path());
+    WriteAllBytes(journal, records);
+}
+
+/// A stop while the scheduler is busy with something other than one network wait.
+struct BusyStopCase
+{
+    const char* name;
+    /// Makes the program folder and its peers; what it starts lives until the case ends.
+    std::function<std::shared_ptr<void>()> setUp;
+    /// True once the scheduler is at the work the stop is to cut.
+    std::function<bool()> busy;
+    /// What the files and the peers show after the stop.
+    std::function<void()> afterStop;
+};
+}
+
+// The stop comes while the schedules build their reports, while an alert run settles a large journal
+// left by a killed pass, and while the external mail sender ignores it. Each time the scheduler ends
+// within 10 s; what the stop cut is left for the next start: the reports not mailed are not counted
+// as run, the records not reached stay open, the alert's day stays unmarked.
+TEST_F(MisbehavingPeersTest, AStopWhileTheSchedulerIsBusyEndsItWithinTenSeconds)
+{
+    constexpr int kSchedules = 12;
+    const auto reportName = [](int i) { return "Stop report " + std::to_string(i); };
+    std::shared_ptr<TricklingPeer> relay;
+    std::string journal;
+    uintmax_t nPlanted = 0;
+    const BusyStopCase cases[] = {
+        {"the reports of 12 schedules being built through a controller that answers 1 s late",
+         [&]() -> std::shared_ptr<void> {
+             relay = std::make_shared<TricklingPeer>(
+                 "127.0.0.1", Relay(DomainControllerAddress(), 389, Pace::Late, 0, milliseconds(1000)));
+             const std::string folder = Prog("info/QUELLBROOK");
+             MakeScheduleDomain(folder, "QUELLBROOK",
+                                {W(relay->Server()), RealDomain().m_strUser, RealDomain().m_strPassword},
+                                TestMailServer());
+             for (int i = 0; i < kSchedules; ++i)
+                 WriteSchedule(folder, InactiveSchedule(W(reportName(i)), {"Daily;-;00:00;01/01/2024;-"}));
+             return relay;
+         },
+         // The bind of the schedule pass, then the first report's own.
+         [&] { return relay->Connections() >= 2; },
+         [&] {
+             EXPECT_EQ(Count(Errors("QUELLBROOK"), "was not sent"), 0u) << Errors("QUELLBROOK");
+             const std::string ran = ReadAllBytes(Prog("TempData/TQBK Backup/ZMRKSchlogfile"));
+             const size_t nRan = Count(ran, LeBytes("Stop report "));
+             // A report whose mail went before the signal counts as run; none after it.
+             EXPECT_LE(nRan, 1u) << ran;
+             EXPECT_EQ(m_store.Messages().size(), nRan);
+             // The next start, with the controller answering at once, mails every report once.
+             MakeScheduleDomain(Prog("info/QUELLBROOK"), "QUELLBROOK", RealDomain(), TestMailServer());
+             Start({});
+             EXPECT_TRUE(WaitUntil([&] { return m_store.Messages().size() >= kSchedules; }, seconds(150)))
+                 << Errors("QUELLBROOK") << Diagnostics();
+             for (int i = 0; i < kSchedules; ++i)
+             {
+                 size_t nMails = 0;
+                 for (const SmtpStoredMessage& message : m_store.Messages())
+                     nMails += ReadReceivedMail(message.raw).subject == reportName(i);
+                 EXPECT_EQ(nMails, 1u) << reportName(i);
+             }
+         }},
+        {"an alert run settling 300000 records a killed pass left in the journal",
+         [&]() -> std::shared_ptr<void> {
+             // A silent controller's domain, first in the folder, holds the start-up settle, so
+             // that the alert run settles the journal itself.
+             auto quiet = std::make_shared<SilentPort>("127.0.0.65");
+             MakeScheduleDomain(Prog("info/AQUIET"), "AQUIET", {W(quiet->Server()), "AQUIET\\admin", "S3cret!"},
+                                TestMailServer());
+             JournalEntry entry;
+             entry.m_strDayFile = "12_14_2026.txt";
+             entry.m_record = {"quiet", "user", "CN=quiet,DC=aquiet", wxString(), "Disable", "12/14/2026,14:30:00",
+                               "Never logon", "6"};
+             EXPECT_TRUE(CActionJournal(ActionJournalPath(W(Prog("")), "AQUIET")).Begin(entry));
+             MakeDueDomain("QUELLBROOK", RealDomain(), TestMailServer());
+             journal = ActionJournalPath(W(Prog("")), "QUELLBROOK").utf8_string();
+             PlantJournal(journal, 300000);
+             nPlanted = fs::file_size(journal);
+             return quiet;
+         },
+         // Its close lines are being written.
+         [&] { return fs::file_size(journal) > nPlanted; },
+         [&] {
+             EXPECT_GT(OpenJournalEntries(ReadAllBytes(journal)).size(), 0u) << "the rest stays open";
+             EXPECT_FALSE(AlertDayMarked("QUELLBROOK"));
+             EXPECT_EQ(m_store.Messages().size(), 0u);
+             // A record whose read the stop cut stays open, said once; those not reached, without a word.
+             EXPECT_LE(Count(Errors("QUELLBROOK"), "cannot be read from the directory now (the scheduler was stopping"),
+                       1u)
+                 << Errors("QUELLBROOK");
+         }},
+        {"the alert mail handed to an external sender that ignores the stop",
+         [&]() -> std::shared_ptr<void> {
+             // Nothing listens there: the scheduler's own transports fail at once.
+             MakeDueDomain("QUELLBROOK", RealDomain(), MailServer("127.0.0.66", "1"));
+             WriteAllBytes(Prog("QBK_MailSender"), "#!/bin/sh\ntrap '' TERM\n: >\"" + m_root.Path("sender-started") +
+                                                       "\"\nexec sleep 120\n");
+             fs::permissions(Prog("QBK_MailSender"), fs::perms::owner_all);
+             return nullptr;
+         },
+         [&] { return fs::exists(m_root.Path("sender-started")); },
+         [&] {
+             EXPECT_FALSE(AlertDayMarked("QUELLBROOK"));
+             EXPECT_EQ(Count(Errors("QUELLBROOK"), "was not sent: The mail was cancelled."), 1u)
+                 << Errors("QUELLBROOK");
+         }},
+    };
+    for (const BusyStopCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Clean();
+        fs::remove(m_root.Path("sender-started"));
+        fs::copy_file(TQB_MAIL_SENDER_BINARY, Prog("QBK_MailSender"), fs::copy_options::overwrite_existing);
+        const std::shared_ptr<void> peers = c.setUp();
+        Start({});
+        ASSERT_TRUE(WaitUntil(c.busy, seconds(120))) << Errors("QUELLBROOK") << Diagnostics();
+        int nStatus = 0;
+        const double stopSeconds = StopTimed(nStatus);
+        std::cout << c.name << ": stopped after " << stopSeconds << " s" << std::endl;
+        EXPECT_EQ(nStatus, 0);
+        EXPECT_LT(stopSeconds, 10.0);
+        Stop();
+        c.afterStop();
+        Stop();
+    }
 }

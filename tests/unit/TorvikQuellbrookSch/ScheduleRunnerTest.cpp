@@ -1,6 +1,9 @@
 // The schedule runner over a simulated year with the clock seam: which entries run on which days
 // and times, once a day, across restarts; what it hands the builders and the mail.
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -44,6 +47,7 @@ public:
     ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) override
     {
         m_requests.push_back(request);
+        m_onBuild();
         ScheduledReportsResult result;
         result.m_paths = {{}, {}, {"a.CSV"}};
         result.m_strBlankReports = "Never Logged On Accounts Report,";
@@ -58,14 +62,17 @@ public:
         result.m_notWritten = {"Account Moved Report.CSV"};
         return result;
     }
-    void SendReportMail(const SchedulerMail& mail, bool bActionReports) override
+    bool SendReportMail(const SchedulerMail& mail, bool bActionReports) override
     {
         m_runs.push_back(m_clock.Now().Format("%m/%d/%Y %H:%M:%S ") + mail.m_strCopyName);
         m_mails.push_back(mail);
         m_actionMails.push_back(bActionReports);
+        return m_onMail();
     }
 
     const ISchedulerClock& m_clock;
+    std::function<void()> m_onBuild = [] {};
+    std::function<bool()> m_onMail = [] { return true; }; ///< whether the mail went
     bool m_bBinds = true;
     std::mutex m_bindLock;
     std::vector<DomainAccount> m_binds;
@@ -653,4 +660,35 @@ TEST_F(ScheduleRunnerTest, AStalledCopyOfADomainFolderHoldsUpNeitherTheRealFolde
     }
     EXPECT_EQ(folders, (std::set<wxString>{"AHELD", "CORP"}));
     m_dlg.reset();
+}
+
+// A stop asked while an entry's reports are built, or while their mail goes and does not get
+// through, leaves that entry and the one after it due for the next start: nothing more is built,
+// mailed or counted as run.
+TEST_F(ScheduleRunnerTest, AStopDuringTheReportsOrTheirMailLeavesTheEntriesDue)
+{
+    WriteSchedule(Domain(), InactiveSchedule("First", {"Daily;-;09:00;12/01/2024;-"}));
+    WriteSchedule(Domain(), InactiveSchedule("Second", {"Daily;-;09:00;12/01/2024;-"}));
+    for (const bool bWhileMailing : {false, true})
+    {
+        SCOPED_TRACE(bWhileMailing ? "while mailing" : "while building");
+        std::atomic<bool> bStop{false};
+        RecordingWork work(m_fakes.m_clock);
+        work.m_onBuild = [&] { bStop = !bWhileMailing; };
+        work.m_onMail = [&] {
+            bStop = true;
+            return false;
+        };
+        CScheduleRunner runner(work);
+        CScheduleRunList runs;
+        CSchedulerNotes notes;
+        const std::string runLog = m_root.Path(bWhileMailing ? "mailing.log" : "building.log");
+        m_fakes.m_clock.m_now = {2026, 12, 15, 9, 0, 30};
+        runner.RunSchedules({m_fakes.m_clock, wxString(m_root.Path("prog/")), runs, wxString(runLog), notes,
+                             [&] { return bStop.load(); }});
+        EXPECT_EQ(work.m_requests.size(), 1u);
+        EXPECT_EQ(work.m_mails.size(), bWhileMailing ? 1u : 0u);
+        EXPECT_TRUE(runs.Rows().empty());
+        EXPECT_FALSE(std::filesystem::exists(runLog));
+    }
 }
