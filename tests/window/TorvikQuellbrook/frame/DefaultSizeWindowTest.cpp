@@ -668,8 +668,8 @@ TEST_F(DefaultSizeWindowTest, DISABLED_OnTheScreenEveryControlOfEveryPageIsInRea
                     continue;
                 // A window that scrolls its own content (the report grid with its search row, a
                 // list) is reached whole, its bars with it.
-                if (wxDynamicCast(pChild, wxButton) || wxDynamicCast(pChild, wxChoice) ||
-                    wxDynamicCast(pChild, wxCheckBox) || wxDynamicCast(pChild, wxTextCtrl) ||
+                if (dynamic_cast<wxButton*>(pChild) || dynamic_cast<wxChoice*>(pChild) ||
+                    dynamic_cast<wxCheckBox*>(pChild) || dynamic_cast<wxTextCtrl*>(pChild) ||
                     dynamic_cast<wxScrollHelperBase*>(pChild) || dynamic_cast<CBCGPReportCtrlEx1*>(pChild))
                     controls.push_back(pChild);
                 else
@@ -690,7 +690,7 @@ TEST_F(DefaultSizeWindowTest, DISABLED_OnTheScreenEveryControlOfEveryPageIsInRea
                 << Describe(pControl) << " on page " << DescribeRect(pPage->GetScreenRect()) << " showing "
                 << pPage->GetClientSize().x << "x" << pPage->GetClientSize().y << " of "
                 << pPage->GetVirtualSize().x << "x" << pPage->GetVirtualSize().y;
-            if (auto* pChoice = wxDynamicCast(pControl, wxChoice))
+            if (auto* pChoice = dynamic_cast<wxChoice*>(pControl))
             {
                 EXPECT_GE(pChoice->GetSize().x, pChoice->GetBestSize().x) << Describe(pChoice);
             }
