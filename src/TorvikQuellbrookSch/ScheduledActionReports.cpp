@@ -12,6 +12,7 @@
 #include "TorvikQuellbrookSch/CReportResultTable.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/files/NativePath.h"
+#include "platform/files/WalkedFile.h"
 #include "platform/text/LeadingNumber.h"
 
 namespace

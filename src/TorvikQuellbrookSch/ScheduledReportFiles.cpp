@@ -3,7 +3,9 @@
 #include "core/reports/CReportTable.h"
 #include "core/settings/DomainFolder.h"
 #include "core/settings/ScheduleFile.h"
+#include "platform/files/FileWrite.h"
 #include "platform/files/FolderTree.h"
+#include "platform/files/WalkedFile.h"
 
 namespace
 {

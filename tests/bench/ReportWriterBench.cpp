@@ -6,7 +6,7 @@
 // Usage: tqb_report_bench [rows ...]   (default 1000 10000 50000)
 #include "core/reports/CReportTable.h"
 #include "core/reports/ReportFiles.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileRead.h"
 #include "platform/files/ReportFile.h"
 
 #include <algorithm>

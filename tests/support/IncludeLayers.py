@@ -4,7 +4,8 @@
   IncludeLayers.py [--root SRC] figures   levels, arrows between folders, arrows up, circles (it reads the
                                           earlier layout's folders too, to compare)
   IncludeLayers.py [--root SRC] check     fails when a file includes a higher layer, a program includes
-                                          another program, a folder has no layer, or folders form a loop
+                                          another program, a folder has no layer, folders form a loop, or
+                                          files of one headless folder (platform/, core/) form a loop
 
 Layers, lowest first: platform/, then core/ (directory, settings, reports in that order), then the
 programs. Within the main program: controls, pickers, settings pages, report pages, then the frame.
@@ -30,6 +31,9 @@ EARLIER_RANKS = [
     ("TorvikQuellbrook/directory", 10), ("TorvikQuellbrook/settings", 11),
     ("TorvikQuellbrook/reports", 12), ("TorvikQuellbrook/shell", 13),
 ]
+# Folders whose files must include each other one way too (a file and its header count as one): the
+# headless layers. The window folders are left out, where a sheet and its pages know each other.
+FILE_ORDERED = ["platform", "core"]
 PROGRAMS = ["TorvikQuellbrookSch", "TorvikQBKHelper", "QBK_MailSender", "TorvikQuellbrook"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -51,8 +55,10 @@ def program(folder):
 
 
 def read_graph(root):
-    """Arrows between folders, each with the first file include that makes it."""
+    """Arrows between folders, each with the first file include that makes it, and arrows between the
+    files of one folder (by name without its extension, so that X.h and X.cpp are one)."""
     arrows = {}
+    file_arrows = {}
     folders = set()
     for dirpath, _, files in os.walk(root):
         for name in sorted(files):
@@ -70,11 +76,28 @@ def read_graph(root):
                         target = os.path.normpath(os.path.join(base, m.group(1)))
                         if os.path.isfile(target):
                             to = os.path.relpath(os.path.dirname(target), root).replace(os.sep, "/")
+                            why = "%s includes %s" % (os.path.relpath(path, root), os.path.relpath(target, root))
                             if to != folder:
-                                arrows.setdefault((folder, to), "%s includes %s" % (
-                                    os.path.relpath(path, root), os.path.relpath(target, root)))
+                                arrows.setdefault((folder, to), why)
+                            else:
+                                unit = unit_of(os.path.relpath(path, root))
+                                target_unit = unit_of(os.path.relpath(target, root))
+                                if unit != target_unit:
+                                    file_arrows.setdefault((unit, target_unit), why)
                             break
-    return folders, arrows
+    return folders, arrows, file_arrows
+
+
+def unit_of(relative):
+    return os.path.splitext(relative)[0].replace(os.sep, "/")
+
+
+def file_circles(file_arrows):
+    """Groups of two or more files of one headless folder that reach each other."""
+    ordered = {(a, b): why for (a, b), why in file_arrows.items()
+               if any(a == p or a.startswith(p + "/") for p in FILE_ORDERED)}
+    units = {u for pair in ordered for u in pair}
+    return [g for g in circles(units, ordered) if len(g) > 1], ordered
 
 
 def circles(folders, arrows):
@@ -151,18 +174,23 @@ def main():
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", "..", "src"))
     parser.add_argument("mode", choices=["figures", "check"])
     args = parser.parse_args()
-    folders, arrows = read_graph(args.root)
+    folders, arrows, file_arrows = read_graph(args.root)
     groups = circles(folders, arrows)
     loops = [g for g in groups if len(g) > 1]
+    file_loops, ordered = file_circles(file_arrows)
     ranks = RANKS + EARLIER_RANKS if args.mode == "figures" else RANKS
     found = faults(folders, arrows, ranks)
     for g in loops:
         found.append("circle: " + " <-> ".join(g) + " (" + "; ".join(
             why for (a, b), why in sorted(arrows.items()) if a in g and b in g) + ")")
+    for g in file_loops:
+        found.append("file circle: " + " <-> ".join(g) + " (" + "; ".join(
+            why for (a, b), why in sorted(ordered.items()) if a in g and b in g) + ")")
     ups = [f for f in found if f.startswith(("up:", "across programs:"))]
     if args.mode == "figures":
-        print("folders %d, levels %d, arrows between folders %d, arrows up %d, circles across folders %d"
-              % (len(folders), levels(groups, arrows), len(arrows), len(ups), len(loops)))
+        print("folders %d, levels %d, arrows between folders %d, arrows up %d, circles across folders %d, "
+              "file circles in headless folders %d"
+              % (len(folders), levels(groups, arrows), len(arrows), len(ups), len(loops), len(file_loops)))
         for line in found:
             print("  " + line)
         return 0
@@ -170,7 +198,8 @@ def main():
         print(line)
     if found:
         return 1
-    print("%d folders, %d arrows between them, all downwards, no circle" % (len(folders), len(arrows)))
+    print("%d folders, %d arrows between them, all downwards, no circle; no circle of files in %s"
+          % (len(folders), len(arrows), ", ".join(p + "/" for p in FILE_ORDERED)))
     return 0
 
 

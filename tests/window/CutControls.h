@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/statbox.h>
 #include <wx/window.h>
@@ -42,4 +43,14 @@ inline std::vector<std::string> CutControls(wxWindow& top)
         }
     }
     return cut;
+}
+
+/// How wide the list must be to show its longest item whole: the width the same items ask for in a
+/// list made at its own size (a size given when a list is made counts in its best size).
+inline int ItemsNeedWidth(wxChoice& choice)
+{
+    auto* pFree = new wxChoice(choice.GetParent(), wxID_ANY, wxPoint(-1000, -1000), wxDefaultSize, choice.GetStrings());
+    const int nNeed = pFree->GetBestSize().x;
+    pFree->Destroy();
+    return nNeed;
 }

@@ -73,6 +73,14 @@ template <typename Condition> bool RunActiveLoopUntil(Condition done, long nMaxM
     return done();
 }
 
+/// Whether the keyboard's focus is inside the window, as GTK has it from the X server: the window is
+/// the active one (wxWidgets names a focus it has only asked for as soon as it asks).
+inline bool HasTheKeys(wxTopLevelWindow& window)
+{
+    wxWindow* pFocus = wxWindow::FindFocus();
+    return window.IsActive() && pFocus && wxGetTopLevelParent(pFocus) == &window;
+}
+
 /// Saves the window's area of the X screen as a PNG under TQB_SCREENSHOT_DIR, when that is set:
 /// pictures of the windows for a reader, not something a test compares.
 inline void ShootWindow(wxTopLevelWindow& window, const std::string& name)

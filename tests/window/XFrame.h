@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/gdicmn.h>
 
@@ -42,10 +43,10 @@ struct XFramedWindow
     }
 };
 
-/// The shown window of that title (the first xwininfo lists that is mapped).
-inline XFramedWindow FindXWindow(const std::string& strTitle)
+/// The shown windows of that title, as xwininfo lists them.
+inline std::vector<XFramedWindow> FindXWindows(const std::string& strTitle)
 {
-    XFramedWindow found;
+    std::vector<XFramedWindow> shown;
     std::istringstream tree(CommandOutput("xwininfo -root -tree 2>/dev/null"));
     for (std::string strLine; std::getline(tree, strLine);)
     {
@@ -62,6 +63,7 @@ inline XFramedWindow FindXWindow(const std::string& strTitle)
             const size_t nAt = strInfo.find(strKey);
             return nAt == std::string::npos ? 0 : std::stoi(strInfo.substr(nAt + strKey.size()));
         };
+        XFramedWindow found;
         found.m_bFound = true;
         found.m_client = wxRect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"),
                                 value("Height:"));
@@ -70,9 +72,16 @@ inline XFramedWindow FindXWindow(const std::string& strTitle)
         if (nEquals != std::string::npos)
             std::sscanf(strExtents.c_str() + nEquals + 3, "%d, %d, %d, %d", &found.m_nLeft, &found.m_nRight,
                         &found.m_nTop, &found.m_nBottom);
-        return found;
+        shown.push_back(found);
     }
-    return found;
+    return shown;
+}
+
+/// The shown window of that title (the first xwininfo lists that is mapped).
+inline XFramedWindow FindXWindow(const std::string& strTitle)
+{
+    const std::vector<XFramedWindow> shown = FindXWindows(strTitle);
+    return shown.empty() ? XFramedWindow() : shown.front();
 }
 
 /// The screen's work area as the window manager sets it (_NET_WORKAREA), else the whole screen.

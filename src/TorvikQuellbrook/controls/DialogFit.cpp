@@ -30,13 +30,35 @@ constexpr char GET_WINDOW_SIZE[] = "gtk_window_get_size";
 constexpr char RESIZE_WINDOW[] = "gtk_window_resize";
 constexpr char MOVE_WINDOW[] = "gtk_window_move";
 
-/// As the X server maps the dialog: fitted with its frame, then GTK asks the window manager to
-/// activate it, or without one gives it the X input focus itself.
+/// GTK asks the window manager to activate the window, or without one gives it the X input focus
+/// itself.
+void Present(void* pWidget)
+{
+    if (const WindowPresenter present = GtkCall<WindowPresenter, PRESENT_WINDOW>())
+        present(pWidget);
+}
+
+using WidgetWindowGetter = void* (*)(void* pWidget);
+using WindowFocuser = void (*)(void* pGdkWindow, unsigned int nTime);
+constexpr char GET_WIDGET_WINDOW[] = "gtk_widget_get_window";
+constexpr char FOCUS_WINDOW[] = "gdk_window_focus";
+
+/// As Present, but as of now: GTK dates its request by the last key or click, which the X server
+/// ignores once a drop-down or an inner dialog has taken the focus after that.
+void FocusNow(void* pWidget)
+{
+    const auto widgetWindow = GtkCall<WidgetWindowGetter, GET_WIDGET_WINDOW>();
+    const auto focus = GtkCall<WindowFocuser, FOCUS_WINDOW>();
+    void* pGdkWindow = widgetWindow ? widgetWindow(pWidget) : nullptr;
+    if (pGdkWindow && focus)
+        focus(pGdkWindow, 0); // GDK_CURRENT_TIME
+}
+
+/// As the X server maps the dialog: fitted with its frame, then given the keys.
 extern "C" gboolean DialogMapped(void* pWidget, void*, gpointer pDialog)
 {
     FitMappedWindow(*static_cast<wxTopLevelWindow*>(pDialog));
-    if (const WindowPresenter present = GtkCall<WindowPresenter, PRESENT_WINDOW>())
-        present(pWidget);
+    Present(pWidget);
     return FALSE;
 }
 
@@ -53,6 +75,13 @@ wxComboCtrl* OpenDropDown(wxWindow& window)
             return pInner;
     }
     return nullptr;
+}
+
+/// The owner as the X server shows it, with its frame.
+wxRect OwnerRect(const wxWindow& owner)
+{
+    const auto* pTop = dynamic_cast<const wxTopLevelWindow*>(&owner);
+    return pTop ? FramedRectOf(*pTop) : owner.GetScreenRect();
 }
 
 /// The name under which a dialog keeps that it takes its keys already.
@@ -99,6 +128,46 @@ void TakeKeysAsShown(wxTopLevelWindow& dialog)
         else
             event.Skip();
     });
+    // The drop-down held the keys while it was open; once it has gone, the dialog takes them back.
+    dialog.Bind(wxEVT_COMBOBOX_CLOSEUP, [&dialog](wxCommandEvent& event) {
+        event.Skip();
+        dialog.CallAfter([&dialog] { GiveKeysBackToOwner(&dialog); });
+    });
+}
+
+void GiveKeysBackToOwner(wxWindow* pOwner)
+{
+    wxWindow* pTop = pOwner ? wxGetTopLevelParent(pOwner) : nullptr;
+    if (pTop && pTop->IsShown() && pTop->GetHandle())
+        FocusNow(pTop->GetHandle());
+}
+
+namespace
+{
+using TypeGetter = GType (*)();
+constexpr char GET_WIDGET_TYPE[] = "gtk_widget_get_type";
+
+/// Seen for every widget GTK maps while the box runs: the box's window is fitted as it is about to
+/// show, before the window manager places it.
+extern "C" gboolean NativeMapped(GSignalInvocationHint*, guint nValues, const GValue* pValues, gpointer pDialog)
+{
+    auto* pBox = static_cast<wxDialog*>(pDialog);
+    if (nValues > 0 && pBox->GetHandle() && g_value_get_object(&pValues[0]) == static_cast<void*>(pBox->GetHandle()))
+        FitMappedWindow(*pBox);
+    return TRUE; // stays for the next map
+}
+}
+
+int ShowNativeFitted(wxDialog& dialog)
+{
+    const auto widgetType = GtkCall<TypeGetter, GET_WIDGET_TYPE>();
+    const guint nSignal = widgetType ? g_signal_lookup("map", widgetType()) : 0;
+    const gulong nHook = nSignal ? g_signal_add_emission_hook(nSignal, 0, NativeMapped, &dialog, nullptr) : 0;
+    const int nResult = dialog.ShowModal();
+    if (nHook)
+        g_signal_remove_emission_hook(nSignal, nHook);
+    GiveKeysBackToOwner(dialog.GetParent());
+    return nResult;
 }
 
 wxRect FittedOnOwner(const wxTopLevelWindow& dialog, const wxSize& wanted)
@@ -109,7 +178,7 @@ wxRect FittedOnOwner(const wxTopLevelWindow& dialog, const wxSize& wanted)
     const int nDisplay = wxDisplay::GetFromWindow(pOwner ? pOwner : &dialog);
     const wxRect area = wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
     const ScreenRect placed = PlaceDialog(wanted.x, wanted.y,
-                                          pOwner ? ToScreenRect(pOwner->GetScreenRect()) : ScreenRect{},
+                                          pOwner ? ToScreenRect(OwnerRect(*pOwner)) : ScreenRect{},
                                           ToScreenRect(area));
     return wxRect(placed.m_nX, placed.m_nY, placed.m_nWidth, placed.m_nHeight);
 }

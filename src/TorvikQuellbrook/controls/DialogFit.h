@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/toplevel.h>
 
+class wxDialog;
+
 /// Gives a dialog about to show the size its content asks for, as far as the work area of the
 /// display it opens on allows, and centres it on the window it belongs to: the main window for a
 /// page's dialog, the opening dialog for one opened from a dialog. GTK and wxWidgets centre a
@@ -18,13 +20,23 @@ void FitOnOwner(wxTopLevelWindow& dialog);
 void FitMappedWindow(wxTopLevelWindow& window);
 
 /// Makes the dialog take the keyboard as it appears, window manager or not (without one, the keys
-/// go wherever the pointer happens to be), and makes Escape close only what is innermost: a drop-down
-/// of the dialog's that is open (a date picker's calendar, say) closes, not the dialog. Once per dialog.
+/// go wherever the pointer happens to be), and again as a drop-down of its closes; and makes Escape
+/// close only what is innermost: a drop-down of the dialog's that is open (a date picker's calendar,
+/// say) closes, not the dialog. Once per dialog.
 void TakeKeysAsShown(wxTopLevelWindow& dialog);
 
+/// Gives the keyboard back to the window a dialog or box that has just closed belonged to, when that
+/// window is still shown: without a window manager nobody else would, and the keys would go wherever
+/// the pointer happens to be.
+void GiveKeysBackToOwner(wxWindow* pOwner);
+
+/// Runs a native dialog (a message box) that makes its window only as it shows: the window is fitted
+/// with its frame as it maps (see FitMappedWindow), and the keys go back to the owner after it.
+int ShowNativeFitted(wxDialog& dialog);
+
 /// A dialog whose ShowModal fits it first (see FitOnOwner), once its content is in, fits it again
-/// with its frame as it maps (see FitMappedWindow), and that takes its keys as it opens (see
-/// TakeKeysAsShown).
+/// with its frame as it maps (see FitMappedWindow), that takes its keys as it opens (see
+/// TakeKeysAsShown) and gives them back to its owner as it closes.
 template <class Base> class FittedDialog : public Base
 {
 public:
@@ -34,6 +46,8 @@ public:
     {
         FitOnOwner(*this);
         TakeKeysAsShown(*this);
-        return Base::ShowModal();
+        const int nResult = Base::ShowModal();
+        GiveKeysBackToOwner(this->GetParent());
+        return nResult;
     }
 };

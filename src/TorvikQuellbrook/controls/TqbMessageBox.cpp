@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 
+#include "TorvikQuellbrook/controls/DialogFit.h"
 #include "core/reports/ProductInfo.h"
 
 namespace
@@ -28,7 +29,8 @@ int ShowBox(const MessageBoxCall& call, wxWindow* pOwner)
         return nAnswer;
     }
     wxMessageDialog dialog(pOwner, call.m_strText, call.m_strCaption, call.m_nStyle);
-    return dialog.ShowModal();
+    // Centred on its owner with the window manager's frame counted, as the program's dialogs are.
+    return ShowNativeFitted(dialog);
 }
 }
 

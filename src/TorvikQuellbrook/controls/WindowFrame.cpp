@@ -68,3 +68,15 @@ FrameExtents FrameExtentsOf(const wxTopLevelWindow& window)
     extents.m_nBottom = std::max(0, outer.height - height(pGdkWindow) - extents.m_nTop);
     return extents;
 }
+
+wxRect FramedRectOf(const wxTopLevelWindow& window)
+{
+    const auto widgetWindow = GtkCall<WidgetWindowGetter, GET_WIDGET_WINDOW>();
+    const auto frame = GtkCall<FrameGetter, GET_FRAME>();
+    void* pGdkWindow = widgetWindow && window.GetHandle() && window.IsShown() ? widgetWindow(window.GetHandle()) : nullptr;
+    if (!pGdkWindow || !frame)
+        return window.GetScreenRect();
+    GdkRect outer{};
+    frame(pGdkWindow, &outer);
+    return wxRect(outer.x, outer.y, outer.width, outer.height);
+}

@@ -20,5 +20,10 @@ struct FrameExtents
 /// window is not shown or not framed (yet).
 [[nodiscard]] FrameExtents FrameExtentsOf(const wxTopLevelWindow& window);
 
+/// Where the window lies on the screen with the window manager's frame, as the X server has it;
+/// wxWidgets' own rectangle where the window is not shown. wxWidgets puts a maximised window's
+/// corner at its inside's, below the title bar.
+[[nodiscard]] wxRect FramedRectOf(const wxTopLevelWindow& window);
+
 /// Whether a window manager runs on the display: one has named itself on its root window.
 [[nodiscard]] bool WindowManagerRuns();

@@ -209,8 +209,9 @@ void CMainFrame::WarnOnceShown(const wxString& strText)
     auto* pTimer = new wxTimer;
     auto waited = std::make_shared<wxStopWatch>();
     pTimer->Bind(wxEVT_TIMER, [this, pTimer, waited, strText](wxTimerEvent&) {
-        const bool bMaximising = IsMaximized() &&
-                                 GetScreenRect().GetSize() != wxDisplay(0u).GetClientArea().GetSize();
+        // As the X server shows it with its frame: wxWidgets takes the maximised size before the
+        // window manager has framed the window at it.
+        const bool bMaximising = IsMaximized() && FramedRectOf(*this) != WorkAreaOf(*this);
         if ((!IsShownOnScreen() || bMaximising) && waited->Time() < 3000)
             return;
         pTimer->Stop();

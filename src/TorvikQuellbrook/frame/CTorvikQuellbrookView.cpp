@@ -5,6 +5,7 @@
 
 #include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
+#include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrook/frame/CInitialADSSettingDlg.h"
 #include "TorvikQuellbrook/frame/CMainFrame.h"

@@ -107,35 +107,7 @@ void CBarChart::Draw(wxDC& dc, const wxSize& size) const
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int nLine = dc.GetCharHeight();
 
-    // The legend: one row or as many as its items need, centred, at the bottom.
-    std::vector<std::vector<size_t>> legendRows(1);
-    std::vector<int> rowWidths(1, 0);
-    const auto ItemWidth = [&](size_t i) { return kLegendMark + 4 + dc.GetTextExtent(m_series[i]).x + 12; };
-    for (size_t i = 0; i < m_series.size(); ++i)
-    {
-        if (!legendRows.back().empty() && rowWidths.back() + ItemWidth(i) > size.x - 2 * kMargin)
-        {
-            legendRows.emplace_back();
-            rowWidths.push_back(0);
-        }
-        legendRows.back().push_back(i);
-        rowWidths.back() += ItemWidth(i);
-    }
-    const int nLegendHeight = m_series.empty() ? 0 : static_cast<int>(legendRows.size()) * (nLine + 2) + kMargin;
-    int y = size.y - nLegendHeight + kMargin / 2;
-    for (size_t nRow = 0; nRow < legendRows.size() && !m_series.empty(); ++nRow, y += nLine + 2)
-    {
-        int x = std::max(kMargin, (size.x - rowWidths[nRow]) / 2);
-        for (size_t i : legendRows[nRow])
-        {
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(SeriesColour(i)));
-            dc.DrawRectangle(x, y + (nLine - kLegendMark) / 2, kLegendMark, kLegendMark);
-            dc.SetTextForeground(*wxBLACK);
-            dc.DrawText(m_series[i], x + kLegendMark + 4, y);
-            x += ItemWidth(i);
-        }
-    }
+    const int nLegendHeight = DrawLegend(dc, size, nLine);
 
     // The value axis: from 0 to the multiple of its step that reaches the largest value.
     int nMaxValue = 0;
@@ -199,7 +171,47 @@ void CBarChart::Draw(wxDC& dc, const wxSize& size) const
         dc.DrawText(m_strCategoryAxis, plot.x + (plot.width - name.x) / 2, nTextY);
     }
 
-    // The bars: each group's bars side by side over most of its width, each value over its bar.
+    DrawBars(dc, plot, nGroup, nAxisMax);
+}
+
+int CBarChart::DrawLegend(wxDC& dc, const wxSize& size, int nLine) const
+{
+    // The legend: one row or as many as its items need, centred, at the bottom.
+    std::vector<std::vector<size_t>> legendRows(1);
+    std::vector<int> rowWidths(1, 0);
+    const auto ItemWidth = [&](size_t i) { return kLegendMark + 4 + dc.GetTextExtent(m_series[i]).x + 12; };
+    for (size_t i = 0; i < m_series.size(); ++i)
+    {
+        if (!legendRows.back().empty() && rowWidths.back() + ItemWidth(i) > size.x - 2 * kMargin)
+        {
+            legendRows.emplace_back();
+            rowWidths.push_back(0);
+        }
+        legendRows.back().push_back(i);
+        rowWidths.back() += ItemWidth(i);
+    }
+    const int nLegendHeight = m_series.empty() ? 0 : static_cast<int>(legendRows.size()) * (nLine + 2) + kMargin;
+    int y = size.y - nLegendHeight + kMargin / 2;
+    for (size_t nRow = 0; nRow < legendRows.size() && !m_series.empty(); ++nRow, y += nLine + 2)
+    {
+        int x = std::max(kMargin, (size.x - rowWidths[nRow]) / 2);
+        for (size_t i : legendRows[nRow])
+        {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(SeriesColour(i)));
+            dc.DrawRectangle(x, y + (nLine - kLegendMark) / 2, kLegendMark, kLegendMark);
+            dc.SetTextForeground(*wxBLACK);
+            dc.DrawText(m_series[i], x + kLegendMark + 4, y);
+            x += ItemWidth(i);
+        }
+    }
+    return nLegendHeight;
+}
+
+void CBarChart::DrawBars(wxDC& dc, const wxRect& plot, int nGroup, int nAxisMax) const
+{
+    const int nBaseline = plot.GetBottom() + 1;
+    const size_t nCategories = std::max<size_t>(1, m_categories.size());
     if (m_series.empty())
         return;
     const int nSeries = static_cast<int>(m_series.size());

@@ -35,6 +35,10 @@ public:
     void Draw(wxDC& dc, const wxSize& size) const;
 
 private:
+    /// The legend: one row or as many as its items need, centred, at the bottom; its height.
+    int DrawLegend(wxDC& dc, const wxSize& size, int nLine) const;
+    /// The bars: each group's bars side by side over most of its nGroup width, each value over its bar.
+    void DrawBars(wxDC& dc, const wxRect& plot, int nGroup, int nAxisMax) const;
     void OnPaint(wxPaintEvent& event);
 
     std::vector<wxString> m_series;

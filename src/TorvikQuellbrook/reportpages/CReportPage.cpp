@@ -176,6 +176,95 @@ void ShrinkRow(std::vector<Placed*>& row, int nLimit)
             row[j]->m_rect.x -= nGive;
     }
 }
+
+/// Moves the fields left up to the widest label of the label column, and wraps the heading to the
+/// width left, moving what lies below it down by the lines it gained.
+void MoveFieldsUpAndWrapHeading(std::vector<Placed>& placed, int nLabelColumn, int nFieldColumn, int nLimit,
+                                wxWindow* pHeading)
+{
+    int nLabelsRight = 0;
+    for (const Placed& p : placed)
+        if (p.m_made.x == nLabelColumn && dynamic_cast<wxStaticText*>(p.m_pWindow))
+            nLabelsRight = std::max(nLabelsRight, p.m_made.x + NeededWidth(p.m_pWindow, p.m_made));
+    const int nShift = std::max(0, nFieldColumn - (nLabelsRight + kFieldGap));
+    for (Placed& p : placed)
+        if (p.m_made.x >= nFieldColumn)
+            p.m_rect.x -= nShift;
+
+    for (Placed& p : placed)
+    {
+        if (p.m_pWindow != pHeading && p.m_pWindow->GetId() != IDC_REPORT_WARNING)
+            continue;
+        p.m_rect.width = std::max(0, std::min(p.m_rect.width, nLimit - p.m_rect.x));
+        if (p.m_pWindow != pHeading)
+            continue;
+        auto* pText = dynamic_cast<wxStaticText*>(pHeading);
+        if (pText && p.m_rect.width > 0)
+            pText->Wrap(p.m_rect.width);
+        // What was made below the heading starts under its wrapped lines: the line under it
+        // (the warning, blank but painted) would otherwise cover the last line's descenders.
+        int nNextTop = p.m_made.GetBottom() + 1;
+        for (const Placed& below : placed)
+            if (below.m_made.y > p.m_made.y && below.m_pWindow->IsShown())
+                nNextTop = std::min(nNextTop, below.m_made.y);
+        const int nHeight = std::max(p.m_made.height, pHeading->GetBestSize().y);
+        const int nDown = std::max(0, p.m_made.y + nHeight - nNextTop);
+        p.m_rect.height = nHeight;
+        for (Placed& below : placed)
+            if (below.m_made.y > p.m_made.y)
+                below.m_rect.y += nDown;
+    }
+}
+
+/// Narrows each row of fields to the limit; a row Generate ends that still does not fit puts
+/// Generate under it, where the line below leaves room.
+void FitRows(std::vector<Placed>& placed, int nFieldColumn, int nLimit, const wxWindow* pHeading,
+             const wxWindow* pGenerate)
+{
+    std::vector<const Placed*> inRows;
+    for (Placed& p : placed)
+    {
+        if (p.m_made.x < nFieldColumn || p.m_pWindow == pHeading || p.m_pWindow->GetId() == IDC_REPORT_WARNING ||
+            !p.m_pWindow->IsShown() || std::find(inRows.begin(), inRows.end(), &p) != inRows.end())
+            continue;
+        std::vector<Placed*> row = RowOf(placed, p, nFieldColumn);
+        inRows.insert(inRows.end(), row.begin(), row.end());
+        ShrinkRow(row, nLimit);
+        if (RightOf(row) <= nLimit || row.size() < 2 || row.back()->m_pWindow != pGenerate)
+            continue;
+        // Under the row, right-aligned with what now ends it, when the line below leaves room.
+        Placed* pMoved = row.back();
+        row.pop_back();
+        for (Placed* pField : row)
+        {
+            const int nSpare = nLimit - RightOf(row);
+            const int nGrow = std::min(nSpare, pField->m_made.width - pField->m_rect.width);
+            if (nGrow <= 0)
+                continue;
+            pField->m_rect.width += nGrow;
+            for (Placed* pAfter : row)
+                if (pAfter->m_rect.x > pField->m_rect.x)
+                    pAfter->m_rect.x += nGrow;
+        }
+        int nNextLine = -1, nNextRight = 0;
+        for (const Placed& q : placed)
+            if (q.m_pWindow->IsShown() && q.m_made.y > pMoved->m_made.GetBottom() && q.m_made.x >= nFieldColumn &&
+                (nNextLine < 0 || q.m_made.y < nNextLine))
+                nNextLine = q.m_made.y;
+        for (const Placed& q : placed)
+            if (q.m_pWindow->IsShown() && q.m_made.y == nNextLine)
+                nNextRight = std::max(nNextRight, q.m_rect.GetRight() + 1);
+        const int nX = RightOf(row) - pMoved->m_rect.width;
+        if (nNextLine < 0 || nX < nNextRight + kFieldGap)
+        {
+            row.push_back(pMoved);
+            ShrinkRow(row, nLimit);
+            continue;
+        }
+        pMoved->m_rect.x = nX;
+        pMoved->m_rect.y += nNextLine - p.m_made.y;
+    }
+}
 }
 
 void CReportPage::RecordMadePlaces()
@@ -225,83 +314,8 @@ void CReportPage::PlaceControls()
     {
         const int nLabelColumn = ConvertDialogToPixels(wxPoint(kLabelColumn, 0)).x;
         const int nFieldColumn = ConvertDialogToPixels(wxPoint(kFieldColumn, 0)).x;
-        int nLabelsRight = 0;
-        for (const Placed& p : placed)
-            if (p.m_made.x == nLabelColumn && dynamic_cast<wxStaticText*>(p.m_pWindow))
-                nLabelsRight = std::max(nLabelsRight, p.m_made.x + NeededWidth(p.m_pWindow, p.m_made));
-        const int nShift = std::max(0, nFieldColumn - (nLabelsRight + kFieldGap));
-        for (Placed& p : placed)
-            if (p.m_made.x >= nFieldColumn)
-                p.m_rect.x -= nShift;
-
-        for (Placed& p : placed)
-        {
-            if (p.m_pWindow != pHeading && p.m_pWindow->GetId() != IDC_REPORT_WARNING)
-                continue;
-            p.m_rect.width = std::max(0, std::min(p.m_rect.width, nLimit - p.m_rect.x));
-            if (p.m_pWindow != pHeading)
-                continue;
-            auto* pText = dynamic_cast<wxStaticText*>(pHeading);
-            if (pText && p.m_rect.width > 0)
-                pText->Wrap(p.m_rect.width);
-            // What was made below the heading starts under its wrapped lines: the line under it
-            // (the warning, blank but painted) would otherwise cover the last line's descenders.
-            int nNextTop = p.m_made.GetBottom() + 1;
-            for (const Placed& below : placed)
-                if (below.m_made.y > p.m_made.y && below.m_pWindow->IsShown())
-                    nNextTop = std::min(nNextTop, below.m_made.y);
-            const int nHeight = std::max(p.m_made.height, pHeading->GetBestSize().y);
-            const int nDown = std::max(0, p.m_made.y + nHeight - nNextTop);
-            p.m_rect.height = nHeight;
-            for (Placed& below : placed)
-                if (below.m_made.y > p.m_made.y)
-                    below.m_rect.y += nDown;
-        }
-
-        std::vector<const Placed*> inRows;
-        for (Placed& p : placed)
-        {
-            if (p.m_made.x < nFieldColumn || p.m_pWindow == pHeading || p.m_pWindow->GetId() == IDC_REPORT_WARNING ||
-                !p.m_pWindow->IsShown() || std::find(inRows.begin(), inRows.end(), &p) != inRows.end())
-                continue;
-            std::vector<Placed*> row = RowOf(placed, p, nFieldColumn);
-            inRows.insert(inRows.end(), row.begin(), row.end());
-            ShrinkRow(row, nLimit);
-            wxWindow* pGenerate = GetFocusControl();
-            if (RightOf(row) <= nLimit || row.size() < 2 || row.back()->m_pWindow != pGenerate)
-                continue;
-            // Under the row, right-aligned with what now ends it, when the line below leaves room.
-            Placed* pMoved = row.back();
-            row.pop_back();
-            for (Placed* pField : row)
-            {
-                const int nSpare = nLimit - RightOf(row);
-                const int nGrow = std::min(nSpare, pField->m_made.width - pField->m_rect.width);
-                if (nGrow <= 0)
-                    continue;
-                pField->m_rect.width += nGrow;
-                for (Placed* pAfter : row)
-                    if (pAfter->m_rect.x > pField->m_rect.x)
-                        pAfter->m_rect.x += nGrow;
-            }
-            int nNextLine = -1, nNextRight = 0;
-            for (const Placed& q : placed)
-                if (q.m_pWindow->IsShown() && q.m_made.y > pMoved->m_made.GetBottom() && q.m_made.x >= nFieldColumn &&
-                    (nNextLine < 0 || q.m_made.y < nNextLine))
-                    nNextLine = q.m_made.y;
-            for (const Placed& q : placed)
-                if (q.m_pWindow->IsShown() && q.m_made.y == nNextLine)
-                    nNextRight = std::max(nNextRight, q.m_rect.GetRight() + 1);
-            const int nX = RightOf(row) - pMoved->m_rect.width;
-            if (nNextLine < 0 || nX < nNextRight + kFieldGap)
-            {
-                row.push_back(pMoved);
-                ShrinkRow(row, nLimit);
-                continue;
-            }
-            pMoved->m_rect.x = nX;
-            pMoved->m_rect.y += nNextLine - p.m_made.y;
-        }
+        MoveFieldsUpAndWrapHeading(placed, nLabelColumn, nFieldColumn, nLimit, pHeading);
+        FitRows(placed, nFieldColumn, nLimit, pHeading, GetFocusControl());
     }
     for (const Placed& p : placed)
         p.m_pWindow->SetSize(wxRect(CalcScrolledPosition(p.m_rect.GetTopLeft()), p.m_rect.GetSize()));
@@ -312,6 +326,11 @@ void CReportPage::PlaceControls()
     if (nWidth <= client.x && GetViewStart().x != 0)
         Scroll(0, -1);
     SetVirtualSize(nWidth, client.y);
+    PlaceGridAndButtons(client, nWidth);
+}
+
+void CReportPage::PlaceGridAndButtons(const wxSize& client, int nWidth)
+{
     // Dialog units grow with GTK's larger default font: the grid starts below the count line
     // when that line would otherwise reach under it.
     const int nGridTop =

@@ -140,6 +140,9 @@ private:
     bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
     /// Places the filters for the page's width, then the grid and its buttons below them.
     void PlaceControls();
+    /// The grid below the count line across nWidth, the content's width, down to the page's foot;
+    /// the buttons above its right end, as wide as their labels.
+    void PlaceGridAndButtons(const wxSize& client, int nWidth);
     /// Takes the places the page made its filters at: what a wide page shows.
     void RecordMadePlaces();
     /// The width the filters need as placed: the right edge of the rightmost one (of a label, its text's).

@@ -61,16 +61,6 @@ void SelectByPrefix(wxChoice* pList, const wxString& strValue)
         }
 }
 
-bool IsBuiltInEmailTemplate(const wxString& strName)
-{
-    return strName.CmpNoCase(DEFAULT_EMAIL_TEMPLATE1) == 0 || strName.CmpNoCase(DEFAULT_EMAIL_TEMPLATE2) == 0;
-}
-
-bool IsBuiltInActionTemplate(const wxString& strName)
-{
-    return strName.CmpNoCase(DEFAULT_ACTION_TEMPLATE) == 0;
-}
-
 constexpr int kLeastFieldWidth = 150;
 constexpr int kWrappedLabelWidth = 150;
 
@@ -82,14 +72,20 @@ wxString TwoDigits(int n)
 
 CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strDomainFolder,
                                          const wxString& strDomain)
+    // Lower than its content, the page scrolls up and down rather than squeeze Apply to nothing.
     : wxScrolledWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxHSCROLL),
+                       wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxHSCROLL | wxVSCROLL),
       m_strDomainFolder(strDomainFolder), m_strDomain(strDomain),
       m_strInactiveDays(ALERT_DEFAULT_DAYS)
 {
     SetBackgroundColour(*wxWHITE);
-    const wxFont labelFont = GetFont().Bold();
+    CreateFields();
+    LayOutFields();
+    BindHandlers();
+}
 
+void CDomainNotification::CreateFields()
+{
     auto* pDescription = new wxStaticText(this, IDC_ALERT_DESCRIPTION,
                                           "Configure alerts for sending notification about inactive accounts and set "
                                           "action(s) to be performed after certain period of inactivity.");
@@ -129,7 +125,11 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     pHint->SetToolTip("Multiple mail addresses are separated by , or ;");
     m_pApply = new wxButton(this, IDC_ALERT_APPLY, "Apply");
     m_pApply->SetToolTip("Save alert settings");
+}
 
+void CDomainNotification::LayOutFields()
+{
+    const wxFont labelFont = GetFont().Bold();
     // A row's first field stretches when it is one that may (a list or an edit of several words).
     auto row = [](std::initializer_list<wxWindow*> windows, bool bStretch = true) {
         auto* pRow = new wxBoxSizer(wxHORIZONTAL);
@@ -148,7 +148,7 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     pGrid->Add(Label(this, 1431, "Selected OUs : ", labelFont), 0, wxALIGN_CENTER_VERTICAL);
     auto* pUnitsRow = new wxBoxSizer(wxHORIZONTAL);
     pUnitsRow->Add(m_pUnits, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    pUnitsRow->Add(pSelectUnits, 0, wxALIGN_CENTER_VERTICAL);
+    pUnitsRow->Add(FindWindow(IDC_ALERT_SELECT_UNITS), 0, wxALIGN_CENTER_VERTICAL);
     pGrid->Add(pUnitsRow, 1, wxEXPAND);
     pGrid->Add(Label(this, 1432, "Generate Alert At : ", labelFont), 0, wxALIGN_CENTER_VERTICAL);
     pGrid->Add(row({m_pHour, new wxStaticText(this, wxID_ANY, "Hrs."), m_pMinute,
@@ -169,10 +169,10 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     pGrid->Add(Label(this, 1435, "Exclude Accounts :", labelFont), 0, wxALIGN_TOP);
     pGrid->Add(row({m_pExcluded, m_pSelectExcluded}), 1, wxEXPAND);
     pGrid->Add(Label(this, 1436, "Administrator E-Mail Address  :", labelFont), 0, wxALIGN_TOP);
-    pGrid->Add(row({m_pAdminEmail, pHint}), 1, wxEXPAND);
+    pGrid->Add(row({m_pAdminEmail, FindWindow(IDC_ALERT_ADDRESS_HINT)}), 1, wxEXPAND);
 
     auto* pTop = new wxBoxSizer(wxVERTICAL);
-    pTop->Add(pDescription, 0, wxALL, 10);
+    pTop->Add(FindWindow(IDC_ALERT_DESCRIPTION), 0, wxALL, 10);
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxBOTTOM, 10);
     // Less room on the right than on the left: the template lists need it for their names.
     auto* pGridBand = new wxBoxSizer(wxHORIZONTAL);
@@ -188,6 +188,10 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     for (int nId : {1431, 1432, 1433, 1226, 1434, 1435, 1436})
         if (auto* pLabel = dynamic_cast<wxStaticText*>(FindWindow(nId)))
             m_wrapped.emplace_back(pLabel, pLabel->GetLabel());
+}
+
+void CDomainNotification::BindHandlers()
+{
     Bind(wxEVT_SIZE, &CDomainNotification::OnSize, this);
     Bind(wxEVT_BUTTON, &CDomainNotification::SaveAlertSettings, this, IDC_ALERT_APPLY);
     Bind(wxEVT_BUTTON, &CDomainNotification::OnSelectOUs, this, IDC_ALERT_SELECT_UNITS);
@@ -209,17 +213,28 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
 void CDomainNotification::OnSize(wxSizeEvent& event)
 {
     event.Skip();
+    if (GetClientSize().x != m_nWrappedWidth)
+        FitToWidth();
+}
+
+void CDomainNotification::FitToWidth()
+{
     const int nWidth = GetClientSize().x;
-    if (nWidth <= 0 || nWidth == m_nWrappedWidth || !GetSizer())
+    if (!GetSizer())
         return;
-    m_nWrappedWidth = nWidth;
-    for (auto& [pText, strText] : m_wrapped)
-        pText->SetLabel(strText);
-    // The description first, then the labels only when the fields would not fit beside them whole.
-    m_wrapped.front().first->Wrap(std::max(kLeastFieldWidth, nWidth - 20));
-    if (GetSizer()->CalcMin().x > nWidth)
-        for (size_t i = 1; i < m_wrapped.size(); ++i)
-            m_wrapped[i].first->Wrap(kWrappedLabelWidth);
+    if (nWidth > 0)
+    {
+        m_nWrappedWidth = nWidth;
+        for (auto& [pText, strText] : m_wrapped)
+            pText->SetLabel(strText);
+        // The description first, then the labels only when the fields would not fit beside them whole.
+        m_wrapped.front().first->Wrap(std::max(kLeastFieldWidth, nWidth - 20));
+        if (GetSizer()->CalcMin().x > nWidth)
+            for (size_t i = 1; i < m_wrapped.size(); ++i)
+                m_wrapped[i].first->Wrap(kWrappedLabelWidth);
+    }
+    // Narrower than the content, the page scrolls sideways: its virtual width follows the content.
+    FitInside();
     Layout();
 }
 
@@ -336,7 +351,8 @@ void CDomainNotification::KeepTemplateNamesWhole()
         pChoice->InvalidateBestSize();
         pChoice->SetMinSize(wxSize(std::max(kLeastFieldWidth, pChoice->GetBestSize().x), -1));
     }
-    Layout();
+    // Wider lists may leave the labels no room beside them: whether they wrap is decided anew.
+    FitToWidth();
 }
 
 void CDomainNotification::ListActionTemplates()
@@ -431,151 +447,6 @@ void CDomainNotification::OnSelectExcludedAccounts(wxCommandEvent&)
         return;
     m_pExcluded->ChangeValue(ExclusionShownText(picker.excludedAccountsText));
     EnableApply(true);
-}
-
-void CDomainNotification::AddEmailTemplate(wxCommandEvent&)
-{
-    CTemplateAdd_Modify dialog(this, m_strDomainFolder);
-    if (RunTemplateDialog(dialog) == wxID_OK)
-    {
-        ListEmailTemplates();
-        m_pEmailTemplates->SetSelection(m_pEmailTemplates->FindString(dialog.m_strName, false));
-        EnableApply(true);
-    }
-    Refresh();
-    SetFocus();
-}
-
-void CDomainNotification::ModifyEmailTemplate(wxCommandEvent&)
-{
-    wxString strName = m_pEmailTemplates->GetStringSelection();
-    strName.Trim(true).Trim(false);
-    if (IsBuiltInEmailTemplate(strName))
-    {
-        TqbMessageBox(MSG_EMAIL_TEMPLATE_NOT_MODIFIABLE, wxOK, this);
-        m_pEmailTemplates->SetFocus();
-        return;
-    }
-    wxString strFileName, strColumnLine;
-    const wxString strFile = FindTemplateFile(AlertTemplateFolder(m_strDomainFolder), strName);
-    if (!strFile.empty())
-        (void)ReadAlertTemplateFile(AlertTemplateFilePath(m_strDomainFolder, strFile), strFileName, strColumnLine);
-
-    CTemplateAdd_Modify dialog(this, m_strDomainFolder);
-    dialog.m_bModify = true;
-    dialog.m_strName = strFile.empty() ? strName : strFile;
-    dialog.m_strColumnLine = strColumnLine;
-    (void)RunTemplateDialog(dialog);
-    EnableApply(true);
-    Refresh();
-    SetFocus();
-}
-
-bool CDomainNotification::MayRemoveTemplate(const wxString& strName, bool bActionTemplate, wxWindow* pList)
-{
-    switch (AlertTemplateUse(m_strDomainFolder, strName, bActionTemplate))
-    {
-    case TemplateUse::Free:
-        return true;
-    case TemplateUse::InUse:
-        TqbMessageBox(bActionTemplate ? MSG_ACTION_TEMPLATE_IN_USE : MSG_EMAIL_TEMPLATE_IN_USE, wxOK, this);
-        break;
-    case TemplateUse::Unknown:
-        TqbMessageBox(MSG_TEMPLATE_USE_UNKNOWN, wxOK, this);
-        break;
-    }
-    pList->SetFocus();
-    return false;
-}
-
-void CDomainNotification::RemoveEmailTemplate(wxCommandEvent&)
-{
-    RemoveTemplate(false);
-}
-
-void CDomainNotification::RemoveTemplate(bool bActionTemplate)
-{
-    wxChoice* pList = bActionTemplate ? m_pActionTemplates : m_pEmailTemplates;
-    const wxString strName = pList->GetStringSelection();
-    if (bActionTemplate ? IsBuiltInActionTemplate(strName) : IsBuiltInEmailTemplate(strName))
-    {
-        TqbMessageBox(bActionTemplate ? MSG_ACTION_TEMPLATE_NOT_DELETABLE : MSG_EMAIL_TEMPLATE_NOT_DELETABLE, wxOK,
-                      this);
-        pList->SetFocus();
-        return;
-    }
-    if (!MayRemoveTemplate(strName, bActionTemplate, pList))
-        return;
-    const wxString& strQuestion = bActionTemplate ? MSG_REMOVE_ACTION_TEMPLATE : MSG_REMOVE_EMAIL_TEMPLATE;
-    if (TqbMessageBox(strQuestion, wxYES_NO | wxICON_QUESTION, this) == wxID_YES)
-    {
-        const wxString strFolder =
-            bActionTemplate ? ActionTemplateFolder(m_strDomainFolder) : AlertTemplateFolder(m_strDomainFolder);
-        const wxString strFile = FindTemplateFile(strFolder, strName);
-        // Listed names are file names of that folder, so the path stays inside it.
-        if (!strFile.empty() && !RemoveFile(strFolder + "/" + strFile))
-            TqbMessageBox(MSG_TEMPLATE_NOT_REMOVED, wxOK, this);
-        if (bActionTemplate)
-        {
-            // As the mail templates do: the list never stays without a choice.
-            ListActionTemplates();
-            if (m_pActionTemplates->GetCount() > 0)
-                m_pActionTemplates->SetSelection(0);
-        }
-        else
-            ListEmailTemplates();
-    }
-    EnableApply(true);
-    m_pApply->SetFocus();
-}
-
-void CDomainNotification::AfterActionDialog(const CActionSetting& dialog)
-{
-    if (dialog.m_strSelectedTemplate.CmpNoCase(ACTION_TEMPLATE_NEW_ENTRY) != 0)
-        m_pActionTemplates->SetSelection(m_pActionTemplates->FindString(dialog.m_strSelectedTemplate, false));
-    else
-    {
-        m_arrActionTemplates.push_back(dialog.m_strTemplateName);
-        m_pActionTemplates->Clear();
-        for (const wxString& strName : m_arrActionTemplates)
-            m_pActionTemplates->Append(strName);
-        m_pActionTemplates->SetSelection(m_pActionTemplates->FindString(dialog.m_strTemplateName, false));
-        KeepTemplateNamesWhole();
-    }
-    EnableApply(true);
-}
-
-void CDomainNotification::AddActionTemplate(wxCommandEvent&)
-{
-    CActionSetting dialog(this, m_strDomainFolder, m_strDomain);
-    dialog.m_bSelectTemplate = false;
-    if (RunActionDialog(dialog) == wxID_OK)
-        AfterActionDialog(dialog);
-    Refresh();
-    SetFocus();
-}
-
-void CDomainNotification::ModifyActionTemplate(wxCommandEvent&)
-{
-    const wxString strName = m_pActionTemplates->GetStringSelection();
-    if (IsBuiltInActionTemplate(strName))
-    {
-        TqbMessageBox(MSG_ACTION_TEMPLATE_NOT_MODIFIABLE, wxOK, this);
-        m_pActionTemplates->SetFocus();
-        return;
-    }
-    CActionSetting dialog(this, m_strDomainFolder, m_strDomain);
-    dialog.m_strSelectedTemplate = strName;
-    dialog.m_bSelectTemplate = true;
-    if (RunActionDialog(dialog) == wxID_OK)
-        AfterActionDialog(dialog);
-    Refresh();
-    SetFocus();
-}
-
-void CDomainNotification::RemoveActionTemplate(wxCommandEvent&)
-{
-    RemoveTemplate(true);
 }
 
 void CDomainNotification::OnTimeChanged(wxCommandEvent&)

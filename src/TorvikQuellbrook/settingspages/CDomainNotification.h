@@ -114,8 +114,16 @@ private:
     /// Whether the applied settings let the template go; a refusal has been shown.
     bool MayRemoveTemplate(const wxString& strName, bool bActionTemplate, wxWindow* pList);
     void EnableApply(bool bEnable);
-    /// Wraps the description to the page, and the labels too when the fields would not fit beside them.
+    /// The description, the fields, their buttons and Apply; the labels and the template lists' icon
+    /// buttons come with the layout, after them.
+    void CreateFields();
+    /// The labels, the rows of the fields and their buttons, and Apply, in one sizer.
+    void LayOutFields();
+    void BindHandlers();
     void OnSize(wxSizeEvent& event);
+    /// Wraps the description to the page, and the labels too when the fields would not fit beside
+    /// them; then lays the page out.
+    void FitToWidth();
     /// Focus never scrolls the page away from its start; its bar does.
     bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
 

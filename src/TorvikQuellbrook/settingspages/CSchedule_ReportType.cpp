@@ -92,6 +92,13 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
                                       "Don't send blank scheduled report");
     pFilterBox->Add(m_pDontSendBlank, 0, wxALL, 6);
 
+    LayOutRows(pFamilyLabel, pReportBox, pFilterBox);
+    KeepRoomForBothFamilies();
+    BindHandlers();
+}
+
+void CSchedule_ReportType::LayOutRows(wxWindow* pFamilyLabel, wxStaticBoxSizer* pReportBox, wxStaticBoxSizer* pFilterBox)
+{
     // Columns line up at the widest text of each, measured in the page's own font.
     auto alignWidths = [](std::initializer_list<wxWindow*> column) {
         int nWidth = 0;
@@ -140,7 +147,10 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
     pTop->Add(pReportBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 16);
     pTop->Add(pFilterBox, 0, wxEXPAND | wxALL, 16);
     SetSizer(pTop);
+}
 
+void CSchedule_ReportType::KeepRoomForBothFamilies()
+{
     // Room for the larger of the two families, each with its day fields shown, so that showing
     // them later cuts nothing.
     const std::initializer_list<wxWindow*> accountDays = {m_pInactiveDays, m_pInactiveDaysLabel, m_pRealLastLogonDays,
@@ -154,12 +164,15 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
             pDays->Show(bAccount);
         for (wxWindow* pDays : actionDays)
             pDays->Show(!bAccount);
-        min.IncTo(pTop->CalcMin());
+        min.IncTo(GetSizer()->CalcMin());
     }
     SetMinSize(min);
     for (wxWindow* pDays : accountDays)
         pDays->Hide();
+}
 
+void CSchedule_ReportType::BindHandlers()
+{
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &CSchedule_ReportType::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &CSchedule_ReportType::OnPageChanging, this);
     Bind(wxEVT_CHOICE, &CSchedule_ReportType::OnReportTypeChange, this, IDC_SRT_FAMILY);

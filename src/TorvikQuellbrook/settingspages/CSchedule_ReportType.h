@@ -6,6 +6,7 @@ struct ReportSelection;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
+class wxStaticBoxSizer;
 class wxTextCtrl;
 
 // Control ids of the report selection page.
@@ -55,6 +56,12 @@ public:
     int m_nAccountTypeIndex = 0;
 
 private:
+    /// The fields in rows, the report and filter boxes under them.
+    void LayOutRows(wxWindow* pFamilyLabel, wxStaticBoxSizer* pReportBox, wxStaticBoxSizer* pFilterBox);
+    /// A least size that holds either family with its day fields shown, so that showing them later
+    /// cuts nothing.
+    void KeepRoomForBothFamilies();
+    void BindHandlers();
     void OnInitDialog();
     void FillModifyAccount();
     void FillModifyAction();

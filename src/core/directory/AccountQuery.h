@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include "core/directory/AccountFilter.h"
 #include "core/directory/CSelDomainUsersInfo.h"
 #include "core/directory/DomainAccount.h"
 #include "platform/adsi/AdsTypes.h"
@@ -31,11 +32,6 @@ enum class AccountQueryProgram
     Scheduler,
 };
 
-/// The user and computer accounts filter of every account search.
-constexpr const char* kAccountFilter = "(|(sAMAccountType=805306368)(sAMAccountType=805306369))";
-/// The bit of userAccountControl that marks an inter-domain trust account; such rows are dropped.
-constexpr std::int64_t kInterdomainTrustBit = 0x800;
-constexpr int kAccountSearchPageSize = 1000000;
 /// Controllers asked at the same time in the last-logon pass.
 constexpr size_t kMaxControllerConnections = 8;
 /// The start of the one unavailable-controller entry that stands for controllers that could not

@@ -7,7 +7,6 @@
 #include "core/directory/CSelDomainUsersInfo.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsSession.h"
-#include "platform/files/FileIo.h"
 
 // The scheduler's changes to the directory. Each binds with the domain account of the connection
 // file over the verified StartTLS bind of the directory layer; failures come back as HRESULTs.

@@ -5,7 +5,7 @@
 #include <wx/string.h>
 
 #include "platform/datetime/DateTime.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FolderWalk.h"
 
 // The action logs: one folder per action under a domain folder's "LogData", one file per day, one
 // line per account the scheduler changed. The scheduler writes them; the performed-actions report

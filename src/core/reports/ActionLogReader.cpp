@@ -5,7 +5,8 @@
 
 #include <wx/dir.h>
 
-#include "platform/files/FileIo.h"
+#include "platform/files/FileRead.h"
+#include "platform/files/WalkedFile.h"
 #include "platform/text/Utf16.h"
 
 namespace

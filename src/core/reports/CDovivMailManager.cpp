@@ -7,7 +7,7 @@
 #include "core/reports/MailDataFile.h"
 #include "platform/process/NetworkWaits.h"
 #include "platform/files/ProgramFolder.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileResult.h"
 #include "platform/mail/ExternalProgram.h"
 #include "platform/mail/MailKit.h"
 

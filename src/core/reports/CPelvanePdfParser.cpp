@@ -2,7 +2,8 @@
 
 #include "core/reports/HelveticaMetrics.h"
 #include "core/reports/PdfPageDeflater.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileWrite.h"
+#include "platform/files/WalkedFile.h"
 
 #include <libdeflate.h>
 

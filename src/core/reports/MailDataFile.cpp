@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/files/PrivateFiles.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/Utf16.h"
 

@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "platform/files/FileIo.h"
+#include "platform/files/FileResult.h"
 
 // The data file through which the mail manager hands a mail to the external sender, and the
 // sender's arguments. Two forms: the main program's (the body travels as an argument) and the

@@ -2,7 +2,7 @@
 #include <wx/string.h>
 
 #include "platform/datetime/DateTime.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/PrivateFiles.h"
 
 class CReportTable;
 

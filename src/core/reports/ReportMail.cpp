@@ -3,6 +3,7 @@
 #include <wx/filefn.h>
 
 #include "core/settings/EmailSettingsFile.h"
+#include "platform/files/WalkedFile.h"
 
 bool LoadMailServerSettings(const wxString& strDomainFolder, CDovivMailManager& mail)
 {

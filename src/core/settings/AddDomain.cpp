@@ -4,6 +4,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainEntryCheck.h"
 #include "core/settings/DomainFolder.h"
+#include "core/settings/NewDomainFolder.h"
 
 namespace
 {

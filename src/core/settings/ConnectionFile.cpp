@@ -100,3 +100,17 @@ bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDom
     }
     return WriteStoredConnectionFile(strDomainFolder, strDomain, account, strStored, strError);
 }
+
+std::vector<ConfiguredDomain> GetConfiguredDomains()
+{
+    std::vector<ConfiguredDomain> domains;
+    for (const wxString& strName : ListDomainFolders())
+    {
+        // Only the connection file makes a tab: a stray file beside it naming another domain
+        // would give a tab whose removal deletes this folder. No link is followed on the way.
+        CSettingsFile file;
+        if (ReadConnectionLines(GetInfoFolder() + strName, file))
+            domains.push_back(ConfiguredDomain{file.line(0), GetInfoFolder() + strName});
+    }
+    return domains;
+}

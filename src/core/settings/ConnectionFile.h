@@ -1,8 +1,10 @@
 #pragma once
+#include <vector>
+
 #include <wx/string.h>
 
 #include "core/directory/DomainAccount.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileResult.h"
 
 class CSettingsFile;
 
@@ -53,3 +55,15 @@ wxString ConnectionFileDamage(const CSettingsFile& file);
 /// The same, protecting account.m_strPassword first; false with the reason when it cannot be protected.
 [[nodiscard]] bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,
                                        const DomainAccount& account, wxString& strError);
+
+/// One connection file found under "info/": its first line and the folder it is in.
+struct ConfiguredDomain
+{
+    wxString m_strDomain;
+    wxString m_strFolder; ///< the domain folder's path
+};
+
+/// The first line of each domain folder's connection file, in the order of ListDomainFolders.
+/// Other files in "AdsSetting" are ignored; a file that cannot be read, or is reached through a
+/// link, is left out.
+std::vector<ConfiguredDomain> GetConfiguredDomains();

@@ -8,9 +8,6 @@
 #include <errno.h>
 #include <sys/stat.h>
 
-#include "core/directory/PasswordCodec.h"
-#include "core/settings/AlertTemplateFile.h"
-#include "core/settings/ConnectionFile.h"
 #include "platform/files/FolderTree.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/ProgramFolder.h"
@@ -18,8 +15,6 @@
 
 namespace
 {
-constexpr int kFileMode = kDataFileMode;
-
 enum class EntryKind { None, Folder, File, Other };
 
 EntryKind KindOf(const wxString& strPath)
@@ -86,11 +81,6 @@ std::vector<wxString> SortedEntries(const wxString& strFolder, EntryKind kind)
     }
     SortNames(names);
     return names;
-}
-
-bool MakeFolder(const wxString& strPath)
-{
-    return static_cast<bool>(MakeDataFolder(strPath));
 }
 
 // A character that would break a line of a settings file or hide in a folder name.
@@ -206,61 +196,6 @@ std::vector<wxString> DistinctDomainFolders(const CDomainFolderListing& listing,
             names.push_back(strResolved);
     }
     return names;
-}
-
-std::vector<ConfiguredDomain> GetConfiguredDomains()
-{
-    std::vector<ConfiguredDomain> domains;
-    for (const wxString& strName : ListDomainFolders())
-    {
-        // Only the connection file makes a tab: a stray file beside it naming another domain
-        // would give a tab whose removal deletes this folder. No link is followed on the way.
-        CSettingsFile file;
-        if (ReadConnectionLines(GetInfoFolder() + strName, file))
-            domains.push_back(ConfiguredDomain{file.line(0), GetInfoFolder() + strName});
-    }
-    return domains;
-}
-
-DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const DomainAccount& account)
-{
-    DomainFolderResult result;
-    if (strNetBIOSName.empty())
-        return {DomainFolderOutcome::NameUnread, wxString(), NETBIOS_NAME_UNREAD_TEXT};
-    if (!IsSafeDomainFolderName(strNetBIOSName))
-        return {DomainFolderOutcome::NameUnsafe, wxString(), wxString(kUnsafeNetBIOSNameText).Strip(wxString::both)};
-
-    const wxString strInfo = GetInfoFolder().BeforeLast('/');
-    if (!MakeFolder(strInfo))
-        return {DomainFolderOutcome::FolderNotCreated, wxString(), FOLDER_NOT_CREATED_TEXT + strInfo};
-    if (!ResolveDomainFolder(strNetBIOSName).empty() || KindOf(GetInfoFolder() + strNetBIOSName) != EntryKind::None)
-        return {DomainFolderOutcome::AlreadyExists, wxString(), strNetBIOSName + DOMAIN_EXISTS_TEXT};
-    // Protected before anything is made, so a failure leaves nothing behind.
-    const wxString strStored = ScrambleText(account.m_strPassword);
-    if (strStored.empty())
-        return {DomainFolderOutcome::PasswordUnprotected, wxString(), PASSWORD_NOT_PROTECTED_TEXT};
-
-    const wxString strFolder = GetInfoFolder() + strNetBIOSName;
-    if (!MakeFolder(strFolder))
-        return {DomainFolderOutcome::FolderNotCreated, wxString(), FOLDER_NOT_CREATED_TEXT + strFolder};
-    for (const wxString& strSub : DOMAIN_SUBFOLDERS)
-        MakeFolder(strFolder + "/" + strSub);
-
-    wxString strError;
-    if (!WriteStoredConnectionFile(strFolder, strNetBIOSName, account, strStored, strError))
-    {
-        // A folder without its connection file would block a later add and give no tab.
-        DeleteFolderTree(strFolder);
-        return {DomainFolderOutcome::ConnectionNotWritten, wxString(), strError};
-    }
-    // The defaults are conveniences: one that cannot be written does not stop the domain.
-    (void)WriteAlertTemplateFile(AlertTemplateFilePath(strFolder, DEFAULT_EMAIL_TEMPLATE1), DEFAULT_EMAIL_TEMPLATE1,
-                                 DEFAULT_EMAIL_TEMPLATE1_COLUMNS);
-    (void)WriteAlertTemplateFile(AlertTemplateFilePath(strFolder, DEFAULT_EMAIL_TEMPLATE2), DEFAULT_EMAIL_TEMPLATE2,
-                                 DEFAULT_EMAIL_TEMPLATE2_COLUMNS);
-    (void)ReplaceFileBytes(strFolder + "/ActionSetting/" + DEFAULT_ACTION_TEMPLATE, std::string(), kFileMode);
-    result.m_strFolder = strFolder;
-    return result;
 }
 
 bool RemoveDomainFolder(const wxString& strDomainFolder)

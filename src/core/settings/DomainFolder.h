@@ -4,11 +4,11 @@
 
 #include <wx/string.h>
 
-#include "core/directory/DomainAccount.h"
 
-// The domain folders under "info/" in the program folder: finding a domain's folder, listing the
-// registered domains, creating a new domain's folder with its default files, rewriting its
-// connection file and removing it. Every path to a domain's files is built by ResolveDomainFolder.
+// The domain folders under "info/" in the program folder: the rule for their names, finding a
+// domain's folder, listing the domain folders and removing one. Every path to a domain's files is
+// built by ResolveDomainFolder. The files in a domain folder are read and written by their own
+// files (ConnectionFile.h and the others) on top of this; a new domain's folder is NewDomainFolder.h's.
 
 constexpr const char* kUnsafeNetBIOSNameText = " The domain's NetBIOS name cannot be used as a folder name !";
 
@@ -25,9 +25,6 @@ inline const wxString DEFAULT_EMAIL_TEMPLATE2_COLUMNS =
     "<COLUMN NAMES><SAMAccountName;AccountType;DistinguishedName;Mail;LastLogon;InactivityTime(days);"
     "AccountAge(days);>";
 
-inline const wxString DOMAIN_EXISTS_TEXT = "\nDomain already exists in software.";
-inline const wxString NETBIOS_NAME_UNREAD_TEXT = "The NetBIOS name of the domain could not be read.";
-inline const wxString FOLDER_NOT_CREATED_TEXT = "The domain folder could not be created:\n";
 inline const wxString FOLDER_NOT_REMOVED_TEXT = "The domain folder could not be removed completely:\n";
 
 /// Whether a NetBIOS name may be a domain's folder name: 1 to 15 characters, none of
@@ -89,42 +86,6 @@ std::vector<wxString> DistinctDomainFolders(const CDomainFolderListing& listing,
 /// The path (no trailing "/") of the domain's folder: the listed folder whose name equals the
 /// domain without regard to case. Empty when there is none or the name could not be a folder name.
 wxString ResolveDomainFolder(const wxString& strDomain);
-
-/// One connection file found under "info/": its first line and the folder it is in.
-struct ConfiguredDomain
-{
-    wxString m_strDomain;
-    wxString m_strFolder; ///< the domain folder's path
-};
-
-/// The first line of each domain folder's connection file, in the order of ListDomainFolders.
-/// Other files in "AdsSetting" are ignored; a file that cannot be read, or is reached through a
-/// link, is left out.
-std::vector<ConfiguredDomain> GetConfiguredDomains();
-
-/// How creating a domain folder ended.
-enum class DomainFolderOutcome
-{
-    Created,
-    AlreadyExists,      ///< a folder of that name (in any case) is there; nothing written
-    NameUnread,         ///< the directory gave no NetBIOS name; nothing written
-    NameUnsafe,         ///< the name could not be a folder name; nothing written
-    PasswordUnprotected,///< the machine key could not protect the password; nothing written
-    FolderNotCreated,   ///< nothing written
-    ConnectionNotWritten///< the folder was made but holds no connection file; it was removed again
-};
-
-struct DomainFolderResult
-{
-    DomainFolderOutcome m_outcome = DomainFolderOutcome::Created;
-    wxString m_strFolder;  ///< the new folder's path when created
-    wxString m_strMessage; ///< what to tell the user; empty when created
-};
-
-/// Creates "info/" when missing, then the domain folder named strNetBIOSName with its seven
-/// subfolders, its connection file (the name in upper case, the account with the password
-/// protected) and the default templates.
-[[nodiscard]] DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const DomainAccount& account);
 
 /// Deletes a domain folder with everything in it, links removed and never followed. Refuses any
 /// path that is not a folder directly under "info/". True when the folder is gone.

@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-#include "platform/files/FileIo.h"
+#include "platform/files/FileResult.h"
 
 // A domain's outgoing mail server, as its e-mail settings file holds it: the one reader and the
 // one writer of that file, used by the settings pages, the report pages and the scheduler.

@@ -2,7 +2,7 @@
 
 #include "core/directory/DirectoryWrites.h"
 #include "core/settings/DomainFolder.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileWrite.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/settings/ScheduleEntry.h"
+#include "platform/files/WalkedFile.h"
 #include "platform/text/JoinTexts.h"
 
 namespace

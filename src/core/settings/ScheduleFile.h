@@ -3,7 +3,6 @@
 
 #include <wx/string.h>
 
-#include "platform/files/FileIo.h"
 
 // A scheduled report's file, "info/<domain>/ScheduleSetting/<schedule name>": the one writer and
 // the one tokeniser of that file, used by the schedule wizard, the schedule list and the

@@ -10,6 +10,7 @@
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsSearch.h"
 #include "platform/adsi/LdapConnection.h"
+#include "platform/adsi/LdapSearch.h"
 #include "platform/process/NetworkWaits.h"
 #include "platform/text/SecretText.h"
 #include "platform/text/Utf16.h"

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "platform/adsi/AdsAttributeTypes.h"
-#include "platform/adsi/LdapConnection.h"
+#include "platform/adsi/LdapSearch.h"
 
 AdsSearch::AdsSearch(std::unique_ptr<LdapSearch> search, std::vector<wxString> attributes)
     : m_search(std::move(search)), m_attributes(std::move(attributes))

@@ -9,39 +9,20 @@
 
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/AdsTypes.h"
+#include "platform/adsi/LdapMessages.h"
+#include "platform/adsi/LdapWaits.h"
 
 // The layer's inside: one TLS-protected, authenticated libldap connection and the entries read
-// through it. Not for the system's code, which uses AdsObject.
-
-typedef struct ldap LDAP;
-typedef struct ldapmsg LDAPMessage;
-struct ldap_conncb;
+// through it (a search is LdapSearch.h's). Not for the system's code, which uses AdsObject.
 
 /// Seconds a connection attempt may take, and each request's wait for the server's next answer
 /// (shortened for tests of the programs with the other network waits, see NetworkWaits.h).
 constexpr int kLdapConnectTimeoutSeconds = 5;
 constexpr int kLdapOperationTimeoutSeconds = 15;
 
-/// One attribute of an entry, values as the directory sent them.
-struct LdapAttribute
-{
-    std::string m_strName;
-    std::vector<std::string> m_values;
-};
-
-/// One entry of a search answer.
-struct LdapEntry
-{
-    std::string m_strDN;
-    std::vector<LdapAttribute> m_attributes;
-
-    /// The attribute of that name (any letter case), or none.
-    const LdapAttribute* Find(const std::string& strName) const;
-};
-
 /// An open connection: StartTLS (or LDAPS) with the server's certificate verified, then a simple
 /// bind. Shared by the objects bound or enumerated through it; closed when the last one goes.
-class LdapConnection
+class LdapConnection : public LdapWaitWatch
 {
 public:
     /// Connects to the path's server and binds. An empty user name or password fails before
@@ -52,7 +33,7 @@ public:
     static HRESULT Open(const AdsPath& path, const wxString& strUser, const wxString& strPassword,
                         std::shared_ptr<LdapConnection>& connection, std::function<bool()> stopRequested = {});
 
-    ~LdapConnection();
+    ~LdapConnection() override;
     LdapConnection(const LdapConnection&) = delete;
     LdapConnection& operator=(const LdapConnection&) = delete;
 
@@ -80,7 +61,7 @@ public:
     HRESULT ReadEntry(const std::string& strDN, const std::vector<std::string>& attributes, LdapEntry& entry);
 
     /// The caller's stop check, or the program's stop.
-    bool StopRequested() const;
+    bool StopRequested() const override;
     /// ldap_result for one request within the reply limit, looking for the stop in short slices;
     /// bStopped tells a stop from a time-out (both give 0).
     int WaitForResult(int nMsgId, int nAll, LDAPMessage** msg, bool& bStopped) const;
@@ -92,7 +73,7 @@ public:
     /// that runs out fails its reads and writes, and the failure names it.
     void BeginStep(std::chrono::milliseconds limit, const char* pszStep);
     /// True once the step in hand has run out; its reason is kept for the step's failure.
-    bool StepRanOut() const;
+    bool StepRanOut() const override;
 
 private:
     LdapConnection(LDAP* ld, const wxString& strServer, std::function<bool()> stopRequested);
@@ -109,42 +90,3 @@ private:
     std::unique_ptr<ldap_conncb> m_callbacks; ///< must outlive m_ld, which points at it
     int m_nChangesSent = 0;
 };
-
-/// A running search, read one entry at a time as the server sends them, page after page when a
-/// page size is set. Search references are skipped. Abandoned on the server when destroyed early.
-class LdapSearch
-{
-public:
-    LdapSearch(std::shared_ptr<LdapConnection> connection, std::string strBase, int nScope, std::string strFilter,
-               std::vector<std::string> attributes, int nPageSize, bool bTombstone);
-    ~LdapSearch();
-    LdapSearch(const LdapSearch&) = delete;
-    LdapSearch& operator=(const LdapSearch&) = delete;
-
-    /// Sends the request for the first page.
-    HRESULT Start();
-    /// The next entry: S_OK, S_ADS_NOMORE_ROWS after the last, or the search's failure.
-    HRESULT Next(LdapEntry& entry);
-    /// Pages whose end the server has sent so far.
-    int PagesReceived() const { return m_nPages; }
-
-private:
-
-    HRESULT SendRequest();
-
-    std::shared_ptr<LdapConnection> m_connection;
-    std::string m_strBase;
-    int m_nScope;
-    std::string m_strFilter;
-    std::vector<std::string> m_attributes;
-    int m_nPageSize;
-    bool m_bTombstone;
-    std::string m_cookie;
-    int m_nMsgId = -1;
-    bool m_bDone = false;
-    int m_nPages = 0;
-    bool m_bStopped = false; ///< the connection's stop check ended the search
-};
-
-/// A filter's assertion value with the characters a filter gives meaning to escaped.
-std::string EscapeFilterValue(const std::string& strValue);

@@ -3,7 +3,7 @@
 
 #include <wx/string.h>
 
-#include "platform/files/FileIo.h"
+#include "platform/files/FileWrite.h"
 
 // Report files (CSV and HTML) are UTF-16LE text that starts with the byte-order mark FF FE. The
 // text after it is written exactly as given: line ends are whatever the text holds, nothing is

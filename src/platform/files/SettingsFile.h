@@ -3,7 +3,8 @@
 
 #include <wx/string.h>
 
-#include "platform/files/FileIo.h"
+#include "platform/files/FileRead.h"
+#include "platform/files/FileWrite.h"
 
 // The settings-file convention: UTF-16LE code units with no byte-order mark, one value per line.
 // A line ends at a line feed (U+000A), and only that line feed is dropped: a carriage return before

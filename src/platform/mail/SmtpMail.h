@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include "platform/mail/MailMessage.h"
+
 // Sending one mail over SMTP, on vmime. The server's certificate is always verified against the
 // root certificates the caller names, and a password never goes over a connection that is not TLS.
 
@@ -42,23 +44,6 @@ struct SmtpServer
     const std::atomic<bool>* m_pCancel = nullptr;
 };
 
-/// The largest file a mail attaches (50 MiB); mail servers refuse larger mails anyway.
-constexpr size_t kMailAttachmentLimit = 50 * 1024 * 1024;
-
-/// One mail. The text goes out as UTF-8, the attachments under their file names.
-struct MailContent
-{
-    wxString m_strFrom;
-    std::vector<wxString> m_to;
-    std::vector<wxString> m_cc;
-    wxString m_strSubject;
-    wxString m_strBody;
-    bool m_bHtmlBody = false;
-    /// Files attached in this order; each is read when the mail is built, and must be a regular
-    /// file of at most kMailAttachmentLimit bytes.
-    std::vector<wxString> m_attachmentPaths;
-};
-
 /// Sent, or not sent with the reason in words (the server's reply or what failed).
 struct [[nodiscard]] SmtpResult
 {
@@ -82,27 +67,9 @@ struct [[nodiscard]] SmtpResult
 /// keeps talking ends the send with anything but a failure. See NetworkWaits.h.
 SmtpResult SendSmtpMail(const SmtpServer& server, const MailContent& content);
 
-/// A mail built into the bytes that go on the wire, which a message file (".eml") holds as they
-/// are, and its envelope.
-struct MailMessage
-{
-    /// Lines ending in CRLF; the text body in quoted-printable, the attachments in base64.
-    std::string m_strBytes;
-    wxString m_strFrom;
-    /// To and Cc, in this order.
-    std::vector<wxString> m_recipients;
-};
-
-/// Builds the mail as SendSmtpMail sends it; the attachments are read now. False with the reason
-/// when one cannot be read.
-bool BuildMailMessage(const MailContent& content, MailMessage& message, wxString& strError);
-
 /// Sends a built message byte for byte, as SendSmtpMail does. One that holds a CR or LF outside a
 /// CRLF is not sent: relays refuse it.
 SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message);
-
-/// The addresses of a list separated by ";" or ",", each trimmed; empty pieces are skipped.
-std::vector<wxString> SplitAddressList(const wxString& strList);
 
 /// The system's bundle of trusted root certificates.
 extern const char kSystemRootCaFile[];

@@ -1,6 +1,8 @@
 #include "platform/service/InstanceLock.h"
 #include "platform/files/NativePath.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileRead.h"
+#include "platform/files/FileWrite.h"
+#include "platform/files/WalkedFile.h"
 
 #include "platform/service/SchedulerService.h"
 

@@ -21,7 +21,9 @@
 
 #include "platform/files/NativePath.h"
 #include "platform/process/ProcessRunner.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileRead.h"
+#include "platform/files/FileWrite.h"
+#include "platform/files/WalkedFile.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainEntryCheck.h"
 #include "core/settings/DomainFolder.h"
+#include "core/settings/NewDomainFolder.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/LeBytes.h"

@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include "platform/files/NativePath.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileRead.h"
+#include "platform/files/FileWrite.h"
+#include "platform/files/PrivateFiles.h"
+#include "platform/files/WalkedFile.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include "platform/files/ProgramFolder.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileRead.h"
+#include "platform/files/FileWrite.h"
+#include "platform/files/WalkedFile.h"
 #include "platform/files/SettingsFile.h"
 #include "support/TempFolder.h"
 

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +15,8 @@
 #include <wx/aui/auibar.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
 #include <wx/statusbr.h>
 
 #include "core/reports/ProductInfo.h"
@@ -25,6 +30,8 @@
 #include "support/ChildProcess.h"
 #include "support/RootOnlyFolder.h"
 #include "ShellWindowFixture.h"
+#include "TorvikQuellbrook/controls/WindowFrame.h"
+#include "window/XFrame.h"
 
 namespace
 {
@@ -330,6 +337,106 @@ TEST_F(MainFrameTest, AServiceThatCannotBeStartedIsSaidOncePerStart)
               "alerts, actions and scheduled reports will not happen. Why is logged in TempData/serviceErrorLog.txt "
               "of the program folder when that folder exists.",
               m_boxes[0].m_strText);
+}
+
+namespace
+{
+/// Works the real box a start shows: the X server's place of the box and of its window, read
+/// once the window manager has placed both (the box's own frame on it where one runs), then the
+/// box answered with OK as its button would.
+class StartBoxWatch : public wxTimer, public wxModalDialogHook
+{
+public:
+    StartBoxWatch() { Register(); Start(50); }
+    ~StartBoxWatch() override
+    {
+        Stop();
+        Unregister();
+    }
+    int Enter(wxDialog* pDialog) override
+    {
+        m_pBox = pDialog;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { m_pBox = nullptr; }
+    void Notify() override
+    {
+        if (!m_pBox || !m_pBox->GetHandle() || ++m_nTicks > 600)
+            return;
+        wxTopLevelWindow* pFrame = dynamic_cast<wxTopLevelWindow*>(m_pBox->GetParent());
+        // Both carry the program's title: the box is the smaller.
+        std::vector<XFramedWindow> shown = FindXWindows(APP_TITLE.utf8_string());
+        if (!pFrame || shown.size() != 2)
+            return;
+        std::sort(shown.begin(), shown.end(),
+                  [](const XFramedWindow& a, const XFramedWindow& b) { return a.m_client.width < b.m_client.width; });
+        const bool bFramed = !WindowManagerRuns() || (shown[0].m_nTop > 0 && shown[1].m_nTop > 0);
+        // The window as shown: maximised once the window manager is done with it.
+        const bool bWindowDone = !pFrame->IsMaximized() || !WindowManagerRuns() || shown[1].Framed() == XWorkArea();
+        // Placed: the same twice in a row.
+        const bool bSteady = m_nSeen > 0 && shown[0].Framed() == m_box.Framed() && shown[1].Framed() == m_window.Framed();
+        m_box = shown[0];
+        m_window = shown[1];
+        ++m_nSeen;
+        if (!bFramed || !bWindowDone || !bSteady)
+            return;
+        m_bMaximised = pFrame->IsMaximized();
+        m_bSeen = true;
+        using Responder = void (*)(void* pDialog, int nResponse);
+        static const auto respond = reinterpret_cast<Responder>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+        if (respond)
+            respond(m_pBox->GetHandle(), -5); // GTK_RESPONSE_OK
+        Stop();
+    }
+
+    wxDialog* m_pBox = nullptr;
+    XFramedWindow m_box;
+    XFramedWindow m_window;
+    bool m_bSeen = false;
+    bool m_bMaximised = false;
+
+private:
+    int m_nTicks = 0;
+    int m_nSeen = 0;
+};
+} // namespace
+
+// The box that says the scheduler does not run opens over the window as the window is shown:
+// maximised at a user's first start, as it was left at a later one.
+TEST_F(MainFrameTest, TheStartBoxOpensCentredOnTheWindowAsShownMaximisedOrNot)
+{
+    UseProgramsOnlyRootMayChange();
+    m_systemctl.SetUnit("loaded", "inactive");
+    m_systemctl.Fail("start", "Job for TorvikQBKService.service failed.");
+    // The real box, as a person sees it.
+    SetMessageBoxHook(MessageBoxHook());
+    for (const bool bFirstStart : {true, false})
+    {
+        SCOPED_TRACE(bFirstStart ? "first start" : "later start");
+        if (!bFirstStart)
+        {
+            ASSERT_TRUE(RegWriteString(PROFILE_KEY, CHECK_WINDOW_ENTRY, "1234"));
+        }
+        StartBoxWatch watch;
+        CMainFrame* pFrame = Track(new CMainFrame());
+        pFrame->Show();
+        ASSERT_TRUE(PumpUntil([&] { return watch.m_bSeen && !watch.m_pBox; }, 30000))
+            << watch.m_box.Describe() << " on " << watch.m_window.Describe();
+        // Without a window manager nothing maximises a window.
+        if (WindowManagerRuns())
+        {
+            EXPECT_EQ(bFirstStart, watch.m_bMaximised);
+        }
+        const wxRect box = watch.m_box.Framed();
+        const wxRect window = watch.m_window.Framed();
+        std::printf("start box: %s on %s\n", watch.m_box.Describe().c_str(), watch.m_window.Describe().c_str());
+        EXPECT_TRUE(window.Contains(box)) << watch.m_box.Describe() << " on " << watch.m_window.Describe();
+        EXPECT_LE(std::abs(box.x + box.width / 2 - (window.x + window.width / 2)), 3)
+            << watch.m_box.Describe() << " on " << watch.m_window.Describe();
+        EXPECT_LE(std::abs(box.y + box.height / 2 - (window.y + window.height / 2)), 3)
+            << watch.m_box.Describe() << " on " << watch.m_window.Describe();
+        ASSERT_TRUE(DestroyAndWait(pFrame));
+    }
 }
 
 // A copy of the programs in a folder anyone may write, sticky as /tmp is: systemd would run

@@ -46,6 +46,7 @@
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/controls/WindowFrame.h"
+#include "window/CutControls.h"
 #include "window/DrawnWindow.h"
 #include "window/GtkLog.h"
 #include "window/ModalDriver.h"
@@ -110,13 +111,22 @@ protected:
                pFrame->GetScreenRect().Contains(pWindow->GetScreenRect());
     }
 
+    /// Where the window lies on the screen, its border included. wxWidgets puts a bordered child
+    /// (the report grid) at its client area's corner, a border's width off its parent's corner.
+    static wxRect ShownRect(const wxWindow* pWindow)
+    {
+        if (pWindow->IsTopLevel() || !pWindow->GetParent())
+            return pWindow->GetScreenRect();
+        return wxRect(pWindow->GetParent()->ClientToScreen(pWindow->GetPosition()), pWindow->GetSize());
+    }
+
     /// Whether the control lies wholly inside its page's visible area, all its parents' and the frame.
     bool WhollyInView(wxWindow* pPage, wxWindow* pControl) const
     {
-        const wxRect screen = pControl->GetScreenRect();
+        const wxRect screen = ShownRect(pControl);
         for (wxWindow* pOuter = pControl->GetParent(); pOuter; pOuter = pOuter->GetParent())
         {
-            if (!pOuter->GetScreenRect().Contains(screen))
+            if (!ShownRect(pOuter).Contains(screen))
                 return false;
             if (pOuter == pPage)
                 break;
@@ -173,6 +183,13 @@ protected:
     /// The frame's size: 750 x 660, or the screen's work area where that is smaller.
     wxSize m_size;
 };
+
+/// Whether the X server shows the window where wxWidgets has it, with the window manager's frame
+/// when one runs: the window manager has placed it.
+bool PlacedAsWxHasIt(const XFramedWindow& shown, const wxTopLevelWindow& window)
+{
+    return shown.m_bFound && (!WindowManagerRuns() || shown.m_nTop > 0) && shown.Framed() == window.GetScreenRect();
+}
 
 std::string DescribeRect(const wxRect& r)
 {
@@ -259,7 +276,7 @@ TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAnd
             EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pControl); })) << Describe(pControl);
             if (dynamic_cast<wxStaticText*>(pControl))
             {
-                EXPECT_TRUE(TextFits(pControl)) << Describe(pControl);
+                EXPECT_TRUE(PumpUntil([&] { return TextFits(pControl); })) << Describe(pControl);
                 // Nothing drawn over its text either.
                 for (wxWindow* pOther : pControl->GetParent()->GetChildren())
                     if (pOther != pControl && pOther->IsShown())
@@ -479,25 +496,38 @@ TEST_F(DefaultSizeWindowTest, TheReportsEmailDialogOpensCentredOverTheWindow)
     const wxRect area = wxDisplay(0u).GetClientArea();
     const wxPoint away(area.x + std::min(230, area.width - m_size.x), area.y + std::min(140, area.height - m_size.y));
     m_pFrame->Move(away);
-    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == away; }));
+    // Moved once the window manager has placed the window where wxWidgets has it: the X server's
+    // place with its frame, read as a condition, never before.
+    XFramedWindow frameShown;
+    ASSERT_TRUE(PumpUntil([&] {
+        frameShown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+        return m_pFrame->GetScreenPosition() == away && PlacedAsWxHasIt(frameShown, *m_pFrame);
+    })) << frameShown.Describe();
     wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
     ASSERT_NE(nullptr, pPage);
     CEmailAddressRecipient dialog(pPage);
-    wxRect shown;
-    ModalDriver driver([&](wxDialog& shownDialog) {
-        shown = shownDialog.GetScreenRect();
-        shownDialog.EndModal(wxID_CANCEL);
-    },
-                       [](wxDialog& shownDialog) { return shownDialog.IsShownOnScreen(); });
+    XFramedWindow dialogShown;
+    bool bPlaced = false;
+    ModalDriver driver(
+        [&](wxDialog& shownDialog) {
+            bPlaced = RunActiveLoopUntil([&] {
+                dialogShown = FindXWindow("Send report to email");
+                return PlacedAsWxHasIt(dialogShown, shownDialog);
+            });
+            shownDialog.EndModal(wxID_CANCEL);
+        },
+        [](wxDialog& shownDialog) { return shownDialog.IsShownOnScreen(); });
     EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
     EXPECT_TRUE(driver.m_bFound);
-    // Centred over the window the page belongs to.
-    const wxRect frame = m_pFrame->GetScreenRect();
-    EXPECT_TRUE(frame.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    ASSERT_TRUE(bPlaced) << dialogShown.Describe();
+    // Centred over the window the page belongs to, as the X server shows both with their frames.
+    const wxRect frame = frameShown.Framed();
+    const wxRect shown = dialogShown.Framed();
+    EXPECT_TRUE(frame.Contains(shown)) << dialogShown.Describe() << " on " << frameShown.Describe();
     const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
     const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
-    EXPECT_LE(std::abs(centre.x - frameCentre.x), 2) << centre.x << " " << frameCentre.x;
-    EXPECT_LE(std::abs(centre.y - frameCentre.y), 2) << centre.y << " " << frameCentre.y;
+    EXPECT_LE(std::abs(centre.x - frameCentre.x), 2) << dialogShown.Describe() << " on " << frameShown.Describe();
+    EXPECT_LE(std::abs(centre.y - frameCentre.y), 2) << dialogShown.Describe() << " on " << frameShown.Describe();
 }
 
 TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOnTheWindowWithItsButtonsInView)
@@ -624,79 +654,120 @@ TEST_F(DefaultSizeWindowTest, AtItsLeastSizeTheWindowIsWholeOnTheScreenWithItsFr
     EXPECT_EQ(std::min(660, area.height), shown.Framed().height) << shown.Describe();
 }
 
-// Disabled: at 800x600 without a window manager the report grid of each report page is not wholly
-// in view although the page shows it whole (the grid at 0,273 523x194 on a page showing 523x467):
-// a window between the page and the frame cuts it; and the software-activity page's list is 231 px
-// wide against the 240 its longest item needs (widened to that, the same page at the default size
-// loses its E-mail button from view).
-TEST_F(DefaultSizeWindowTest, DISABLED_OnTheScreenEveryControlOfEveryPageIsInReachAndTheWindowWhole)
+namespace
+{
+/// The controls under the window a person works: buttons, lists, boxes to tick or type in, and the
+/// windows that scroll their own content (the report grid with its search row, a list), reached
+/// whole with their bars.
+std::vector<wxWindow*> WorkedControls(wxWindow& window)
+{
+    std::vector<wxWindow*> controls;
+    for (wxWindow* pChild : window.GetChildren())
+    {
+        if (!pChild->IsShown() || pChild->IsTopLevel())
+            continue;
+        if (dynamic_cast<wxButton*>(pChild) || dynamic_cast<wxChoice*>(pChild) || dynamic_cast<wxCheckBox*>(pChild) ||
+            dynamic_cast<wxTextCtrl*>(pChild) || dynamic_cast<wxScrollHelperBase*>(pChild) ||
+            dynamic_cast<CBCGPReportCtrlEx1*>(pChild))
+            controls.push_back(pChild);
+        else
+        {
+            const std::vector<wxWindow*> inner = WorkedControls(*pChild);
+            controls.insert(controls.end(), inner.begin(), inner.end());
+        }
+    }
+    return controls;
+}
+} // namespace
+
+// Maximised (where a window manager maximises it) and at its least size: every page shows its
+// controls whole, scrolled to by the page's bars where the page is smaller, and GTK has to squeeze
+// none of them.
+TEST_F(DefaultSizeWindowTest, OnTheScreenEveryControlOfEveryPageIsInReachAndTheWindowWhole)
 {
     const wxRect area = XWorkArea();
     // The least size never more than the screen gives, and the window with its frame on it.
     EXPECT_LE(m_pFrame->GetMinSize().x, area.width);
     EXPECT_LE(m_pFrame->GetMinSize().y, area.height);
-    m_pFrame->Maximize(true);
-    XFramedWindow shown;
-    EXPECT_TRUE(PumpUntil([&] {
-        shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
-        return shown.m_bFound && area.Contains(shown.Framed()) &&
-               m_pFrame->GetScreenRect().GetBottom() <= area.GetBottom();
-    })) << shown.Describe();
-    ASSERT_TRUE(PumpUntilSettled());
-    std::printf("main window: %s on a %dx%d work area, least size %dx%d\n", shown.Describe().c_str(), area.width,
-                area.height, m_pFrame->GetMinSize().x, m_pFrame->GetMinSize().y);
-    ASSERT_NE(nullptr, m_pFrame->GetStatusBar());
-    EXPECT_TRUE(area.Contains(m_pFrame->GetStatusBar()->GetScreenRect()))
-        << DescribeRect(m_pFrame->GetStatusBar()->GetScreenRect());
-    Shoot("main-window-on-the-screen.png");
-
-    const int pages[] = {PAGE_INACTIVE_ACCOUNTS,      PAGE_NEVER_LOGGED_ON,     PAGE_REAL_LAST_LOGON,
-                         PAGE_SOFTWARE_ACTIVITY,      PAGE_ENABLED_DISABLED_USERS, PAGE_ALERT_CONFIGURATION,
-                         PAGE_EMAIL_CONFIGURATION,    PAGE_SCHEDULE_REPORTS,    PAGE_DOMAIN_CONFIGURATION};
-    for (int nPage : pages)
-    {
-        SCOPED_TRACE(nPage);
-        wxScrolledWindow* pPage = Show(nPage);
-        ASSERT_NE(nullptr, pPage);
-        // The page itself inside the window and on the screen.
-        EXPECT_TRUE(area.Contains(pPage->GetScreenRect())) << DescribeRect(pPage->GetScreenRect());
-        std::vector<wxWindow*> controls;
-        std::function<void(wxWindow&)> collect = [&](wxWindow& window) {
-            for (wxWindow* pChild : window.GetChildren())
-            {
-                if (!pChild->IsShown() || pChild->IsTopLevel())
-                    continue;
-                // A window that scrolls its own content (the report grid with its search row, a
-                // list) is reached whole, its bars with it.
-                if (dynamic_cast<wxButton*>(pChild) || dynamic_cast<wxChoice*>(pChild) ||
-                    dynamic_cast<wxCheckBox*>(pChild) || dynamic_cast<wxTextCtrl*>(pChild) ||
-                    dynamic_cast<wxScrollHelperBase*>(pChild) || dynamic_cast<CBCGPReportCtrlEx1*>(pChild))
-                    controls.push_back(pChild);
-                else
-                    collect(*pChild);
-            }
-        };
-        collect(*pPage);
-        EXPECT_FALSE(controls.empty());
-        int nPpuX = 0, nPpuY = 0;
-        pPage->GetScrollPixelsPerUnit(&nPpuX, &nPpuY);
-        for (wxWindow* pControl : controls)
+    const auto reachEveryControl = [&] {
+        const int pages[] = {PAGE_INACTIVE_ACCOUNTS,      PAGE_NEVER_LOGGED_ON,     PAGE_REAL_LAST_LOGON,
+                             PAGE_SOFTWARE_ACTIVITY,      PAGE_ENABLED_DISABLED_USERS, PAGE_ALERT_CONFIGURATION,
+                             PAGE_EMAIL_CONFIGURATION,    PAGE_SCHEDULE_REPORTS,    PAGE_DOMAIN_CONFIGURATION};
+        for (int nPage : pages)
         {
-            // Scrolled to as a person would, by the page's bars: its place on the page unscrolled.
-            const wxPoint atNow = pPage->ScreenToClient(pControl->GetScreenPosition());
-            const wxPoint onPage = pPage->CalcUnscrolledPosition(atNow);
-            pPage->Scroll(nPpuX ? onPage.x / nPpuX : -1, nPpuY ? onPage.y / nPpuY : -1);
-            EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pControl) && area.Contains(pControl->GetScreenRect()); }))
-                << Describe(pControl) << " on page " << DescribeRect(pPage->GetScreenRect()) << " showing "
-                << pPage->GetClientSize().x << "x" << pPage->GetClientSize().y << " of "
-                << pPage->GetVirtualSize().x << "x" << pPage->GetVirtualSize().y;
-            if (auto* pChoice = dynamic_cast<wxChoice*>(pControl))
+            SCOPED_TRACE(nPage);
+            const size_t nSaidBefore = GtkMessages().size();
+            wxScrolledWindow* pPage = Show(nPage);
+            ASSERT_NE(nullptr, pPage);
+            // The page itself inside the window and on the screen.
+            EXPECT_TRUE(area.Contains(ShownRect(pPage))) << DescribeRect(ShownRect(pPage));
+            const std::vector<wxWindow*> controls = WorkedControls(*pPage);
+            EXPECT_FALSE(controls.empty());
+            int nPpuX = 0, nPpuY = 0;
+            pPage->GetScrollPixelsPerUnit(&nPpuX, &nPpuY);
+            for (wxWindow* pControl : controls)
             {
-                EXPECT_GE(pChoice->GetSize().x, pChoice->GetBestSize().x) << Describe(pChoice);
+                // Scrolled to as a person would, by the page's bars: its place on the page unscrolled.
+                const wxPoint atNow = pPage->ScreenToClient(ShownRect(pControl).GetPosition());
+                const wxPoint onPage = pPage->CalcUnscrolledPosition(atNow);
+                pPage->Scroll(nPpuX ? onPage.x / nPpuX : -1, nPpuY ? onPage.y / nPpuY : -1);
+                EXPECT_TRUE(
+                    PumpUntil([&] { return WhollyInView(pPage, pControl) && area.Contains(ShownRect(pControl)); }))
+                    << Describe(pControl) << " at " << DescribeRect(ShownRect(pControl)) << " on page "
+                    << DescribeRect(ShownRect(pPage)) << " showing " << pPage->GetClientSize().x << "x"
+                    << pPage->GetClientSize().y << " of " << pPage->GetVirtualSize().x << "x"
+                    << pPage->GetVirtualSize().y;
+                if (auto* pChoice = dynamic_cast<wxChoice*>(pControl))
+                {
+                    EXPECT_GE(pChoice->GetSize().x, ItemsNeedWidth(*pChoice)) << Describe(pChoice);
+                }
+                // Not squeezed to a sliver by a page lower than its content: a line of text fits.
+                if (!dynamic_cast<wxScrollHelperBase*>(pControl) && !dynamic_cast<CBCGPReportCtrlEx1*>(pControl))
+                {
+                    EXPECT_GE(pControl->GetSize().y, pControl->GetCharHeight()) << Describe(pControl);
+                }
             }
+            pPage->Scroll(0, 0);
+            ASSERT_TRUE(PumpUntilSettled());
+            const std::vector<std::string> said = GtkMessages();
+            EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(nSaidBefore), said.end()),
+                      std::vector<std::string>());
         }
-        pPage->Scroll(0, 0);
+    };
+
+    {
+        SCOPED_TRACE("maximised");
+        m_pFrame->Maximize(true);
+        XFramedWindow shown;
+        EXPECT_TRUE(PumpUntil([&] {
+            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+            return shown.m_bFound && area.Contains(shown.Framed()) &&
+                   m_pFrame->GetScreenRect().GetBottom() <= area.GetBottom() &&
+                   (!WindowManagerRuns() || (m_pFrame->IsMaximized() && shown.Framed() == area));
+        })) << shown.Describe();
         ASSERT_TRUE(PumpUntilSettled());
+        std::printf("main window: %s on a %dx%d work area, least size %dx%d\n", shown.Describe().c_str(), area.width,
+                    area.height, m_pFrame->GetMinSize().x, m_pFrame->GetMinSize().y);
+        ASSERT_NE(nullptr, m_pFrame->GetStatusBar());
+        EXPECT_TRUE(area.Contains(m_pFrame->GetStatusBar()->GetScreenRect()))
+            << DescribeRect(m_pFrame->GetStatusBar()->GetScreenRect());
+        Shoot("main-window-on-the-screen.png");
+        reachEveryControl();
+    }
+    {
+        SCOPED_TRACE("at its least size");
+        m_pFrame->Maximize(false);
+        ASSERT_TRUE(PumpUntil([&] { return !WindowManagerRuns() || !m_pFrame->IsMaximized(); }));
+        m_pFrame->SetSize(wxSize(200, 200));
+        XFramedWindow shown;
+        EXPECT_TRUE(PumpUntil([&] {
+            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+            return shown.m_bFound && shown.Framed().GetSize() == m_pFrame->GetMinSize() &&
+                   m_pFrame->GetSize() == m_pFrame->GetMinSize() && area.Contains(shown.Framed());
+        })) << shown.Describe();
+        ASSERT_TRUE(PumpUntilSettled());
+        std::printf("main window: %s at its least size\n", shown.Describe().c_str());
+        reachEveryControl();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
 #include "core/settings/DomainFolder.h"
+#include "core/settings/NewDomainFolder.h"
 #include "window/ModalDriver.h"
 #include "window/TorvikQuellbrook/frame/MainFrameFixture.h"
 

@@ -13,7 +13,7 @@
 #include "TorvikQuellbrook/reportpages/CReportSaveDialog.h"
 #include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
 #include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
-#include "platform/files/FileIo.h"
+#include "platform/files/FileWrite.h"
 #include "unit/core/reports/PdfTestTools.h"
 #include "window/ModalDriver.h"
 

@@ -11,6 +11,7 @@
 #include "TorvikQuellbrook/pickers/CEnumOUs.h"
 #include "TorvikQuellbrook/pickers/CSelUserforExclude.h"
 #include "core/settings/AlertSettingsFile.h"
+#include "core/settings/AlertTemplateFile.h"
 #include "TorvikQuellbrook/settingspages/CActionSetting.h"
 #include "TorvikQuellbrook/settingspages/CDomainNotification.h"
 #include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
@@ -19,6 +20,7 @@
 #include "TorvikQuellbrook/controls/CGenericListCtrl.h"
 #include "TorvikQuellbrook/controls/CGenericTreeCtrl.h"
 #include "support/LeBytes.h"
+#include "window/CutControls.h"
 #include "window/TorvikQuellbrook/pickers/PickerWindowFixture.h"
 #include "SettingsDialogScript.h"
 
@@ -466,4 +468,29 @@ TEST_F(CDomainNotificationTest, TemplatesAddedOrChangedThroughTheirDialogsAreLis
     EXPECT_EQ(ChosenIn(*m_pPage, IDC_ALERT_ACTION_TEMPLATES), "Disable stale");
     EXPECT_EQ(Hex(ReadAllBytes(File("ActionSetting/Disable stale"))),
               Hex(LeBytes("USER/COMPUTER\nSetRandPass No\nDisAcc Yes\n90\n0\nMoveOUs No\nDelAcc No\n")));
+}
+
+// The labels beside the lists wrap only when the lists would not fit beside them: a name listed
+// after the page took its width counts as much as one listed before.
+TEST_F(CDomainNotificationTest, ATemplateListedAfterThePageTookItsWidthShowsItsLongestNameWhole)
+{
+    const wxString strLong = "Stale accounts of the regional offices";
+    const wxString strPath = AlertTemplateFilePath(m_strFolder, strLong);
+    for (int nWidth = 450; nWidth <= 900; nWidth += 15)
+    {
+        SCOPED_TRACE(nWidth);
+        ASSERT_TRUE(!fs::exists(strPath.utf8_string()) || fs::remove(strPath.utf8_string()));
+        Refresh();
+        m_pFrame->SetClientSize(nWidth, 600);
+        ASSERT_TRUE(PumpUntil([&] { return m_pPage->GetClientSize().x == nWidth; }));
+        ASSERT_TRUE(PumpUntilSettled());
+        ASSERT_TRUE(WriteAlertTemplateFile(strPath, strLong, "<COLUMN NAMES><Mail;>"));
+        Refresh();
+        for (int nList : {IDC_ALERT_EMAIL_TEMPLATES, IDC_ALERT_ACTION_TEMPLATES})
+        {
+            auto* pList = dynamic_cast<wxChoice*>(m_pPage->FindWindow(nList));
+            ASSERT_NE(nullptr, pList);
+            EXPECT_GE(pList->GetSize().x, ItemsNeedWidth(*pList)) << nList;
+        }
+    }
 }

@@ -69,13 +69,6 @@ wxComboCtrl* DateDropDown(wxWindow& window)
     }
     return nullptr;
 }
-
-/// Whether the keyboard's focus is inside the window, as GTK has it from the X server.
-bool HasKeys(wxWindow& window)
-{
-    wxWindow* pFocus = wxWindow::FindFocus();
-    return pFocus && wxGetTopLevelParent(pFocus) == &window;
-}
 } // namespace
 
 TEST_F(CScheduleDailyTest, TheDialogTakesTheKeysAsItOpensAndEscapeInItsCalendarClosesOnlyTheCalendar)
@@ -86,9 +79,10 @@ TEST_F(CScheduleDailyTest, TheDialogTakesTheKeysAsItOpensAndEscapeInItsCalendarC
     keys.MouseMove(0, 0);
     CScheduleDaily dialog;
     bool bHadKeys = false, bCalendarOpened = false, bCalendarClosed = false, bOpenAfterFirstEscape = false;
+    bool bKeysBack = false, bClosedBySecondEscape = false;
     ModalDriver driver(
         [&](wxDialog& shown) {
-            bHadKeys = RunActiveLoopUntil([&] { return HasKeys(shown); });
+            bHadKeys = RunActiveLoopUntil([&] { return HasTheKeys(shown); });
             wxComboCtrl* pDropDown = DateDropDown(shown);
             ASSERT_NE(nullptr, pDropDown);
             pDropDown->ShowPopup();
@@ -97,7 +91,10 @@ TEST_F(CScheduleDailyTest, TheDialogTakesTheKeysAsItOpensAndEscapeInItsCalendarC
             bCalendarClosed = RunActiveLoopUntil([&] { return !pDropDown->IsPopupShown(); });
             DrawNow(shown);
             bOpenAfterFirstEscape = shown.IsModal();
-            shown.EndModal(wxID_CANCEL);
+            // The calendar closed, the dialog has the keys again: the next Escape is its Cancel.
+            bKeysBack = RunActiveLoopUntil([&] { return HasTheKeys(shown); });
+            keys.Char(WXK_ESCAPE);
+            bClosedBySecondEscape = RunActiveLoopUntil([&] { return !shown.IsModal(); });
         },
         [](wxDialog& shown) { return shown.IsShownOnScreen(); });
     EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
@@ -107,4 +104,6 @@ TEST_F(CScheduleDailyTest, TheDialogTakesTheKeysAsItOpensAndEscapeInItsCalendarC
     EXPECT_TRUE(bCalendarOpened);
     EXPECT_TRUE(bCalendarClosed);
     EXPECT_TRUE(bOpenAfterFirstEscape);
+    EXPECT_TRUE(bKeysBack);
+    EXPECT_TRUE(bClosedBySecondEscape);
 }

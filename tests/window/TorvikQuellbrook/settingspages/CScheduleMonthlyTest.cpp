@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <wx/uiaction.h>
+
 #include "TorvikQuellbrook/settingspages/CScheduleMonthly.h"
 #include "TorvikQuellbrook/settingspages/CSelectMonths.h"
 #include "ScheduleWizardScript.h"
+#include "window/DrawnWindow.h"
+#include "window/ModalDriver.h"
 #include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
@@ -190,4 +194,39 @@ TEST_F(CScheduleMonthlyTest, EditingARowTicksItsDaysAndChecksItsMonths)
     // April and June have no 31st.
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, DAY_31);
+}
+
+TEST_F(CScheduleMonthlyTest, TheMonthDialogTakesTheKeysAsItOpensAndGivesThemBackAsItCloses)
+{
+    // Keys pressed on the X server, as a person presses them; the pointer away in the screen's
+    // corner, where without a window manager the keys would go.
+    wxUIActionSimulator keys;
+    keys.MouseMove(0, 0);
+    CScheduleMonthly dialog;
+    bool bMonthsHadKeys = false, bMonthsClosedByEscape = false, bKeysBack = false, bClosedByEscape = false;
+    ModalDriver driver(
+        [&](wxDialog& shown) {
+            ASSERT_TRUE(RunActiveLoopUntil([&] { return HasTheKeys(shown); }));
+            {
+                NextModal<CSelectMonths> months([&](CSelectMonths& m) {
+                    bMonthsHadKeys = RunActiveLoopUntil([&] { return HasTheKeys(m); });
+                    keys.Char(WXK_ESCAPE);
+                    bMonthsClosedByEscape = RunActiveLoopUntil([&] { return !m.IsModal(); });
+                });
+                ClickOn(shown, kSelectMonths);
+                EXPECT_TRUE(months.m_bFound);
+            }
+            // The inner dialog gone, Monthly has the keys again: Escape is its Cancel.
+            bKeysBack = RunActiveLoopUntil([&] { return HasTheKeys(shown); });
+            keys.Char(WXK_ESCAPE);
+            bClosedByEscape = RunActiveLoopUntil([&] { return !shown.IsModal(); });
+        },
+        [](wxDialog& shown) { return shown.IsShownOnScreen(); });
+    EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+    EXPECT_TRUE(driver.m_bFound);
+    EXPECT_FALSE(driver.m_bLeftOpen);
+    EXPECT_TRUE(bMonthsHadKeys);
+    EXPECT_TRUE(bMonthsClosedByEscape);
+    EXPECT_TRUE(bKeysBack);
+    EXPECT_TRUE(bClosedByEscape);
 }

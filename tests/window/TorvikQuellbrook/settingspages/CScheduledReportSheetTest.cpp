@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/uiaction.h>
+
 #include "TorvikQuellbrook/settingspages/CSchedule_ReportType.h"
 #include "TorvikQuellbrook/settingspages/CScheduleAdd_Modify.h"
 #include "TorvikQuellbrook/settingspages/CScheduleDaily.h"
@@ -590,6 +592,43 @@ TEST_F(CScheduledReportSheetTest, HelpOnEveryPageOpensTheHelpFileOrSaysWhichFile
         EXPECT_EQ(said, c.m_bDesktopOpens ? std::vector<std::string>()
                                           : std::vector<std::string>(4, strNotOpened));
     }
+}
+
+// F1 pressed on the X server, as a person presses it, on each page: what the Help button does.
+TEST_F(CScheduledReportSheetTest, F1OnEveryPageDoesWhatHelpDoes)
+{
+    SetDesktopOpenHook([&](const wxString& strTarget, int nContext) {
+        m_opened.emplace_back(strTarget, nContext);
+        return false;
+    });
+    wxUIActionSimulator keys;
+    keys.MouseMove(0, 0);
+    CScheduledReportSheet sheet(nullptr, m_strFolder, "QUELLBROOK");
+    std::vector<std::string> said;
+    Run(sheet, [&](CScheduledReportSheet& w) {
+        for (int nPage = 0; nPage < 2; ++nPage)
+        {
+            SCOPED_TRACE(nPage);
+            ASSERT_TRUE(RunActiveLoopUntil([&] { return HasTheKeys(w); }));
+            const size_t nBefore = m_boxes.size();
+            keys.Char(WXK_F1);
+            EXPECT_TRUE(RunActiveLoopUntil([&] { return m_boxes.size() > nBefore; }));
+            if (nPage == 0)
+            {
+                Tick(*w.m_pPageReportType, IDC_SRT_INACTIVE, true);
+                Next(w);
+                ASSERT_EQ(w.GetCurrentPage(), w.m_pPageSchedule);
+            }
+        }
+        ClickOn(w, wxID_CANCEL);
+    });
+    for (const MessageBoxCall& box : m_boxes)
+        said.push_back(box.m_strText.utf8_string());
+    const std::string strNotOpened =
+        "The help file could not be opened:\n" + (GetExeFolder() + "Help- Torvik Quellbrook.chm").utf8_string();
+    EXPECT_EQ(said, std::vector<std::string>(2, strNotOpened));
+    ASSERT_EQ(m_opened.size(), 2u);
+    EXPECT_EQ(m_opened[0].second, 101);
 }
 
 TEST_F(CScheduledReportSheetTest, EveryControlShowsWholeAtTheWizardsSizeWhateverThePageShows)

@@ -1,0 +1,205 @@
+#include "core/directory/ControllerLogons.h"
+
+#include <algorithm>
+
+#include "core/directory/AccountFilter.h"
+#include "platform/adsi/AdsObject.h"
+#include "platform/adsi/AdsSearch.h"
+#include "platform/adsi/AdsSession.h"
+
+namespace
+{
+// Controllers that are also domain controllers of the domain: the server-trust and
+// trusted-for-delegation bits set, without the password-not-required bit. The negation needs its
+// own parentheses to be a filter at all.
+constexpr const char* kDomainControllerFilter =
+    "(&(sAMAccountType=805306369)(userAccountControl:1.2.840.113556.1.4.803:=532480)"
+    "(!(userAccountControl:1.2.840.113556.1.4.803:=532512)))";
+
+// A controller's value against the record's: a real time that is later wins; "never" and "no
+// value" never replace anything.
+void MergeLastLogon(CDateTime& record, const CDateTime& controller)
+{
+    if (!controller.IsValid())
+        return;
+    if (!record.IsValid())
+    {
+        if (!controller.IsZero())
+            record = controller;
+    }
+    else if (controller > record)
+        record = controller;
+}
+
+// One controller's objectGUID and lastLogon of every account of the filter below the base (in
+// that scope), each row handed to onRow with its GUID and time. 0 when the controller was asked to
+// the end or a stop ended it; its failure otherwise. A row without a GUID cannot be joined and is
+// passed over.
+HRESULT ReadControllerLogons(AdsObject& base, int nScope, const wxString& strFilter, const LogonRow& onRow)
+{
+    HRESULT hr = base.SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
+                                           AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, nScope)});
+    std::unique_ptr<AdsSearch> search;
+    if (SUCCEEDED(hr))
+        hr = base.ExecuteSearch(strFilter, {"objectGUID", "lastLogon"}, search);
+    if (FAILED(hr))
+        return hr;
+    AdsColumn guidColumn, lastLogon;
+    ObjectGuidBytes guid{};
+    for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
+    {
+        if (search->GetColumn(size_t(0), guidColumn) != S_OK)
+            continue;
+        const std::vector<unsigned char>& bytes = guidColumn.m_values.front().m_bytes;
+        if (bytes.size() != guid.size())
+            continue;
+        std::copy(bytes.begin(), bytes.end(), guid.begin());
+        CDateTime controllerTime; // no lastLogon: the zero date
+        if (search->GetColumn(size_t(1), lastLogon) == S_OK)
+            controllerTime = CDateTime::FromDirectoryTicks(lastLogon.m_values.front().m_nNumber);
+        if (!onRow(guid, controllerTime))
+            return S_OK;
+    }
+    // Rows taken before a break-off stand (they are real values), but the controller was not
+    // asked to the end, and the caller must say so.
+    return hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
+}
+
+// GUIDs asked for in one search when a controller is asked for accounts by GUID.
+constexpr size_t kGuidsPerSearch = 100;
+
+// The accounts of the filter among those GUIDs: each GUID's bytes escaped as a filter needs them.
+wxString GuidFilter(std::vector<ObjectGuidBytes>::const_iterator first,
+                    std::vector<ObjectGuidBytes>::const_iterator last)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string strFilter = std::string("(&") + kAccountFilter + "(|";
+    for (auto it = first; it != last; ++it)
+    {
+        strFilter += "(objectGUID=";
+        for (const std::uint8_t b : *it)
+        {
+            strFilter += '\\';
+            strFilter += kHex[b >> 4];
+            strFilter += kHex[b & 0x0F];
+        }
+        strFilter += ')';
+    }
+    return wxString::FromAscii((strFilter + "))").c_str());
+}
+}
+
+HRESULT ListControllers(AdsSession& session, const wxString& strNamingContext, std::vector<wxString>& names,
+                        std::vector<wxString>& hostNames)
+{
+    std::unique_ptr<AdsObject> domain;
+    HRESULT hr = session.Bind(strNamingContext, domain);
+    if (FAILED(hr))
+        return hr;
+    hr = domain->SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
+                                      AdsSearchPref::Integer(ADS_SEARCHPREF_SEARCH_SCOPE, ADS_SCOPE_SUBTREE)});
+    if (FAILED(hr))
+        return hr;
+    std::unique_ptr<AdsSearch> search;
+    hr = domain->ExecuteSearch(kDomainControllerFilter, {"name", "dNSHostName"}, search);
+    if (FAILED(hr))
+        return hr;
+    for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
+    {
+        AdsColumn name, host;
+        if (search->GetColumn("name", name) != S_OK)
+            continue;
+        // Kept side by side, so that a controller without a host name is still bound by its name.
+        names.push_back(name.m_values.front().m_strText);
+        hostNames.push_back(search->GetColumn("dNSHostName", host) == S_OK ? host.m_values.front().m_strText
+                                                                           : wxString());
+    }
+    return hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
+}
+
+void KeepLatest(LatestLogons& latest, const ObjectGuidBytes& guid, const CDateTime& controller)
+{
+    if (!controller.IsValid() || controller.IsZero())
+        return;
+    auto it = latest.find(guid);
+    if (it == latest.end())
+        latest.emplace(guid, controller);
+    else if (controller > it->second)
+        it->second = controller;
+}
+
+// Which of these rules is applied first makes no difference: every record ends with the latest
+// real time of all, or keeps its own state when nobody knows one.
+void MergeLatest(CSelDomainUsersList& accounts, const LatestLogons& latest)
+{
+    if (latest.empty())
+        return;
+    for (CSelDomainUsersInfo& record : accounts)
+    {
+        if (!record.hasGuidKey)
+            continue;
+        const auto it = latest.find(record.guidKey);
+        if (it != latest.end())
+            MergeLastLogon(record.lastLogonTime, it->second);
+    }
+}
+
+HRESULT AskControllerLogons(AdsSession& session, const std::vector<wxString>& bases, int nScope, bool bUnits,
+                            const StopCheck& stopped, std::unique_ptr<AdsObject>& base, const LogonRow& onRow)
+{
+    return session.Run([&] {
+        for (const wxString& strBase : bases)
+        {
+            HRESULT hr = session.Bind(strBase, base);
+            if (SUCCEEDED(hr))
+                hr = ReadControllerLogons(*base, nScope, kAccountFilter, onRow);
+            base.reset();
+            if (bUnits && hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
+                continue;
+            if (FAILED(hr) || (stopped && stopped()))
+                return hr;
+        }
+        return S_OK;
+    });
+}
+
+std::vector<ObjectGuidBytes> AccountsNotSeen(const CSelDomainUsersList& accounts, const GuidSet& seen)
+{
+    std::vector<ObjectGuidBytes> missing;
+    GuidSet listed;
+    for (const CSelDomainUsersInfo& record : accounts)
+        if (record.hasGuidKey && seen.count(record.guidKey) == 0 && listed.insert(record.guidKey).second)
+            missing.push_back(record.guidKey);
+    return missing;
+}
+
+HRESULT AskControllerByGuid(AdsSession& session, const wxString& strNamingContext,
+                            const std::vector<ObjectGuidBytes>& guids, const StopCheck& stopped, const LogonRow& onRow)
+{
+    for (size_t nFirst = 0; nFirst < guids.size(); nFirst += kGuidsPerSearch)
+    {
+        if (stopped && stopped())
+            return S_OK;
+        const auto first = guids.begin() + static_cast<std::ptrdiff_t>(nFirst);
+        const auto last = guids.begin() + static_cast<std::ptrdiff_t>(std::min(guids.size(), nFirst + kGuidsPerSearch));
+        const wxString strFilter = GuidFilter(first, last);
+        const HRESULT hr = session.Run([&] {
+            std::unique_ptr<AdsObject> domain;
+            HRESULT hrSearch = session.Bind(strNamingContext, domain);
+            return SUCCEEDED(hrSearch) ? ReadControllerLogons(*domain, ADS_SCOPE_SUBTREE, strFilter, onRow) : hrSearch;
+        });
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+std::vector<wxString> DistinctBases(const std::vector<wxString>& bases)
+{
+    std::vector<wxString> distinct;
+    for (const wxString& strBase : bases)
+        if (std::none_of(distinct.begin(), distinct.end(),
+                         [&](const wxString& strKept) { return strKept.CmpNoCase(strBase) == 0; }))
+            distinct.push_back(strBase);
+    return distinct;
+}

@@ -1,0 +1,290 @@
+#include "platform/files/PrivateFiles.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filename.h>
+
+#include "platform/files/FileRead.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/WalkedFile.h"
+
+// Apart from the data files: these are this account's alone (a password for a child process, the
+// temporary folder), checked by owner and mode rather than by the walk's record of what was made.
+
+namespace
+{
+/// A file or folder the process made, by device and inode.
+struct MadeFile
+{
+    dev_t m_dev;
+    ino_t m_ino;
+};
+
+// The private temporary folder this process made with mkdtemp (see AccountTempFolder), and what
+// the process made in it exclusively, by device and inode: at exit exactly these are removed.
+struct MadeTemp
+{
+    wxString m_strFolder; ///< with a trailing "/"; empty when none was made
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    std::vector<MadeFile> m_inside;
+};
+std::mutex g_madeTempLock;
+MadeTemp& TheMadeTemp()
+{
+    static MadeTemp made;
+    return made;
+}
+
+bool IsMadeInTemp(const MadeTemp& made, const struct stat& st)
+{
+    for (const MadeFile& file : made.m_inside)
+        if (file.m_dev == st.st_dev && file.m_ino == st.st_ino)
+            return true;
+    return false;
+}
+
+// Removes, below the open folder fd, what the process made there; anything else stays.
+void RemoveMadeBelow(int fd, const MadeTemp& made)
+{
+    for (const std::string& name : FolderEntryNames(fd))
+    {
+        struct stat st{};
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsMadeInTemp(made, st))
+            continue;
+        if (S_ISDIR(st.st_mode))
+        {
+            CFileDescriptor inner(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct stat opened{};
+            if (!inner.IsOpen() || ::fstat(inner.Get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+                opened.st_dev != st.st_dev)
+                continue;
+            RemoveMadeBelow(inner.Get(), made);
+            (void)::unlinkat(fd, name.c_str(), AT_REMOVEDIR); // stays when something else is in it
+        }
+        else if (S_ISREG(st.st_mode))
+            (void)::unlinkat(fd, name.c_str(), 0);
+    }
+}
+}
+
+void RememberMadeInTemp(const wxString& strPath, int fd)
+{
+    struct stat st{};
+    const std::lock_guard<std::mutex> lock(g_madeTempLock);
+    MadeTemp& made = TheMadeTemp();
+    if (made.m_strFolder.empty() || !strPath.StartsWith(made.m_strFolder) || ::fstat(fd, &st) != 0)
+        return;
+    made.m_inside.push_back(MadeFile{st.st_dev, st.st_ino});
+}
+
+namespace
+{
+// The account's private folder inside strParent, open; -1 with strError when it is not private.
+int OpenPrivateFolder(const wxString& strParent, const wxString& strFolder, bool bMake, FileResult& error)
+{
+    const wxString strPath = JoinedPath(strParent, strFolder);
+    // Below the program folder the parent is reached by the walk, so a link planted in its place is
+    // refused; elsewhere (the user's temporary folder) it is opened as named.
+    wxString strParentPath = strParent;
+    while (strParentPath.size() > 1 && strParentPath.EndsWith("/"))
+        strParentPath.RemoveLast();
+    WalkedPath walked;
+    if (FileResult walk = WalkToParent(strParentPath, walked); !walk)
+    {
+        error = walk;
+        return -1;
+    }
+    const int parent = ::openat(walked.m_folder.Get(), walked.m_name.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC | (walked.m_bData ? O_NOFOLLOW : 0));
+    if (parent < 0)
+    {
+        error = FileResult::Failure(WalkRefusal(walked.m_folder.Get(), walked.m_name, strParentPath, errno, true));
+        return -1;
+    }
+    const std::string name = NativePath(strFolder);
+    const bool bMade = bMake && ::mkdirat(parent, name.c_str(), 0700) == 0;
+    if (bMake && !bMade && errno != EEXIST)
+    {
+        error = FileResult::Failure(SystemErrorText("Cannot create the folder", strPath, errno));
+        ::close(parent);
+        return -1;
+    }
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int err = errno;
+    ::close(parent);
+    if (fd < 0)
+    {
+        error = FileResult::Failure(SystemErrorText("Cannot open the folder", strPath, err));
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    {
+        ::close(fd);
+        error = FileResult::Failure(
+            wxString::Format("The folder \"%s\" is refused: it is not this account's own private folder.", strPath));
+        return -1;
+    }
+    if (bMade)
+        RememberMadeInTemp(strPath + "/", fd);
+    return fd;
+}
+}
+
+FileResult MakePrivateFolder(const wxString& strParent, const wxString& strFolder)
+{
+    FileResult error;
+    const int fd = OpenPrivateFolder(strParent, strFolder, true, error);
+    if (fd < 0)
+        return error;
+    ::close(fd);
+    return FileResult::Success();
+}
+
+FileResult WritePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName,
+                            const std::string& bytes)
+{
+    FileResult error = FileResult::Success();
+    const int folder = OpenPrivateFolder(strParent, strFolder, true, error);
+    if (folder < 0)
+        return error;
+    const wxString strPath = JoinedPath(JoinedPath(strParent, strFolder), strName);
+    const std::string name = NativePath(strName);
+    (void)::unlinkat(folder, name.c_str(), 0); // a left-over of a run that was killed
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int err = errno;
+    ::close(folder);
+    if (fd < 0)
+        return FileResult::Failure(SystemErrorText("Cannot create", strPath, err));
+    RememberMadeInTemp(strPath, fd);
+    if (::fchmod(fd, 0600) != 0 || !WriteAll(fd, bytes))
+    {
+        const int errWrite = errno;
+        ::close(fd);
+        RemovePrivateFile(strParent, strFolder, strName);
+        return FileResult::Failure(SystemErrorText("Cannot write", strPath, errWrite));
+    }
+    if (::close(fd) != 0)
+    {
+        const int errClose = errno;
+        RemovePrivateFile(strParent, strFolder, strName);
+        return FileResult::Failure(SystemErrorText("Cannot write", strPath, errClose));
+    }
+    return FileResult::Success();
+}
+
+FileResult TakePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName,
+                           std::string& bytes, size_t nLimit)
+{
+    bytes.clear();
+    FileResult error = FileResult::Success();
+    const int folder = OpenPrivateFolder(strParent, strFolder, false, error);
+    if (folder < 0)
+        return error;
+    const wxString strPath = JoinedPath(JoinedPath(strParent, strFolder), strName);
+    const std::string name = NativePath(strName);
+    CFileDescriptor file(::openat(folder, name.c_str(), kReadFlags | O_NOFOLLOW | O_CLOEXEC));
+    const int fd = file.Get();
+    if (fd < 0)
+    {
+        const int err = errno;
+        ::close(folder);
+        return FileResult::Failure(SystemErrorText("Cannot open", strPath, err));
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    {
+        ::close(folder);
+        return FileResult::Failure(
+            wxString::Format("\"%s\" is refused: it is not a private file of this account.", strPath));
+    }
+    // Gone from the disk at once; what it holds is read from the open file.
+    (void)::unlinkat(folder, name.c_str(), 0);
+    ::close(folder);
+    return ReadOpenFile(fd, strPath, bytes, nLimit);
+}
+
+void RemovePrivateFile(const wxString& strParent, const wxString& strFolder, const wxString& strName)
+{
+    FileResult error = FileResult::Success();
+    const int folder = OpenPrivateFolder(strParent, strFolder, false, error);
+    if (folder < 0)
+        return;
+    (void)::unlinkat(folder, NativePath(strName).c_str(), 0);
+    ::close(folder);
+}
+
+FileResult AccountTempFolder(wxString& strFolder)
+{
+    strFolder.clear();
+    if (const char* szRuntime = std::getenv("XDG_RUNTIME_DIR"); szRuntime && *szRuntime == '/')
+    {
+        struct stat st{};
+        if (::lstat(szRuntime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) == 0)
+        {
+            strFolder = wxString::FromUTF8(szRuntime);
+            if (!strFolder.EndsWith("/"))
+                strFolder += "/";
+            return FileResult::Success();
+        }
+    }
+    // Made once per process and kept, unless something removed it since.
+    const std::lock_guard<std::mutex> lock(g_madeTempLock);
+    MadeTemp& made = TheMadeTemp();
+    wxString strBase = wxFileName::GetTempDir();
+    if (!strBase.EndsWith("/"))
+        strBase += "/";
+    struct stat st{};
+    if (!made.m_strFolder.empty() &&
+        (!made.m_strFolder.StartsWith(strBase) || ::lstat(NativePath(made.m_strFolder).c_str(), &st) != 0 ||
+         !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 || st.st_dev != made.m_dev ||
+         st.st_ino != made.m_ino))
+        made = MadeTemp();
+    if (made.m_strFolder.empty())
+    {
+        std::string pattern = NativePath(strBase + "TorvikQuellbrook-XXXXXX");
+        if (!::mkdtemp(pattern.data()))
+            return FileResult::Failure(SystemErrorText("Cannot create a folder in", strBase, errno));
+        CFileDescriptor folder(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.IsOpen() || ::fstat(folder.Get(), &st) != 0)
+            return FileResult::Failure(SystemErrorText("Cannot open the folder", wxString::FromUTF8(pattern.c_str()), errno));
+        made.m_strFolder = wxString::FromUTF8(pattern.c_str()) + "/";
+        made.m_dev = st.st_dev;
+        made.m_ino = st.st_ino;
+    }
+    strFolder = made.m_strFolder;
+    return FileResult::Success();
+}
+
+void RemoveAccountTempFolder()
+{
+    const std::lock_guard<std::mutex> lock(g_madeTempLock);
+    MadeTemp& made = TheMadeTemp();
+    if (made.m_strFolder.empty())
+        return;
+    wxString strFolder = made.m_strFolder;
+    strFolder.RemoveLast();
+    const wxFileName name(strFolder);
+    CFileDescriptor parent(::open(NativePath(name.GetPath()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::string leaf = NativePath(name.GetFullName());
+    CFileDescriptor folder(parent.IsOpen() ? ::openat(parent.Get(), leaf.c_str(),
+                                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                           : -1);
+    struct stat st{};
+    // Only the very folder made: one put in its place since is left alone.
+    if (folder.IsOpen() && ::fstat(folder.Get(), &st) == 0 && st.st_dev == made.m_dev && st.st_ino == made.m_ino)
+    {
+        RemoveMadeBelow(folder.Get(), made);
+        (void)::unlinkat(parent.Get(), leaf.c_str(), AT_REMOVEDIR); // stays when something else is in it
+    }
+    made = MadeTemp();
+}
