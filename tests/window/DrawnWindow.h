@@ -2,20 +2,64 @@
 #include <cstdlib>
 #include <string>
 
+#include <glib-object.h>
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 #include <wx/toplevel.h>
 
+/// Tells when GTK paints a window: its widget's "draw" signal, for the time the watch lives.
+class PaintWatch
+{
+public:
+    PaintWatch(wxWindow& window, bool& bPainted) : m_pWidget(window.GetHandle())
+    {
+        if (!m_pWidget)
+            return;
+        // A window the loop destroys meanwhile clears the pointer, and its handler goes with it.
+        g_object_add_weak_pointer(G_OBJECT(m_pWidget), &m_pWidget);
+        m_nHandler = g_signal_connect_after(m_pWidget, "draw", G_CALLBACK(&PaintWatch::Painted), &bPainted);
+    }
+    ~PaintWatch()
+    {
+        if (!m_pWidget)
+            return;
+        g_signal_handler_disconnect(m_pWidget, m_nHandler);
+        g_object_remove_weak_pointer(G_OBJECT(m_pWidget), &m_pWidget);
+    }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+private:
+    static gboolean Painted(void*, void*, gpointer pPainted)
+    {
+        *static_cast<bool*>(pPainted) = true;
+        return FALSE;
+    }
+    gpointer m_pWidget;
+    gulong m_nHandler = 0;
+};
+
 /// Runs whatever loop runs now (a modal dialog's, say) until the window is drawn: GTK draws on its
-/// frame clock, so the window is drawn once the loop has had nothing to do for a frame or two.
+/// frame clock, so the window is drawn once the loop has had nothing to do for a frame or two. A
+/// window whose loop never goes quiet (the file chooser keeps working on its own) is drawn once GTK
+/// has painted it after the refresh and the loop has had a little time for what that painting
+/// started.
 inline void DrawNow(wxWindow& window)
 {
+    bool bPainted = false;
+    const PaintWatch paints(window, bPainted);
     window.Refresh();
     wxStopWatch watch;
+    long nPaintedAt = -1;
     if (wxEventLoopBase* pLoop = wxEventLoopBase::GetActive())
         while (pLoop->DispatchTimeout(100) != -1 && watch.Time() < 5000)
-            ;
+        {
+            if (bPainted && nPaintedAt < 0)
+                nPaintedAt = watch.Time();
+            if (nPaintedAt >= 0 && watch.Time() - nPaintedAt >= 300)
+                break;
+        }
 }
 
 /// Runs whatever loop runs now (a modal dialog's) until the condition holds or nMaxMs have passed;

@@ -8,6 +8,7 @@
 #include "TorvikQuellbrook/frame/DesktopSettings.h"
 #include "TorvikQuellbrook/frame/CTorvikQuellbrookApp.h"
 #include "support/ControllersUp.h"
+#include "support/TempFolder.h"
 #include "window/GtkLog.h"
 
 namespace
@@ -29,6 +30,11 @@ int main(int argc, char** argv)
     if (SessionBusReachable())
         ::setenv("GSETTINGS_BACKEND", "memory", 0);
     RecordGtkMessages();
+    // GLib reads the user's data folder once a process, and GTK keeps its list of recent files
+    // there: under the first test's home folder, which is gone by the next test, and GTK said so in
+    // that test's output. A folder of the run's own, for the whole run.
+    const TempFolder data;
+    ::setenv("XDG_DATA_HOME", data.Path("").c_str(), 1);
     // The windows need the program's own application object (GTK started, the current look).
     // Without a display wx starts without GTK, and the tests skip themselves.
     const char* display = std::getenv("DISPLAY");

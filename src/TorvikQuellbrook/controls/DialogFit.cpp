@@ -69,7 +69,7 @@ wxComboCtrl* OpenDropDown(wxWindow& window)
     {
         if (pChild->IsTopLevel())
             continue;
-        if (auto* pCombo = wxDynamicCast(pChild, wxComboCtrl); pCombo && pCombo->IsPopupShown())
+        if (auto* pCombo = dynamic_cast<wxComboCtrl*>(pChild); pCombo && pCombo->IsPopupShown())
             return pCombo;
         if (wxComboCtrl* pInner = OpenDropDown(*pChild))
             return pInner;

@@ -41,6 +41,7 @@
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
 #include "platform/adsi/LdapConnection.h"
+#include "platform/process/NetworkWaits.h"
 #include "platform/protect/DataProtection.h"
 #include "support/CapturedStandardError.h"
 #include "support/CountingRelay.h"
@@ -70,6 +71,13 @@ wxString W(const std::string& text)
 wxString Peer(const char* name)
 {
     return W(PeerValue(name));
+}
+
+/// Whole seconds a request waits for the directory's next answer in this run (a test's run may
+/// shorten the network limits): an answer held longer than this times out.
+int ReplyLimitSeconds()
+{
+    return static_cast<int>((NetworkWaitLimits().m_ldapReply.count() + 999) / 1000);
 }
 
 const char kSeparator[] = "<<;Torvik;>>";
@@ -934,7 +942,7 @@ TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTimedOutIsReadBackLoggedOnceAndRe
 {
     // Answered after the connection gave up waiting: the server made the change all the same.
     ExpectEachChangeReadBack("h",
-                             [&](int nRequests) { m_relay.HoldAnswer(nRequests, kLdapOperationTimeoutSeconds + 2); },
+                             [&](int nRequests) { m_relay.HoldAnswer(nRequests, ReplyLimitSeconds() + 2); },
                              [&] { return m_relay.HeldAnswers(); });
 }
 
@@ -1007,7 +1015,7 @@ public:
         const auto found = m_requests.find(strAccount.utf8_string());
         if (found == m_requests.end())
             return;
-        m_relay.HoldAnswer(found->second, 2 * kLdapOperationTimeoutSeconds + 3);
+        m_relay.HoldAnswer(found->second, 2 * ReplyLimitSeconds() + 3);
         m_requests.erase(found);
     }
     void AfterAnswer(const wxString&) override {}
@@ -1017,7 +1025,8 @@ private:
     std::map<std::string, int> m_requests;
 };
 
-// Two changes whose answers and read-backs time out, 30 s each: the longest part of the test.
+// Two changes whose answers and read-backs time out, twice the reply limit each: the longest part of
+// the test.
 TEST_F(AlertEngineRelayTest, AnAccountWhoseChangeIsNotConfirmedIsLeftAloneForThePassAndEachChangeIsMadeOnce)
 {
     // A user whose reset stalls, then disabled and moved by the same template; a computer, which
@@ -2368,7 +2377,7 @@ TEST_F(AlertEngineSettleTest, ASettleWhoseReadIsAnsweredLateOrDroppedKeepsTheRec
         std::function<void(CountingRelay&)> arm;
         std::string why;
     } cases[] = {
-        {"answered late", [](CountingRelay& relay) { relay.HoldAnswer(1, kLdapOperationTimeoutSeconds + 2); },
+        {"answered late", [](CountingRelay& relay) { relay.HoldAnswer(1, ReplyLimitSeconds() + 2); },
          "the read timed out: "},
         {"a dropped connection", [](CountingRelay& relay) { relay.LoseAnswer(1, 1); },
          "the connection dropped or the server could not be reached: "},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/reports/MailDataFile.h"
+#include "platform/process/NetworkWaits.h"
 #include "TorvikQuellbrook/settingspages/CProcess.h"
 #include "integration/core/reports/ReceivedMail.h"
 #include "support/SmtpStore.h"
@@ -154,9 +155,9 @@ TEST_F(CProcessTest, ASilentServerEndsWithinTheLimitAndCancelEndsTheWait)
         Configure(dialog, "TQB_SMTP_PORT_SILENT", false, bSSL);
         wxStopWatch watch;
         EXPECT_EQ(Send(dialog, "admin@quellbrook.test", "Check"), wxID_CANCEL);
-        // 30 seconds of silence, and some slack for a loaded machine; the fallbacks one after
-        // another took minutes.
-        EXPECT_LT(watch.Time(), 45000);
+        // The reply limit's silence, and half of it again as slack for a loaded machine; the
+        // fallbacks one after another took minutes. The test's run may shorten the limits.
+        EXPECT_LT(watch.Time(), NetworkWaitLimits().m_smtpReply.count() * 3 / 2);
         EXPECT_TRUE(m_bOpenAfterSend);
         EXPECT_TRUE(m_bSendEnabled);
         ASSERT_EQ(m_boxes.size(), 1u);

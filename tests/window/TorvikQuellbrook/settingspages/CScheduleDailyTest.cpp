@@ -62,7 +62,7 @@ wxComboCtrl* DateDropDown(wxWindow& window)
 {
     for (wxWindow* pChild : window.GetChildren())
     {
-        if (auto* pCombo = wxDynamicCast(pChild, wxComboCtrl))
+        if (auto* pCombo = dynamic_cast<wxComboCtrl*>(pChild))
             return pCombo;
         if (wxComboCtrl* pInner = DateDropDown(*pChild))
             return pInner;
