@@ -6,6 +6,7 @@
 // query's peak memory growth per account. Each measurement runs
 // TQB_BENCH_ROUNDS times (default 3); the best and the spread are printed.
 // Run by account-query-bench.sh inside the peers' namespace, with peers.env in the environment.
+// Exits 1 when a query or an ldapsearch failed, as its figures then mean nothing.
 // Usage: tqb_query_bench
 #include "core/directory/AccountQuery.h"
 
@@ -42,8 +43,8 @@ double Seconds(Clock::time_point since)
 }
 
 // One ldapsearch of every account below the base (the domain by default) with the query's
-// attributes; the password goes through a private file, never the command line.
-void LdapSearch(const std::string& host, const std::string& passwordFile, const std::string& base = std::string(),
+// attributes; the password goes through a private file, never the command line. False when it failed.
+bool LdapSearch(const std::string& host, const std::string& passwordFile, const std::string& base = std::string(),
                 const char* scope = "sub")
 {
     std::string command = "ldapsearch -ZZ -LLL -o ldif-wrap=no -x -H ldap://" + host + " -D '" +
@@ -53,27 +54,32 @@ void LdapSearch(const std::string& host, const std::string& passwordFile, const 
     for (const wxString& a : AccountSearchAttributes(AccountQueryProgram::Main))
         command += " " + a.utf8_string();
     command += " >/dev/null";
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "ldapsearch on %s failed\n", host.c_str());
+    if (std::system(command.c_str()) == 0)
+        return true;
+    std::fprintf(stderr, "ldapsearch on %s failed\n", host.c_str());
+    return false;
 }
 
-double Sequential(const std::vector<std::string>& hosts, const std::string& passwordFile)
+double Sequential(const std::vector<std::string>& hosts, const std::string& passwordFile, bool& bFailed)
 {
     const auto started = Clock::now();
     for (const std::string& host : hosts)
-        LdapSearch(host, passwordFile);
+        bFailed = !LdapSearch(host, passwordFile) || bFailed;
     return Seconds(started);
 }
 
-double Parallel(const std::vector<std::string>& hosts, const std::string& passwordFile,
+double Parallel(const std::vector<std::string>& hosts, const std::string& passwordFile, bool& bFailed,
                 const std::string& base = std::string(), const char* scope = "sub")
 {
     const auto started = Clock::now();
     std::vector<std::thread> searches;
-    for (const std::string& host : hosts)
-        searches.emplace_back([&, host] { LdapSearch(host, passwordFile, base, scope); });
+    // One flag per search: the threads write apart.
+    std::vector<char> failed(hosts.size(), 0);
+    for (size_t i = 0; i < hosts.size(); ++i)
+        searches.emplace_back([&, i] { failed[i] = !LdapSearch(hosts[i], passwordFile, base, scope); });
     for (std::thread& search : searches)
         search.join();
+    bFailed = std::find(failed.begin(), failed.end(), 1) != failed.end() || bFailed;
     return Seconds(started);
 }
 
@@ -115,6 +121,7 @@ int main()
     }
     const long rssWarmUp = MaxRssKb() - rssCold;
 
+    bool bFailed = false;
     Figures query, sequential, parallel;
     size_t nAccounts = 0;
     long rssGrowth = 0;
@@ -140,11 +147,14 @@ int main()
                 rssGrowth = MaxRssKb() - rssBefore;
             }
             if (!bOk || !unavailable.empty())
+            {
                 std::fprintf(stderr, "query failed (%d: %s) or controllers unavailable (%zu)\n", bOk,
                              context.m_strError.utf8_string().c_str(), unavailable.size());
+                bFailed = true;
+            }
         }
-        sequential.values.push_back(Sequential(hosts, passwordFile));
-        parallel.values.push_back(Parallel(hosts, passwordFile));
+        sequential.values.push_back(Sequential(hosts, passwordFile, bFailed));
+        parallel.values.push_back(Parallel(hosts, passwordFile, bFailed));
         std::printf("round %d: query %.2f s, sequential %.2f s, parallel %.2f s\n", round + 1, query.values.back(),
                     sequential.values.back(), parallel.values.back());
     }
@@ -166,8 +176,11 @@ int main()
         unitQuery.values.push_back(Seconds(started));
         nUnitAccounts = context.m_accounts.size();
         if (!bOk || !unavailable.empty())
+        {
             std::fprintf(stderr, "unit query failed or controllers unavailable\n");
-        unitPair.values.push_back(Parallel(hosts, passwordFile, smallUnit, "one"));
+            bFailed = true;
+        }
+        unitPair.values.push_back(Parallel(hosts, passwordFile, bFailed, smallUnit, "one"));
     }
     unlink(passwordFile);
     std::printf("unit of %zu accounts: query %.3f s (+%.3f), ldapsearch parallel %.3f s (+%.3f)\n", nUnitAccounts,
@@ -186,5 +199,7 @@ int main()
     std::printf("ratio query_over_parallel_pair.%s %.2f\n", size.c_str(), query.Best() / parallel.Best());
     std::printf("ratio query_over_sequential_pair.%s %.2f\n", size.c_str(), query.Best() / sequential.Best());
     std::printf("ratio unit_query_over_pair.%s %.2f\n", size.c_str(), unitQuery.Best() / unitPair.Best());
-    return 0;
+    if (bFailed)
+        std::printf("a query or an ldapsearch failed: the figures above are not the benchmark's\n");
+    return bFailed ? 1 : 0;
 }

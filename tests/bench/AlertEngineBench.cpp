@@ -7,7 +7,8 @@
 // over one connection. The goals' ratios are printed as "ratio NAME X" lines. Run by alert-engine-bench.sh
 // inside the peers' namespace, peers.env in the environment. The action passes change the
 // directory, so they run once, last; (a), (b) and the dashboard run TQB_BENCH_ROUNDS times
-// (default 3) and the best is printed.
+// (default 3) and the best is printed. Exits 1 when a query or the dashboard's count failed, the
+// bulk units are empty, or a pass acted on another number of accounts than it should.
 // Usage: tqb_engine_bench
 #include <algorithm>
 #include <chrono>
@@ -186,6 +187,7 @@ int main()
     request.m_disable.m_bOn = true;
     request.m_disable.m_bNotify = true;
 
+    bool bFailed = false;
     std::vector<double> query, idle;
     size_t nAccounts = 0;
     for (int round = 0; round < nRounds; ++round)
@@ -198,8 +200,11 @@ int main()
         query.push_back(Seconds(started));
         nAccounts = context.m_accounts.size();
         if (!bOk || !unavailable.empty())
+        {
             std::fprintf(stderr, "query failed (%d: %s) or controllers unavailable (%zu)\n", bOk,
                          context.m_strError.utf8_string().c_str(), unavailable.size());
+            bFailed = true;
+        }
 
         // Nothing is this old: the alert and the disable both select no account.
         fakes.m_clock.m_now = CDateTime::Now();
@@ -209,6 +214,12 @@ int main()
         (void)engine.RunAlertAndActions(request);
         idle.push_back(Seconds(started));
         std::printf("round %d: query %.3f s, pass selecting none %.3f s\n", round + 1, query.back(), idle.back());
+    }
+    // Units that are not there query as empty: nothing would be measured.
+    if (nAccounts == 0)
+    {
+        std::fprintf(stderr, "the bulk units hold no account\n");
+        bFailed = true;
     }
     const double bestQuery = *std::min_element(query.begin(), query.end());
     const double bestIdle = *std::min_element(idle.begin(), idle.end());
@@ -223,7 +234,11 @@ int main()
         std::vector<wxString> unavailable;
         AccountQueryContext context;
         auto started = Clock::now();
-        (void)CollectDomainAccounts(context, unavailable, W(Env("TQB_DOMAIN_DNS")), account);
+        if (!CollectDomainAccounts(context, unavailable, W(Env("TQB_DOMAIN_DNS")), account) || !unavailable.empty())
+        {
+            std::fprintf(stderr, "domain query failed (%s)\n", context.m_strError.utf8_string().c_str());
+            bFailed = true;
+        }
         domainQuery.push_back(Seconds(started));
         DashboardCountInputs inputs;
         inputs.m_strDomainFolder = W(domainFolder);
@@ -232,7 +247,10 @@ int main()
         const DashboardCountResult counted = CountDashboard(inputs, nullptr);
         dashboard.push_back(Seconds(started));
         if (!counted.m_connection.m_bConnected)
+        {
             std::fprintf(stderr, "dashboard: %s\n", counted.m_connection.m_strBindError.utf8_string().c_str());
+            bFailed = true;
+        }
     }
     const double bestDashboard = *std::min_element(dashboard.begin(), dashboard.end());
     const double bestDomainQuery = *std::min_element(domainQuery.begin(), domainQuery.end());
@@ -347,5 +365,5 @@ int main()
     else
         std::printf("no mail server: no mail was sent\n");
     SetProgramFolder(wxString());
-    return bAllActed ? 0 : 1;
+    return bAllActed && !bFailed ? 0 : 1;
 }
