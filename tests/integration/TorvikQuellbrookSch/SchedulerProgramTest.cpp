@@ -208,9 +208,15 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnT
     ASSERT_EQ(mails[subjects[2]].attachments.size(), 1u);
     EXPECT_EQ(mails[subjects[2]].attachments[0].name, "Inactive Accounts Report.CSV");
     EXPECT_NE(mails[subjects[2]].attachments[0].bytes.find(LeBytes(sam)), std::string::npos);
-    // Each ran once in its day.
-    EXPECT_NE(ReadAllBytes(Prog("TempData/TQBK Backup/ZMRKAlertlogfile")).find(LeBytes("\nQUELLBROOK\n")),
-              std::string::npos);
+    // Each ran once in its day. The alert's day is marked by the alert pass after its run ended,
+    // which may come after the report's mail.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ReadAllBytes(Prog("TempData/TQBK Backup/ZMRKAlertlogfile")).find(LeBytes("\nQUELLBROOK\n")) !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(150)))
+        << ReadAllBytes(m_root.Path("scheduler.err"));
     EXPECT_EQ(ReadAllBytes(m_root.Path("scheduler.err")), "");
 }
 
