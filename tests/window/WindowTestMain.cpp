@@ -1,4 +1,5 @@
 // Window tests run real GTK windows; wx is started once for the whole run.
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "support/ControllersUp.h"
 #include "support/TempFolder.h"
 #include "window/GtkLog.h"
+#include "window/PersonActsNow.h"
 
 namespace
 {
@@ -19,6 +21,17 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
     ADD_FAILURE_AT(file.utf8_str().data(), line) << "wx check failed in " << func.utf8_str().data() << ": "
                                                  << cond.utf8_str().data() << " " << msg.utf8_str().data();
 }
+
+// Each test starts as if the person had just pressed a key: what an earlier test pressed does not
+// decide whether this test's windows get the keys.
+class PersonActsAtEachTest : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (!PersonActsNow())
+            std::fprintf(stderr, "GTK could not be told of a person's action: windows may open without the keys\n");
+    }
+};
 }
 
 int main(int argc, char** argv)
@@ -43,6 +56,8 @@ int main(int argc, char** argv)
     if (!wxEntryStart(argc, argv))
         return 2;
     wxSetAssertHandler(FailOnAssert);
+    if (display && *display)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new PersonActsAtEachTest);
     const int rc = RUN_ALL_TESTS();
     wxEntryCleanup();
     return rc;
