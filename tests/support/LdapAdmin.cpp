@@ -32,6 +32,7 @@ LdapAdmin::LdapAdmin(const std::string& host)
     if (ldap_initialize(&m_ld, uri.c_str()) != LDAP_SUCCESS)
     {
         m_ld = nullptr;
+        m_strError = "not connected: " + uri + " is no LDAP address";
         return;
     }
     const int version = LDAP_VERSION3;
@@ -46,10 +47,17 @@ LdapAdmin::LdapAdmin(const std::string& host)
         rc = ldap_sasl_bind_s(m_ld, user.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
     if (rc != LDAP_SUCCESS)
     {
-        m_strError = ldap_err2string(rc);
+        m_strError = std::string("not connected: ") + ldap_err2string(rc);
         ldap_unbind_ext_s(m_ld, nullptr, nullptr);
         m_ld = nullptr;
     }
+}
+
+// Without a connection libldap would abort the whole test program on its own check: the test that
+// asks fails instead, LastError() saying why the connection was not made.
+bool LdapAdmin::Connected() const
+{
+    return m_ld != nullptr;
 }
 
 LdapAdmin::~LdapAdmin()
@@ -60,6 +68,8 @@ LdapAdmin::~LdapAdmin()
 
 bool LdapAdmin::Add(const std::string& dn, const std::map<std::string, std::vector<std::string>>& attributes)
 {
+    if (!Connected())
+        return false;
     std::vector<LDAPMod> mods(attributes.size());
     std::vector<std::vector<berval>> values(attributes.size());
     std::vector<std::vector<berval*>> pointers(attributes.size());
@@ -87,6 +97,8 @@ bool LdapAdmin::Add(const std::string& dn, const std::map<std::string, std::vect
 
 bool LdapAdmin::DeleteTree(const std::string& dn)
 {
+    if (!Connected())
+        return false;
     LDAPControl treeDelete{const_cast<char*>(kTreeDeleteOid), {0, nullptr}, 1};
     LDAPControl* controls[] = {&treeDelete, nullptr};
     ldap_set_option(m_ld, LDAP_OPT_TIMEOUT, &kTreeDeleteTimeout);
@@ -99,6 +111,8 @@ bool LdapAdmin::DeleteTree(const std::string& dn)
 
 std::vector<std::string> LdapAdmin::Read(const std::string& dn, const std::string& attribute)
 {
+    if (!Connected())
+        return {};
     std::vector<std::string> result;
     char* attrs[] = {const_cast<char*>(attribute.c_str()), nullptr};
     LDAPMessage* msg = nullptr;
@@ -122,6 +136,8 @@ std::vector<std::string> LdapAdmin::Read(const std::string& dn, const std::strin
 std::map<std::string, std::string> LdapAdmin::Snapshot(const std::string& base, const std::string& filter,
                                                        const std::vector<std::string>& attributes)
 {
+    if (!Connected())
+        return {};
     std::map<std::string, std::string> entries;
     std::vector<char*> attrs;
     for (const std::string& attribute : attributes)
@@ -157,6 +173,8 @@ bool LdapAdmin::Exists(const std::string& dn)
 
 bool LdapAdmin::Move(const std::string& dn, const std::string& parent)
 {
+    if (!Connected())
+        return false;
     const std::string rdn = dn.substr(0, dn.find(','));
     const int rc = ldap_rename_s(m_ld, dn.c_str(), rdn.c_str(), parent.c_str(), 1, nullptr, nullptr);
     if (rc != LDAP_SUCCESS)
@@ -209,9 +227,12 @@ std::string LdapAdmin::Guid(const std::string& dn)
     return text;
 }
 
-bool AddUnitsToDc1(const std::vector<std::string>& dns, std::string& strError)
+namespace
 {
-    std::string path = ::testing::TempDir() + "tqb-units-XXXXXX";
+/// Hands an LDIF file to the peer script's verb for DC1's database; false with the reason.
+bool RunOnDc1(const char* szVerb, const std::string& ldif, std::string& strError)
+{
+    std::string path = ::testing::TempDir() + "tqb-ldif-XXXXXX";
     const int fd = mkstemp(&path[0]);
     if (fd < 0)
     {
@@ -219,15 +240,42 @@ bool AddUnitsToDc1(const std::vector<std::string>& dns, std::string& strError)
         return false;
     }
     ::close(fd);
-    {
-        std::ofstream ldif(path);
-        for (const std::string& dn : dns)
-            ldif << "dn: " << dn << "\nobjectClass: organizationalUnit\n\n";
-    }
-    const std::string command = "\"" + PeerValue("TQB_SAMBA_CTL") + "\" add-to-dc1 \"" + path + "\"";
+    std::ofstream(path) << ldif;
+    const std::string command = "\"" + PeerValue("TQB_SAMBA_CTL") + "\" " + szVerb + " \"" + path + "\"";
     const int rc = std::system(command.c_str());
     std::remove(path.c_str());
     if (rc != 0)
         strError = command + " failed";
     return rc == 0;
+}
+} // namespace
+
+bool AddUnitsToDc1(const std::vector<std::string>& dns, std::string& strError)
+{
+    std::string ldif;
+    for (const std::string& dn : dns)
+        ldif += "dn: " + dn + "\nobjectClass: organizationalUnit\n\n";
+    return RunOnDc1("add-to-dc1", ldif, strError);
+}
+
+bool ModifyOnDc1(const std::string& ldif, std::string& strError)
+{
+    return RunOnDc1("modify-on-dc1", ldif, strError);
+}
+
+bool AddUsersUnusedSince2020(LdapAdmin& admin, const std::string& unit, const std::vector<std::string>& sams,
+                             std::string& strError)
+{
+    std::string ldif;
+    for (const std::string& sam : sams)
+    {
+        const std::string dn = "CN=" + sam + "," + unit;
+        if (!admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}}, {"userAccountControl", {"544"}}}))
+        {
+            strError = dn + ": " + admin.LastError();
+            return false;
+        }
+        ldif += "dn: " + dn + "\nchangetype: modify\nreplace: whenCreated\nwhenCreated: 20200101000000.0Z\n\n";
+    }
+    return ModifyOnDc1(ldif, strError);
 }

@@ -43,6 +43,7 @@ public:
     const std::string& LastError() const { return m_strError; }
 
 private:
+    [[nodiscard]] bool Connected() const;
     int MetadataVersion(const std::string& dn, std::uint32_t nAttributeId);
     LDAP* m_ld = nullptr;
     std::string m_strError;
@@ -55,3 +56,14 @@ std::string DomainBaseDN();
 /// through the peer script: for a test that needs hundreds of units, which one LDAP add each would
 /// take minutes to make. False with the reason in strError.
 bool AddUnitsToDc1(const std::vector<std::string>& dns, std::string& strError);
+
+/// Changes entries in DC1's database directly, through the peer script: for what no LDAP client may
+/// write (whenCreated, isCriticalSystemObject). The LDIF's change records as given; false with the
+/// reason in strError.
+bool ModifyOnDc1(const std::string& ldif, std::string& strError);
+
+/// Adds enabled users that need no password and have never logged on, by their sAMAccountNames
+/// under unit, each dated as created on 1 January 2020: accounts any alert or report of inactive or
+/// never-logged-on accounts takes. False with the reason in strError.
+bool AddUsersUnusedSince2020(LdapAdmin& admin, const std::string& unit, const std::vector<std::string>& sams,
+                             std::string& strError);

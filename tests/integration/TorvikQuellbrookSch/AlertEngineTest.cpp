@@ -55,6 +55,7 @@
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedMachineKey.h"
+#include "support/SingleThreaded.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 #include "support/WithoutDc2.h"
@@ -1303,10 +1304,11 @@ TEST_F(AlertEngineTest, ProtectedAccountsAreListedAsNotAttemptedAndLeftAsTheyWer
     // An account of the test's own that the directory marks as critical.
     const std::string critical = AddUser("crit");
     {
-        const std::string ldif = m_root.Path("critical.ldif");
-        WriteAllBytes(ldif, "dn: " + Dn(critical) +
-                                "\nchangetype: modify\nreplace: isCriticalSystemObject\nisCriticalSystemObject: TRUE\n");
-        ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" modify-on-dc1 \"" + ldif + "\"").c_str()), 0);
+        std::string strError;
+        ASSERT_TRUE(ModifyOnDc1("dn: " + Dn(critical) +
+                                    "\nchangetype: modify\nreplace: isCriticalSystemObject\nisCriticalSystemObject: TRUE\n",
+                                strError))
+            << strError;
     }
     ASSERT_EQ(Attribute(Dn(critical), "isCriticalSystemObject"), "TRUE");
 
@@ -1852,6 +1854,7 @@ TEST_F(AlertEngineTest, ASchedulerKilledBetweenAChangeAndItsLineLogsThatChangeOn
 
     KillingObserver killer(2);
     request.m_pObserver = &killer;
+    ASSERT_TRUE(WaitUntilSingleThreaded()) << RunningThreads() << " threads run: a forked pass could not mail";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)

@@ -627,21 +627,14 @@ TEST_F(MisbehavingPeersTest, AStopDuringTheChangesMakesNoneAfterIt)
         std::string dn;
         ~RemovedAtEnd() { admin.DeleteTree(dn); }
     } removed{admin, unit};
-    std::vector<std::string> dns;
-    std::string ldif;
+    std::vector<std::string> sams, dns;
     for (int i = 0; i < 4; ++i)
     {
-        const std::string sam = "tqbs" + std::to_string(getpid()) + "x" + std::to_string(i);
-        dns.push_back("CN=" + sam + "," + unit);
-        ASSERT_TRUE(admin.Add(dns.back(), {{"objectClass", {"user"}}, {"sAMAccountName", {sam}},
-                                           {"userAccountControl", {"544"}}}))
-            << admin.LastError();
-        ldif += "dn: " + dns.back() + "\nchangetype: modify\nreplace: whenCreated\nwhenCreated: 20200101000000.0Z\n\n";
+        sams.push_back("tqbs" + std::to_string(getpid()) + "x" + std::to_string(i));
+        dns.push_back("CN=" + sams.back() + "," + unit);
     }
-    WriteAllBytes(m_root.Path("created.ldif"), ldif);
-    ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" modify-on-dc1 \"" + m_root.Path("created.ldif") +
-                           "\"").c_str()),
-              0);
+    std::string strError;
+    ASSERT_TRUE(AddUsersUnusedSince2020(admin, unit, sams, strError)) << strError;
 
     MakeDueDomain("QUELLBROOK", {W(peer.Server()), RealDomain().m_strUser, RealDomain().m_strPassword},
                   TestMailServer());

@@ -104,6 +104,16 @@ protected:
             LdapAdmin(PeerValue("TQB_DC1")).DeleteTree(m_unit);
         SetProgramFolder("");
     }
+    /// A unit of the test's own, removed at its end, holding one account created in 2020 and never
+    /// logged on.
+    void AddOwnUnitWithUnusedUser(const std::string& unitName, const std::string& sam)
+    {
+        m_unit = "OU=" + unitName + std::to_string(getpid()) + "," + DomainBaseDN();
+        LdapAdmin admin(PeerValue("TQB_DC1"));
+        ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        std::string strError;
+        ASSERT_TRUE(AddUsersUnusedSince2020(admin, m_unit, {sam}, strError)) << strError;
+    }
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
     std::string Domain(const std::string& rest) const { return Prog("info/QUELLBROOK" + rest); }
 
@@ -134,21 +144,9 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnT
     // turned.
     ASSERT_TRUE(WaitUntil([&] { return NextMinute(hour, minute); }, std::chrono::seconds(90)));
 
-    // An account of the test's own unit, created long ago and never logged on.
-    const std::string base = DomainBaseDN();
-    m_unit = "OU=TqbProgram" + std::to_string(getpid()) + "," + base;
+    // An account of the test's own unit, created in 2020 and never logged on.
     const std::string sam = "tqbp" + std::to_string(getpid());
-    const std::string dn = "CN=" + sam + "," + m_unit;
-    {
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-        ASSERT_TRUE(admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}},
-                                   {"userAccountControl", {"544"}}}))
-            << admin.LastError();
-        const std::string ldif = m_root.Path("created.ldif");
-        WriteAllBytes(ldif, "dn: " + dn + "\nchangetype: modify\nreplace: whenCreated\nwhenCreated: 20200101000000.0Z\n");
-        ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" modify-on-dc1 \"" + ldif + "\"").c_str()), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbProgram", sam));
 
     const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
                                 W(PeerValue("TQB_ADMIN_PASSWORD"))};
@@ -187,6 +185,7 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnT
     // Nothing happens before the minute; then the alert pass disables and mails, and the schedule
     // worker mails the report. The timers alternate every 30 s after a first pass at 10 s.
     LdapAdmin admin(PeerValue("TQB_DC1"));
+    const std::string dn = "CN=" + sam + "," + m_unit;
     ASSERT_TRUE(WaitUntil([&] { return admin.Read(dn, "userAccountControl") == std::vector<std::string>{"546"}; },
                           std::chrono::seconds(200)))
         << ReadAllBytes(m_root.Path("scheduler.err"));
@@ -295,20 +294,8 @@ TEST_F(SchedulerProgramTest, TenSilentControllersHoldUpNeitherTheRealAlertNorThe
         MakeSilentDomain(Prog("info/" + name), name, *silent.back(), TestMailServer(), true);
     }
 
-    const std::string base = DomainBaseDN();
-    m_unit = "OU=TqbSilent" + std::to_string(getpid()) + "," + base;
     const std::string sam = "tqbq" + std::to_string(getpid());
-    const std::string dn = "CN=" + sam + "," + m_unit;
-    {
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-        ASSERT_TRUE(admin.Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {sam}},
-                                   {"userAccountControl", {"544"}}}))
-            << admin.LastError();
-        const std::string ldif = m_root.Path("created.ldif");
-        WriteAllBytes(ldif, "dn: " + dn + "\nchangetype: modify\nreplace: whenCreated\nwhenCreated: 20200101000000.0Z\n");
-        ASSERT_EQ(std::system(("\"" + PeerValue("TQB_SAMBA_CTL") + "\" modify-on-dc1 \"" + ldif + "\"").c_str()), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbSilent", sam));
     const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
                                 W(PeerValue("TQB_ADMIN_PASSWORD"))};
     MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
