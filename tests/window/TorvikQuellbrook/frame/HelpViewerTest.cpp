@@ -124,4 +124,19 @@ TEST_F(HelpViewerTest, EachHelpCommandOpensItsTopicInOneViewerWindow)
     const std::vector<XFramedWindow> viewers = FindXWindows("xCHM v. 1.35: Help- Torvik Quellbrook");
     EXPECT_EQ(1u, viewers.size());
 }
+
+TEST_F(HelpViewerTest, WithoutTheViewerHelpSaysWhichFileCouldNotBeOpened)
+{
+    NewFrame();
+    m_boxes.clear();
+    // Given back at the end of the test, before the fixture gives back its own PATH.
+    ScopedEnvironment noViewer;
+    noViewer.Set("PATH", m_temp.Path("home"));
+    Help();
+    EXPECT_TRUE(PumpUntilSettled());
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("The help file could not be opened:\n" + GetExeFolder() + "Help- Torvik Quellbrook.chm",
+              m_boxes[0].m_strText);
+    EXPECT_TRUE(Viewers().empty());
+}
 }
