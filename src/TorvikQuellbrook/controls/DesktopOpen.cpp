@@ -24,15 +24,6 @@ int& ViewerPid()
     static int nPid = 0;
     return nPid;
 }
-
-bool Open(const wxString& strTarget, int nHelpContext)
-{
-    if (Hook())
-        return Hook()(strTarget, nHelpContext);
-    if (strTarget.StartsWith("https:") || strTarget.StartsWith("http:") || strTarget.StartsWith("mailto:"))
-        return wxLaunchDefaultBrowser(strTarget);
-    return wxLaunchDefaultApplication(strTarget);
-}
 }
 
 DesktopOpenHook SetDesktopOpenHook(DesktopOpenHook hook)
@@ -44,7 +35,11 @@ DesktopOpenHook SetDesktopOpenHook(DesktopOpenHook hook)
 
 bool DesktopOpen(const wxString& strTarget)
 {
-    return Open(strTarget, 0);
+    if (Hook())
+        return Hook()(strTarget, 0);
+    if (strTarget.StartsWith("https:") || strTarget.StartsWith("http:") || strTarget.StartsWith("mailto:"))
+        return wxLaunchDefaultBrowser(strTarget);
+    return wxLaunchDefaultApplication(strTarget);
 }
 
 bool OpenHelpFile(int nHelpContext)
