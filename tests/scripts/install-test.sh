@@ -41,6 +41,8 @@ for name in "${programs[@]}"; do
   expect_true "$name is the built one" cmp "$bin/$name" "$opt/$name"
 done
 expect_eq "owner and mode of the image beside them" "0 0 644" "$(attrs "$opt/EvtCol.gif")"
+expect_eq "owner and mode of the help file beside them" "0 0 644" "$(attrs "$opt/Help- Torvik Quellbrook.chm")"
+expect_true "the help file is the built one" cmp "$bin/Help- Torvik Quellbrook.chm" "$opt/Help- Torvik Quellbrook.chm"
 for name in "${data[@]}"; do
   expect_eq "owner, group and mode of $name" "0 $gid 2770" "$(attrs "$opt/$name")"
 done
@@ -167,7 +169,7 @@ expect_eq "exit status once the folder is mended" 0 "$?" || cat "$temp/out5" >&2
 
 install --uninstall >"$temp/out6" 2>&1
 expect_eq "uninstall's exit status" 0 "$?" || cat "$temp/out6" >&2
-for name in "${programs[@]}" EvtCol.gif; do
+for name in "${programs[@]}" EvtCol.gif "Help- Torvik Quellbrook.chm"; do
   expect_false "$name removed" test -e "$opt/$name"
 done
 expect_false "the unit removed" test -e "$unit"

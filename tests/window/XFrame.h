@@ -43,15 +43,16 @@ struct XFramedWindow
     }
 };
 
-/// The shown windows of that title, as xwininfo lists them.
-inline std::vector<XFramedWindow> FindXWindows(const std::string& strTitle)
+/// The shown windows of that title (or, bTitleEnds, whose title ends so), as xwininfo lists them.
+inline std::vector<XFramedWindow> FindXWindows(const std::string& strTitle, bool bTitleEnds = false)
 {
     std::vector<XFramedWindow> shown;
     std::istringstream tree(CommandOutput("xwininfo -root -tree 2>/dev/null"));
     for (std::string strLine; std::getline(tree, strLine);)
     {
         // "     0x1200007 "Title": ("name" "class")  WxH+X+Y  +X+Y"
-        if (strLine.find(" \"" + strTitle + "\": (") == std::string::npos)
+        const std::string strEnd = strTitle + "\": (";
+        if (strLine.find(bTitleEnds ? strEnd : " \"" + strEnd) == std::string::npos)
             continue;
         std::istringstream fields(strLine);
         std::string strId;

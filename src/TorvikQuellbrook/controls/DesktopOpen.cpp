@@ -1,11 +1,14 @@
 #include "TorvikQuellbrook/controls/DesktopOpen.h"
 
+#include <vector>
+
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 #include "platform/files/ProgramFolder.h"
+#include "platform/process/ProcessRunner.h"
 
 namespace
 {
@@ -15,13 +18,11 @@ DesktopOpenHook& Hook()
     return hook;
 }
 
-bool Open(const wxString& strTarget, int nHelpContext)
+// The help viewer this program started last and has not reaped; 0: none.
+int& ViewerPid()
 {
-    if (Hook())
-        return Hook()(strTarget, nHelpContext);
-    if (strTarget.StartsWith("https:") || strTarget.StartsWith("http:") || strTarget.StartsWith("mailto:"))
-        return wxLaunchDefaultBrowser(strTarget);
-    return wxLaunchDefaultApplication(strTarget);
+    static int nPid = 0;
+    return nPid;
 }
 }
 
@@ -34,16 +35,35 @@ DesktopOpenHook SetDesktopOpenHook(DesktopOpenHook hook)
 
 bool DesktopOpen(const wxString& strTarget)
 {
-    return Open(strTarget, 0);
+    if (Hook())
+        return Hook()(strTarget, 0);
+    if (strTarget.StartsWith("https:") || strTarget.StartsWith("http:") || strTarget.StartsWith("mailto:"))
+        return wxLaunchDefaultBrowser(strTarget);
+    return wxLaunchDefaultApplication(strTarget);
 }
 
 bool OpenHelpFile(int nHelpContext)
 {
     const wxString strPath = GetExeFolder() + HELP_FILE_NAME;
-    // The desktop may take a missing file without a word and open nothing.
-    if (!Hook() && !wxFileExists(strPath))
+    if (Hook())
+        return Hook()(strPath, nHelpContext);
+    // The viewer would take a missing file without a word and show an empty window.
+    if (!wxFileExists(strPath))
         return false;
-    return Open(strPath, nHelpContext);
+    CloseHelpViewer();
+    std::vector<wxString> argv{HELP_VIEWER};
+    if (nHelpContext != 0)
+        argv.insert(argv.end(), {"-c", wxString::Format("%d", nHelpContext)});
+    argv.push_back(strPath); // absolute, so never taken for an option
+    return StartQuietProcess(argv, ProgramLookup::SearchPath, &ViewerPid()) == 0;
+}
+
+void CloseHelpViewer()
+{
+    int& nViewer = ViewerPid();
+    if (nViewer != 0 && !ReapIfEnded(nViewer))
+        EndChild(nViewer);
+    nViewer = 0;
 }
 
 void ShowHelp(wxWindow* pParent, int nHelpContext)

@@ -19,9 +19,15 @@ DesktopOpenHook SetDesktopOpenHook(DesktopOpenHook hook);
 /// with the default browser or mail program; true when the desktop took it.
 bool DesktopOpen(const wxString& strTarget);
 
-/// Opens the help file with the desktop's default viewer. The desktop's viewer takes no context,
-/// so nHelpContext only reaches a hook.
+/// The viewer of the help file, looked up on the PATH: it opens a compiled help file at a context.
+inline const wxString HELP_VIEWER = "xchm";
+
+/// Opens the help file in the help viewer, at the topic of nHelpContext (0: its first topic). A
+/// viewer this program opened before is closed first, so one help window shows. False when the
+/// file or the viewer is missing.
 bool OpenHelpFile(int nHelpContext = 0);
+/// Closes the help viewer this program opened last, when it still runs.
+void CloseHelpViewer();
 
 class wxWindow;
 /// Followed by the help file's path.

@@ -48,11 +48,7 @@ CDomainRightPage::CDomainRightPage(wxWindow* pParent, const DomainOfTab& domain,
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(*wxWHITE);
     for (const HostedPageEntry& entry : table)
-        if (CHostedPage* pPage = entry.m_create(this, m_domain))
-        {
-            pPage->GetPageWindow()->Hide();
-            m_pages.push_back(Slot{entry.m_nIndex, entry.m_szCaption, pPage});
-        }
+        m_pages.push_back(Slot{entry.m_nIndex, entry.m_szCaption, entry.m_create});
     Bind(wxEVT_PAINT, &CDomainRightPage::OnPaint, this);
     Bind(wxEVT_SIZE, &CDomainRightPage::OnSize, this);
     ShowPage(PAGE_DASHBOARD);
@@ -66,20 +62,42 @@ CHostedPage* CDomainRightPage::GetPage(int nIndex) const
     return nullptr;
 }
 
+CHostedPage* CDomainRightPage::MakePage(Slot& slot)
+{
+    if (!slot.m_bMade)
+    {
+        slot.m_bMade = true;
+        slot.m_pPage = slot.m_create(this, m_domain);
+        if (slot.m_pPage)
+        {
+            slot.m_pPage->GetPageWindow()->Hide();
+            PlacePage(slot.m_pPage);
+        }
+    }
+    return slot.m_pPage;
+}
+
+void CDomainRightPage::PlacePage(CHostedPage* pPage)
+{
+    const wxSize size = GetClientSize();
+    pPage->GetPageWindow()->SetSize(0, CAPTION_BAND_HEIGHT, size.x, std::max(0, size.y - CAPTION_BAND_HEIGHT));
+}
+
 void CDomainRightPage::ShowPage(int nIndex)
 {
     if (!CheckWindowThread("CDomainRightPage::ShowPage"))
         return;
     for (const Slot& slot : m_pages)
-        slot.m_pPage->GetPageWindow()->Hide();
+        if (slot.m_pPage)
+            slot.m_pPage->GetPageWindow()->Hide();
     const auto it = std::find_if(m_pages.begin(), m_pages.end(), [nIndex](const Slot& s) { return s.m_nIndex == nIndex; });
-    if (it != m_pages.end())
+    if (CHostedPage* pPage = it != m_pages.end() ? MakePage(*it) : nullptr)
     {
-        wxWindow* pWindow = it->m_pPage->GetPageWindow();
-        it->m_pPage->PrepareToShow();
+        wxWindow* pWindow = pPage->GetPageWindow();
+        pPage->PrepareToShow();
         m_strCaption = it->m_strCaption;
         pWindow->Show();
-        wxWindow* pFocus = it->m_pPage->GetFocusControl();
+        wxWindow* pFocus = pPage->GetFocusControl();
         (pFocus ? pFocus : pWindow)->SetFocus();
     }
     else if (nIndex >= PAGE_DASHBOARD && nIndex <= PAGE_DOMAIN_CONFIGURATION)
@@ -131,10 +149,9 @@ void CDomainRightPage::OnPaint(wxPaintEvent&)
 void CDomainRightPage::OnSize(wxSizeEvent& event)
 {
     event.Skip();
-    // Shown or hidden, every page keeps the size of the area below the band.
-    const wxSize size = GetClientSize();
+    // Shown or hidden, every page made keeps the size of the area below the band.
     for (const Slot& slot : m_pages)
-        slot.m_pPage->GetPageWindow()->SetSize(0, CAPTION_BAND_HEIGHT, size.x,
-                                               std::max(0, size.y - CAPTION_BAND_HEIGHT));
+        if (slot.m_pPage)
+            PlacePage(slot.m_pPage);
     Refresh();
 }

@@ -18,7 +18,8 @@ const std::vector<HostedPageEntry>& RightPageTable();
 
 /// The right half of a domain view: owns the content pages of the tab's domain, shows one at a time
 /// under a caption band with the page's picture and caption, and refreshes a page each time it is
-/// shown. A new view starts on the dashboard.
+/// shown. A page is made the first time it is shown, so that a tab costs only the page it shows.
+/// A new view starts on the dashboard.
 class CDomainRightPage : public wxPanel
 {
 public:
@@ -37,7 +38,7 @@ public:
 
     int GetCurrentPage() const { return m_nCurrentPage; }
     wxString GetCaption() const { return m_strCaption; }
-    /// The page of an index; null when the table has none.
+    /// The page of an index once it has been shown; null before, and when the table has none.
     CHostedPage* GetPage(int nIndex) const;
     const DomainOfTab& GetDomain() const { return m_domain; }
 
@@ -53,8 +54,15 @@ private:
     {
         int m_nIndex;
         wxString m_strCaption;
-        CHostedPage* m_pPage;
+        CHostedPage* (*m_create)(wxWindow* pHost, const DomainOfTab& domain);
+        bool m_bMade = false;
+        CHostedPage* m_pPage = nullptr; ///< null until made, or when its line makes none
     };
+    /// The page of the slot, made hidden below the band when it is first asked for.
+    CHostedPage* MakePage(Slot& slot);
+    /// Gives the page the area below the band.
+    void PlacePage(CHostedPage* pPage);
+
     std::vector<Slot> m_pages;
     wxString m_strCaption;
     int m_nCurrentPage = -1;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <csignal>
 #include <fcntl.h>
@@ -68,10 +70,33 @@ wxString FindOnPath(const wxString& strName, int& nErrno)
     return wxString();
 }
 
+// The program found as asked and the arguments in UTF-8; empty (nErrno says why) when it is not
+// there. argv is not empty.
+std::vector<std::string> NativeArgs(const std::vector<wxString>& argv, ProgramLookup lookup, int& nErrno)
+{
+    const wxString strProgram = lookup == ProgramLookup::SearchPath ? FindOnPath(argv[0], nErrno) : argv[0];
+    if (strProgram.empty())
+        return {};
+    std::vector<std::string> args{NativePath(strProgram)};
+    for (size_t i = 1; i < argv.size(); ++i)
+        args.push_back(argv[i].utf8_string());
+    return args;
+}
+
 void Keep(std::string& kept, const char* data, ssize_t n)
 {
     if (kept.size() < kMaxOutput)
         kept.append(data, std::min(static_cast<size_t>(n), kMaxOutput - kept.size()));
+}
+
+/// The argument vector posix_spawn takes, ending in a null, pointing into args.
+std::vector<char*> Pointers(std::vector<std::string>& args)
+{
+    std::vector<char*> pointers;
+    for (std::string& arg : args)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 /// How long a child asked to stop has before it is killed.
@@ -82,6 +107,14 @@ bool HasEnded(pid_t pid)
 {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+/// Whether the id is a child of this program not yet reaped, running or ended: until it is reaped
+/// no other process can have its id.
+bool IsUnreapedChild(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
 /// While this program is being stopped: the child asked to stop, killed when it has not ended
@@ -156,17 +189,10 @@ ProcessRun RunProcess(const std::vector<wxString>& argv, ProgramLookup lookup, P
         run.m_nErrno = EINVAL;
         return run;
     }
-    const wxString strProgram = lookup == ProgramLookup::SearchPath ? FindOnPath(argv[0], run.m_nErrno) : argv[0];
-    if (strProgram.empty())
+    std::vector<std::string> args = NativeArgs(argv, lookup, run.m_nErrno);
+    if (args.empty())
         return run;
-
-    std::vector<std::string> args{NativePath(strProgram)};
-    for (size_t i = 1; i < argv.size(); ++i)
-        args.push_back(argv[i].utf8_string());
-    std::vector<char*> pointers;
-    for (std::string& arg : args)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers = Pointers(args);
 
     // Close-on-exec, so that a program another thread starts meanwhile does not keep a pipe open.
     const bool bSeparate = output == ProcessOutput::Separate;
@@ -223,22 +249,70 @@ ProcessRun RunProcess(const std::vector<wxString>& argv, ProgramLookup lookup, P
     return run;
 }
 
-int StartProcess(const wxString& strProgram, bool bQuietErrors, int* pPid)
+namespace
 {
-    const std::string program = NativePath(strProgram);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+// Starts args[0] with its standard input empty and the other descriptors closed; stdout and
+// stderr are this program's unless dropped.
+int Spawn(std::vector<std::string>& args, bool bQuietOutput, bool bQuietErrors, int* pPid)
+{
+    std::vector<char*> pointers = Pointers(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (bQuietOutput)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (bQuietErrors)
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
-    const int nSpawn = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int nSpawn = ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (nSpawn == 0 && pPid)
         *pPid = static_cast<int>(pid);
     return nSpawn;
+}
+}
+
+int StartProcess(const wxString& strProgram, bool bQuietErrors, int* pPid)
+{
+    std::vector<std::string> args{NativePath(strProgram)};
+    return Spawn(args, false, bQuietErrors, pPid);
+}
+
+int StartQuietProcess(const std::vector<wxString>& argv, ProgramLookup lookup, int* pPid)
+{
+    if (argv.empty())
+        return EINVAL;
+    int nErrno = 0;
+    std::vector<std::string> args = NativeArgs(argv, lookup, nErrno);
+    return args.empty() ? nErrno : Spawn(args, true, true, pPid);
+}
+
+bool ReapIfEnded(int nPid)
+{
+    const pid_t pid = static_cast<pid_t>(nPid);
+    if (!HasEnded(pid))
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return true;
+}
+
+void EndChild(int nPid)
+{
+    const pid_t pid = static_cast<pid_t>(nPid);
+    if (!IsUnreapedChild(pid))
+        return;
+    auto stopSent = std::chrono::steady_clock::time_point();
+    bool bKillSent = false;
+    while (!StopChild(pid, stopSent, bKillSent))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
 }
 
 std::vector<EndedChild> ReapEndedChildren()

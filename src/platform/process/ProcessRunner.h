@@ -41,6 +41,20 @@ struct ProcessRun
 /// its end). 0 when it started (pPid then gets its id), else the errno value.
 [[nodiscard]] int StartProcess(const wxString& strProgram, bool bQuietErrors = false, int* pPid = nullptr);
 
+/// Starts argv[0] with the arguments (in UTF-8) and does not wait for it: its standard input, output
+/// and error /dev/null (a viewer's chatter stays off the terminal), no other descriptor passed on.
+/// 0 when it started (pPid then gets its id), else the errno value. The caller reaps it with
+/// EndChild or ReapIfEnded.
+[[nodiscard]] int StartQuietProcess(const std::vector<wxString>& argv, ProgramLookup lookup, int* pPid);
+
+/// Whether a child started here has ended; an ended one is reaped. Until then its id is still this
+/// program's, so a signal sent to it reaches no other process.
+[[nodiscard]] bool ReapIfEnded(int nPid);
+
+/// Ends a child started here and not yet reaped: asks it to stop, kills it when it has not after a
+/// short grace, and reaps it. An id that is no such child is left alone.
+void EndChild(int nPid);
+
 /// A child process that ended and how.
 struct EndedChild
 {

@@ -1,5 +1,9 @@
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -69,5 +73,60 @@ TEST(ProcessRunner, APathLookupUsesOnlyAbsoluteFoldersOfThePath)
     EXPECT_FALSE(asGiven.m_bStarted);
     EXPECT_EQ(ENOENT, asGiven.m_nErrno);
     EXPECT_FALSE(RunProcess({}, ProgramLookup::SearchPath, ProcessOutput::Separate).m_bStarted);
+}
+
+// A started child is this program's until it is reaped, so ending it by its id reaches nobody else.
+TEST(ProcessRunner, AQuietChildGetsItsArgumentsWholeAndIsEndedOrReapedByItsId)
+{
+    TempFolder temp;
+    ASSERT_TRUE(temp.IsMade());
+    // Writes its arguments one a line, then waits; the second ignores the request to stop.
+    WriteScript(temp.Path("waits"), "printf '%s\\n' \"$@\" > \"$1\"; echo chatter; echo chatter >&2; exec sleep 60");
+    WriteScript(temp.Path("stubborn"), "trap '' TERM; : > \"$1\"; while :; do sleep 1; done");
+    WriteScript(temp.Path("quick"), "exit 3");
+    const auto waitFor = [](auto done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;)
+        {
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    int nPid = 0;
+    ASSERT_EQ(0, StartQuietProcess({temp.Path("waits"), temp.Path("args"), "-c 100", "/a b/Help- x.chm"},
+                                   ProgramLookup::AsGiven, &nPid));
+    ASSERT_GT(nPid, 0);
+    EXPECT_TRUE(waitFor([&] { return wxString(ReadAllBytes(temp.Path("args"))).EndsWith("x.chm\n"); }));
+    EXPECT_EQ(temp.Path("args") + "\n-c 100\n/a b/Help- x.chm\n", ReadAllBytes(temp.Path("args")));
+    EXPECT_FALSE(ReapIfEnded(nPid));
+    EndChild(nPid);
+    EXPECT_EQ(-1, ::kill(nPid, 0));
+    EXPECT_EQ(ESRCH, errno);
+
+    // One that does not stop when asked is killed.
+    ASSERT_EQ(0, StartQuietProcess({temp.Path("stubborn"), temp.Path("started")}, ProgramLookup::AsGiven, &nPid));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(temp.Path("started")); }));
+    EndChild(nPid);
+    EXPECT_EQ(-1, ::kill(nPid, 0));
+
+    // One that ended by itself is reaped once.
+    ASSERT_EQ(0, StartQuietProcess({temp.Path("quick")}, ProgramLookup::AsGiven, &nPid));
+    EXPECT_TRUE(waitFor([&] { return ReapIfEnded(nPid); }));
+    EXPECT_EQ(-1, ::kill(nPid, 0));
+    EXPECT_FALSE(ReapIfEnded(nPid));
+    // Its id is no child any more: ending it again neither waits nor signals.
+    const auto before = std::chrono::steady_clock::now();
+    EndChild(nPid);
+    EndChild(::getpid());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+
+    int nUntouched = 7;
+    EXPECT_EQ(ENOENT, StartQuietProcess({"tqb-no-such-viewer"}, ProgramLookup::SearchPath, &nUntouched));
+    EXPECT_EQ(7, nUntouched);
+    EXPECT_EQ(EINVAL, StartQuietProcess({}, ProgramLookup::SearchPath, &nUntouched));
 }
 }

@@ -72,21 +72,23 @@ protected:
     CDomainRightPage* m_pHost = nullptr;
 };
 
-TEST_F(CDomainRightPageTest, EachPageIsMadeForTheTabsDomainAndRefreshedEachTimeItIsShown)
+TEST_F(CDomainRightPageTest, EachPageIsMadeForTheTabsDomainWhenFirstShownAndRefreshedEachTimeItIsShown)
 {
-    ASSERT_EQ(3u, CFakePage::s_pages.size());
-    for (CFakePage* pPage : CFakePage::s_pages)
-    {
-        EXPECT_EQ("ALPHA", pPage->m_domain.m_strName);
-        EXPECT_EQ("/info/ALPHA", pPage->m_domain.m_strFolder);
-    }
-    // A new host shows the dashboard.
+    // A new host shows the dashboard, the only page it has made.
+    ASSERT_EQ(1u, CFakePage::s_pages.size());
+    EXPECT_EQ(CFakePage::s_pages[0], Page(0));
+    EXPECT_EQ(nullptr, m_pHost->GetPage(1));
+    EXPECT_EQ(nullptr, m_pHost->GetPage(7));
     EXPECT_EQ(0, m_pHost->GetCurrentPage());
     EXPECT_EQ("Dashboard", m_pHost->GetCaption());
     EXPECT_TRUE(Page(0)->IsShown());
 
     m_pHost->ShowPage(1);
     m_pHost->ShowPage(1);
+    // Made once, hidden until it was prepared, below the band.
+    ASSERT_EQ(2u, CFakePage::s_pages.size());
+    EXPECT_EQ(CFakePage::s_pages[1], Page(1));
+    EXPECT_EQ(wxRect(0, 24, 700, 476), Page(1)->GetRect());
     EXPECT_EQ(2, Page(1)->m_nPrepared);
     EXPECT_TRUE(Page(1)->m_bHiddenWhenPrepared);
     EXPECT_TRUE(Page(1)->IsShown());
@@ -100,11 +102,36 @@ TEST_F(CDomainRightPageTest, EachPageIsMadeForTheTabsDomainAndRefreshedEachTimeI
     EXPECT_EQ("", m_pHost->GetCaption());
     for (CFakePage* pPage : CFakePage::s_pages)
         EXPECT_FALSE(pPage->IsShown());
+    EXPECT_EQ(2u, CFakePage::s_pages.size());
     m_pHost->ShowPage(7);
     m_pHost->ShowPage(42);
     EXPECT_EQ(42, m_pHost->GetCurrentPage());
     EXPECT_EQ("Email Configuration", m_pHost->GetCaption());
     EXPECT_FALSE(Page(7)->IsShown());
+    ASSERT_EQ(3u, CFakePage::s_pages.size());
+    for (CFakePage* pPage : CFakePage::s_pages)
+    {
+        EXPECT_EQ("ALPHA", pPage->m_domain.m_strName);
+        EXPECT_EQ("/info/ALPHA", pPage->m_domain.m_strFolder);
+    }
+}
+
+TEST_F(CDomainRightPageTest, ALineThatMakesNoPageShowsAnEmptyPageAndIsNotAskedAgain)
+{
+    static int s_nAsked = 0;
+    s_nAsked = 0;
+    m_table = {{0, "Dashboard", &MakeFake}, {2, "Never Logged On Accounts", [](wxWindow*, const DomainOfTab&) {
+                                                ++s_nAsked;
+                                                return static_cast<CHostedPage*>(nullptr);
+                                            }}};
+    auto* pHost = new CDomainRightPage(m_pFrame, DomainOfTab{"ALPHA", "/info/ALPHA"}, m_table);
+    pHost->ShowPage(2);
+    pHost->ShowPage(2);
+    EXPECT_EQ(1, s_nAsked);
+    EXPECT_EQ(2, pHost->GetCurrentPage());
+    EXPECT_EQ("", pHost->GetCaption());
+    EXPECT_EQ(nullptr, pHost->GetPage(2));
+    EXPECT_FALSE(pHost->GetPage(0)->GetPageWindow()->IsShown());
 }
 
 TEST_F(CDomainRightPageTest, TheDomainReachesOnlyTheDashboardShownAndTheWheelOnlyTheScrollingPages)
@@ -131,8 +158,12 @@ TEST_F(CDomainRightPageTest, ResizingMovesEveryPageBelowTheBandShownOrHidden)
         return std::all_of(CFakePage::s_pages.begin(), CFakePage::s_pages.end(),
                            [](CFakePage* pPage) { return pPage->GetRect() == wxRect(0, 24, 640, 396); });
     }));
+    ASSERT_EQ(2u, CFakePage::s_pages.size());
     for (CFakePage* pPage : CFakePage::s_pages)
         EXPECT_EQ(wxRect(0, 24, 640, 396), pPage->GetRect());
+    // A page made after the resize takes the area as it is now.
+    m_pHost->ShowPage(7);
+    EXPECT_EQ(wxRect(0, 24, 640, 396), Page(7)->GetRect());
 }
 
 TEST_F(CDomainRightPageTest, TheBandIsAWhiteToGreyBlueGradientWithTheCaptionInBlack)

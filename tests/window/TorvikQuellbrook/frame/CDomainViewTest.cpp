@@ -174,8 +174,11 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
     CDomainView* pView = View(0);
     ASSERT_NE(nullptr, pView);
     CDomainRightPage* pHost = pView->GetRightPage();
-    // A new view starts on the dashboard; the pane lists both groups.
+    // A new view starts on the dashboard, the only page it has made; the pane lists both groups.
     EXPECT_EQ(0, pHost->GetCurrentPage());
+    EXPECT_NE(nullptr, pHost->GetPage(0));
+    for (int nPage = 1; nPage <= 9; ++nPage)
+        EXPECT_EQ(nullptr, pHost->GetPage(nPage)) << nPage;
     CGenricTaskPane* pPane = pView->GetLeftPage()->GetTaskPane();
     ASSERT_EQ(2u, pPane->GetGroups().size());
     EXPECT_EQ("Reports", pPane->GetGroups()[0].m_strCaption);
