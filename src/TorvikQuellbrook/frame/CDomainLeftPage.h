@@ -8,7 +8,6 @@ constexpr int ID_TASK_DASHBOARD = 110;
 constexpr int ID_TASK_ALERT_CONFIGURATION = 111;
 constexpr int ID_TASK_EMAIL_CONFIGURATION = 112;
 constexpr int ID_TASK_SCHEDULE_REPORTS = 113;
-constexpr int ID_TASK_REPORTS = 114;
 constexpr int ID_TASK_DOMAIN_CONFIGURATION = 115;
 constexpr int ID_TASK_INACTIVE_ACCOUNTS = 116;
 constexpr int ID_TASK_NEVER_LOGGED_ON = 117;

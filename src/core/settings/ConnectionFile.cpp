@@ -65,11 +65,6 @@ bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& set
     return true;
 }
 
-bool ReadDomainSettings(const wxString& strDomainName, ConnectionSettings& settings)
-{
-    return ReadConnectionFile(ResolveDomainFolder(strDomainName), settings);
-}
-
 bool WriteStoredConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const DomainAccount& account,
                                const wxString& strStoredPassword, wxString& strError)
 {

@@ -42,9 +42,6 @@ wxString ConnectionFileDamage(const CSettingsFile& file);
 [[nodiscard]] bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings,
                                       wxString* pstrReason = nullptr, bool* pbMissing = nullptr);
 
-/// The same for the domain's folder under "info/", found as ResolveDomainFolder finds it.
-[[nodiscard]] bool ReadDomainSettings(const wxString& strDomainName, ConnectionSettings& settings);
-
 /// Writes a connection file whole: the domain in upper case, the user, strStoredPassword (already
 /// protected) and the server, three line feeds and none after the last line. False with the
 /// reason when the file could not be written.

@@ -257,7 +257,7 @@ TEST_F(DomainFolderTest, LinkStandingForASettingsFolderOrFileGivesNoTabAndNoRead
         SCOPED_TRACE(name);
         ConnectionSettings settings;
         settings.m_strDomain = "unchanged";
-        EXPECT_FALSE(ReadDomainSettings(name, settings));
+        EXPECT_FALSE(ReadConnectionFile(ResolveDomainFolder(name), settings));
         EXPECT_EQ("unchanged", settings.m_strDomain);
     }
 }
