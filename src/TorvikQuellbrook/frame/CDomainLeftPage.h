@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/panel.h>
 
+class CDomainTaskHost;
 class CGenricTaskPane;
 
 // The task commands of a domain's task pane.
@@ -27,7 +28,8 @@ inline const wxString TASK_PANE_CAPTION = "Reports and Settings";
 class CDomainLeftPage : public wxPanel
 {
 public:
-    explicit CDomainLeftPage(wxWindow* pParent);
+    /// pHost is the view the tasks show their pages in; without one a task does nothing.
+    CDomainLeftPage(wxWindow* pParent, CDomainTaskHost* pHost);
     CDomainLeftPage(const CDomainLeftPage&) = delete;
     CDomainLeftPage& operator=(const CDomainLeftPage&) = delete;
 
@@ -41,5 +43,6 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
 
+    CDomainTaskHost* m_pHost = nullptr;
     CGenricTaskPane* m_pTaskPane = nullptr;
 };

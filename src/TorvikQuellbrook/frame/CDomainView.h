@@ -2,6 +2,7 @@
 #include <wx/panel.h>
 
 #include "TorvikQuellbrook/controls/CHostedPage.h"
+#include "TorvikQuellbrook/frame/CDomainTaskHost.h"
 
 class CDomainLeftPage;
 class CDomainRightPage;
@@ -11,7 +12,7 @@ class CSSplitter;
 /// What fills one domain tab: the task pane on the left and the page host on the right, in a
 /// splitter. The tab hands it its domain; each activation of the tab (WM_DOMAIN_TAB_ACTIVATED)
 /// test-binds the domain and hands it to the pages, showing the dashboard when the bind fails.
-class CDomainView : public wxPanel
+class CDomainView : public wxPanel, public CDomainTaskHost
 {
 public:
     CDomainView(wxWindow* pParent, wxWindowID nId, const DomainOfTab& domain);
@@ -19,11 +20,11 @@ public:
     CDomainView& operator=(const CDomainView&) = delete;
 
     /// Hands the domain to the page host, which passes it to the dashboard while that is shown.
-    void SetDomain(const wxString& strDomain);
+    void SetDomain(const wxString& strDomain) override;
 
-    const DomainOfTab& GetDomain() const { return m_domain; }
+    const DomainOfTab& GetDomain() const override { return m_domain; }
     CDomainLeftPage* GetLeftPage() const { return m_pLeftPage; }
-    CDomainRightPage* GetRightPage() const { return m_pRightPage; }
+    CDomainRightPage* GetRightPage() const override { return m_pRightPage; }
     CSSplitter* GetSplitter() const { return m_pSplitter; }
 
     /// The gap centre a new view starts with.
