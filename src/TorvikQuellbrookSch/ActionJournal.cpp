@@ -5,11 +5,10 @@
 
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/JournalIndex.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
-const char kJournalFolder[] = "TempData/TQBKjournal";
-
 wxString NewId()
 {
     unsigned char bytes[8];
@@ -25,7 +24,7 @@ wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& str
 {
     if (!IsSafeDomainFolderName(strFolderName))
         return wxString();
-    return strProgramFolder + kJournalFolder + "/" + strFolderName;
+    return ProgramFolderPath(strProgramFolder, {kTempDataFolder, kJournalsFolder}) + "/" + strFolderName;
 }
 
 JournalRead ReadOpenJournalRecords(const wxString& strJournalPath,

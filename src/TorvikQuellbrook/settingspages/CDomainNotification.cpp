@@ -26,6 +26,7 @@
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/ProgramFolder.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -406,7 +407,7 @@ void CDomainNotification::SaveAlertSettings(wxCommandEvent&)
         return;
     }
 
-    FileResult written = MakeDataFolder(m_strDomainFolder + "/AlertSetting");
+    FileResult written = MakeDataFolder(DomainFolderPath(m_strDomainFolder, {kAlertSettingFolder}));
     if (written)
         written = WriteAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder), check.m_settings);
     if (!written)

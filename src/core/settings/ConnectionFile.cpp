@@ -3,6 +3,7 @@
 #include "core/directory/PasswordCodec.h"
 #include "core/settings/DomainFolder.h"
 #include "platform/files/SettingsFile.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ constexpr size_t kConnectionLines = 4;
 
 wxString ConnectionFilePath(const wxString& strDomainFolder)
 {
-    return strDomainFolder + "/AdsSetting/" + kAdsSettingFileName;
+    return DomainFolderPath(strDomainFolder, {kAdsSettingFolder, kAdsSettingFileName});
 }
 
 FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& file)
@@ -21,7 +22,8 @@ FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& f
     const wxString strInfo = GetInfoFolder();
     if (!strDomainFolder.StartsWith(strInfo))
         return file.Read(ConnectionFilePath(strDomainFolder));
-    return file.ReadBelow(strInfo, strDomainFolder.Mid(strInfo.length()) + "/AdsSetting/" + kAdsSettingFileName);
+    return file.ReadBelow(strInfo,
+                          DomainFolderPath(strDomainFolder.Mid(strInfo.length()), {kAdsSettingFolder, kAdsSettingFileName}));
 }
 
 wxString ConnectionFileDamage(const CSettingsFile& file)

@@ -7,6 +7,7 @@
 #include "platform/files/FileWrite.h"
 #include "platform/files/FolderTree.h"
 #include "platform/files/WalkedFile.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -54,7 +55,8 @@ DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const Doma
                                  DEFAULT_EMAIL_TEMPLATE1_COLUMNS);
     (void)WriteAlertTemplateFile(AlertTemplateFilePath(strFolder, DEFAULT_EMAIL_TEMPLATE2), DEFAULT_EMAIL_TEMPLATE2,
                                  DEFAULT_EMAIL_TEMPLATE2_COLUMNS);
-    (void)ReplaceFileBytes(strFolder + "/ActionSetting/" + DEFAULT_ACTION_TEMPLATE, std::string(), kDataFileMode);
+    (void)ReplaceFileBytes(DomainFolderPath(strFolder, {kActionSettingFolder}) + "/" + DEFAULT_ACTION_TEMPLATE,
+                           std::string(), kDataFileMode);
     result.m_strFolder = strFolder;
     return result;
 }

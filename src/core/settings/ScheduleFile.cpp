@@ -3,6 +3,7 @@
 #include "core/settings/DomainFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/Utf16.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -152,7 +153,7 @@ ScheduleFileLines ScheduleLines(const ScheduleSettings& schedule)
 
 wxString ScheduleFilePath(const wxString& strDomainFolder, const wxString& strScheduleName)
 {
-    return strDomainFolder + "/" + kScheduleFolderName + "/" + strScheduleName;
+    return DomainFolderPath(strDomainFolder, {kScheduleSettingFolder}) + "/" + strScheduleName;
 }
 
 bool IsValidScheduleName(const wxString& strName)
@@ -298,7 +299,7 @@ bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strSchedu
     }
     std::string bytes;
     const wxString strInfo = GetInfoFolder();
-    const wxString strRelative = wxString(kScheduleFolderName) + "/" + strScheduleName;
+    const wxString strRelative = JoinLayoutPieces({kScheduleSettingFolder}) + "/" + strScheduleName;
     const FileResult read = strDomainFolder.StartsWith(strInfo)
                                 ? ReadFileBytesBelow(strInfo, strDomainFolder.Mid(strInfo.length()) + "/" + strRelative,
                                                      bytes)
@@ -328,7 +329,7 @@ bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strSchedu
 
 std::vector<wxString> ListScheduleFiles(const wxString& strDomainFolder)
 {
-    return ListFolderFiles(strDomainFolder + "/" + kScheduleFolderName);
+    return ListFolderFiles(DomainFolderPath(strDomainFolder, {kScheduleSettingFolder}));
 }
 
 bool ScheduleNameTaken(const wxString& strDomainFolder, const wxString& strScheduleName)

@@ -8,8 +8,6 @@
 // the one tokeniser of that file, used by the schedule wizard, the schedule list and the
 // scheduler's runner. One value per line in a fixed order; an unchosen report is an empty line.
 
-constexpr const char* kScheduleFolderName = "ScheduleSetting";
-
 inline const wxString NEVER_LOGGED_ON_REPORT_TITLE = "Never Logged On Accounts Report";
 inline const wxString REAL_LAST_LOGON_REPORT_TITLE = "Real Last Logon Details Report";
 inline const wxString INACTIVE_REPORT_TITLE = "Inactive Accounts Report";
