@@ -1,0 +1,168 @@
+// The account query against controllers that end a search with one of their limits (time, size,
+// administrative) or as busy, played by a proxy in front of a real controller: only a search the
+// server ends with success counts. The first account search or the controller list cut short
+// fails the query with the server's reason; a controller's last-logon search cut short makes that
+// controller unavailable, whatever rows came before, on the first page or a later one.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/directory/AccountQuery.h"
+#include "support/DomainFixture.h"
+#include "support/FaultingLdapProxy.h"
+#include "support/PeerEnv.h"
+#include "support/ScopedTimeZone.h"
+
+using namespace DomainFixture;
+
+namespace
+{
+std::string S(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+wxString W(const std::string& text)
+{
+    return wxString::FromUTF8(text.c_str());
+}
+
+std::string Ticks(std::int64_t ticks)
+{
+    return S(CDateTime::FromDirectoryTicks(ticks).Format("%Y-%m-%d %H:%M:%S"));
+}
+
+/// The proxies a query runs through: DC1's, which the connection names, and DC2's, which DC1's
+/// names in the controller list in place of DC2's host. One of them may cut a search.
+struct ProxiedDomain
+{
+    ProxiedDomain(const LdapCut& dc1Cut, const LdapCut& dc2Cut, int nPageSize)
+        : dc2(PeerValue("TQB_DC2_ADDR"), "dc2", dc2Cut, {nPageSize, {}}),
+          dc1(PeerValue("TQB_DC1_ADDR"), "dc1", dc1Cut, {nPageSize, {{PeerValue("TQB_DC2"), dc2.Server()}}})
+    {
+    }
+    bool Made() const { return dc1.Port() != 0 && dc2.Port() != 0; }
+    int Cuts() const { return dc1.Cuts() + dc2.Cuts(); }
+    std::string Errors() const { return dc1.LastError() + dc2.LastError(); }
+
+    FaultingLdapProxy dc2;
+    FaultingLdapProxy dc1;
+};
+
+struct CutPlace
+{
+    const char* name;
+    bool bLastLogonPass; ///< DC2's search is cut, else DC1's
+    const char* asksFor;
+    int nPageSize;
+    int nRequest;
+    int nEntries;
+};
+
+struct LimitCode
+{
+    int nCode;
+    const char* text;
+};
+
+// Each search at its first entry, after some, and on a later page (the page size set low).
+const CutPlace kPlaces[] = {
+    {"the first account search at its first entry", false, "sAMAccountName", 0, 1, 0},
+    {"the first account search after 5 entries", false, "sAMAccountName", 0, 1, 5},
+    {"the first account search on its third page of 4, after 2 entries", false, "sAMAccountName", 4, 3, 2},
+    {"the controller list at its first entry", false, "dNSHostName", 0, 1, 0},
+    {"the controller list after one controller", false, "dNSHostName", 0, 1, 1},
+    {"the controller list on its second page of 1, before its entry", false, "dNSHostName", 1, 2, 0},
+    {"DC2's last-logon search at its first entry", true, "lastLogon", 0, 1, 0},
+    {"DC2's last-logon search after 5 entries", true, "lastLogon", 0, 1, 5},
+    {"DC2's last-logon search on its third page of 4, after 2 entries", true, "lastLogon", 4, 3, 2},
+};
+
+const LimitCode kCodes[] = {
+    {3, "The time limit for this request was exceeded."},
+    {4, "The size limit for this request was exceeded."},
+    {11, "The administrative limit for this request was exceeded."},
+    {51, "The directory service is busy."},
+};
+
+class SearchEndedByALimit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+        TQB_REQUIRE_PEER("TQB_CA_CERT");
+    }
+
+    /// The domain query on the scheduler's records through DC1's proxy.
+    bool Collect(AccountQueryContext& context, const FaultingLdapProxy& dc1)
+    {
+        context.m_bSubtree = 1;
+        return CollectDomainAccounts(context, m_unavailable, "",
+                                     {W(dc1.Server()), W(PeerValue("TQB_ADMIN_USER")), W(PeerValue("TQB_ADMIN_PASSWORD"))});
+    }
+
+    std::map<std::string, std::string> LastLogons(const AccountQueryContext& context) const
+    {
+        std::map<std::string, std::string> times;
+        for (const CSelDomainUsersInfo& record : context.m_accounts)
+            times[S(record.sAMAccountName)] =
+                record.lastLogonTime.IsValid() ? S(record.lastLogonTime.Format("%Y-%m-%d %H:%M:%S")) : "invalid";
+        return times;
+    }
+
+    ScopedTimeZone m_utc{"UTC"};
+    std::vector<wxString> m_unavailable{"left over"};
+};
+
+}
+
+TEST_F(SearchEndedByALimit, TheProxiesPassAWholeAnswerOnAndDc2IsAskedThroughItsOwn)
+{
+    // A cut that never comes: DC2's proxy counts the last-logon searches it passed on.
+    ProxiedDomain domain({}, {"lastLogon", 1000, 0, 4}, 4);
+    ASSERT_TRUE(domain.Made()) << domain.Errors();
+    AccountQueryContext context(AccountQueryProgram::Scheduler);
+    ASSERT_TRUE(Collect(context, domain.dc1)) << S(context.m_strError) << domain.Errors();
+    EXPECT_TRUE(m_unavailable.empty());
+    const auto times = LastLogons(context);
+    // Logons DC2 alone holds, which only its proxy gave.
+    EXPECT_EQ(times.at("alice.archer"), Ticks(FindAccount("alice.archer")->dc2.value));
+    EXPECT_EQ(times.at("dave.dunn"), Ticks(FindAccount("dave.dunn")->dc2.value));
+    EXPECT_GT(domain.dc2.MatchingRequests(), 0);
+    EXPECT_EQ(domain.Cuts(), 0);
+    EXPECT_EQ(domain.Errors(), "");
+}
+
+TEST_F(SearchEndedByALimit, ASearchCutShortFailsTheQueryOrMakesItsControllerUnavailable)
+{
+    for (const CutPlace& place : kPlaces)
+        for (const LimitCode& code : kCodes)
+        {
+            SCOPED_TRACE(std::string(place.name) + ", result " + std::to_string(code.nCode));
+            const LdapCut cut{place.asksFor, place.nRequest, place.nEntries, code.nCode};
+            ProxiedDomain domain(place.bLastLogonPass ? LdapCut{} : cut, place.bLastLogonPass ? cut : LdapCut{},
+                                 place.nPageSize);
+            ASSERT_TRUE(domain.Made()) << domain.Errors();
+            AccountQueryContext context(AccountQueryProgram::Scheduler);
+            const bool bCollected = Collect(context, domain.dc1);
+            EXPECT_EQ(domain.Cuts(), 1) << domain.Errors();
+            if (place.bLastLogonPass)
+            {
+                EXPECT_TRUE(bCollected) << S(context.m_strError);
+                ASSERT_EQ(m_unavailable.size(), 1u);
+                EXPECT_EQ(S(m_unavailable[0]), kDc2Name);
+                continue;
+            }
+            EXPECT_FALSE(bCollected);
+            EXPECT_TRUE(m_unavailable.empty());
+            const std::string prefix = std::string(place.asksFor) == "dNSHostName"
+                                           ? "Domain controllers could not be listed: "
+                                           : "";
+            EXPECT_EQ(S(context.m_strError),
+                      prefix + code.text + "  -- Extended Error --- LDAP Provider : cut by the test's proxy");
+        }
+}
