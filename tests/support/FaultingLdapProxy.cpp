@@ -427,3 +427,9 @@ void FaultingLdapProxy::Relay(int client)
         }
     }
 }
+
+ProxiedControllers::ProxiedControllers(const LdapCut& dc1Cut, const LdapCut& dc2Cut, int nPageSize)
+    : dc2(PeerValue("TQB_DC2_ADDR"), "dc2", dc2Cut, {nPageSize, {}}),
+      dc1(PeerValue("TQB_DC1_ADDR"), "dc1", dc1Cut, {nPageSize, {{PeerValue("TQB_DC2"), dc2.Server()}}})
+{
+}

@@ -87,3 +87,18 @@ private:
     std::vector<std::thread> m_relays;
     std::thread m_acceptor;
 };
+
+/// The test domain's two controllers behind proxies: DC1's, which a connection names (Dc1Server),
+/// and DC2's, which DC1's puts in the controller list in place of DC2's host name, so that the
+/// last-logon pass asks DC2 through it. Either may cut a search.
+struct ProxiedControllers
+{
+    ProxiedControllers(const LdapCut& dc1Cut, const LdapCut& dc2Cut, int nPageSize);
+
+    bool Made() const { return dc1.Port() != 0 && dc2.Port() != 0; }
+    int Cuts() const { return dc1.Cuts() + dc2.Cuts(); }
+    std::string Errors() const { return dc1.LastError() + dc2.LastError(); }
+
+    FaultingLdapProxy dc2;
+    FaultingLdapProxy dc1;
+};

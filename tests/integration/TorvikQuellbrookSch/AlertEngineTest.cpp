@@ -48,6 +48,7 @@
 #include "support/Dc2Copies.h"
 #include "support/DomainFixture.h"
 #include "support/EngineDomainFolder.h"
+#include "support/FaultingLdapProxy.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
@@ -1411,6 +1412,87 @@ TEST_F(AlertEngineWithoutDc2, AControllerThatDoesNotAnswerLeavesEveryAccountAsIt
         EXPECT_EQ(RowOf(TableRows(mails[subject].body), sam).at(5),
                   "No action perform because some DCs are unavailable so inactivity time may be wrong.")
             << subject;
+}
+
+/// The domain's connection file naming DC1 through a proxy that may cut one of the query's
+/// searches as a controller that enforces a limit does; DC2 is asked through a proxy of its own.
+class AlertEngineLimitTest : public AlertEngineTest
+{
+protected:
+    /// Points the connection file at the proxies' DC1.
+    void Connect(const ProxiedControllers& controllers)
+    {
+        wxString error;
+        ASSERT_TRUE(WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
+                                        {W(controllers.dc1.Server()), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")},
+                                        error))
+            << error;
+    }
+};
+
+// A search ended by a limit, wherever it is, changes no account: the first search or the
+// controller list failing is the query's failure, named in the alert and the error file; DC2's
+// last-logon search failing makes DC2 unavailable, and the alert and every action's mail say so.
+TEST_F(AlertEngineLimitTest, ASearchEndedByALimitChangesNoAccountAndIsNamedInTheAlert)
+{
+    const struct
+    {
+        const char* name;
+        bool bLastLogonPass;
+        LdapCut cut;
+        int nPageSize;
+        /// In the alert mail, the test's unit put for "{unit}"; when the query failed, the error file's line.
+        const char* alertLine;
+    } cases[] = {
+        {"the first account search ends with sizeLimitExceeded after one entry", false, {"sAMAccountName", 1, 1, 4}, 0,
+         "The account query failed, so no action was performed: {unit}: The size limit for this request was "
+         "exceeded.  -- Extended Error --- LDAP Provider : cut by the test's proxy"},
+        {"the controller list ends with sizeLimitExceeded after one controller", false, {"dNSHostName", 1, 1, 4}, 0,
+         "The account query failed, so no action was performed: Domain controllers could not be listed: The size "
+         "limit for this request was exceeded.  -- Extended Error --- LDAP Provider : cut by the test's proxy"},
+        {"DC2's last-logon search ends with adminLimitExceeded on its second page", true, {"lastLogon", 2, 1, 11}, 2,
+         "<font color=red>* Report may be Inaccurate because some following DCs were unavailable : DC2</font>"},
+    };
+    std::set<std::string> sams;
+    AlertRunRequest request = DisableOfThree("l", sams);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(Domain("error.txt"));
+        std::map<std::string, std::string> usns;
+        for (const std::string& sam : sams)
+            usns[sam] = Attribute(Dn(sam), "uSNChanged");
+        ProxiedControllers controllers(c.bLastLogonPass ? LdapCut{} : c.cut, c.bLastLogonPass ? c.cut : LdapCut{},
+                                       c.nPageSize);
+        ASSERT_TRUE(controllers.Made()) << controllers.Errors();
+        Connect(controllers);
+        m_lastResult = m_engine.RunAlertAndActions(request);
+
+        EXPECT_EQ(controllers.Cuts(), 1) << controllers.Errors();
+        for (const std::string& sam : sams)
+        {
+            EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usns[sam]) << sam;
+            EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << sam;
+        }
+        EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
+        auto mails = TakeMails();
+        const std::string alert = mails[kAlertSubject].body;
+        const std::string line = std::regex_replace(c.alertLine, std::regex("\\{unit\\}"), m_unit);
+        EXPECT_NE(alert.find(line), std::string::npos) << alert;
+        if (!c.bLastLogonPass)
+        {
+            EXPECT_EQ(ErrorFile(), line + "\r\n");
+            EXPECT_EQ(mails.size(), 1u);
+            EXPECT_TRUE(TableRows(alert).empty()) << alert;
+            continue;
+        }
+        EXPECT_EQ(ErrorFile(), "");
+        ASSERT_EQ(mails.size(), 2u);
+        for (const std::string& sam : sams)
+            EXPECT_EQ(RowOf(TableRows(mails[kDisableSubject].body), sam).at(5),
+                      "No action perform because some DCs are unavailable so inactivity time may be wrong.")
+                << sam;
+    }
 }
 
 TEST_F(AlertEngineTest, EachActionTakesOnlyTheAccountTypeItsTemplateChooses)

@@ -35,23 +35,6 @@ std::string Ticks(std::int64_t ticks)
     return S(CDateTime::FromDirectoryTicks(ticks).Format("%Y-%m-%d %H:%M:%S"));
 }
 
-/// The proxies a query runs through: DC1's, which the connection names, and DC2's, which DC1's
-/// names in the controller list in place of DC2's host. One of them may cut a search.
-struct ProxiedDomain
-{
-    ProxiedDomain(const LdapCut& dc1Cut, const LdapCut& dc2Cut, int nPageSize)
-        : dc2(PeerValue("TQB_DC2_ADDR"), "dc2", dc2Cut, {nPageSize, {}}),
-          dc1(PeerValue("TQB_DC1_ADDR"), "dc1", dc1Cut, {nPageSize, {{PeerValue("TQB_DC2"), dc2.Server()}}})
-    {
-    }
-    bool Made() const { return dc1.Port() != 0 && dc2.Port() != 0; }
-    int Cuts() const { return dc1.Cuts() + dc2.Cuts(); }
-    std::string Errors() const { return dc1.LastError() + dc2.LastError(); }
-
-    FaultingLdapProxy dc2;
-    FaultingLdapProxy dc1;
-};
-
 struct CutPlace
 {
     const char* name;
@@ -123,7 +106,7 @@ protected:
 TEST_F(SearchEndedByALimit, TheProxiesPassAWholeAnswerOnAndDc2IsAskedThroughItsOwn)
 {
     // A cut that never comes: DC2's proxy counts the last-logon searches it passed on.
-    ProxiedDomain domain({}, {"lastLogon", 1000, 0, 4}, 4);
+    ProxiedControllers domain({}, {"lastLogon", 1000, 0, 4}, 4);
     ASSERT_TRUE(domain.Made()) << domain.Errors();
     AccountQueryContext context(AccountQueryProgram::Scheduler);
     ASSERT_TRUE(Collect(context, domain.dc1)) << S(context.m_strError) << domain.Errors();
@@ -144,7 +127,7 @@ TEST_F(SearchEndedByALimit, ASearchCutShortFailsTheQueryOrMakesItsControllerUnav
         {
             SCOPED_TRACE(std::string(place.name) + ", result " + std::to_string(code.nCode));
             const LdapCut cut{place.asksFor, place.nRequest, place.nEntries, code.nCode};
-            ProxiedDomain domain(place.bLastLogonPass ? LdapCut{} : cut, place.bLastLogonPass ? cut : LdapCut{},
+            ProxiedControllers domain(place.bLastLogonPass ? LdapCut{} : cut, place.bLastLogonPass ? cut : LdapCut{},
                                  place.nPageSize);
             ASSERT_TRUE(domain.Made()) << domain.Errors();
             AccountQueryContext context(AccountQueryProgram::Scheduler);
