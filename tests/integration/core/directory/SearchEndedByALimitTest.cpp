@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/directory/AccountQuery.h"
 #include "support/DomainFixture.h"
 #include "support/FaultingLdapProxy.h"
+#include "support/LdapAdmin.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedTimeZone.h"
 
@@ -148,4 +150,58 @@ TEST_F(SearchEndedByALimit, ASearchCutShortFailsTheQueryOrMakesItsControllerUnav
             EXPECT_EQ(S(context.m_strError),
                       prefix + code.text + "  -- Extended Error --- LDAP Provider : cut by the test's proxy");
         }
+}
+
+// A unit and its account DC1 alone holds (the controllers do not replicate): DC2 passes over the
+// unit it does not know and is asked for the account by objectGUID. That look-up ended by a limit
+// makes DC2 unavailable, as the unit's own search would.
+TEST_F(SearchEndedByALimit, ALookUpByGuidCutShortMakesItsControllerUnavailable)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    const std::string tag = std::to_string(getpid());
+    const std::string unit = "OU=TqbDc1Only" + tag + "," + PeerValue("TQB_DOMAIN_BASE_DN");
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
+    admin.DeleteTree(unit);
+    ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    struct RemovedAtEnd
+    {
+        LdapAdmin& admin;
+        std::string dn;
+        ~RemovedAtEnd() { admin.DeleteTree(dn); }
+    } removed{admin, unit};
+    ASSERT_TRUE(admin.Add("CN=dc1only" + tag + "," + unit, {{"objectClass", {"user"}}, {"sAMAccountName", {"dc1only" + tag}}}))
+        << admin.LastError();
+    ASSERT_FALSE(LdapAdmin(PeerValue("TQB_DC2")).Exists(unit));
+
+    const struct
+    {
+        const char* name;
+        LdapCut cut;
+        std::vector<std::string> unavailable;
+    } cases[] = {
+        // The unit's search on DC2 is the first request that asks for lastLogon, the look-up the second.
+        {"no cut", {"lastLogon", 1000, 0, 4}, {}},
+        {"the look-up ends with sizeLimitExceeded", {"lastLogon", 2, 0, 4}, {kDc2Name}},
+        {"the look-up ends with busy", {"lastLogon", 2, 0, 51}, {kDc2Name}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProxiedControllers domain({}, c.cut, 0);
+        ASSERT_TRUE(domain.Made()) << domain.Errors();
+        AccountQueryContext context(AccountQueryProgram::Scheduler);
+        context.m_bSubtree = 0;
+        ASSERT_TRUE(CollectOUAccounts(context, m_unavailable, {W(unit)}, "",
+                                      {W(domain.dc1.Server()), W(PeerValue("TQB_ADMIN_USER")),
+                                       W(PeerValue("TQB_ADMIN_PASSWORD"))}))
+            << S(context.m_strError);
+        ASSERT_EQ(context.m_accounts.size(), 1u);
+        EXPECT_EQ(domain.dc2.MatchingRequests(), 2);
+        std::vector<std::string> unavailable;
+        for (const wxString& name : m_unavailable)
+            unavailable.push_back(S(name));
+        EXPECT_EQ(unavailable, c.unavailable);
+        EXPECT_EQ(domain.Cuts(), c.unavailable.empty() ? 0 : 1) << domain.Errors();
+    }
 }
