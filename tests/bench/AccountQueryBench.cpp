@@ -91,6 +91,17 @@ struct Figures
     double Spread() const { return *std::max_element(values.begin(), values.end()) - Best(); }
 };
 
+// The accounts directly under the unit, through DC1 as the administrator.
+bool QueryUnit(const std::string& unit, const std::string& password, AccountQueryContext& context,
+               std::vector<wxString>& unavailable)
+{
+    context.m_bSubtree = 0;
+    return CollectOUAccounts(context, unavailable, {wxString::FromUTF8(unit.c_str())},
+                             wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
+                             {wxString::FromUTF8(Env("TQB_DC1")), wxString::FromUTF8(Env("TQB_ADMIN_USER")),
+                              wxString::FromUTF8(password)});
+}
+
 // With TQB_BENCH_MOVED set, the unit the script moved that many accounts into on DC1 alone: the
 // other controllers still hold them under their old units, so each is asked for all of them by
 // objectGUID. Prints the query's time and the time per moved account; no figures without it.
@@ -105,12 +116,8 @@ Figures MovedUnitQuery(const std::string& password, int nRounds, bool& bFailed)
     {
         std::vector<wxString> unavailable;
         AccountQueryContext context;
-        context.m_bSubtree = 0;
         const auto started = Clock::now();
-        const bool bOk = CollectOUAccounts(context, unavailable, {wxString::FromUTF8(movedUnit.c_str())},
-                                           wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
-                                           {wxString::FromUTF8(Env("TQB_DC1")), wxString::FromUTF8(Env("TQB_ADMIN_USER")),
-                                            wxString::FromUTF8(password)});
+        const bool bOk = QueryUnit(movedUnit, password, context, unavailable);
         figures.values.push_back(Seconds(started));
         if (!bOk || !unavailable.empty() || context.m_accounts.size() != nMoved)
         {
@@ -200,12 +207,8 @@ int main()
     {
         std::vector<wxString> unavailable;
         AccountQueryContext context;
-        context.m_bSubtree = 0;
         const auto started = Clock::now();
-        const bool bOk = CollectOUAccounts(context, unavailable, {wxString::FromUTF8(smallUnit.c_str())},
-                                           wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
-                                           {wxString::FromUTF8(Env("TQB_DC1")), wxString::FromUTF8(Env("TQB_ADMIN_USER")),
-                                            wxString::FromUTF8(password)});
+        const bool bOk = QueryUnit(smallUnit, password, context, unavailable);
         unitQuery.values.push_back(Seconds(started));
         nUnitAccounts = context.m_accounts.size();
         if (!bOk || !unavailable.empty())

@@ -164,12 +164,7 @@ TEST_F(SearchEndedByALimit, ALookUpByGuidCutShortMakesItsControllerUnavailable)
     ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
     admin.DeleteTree(unit);
     ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-    struct RemovedAtEnd
-    {
-        LdapAdmin& admin;
-        std::string dn;
-        ~RemovedAtEnd() { admin.DeleteTree(dn); }
-    } removed{admin, unit};
+    const SubtreeRemovedAtEnd removed{admin, unit};
     ASSERT_TRUE(admin.Add("CN=dc1only" + tag + "," + unit, {{"objectClass", {"user"}}, {"sAMAccountName", {"dc1only" + tag}}}))
         << admin.LastError();
     ASSERT_FALSE(LdapAdmin(PeerValue("TQB_DC2")).Exists(unit));
