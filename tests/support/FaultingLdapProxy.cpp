@@ -281,8 +281,19 @@ private:
         if (op == kSearchDone)
             m_cutId.clear();
         ++m_proxy.m_nCuts;
-        return SerializeBer(
-            Message(message.children[0], Result(kSearchDone, m_proxy.m_cut.nResultCode, kProxyCutDiagnostic)));
+        if (!m_proxy.m_cut.bUnreadablePaging)
+            return SerializeBer(
+                Message(message.children[0], Result(kSearchDone, m_proxy.m_cut.nResultCode, kProxyCutDiagnostic)));
+        // A paged-results answer whose value is no BER element at all.
+        BerNode done = Message(message.children[0], Result(kSearchDone, 0, ""));
+        BerNode control;
+        control.tag = 0x30;
+        control.children = {BerPrimitive(0x04, kPagedResultsOid), BerPrimitive(0x04, std::string("\x30\x85", 2))};
+        BerNode controls;
+        controls.tag = kControls;
+        controls.children = {control};
+        done.children.push_back(controls);
+        return SerializeBer(done);
     }
 
     void ReplaceValues(BerNode& entry) const

@@ -25,6 +25,9 @@ struct LdapCut
     int nEntries = 0;
     /// The result the search ends with.
     int nResultCode = 4;
+    /// Instead: the request's answer ends with success and a paging answer that cannot be read,
+    /// so that the client cannot ask for the next page.
+    bool bUnreadablePaging = false;
 };
 
 /// What the proxy does besides the cut.

@@ -155,6 +155,32 @@ TEST_F(SearchEndedByALimit, ASearchCutShortFailsTheQueryOrMakesItsControllerUnav
 // A unit and its account DC1 alone holds (the controllers do not replicate): DC2 passes over the
 // unit it does not know and is asked for the account by objectGUID. That look-up ended by a limit
 // makes DC2 unavailable, as the unit's own search would.
+// A page whose paging answer cannot be read leaves no way to the next page: the search failed,
+// though the server said success.
+TEST_F(SearchEndedByALimit, APageWhoseNextPageCannotBeAskedFailsItsSearch)
+{
+    LdapCut first{"sAMAccountName", 2, 1, 0};
+    first.bUnreadablePaging = true;
+    LdapCut pass{"lastLogon", 2, 1, 0};
+    pass.bUnreadablePaging = true;
+    {
+        SCOPED_TRACE("the first account search");
+        ProxiedControllers domain(first, {}, 4);
+        ASSERT_TRUE(domain.Made()) << domain.Errors();
+        AccountQueryContext context(AccountQueryProgram::Scheduler);
+        EXPECT_FALSE(Collect(context, domain.dc1));
+        EXPECT_EQ(domain.Cuts(), 1) << domain.Errors();
+        EXPECT_EQ(S(context.m_strError), "A decoding error has occurred.  -- Extended Error --- LDAP Provider : Decoding error");
+    }
+    SCOPED_TRACE("DC2's last-logon search");
+    ProxiedControllers domain({}, pass, 4);
+    ASSERT_TRUE(domain.Made()) << domain.Errors();
+    AccountQueryContext context(AccountQueryProgram::Scheduler);
+    ASSERT_TRUE(Collect(context, domain.dc1)) << S(context.m_strError);
+    EXPECT_EQ(domain.Cuts(), 1) << domain.Errors();
+    EXPECT_EQ(m_unavailable, std::vector<wxString>{kDc2Name});
+}
+
 TEST_F(SearchEndedByALimit, ALookUpByGuidCutShortMakesItsControllerUnavailable)
 {
     TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
