@@ -14,6 +14,7 @@
 #include "core/directory/AccountQuery.h"
 #include "support/DomainFixture.h"
 #include "support/FaultingLdapProxy.h"
+#include "support/LimitCuts.h"
 #include "support/LdapAdmin.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedTimeZone.h"
@@ -36,42 +37,6 @@ std::string Ticks(std::int64_t ticks)
 {
     return S(CDateTime::FromDirectoryTicks(ticks).Format("%Y-%m-%d %H:%M:%S"));
 }
-
-struct CutPlace
-{
-    const char* name;
-    bool bLastLogonPass; ///< DC2's search is cut, else DC1's
-    const char* asksFor;
-    int nPageSize;
-    int nRequest;
-    int nEntries;
-};
-
-struct LimitCode
-{
-    int nCode;
-    const char* text;
-};
-
-// Each search at its first entry, after some, and on a later page (the page size set low).
-const CutPlace kPlaces[] = {
-    {"the first account search at its first entry", false, "sAMAccountName", 0, 1, 0},
-    {"the first account search after 5 entries", false, "sAMAccountName", 0, 1, 5},
-    {"the first account search on its third page of 4, after 2 entries", false, "sAMAccountName", 4, 3, 2},
-    {"the controller list at its first entry", false, "dNSHostName", 0, 1, 0},
-    {"the controller list after one controller", false, "dNSHostName", 0, 1, 1},
-    {"the controller list on its second page of 1, before its entry", false, "dNSHostName", 1, 2, 0},
-    {"DC2's last-logon search at its first entry", true, "lastLogon", 0, 1, 0},
-    {"DC2's last-logon search after 5 entries", true, "lastLogon", 0, 1, 5},
-    {"DC2's last-logon search on its third page of 4, after 2 entries", true, "lastLogon", 4, 3, 2},
-};
-
-const LimitCode kCodes[] = {
-    {3, "The time limit for this request was exceeded."},
-    {4, "The size limit for this request was exceeded."},
-    {11, "The administrative limit for this request was exceeded."},
-    {51, "The directory service is busy."},
-};
 
 class SearchEndedByALimit : public ::testing::Test
 {
@@ -124,37 +89,29 @@ TEST_F(SearchEndedByALimit, TheProxiesPassAWholeAnswerOnAndDc2IsAskedThroughItsO
 
 TEST_F(SearchEndedByALimit, ASearchCutShortFailsTheQueryOrMakesItsControllerUnavailable)
 {
-    for (const CutPlace& place : kPlaces)
-        for (const LimitCode& code : kCodes)
+    for (const CutPlace& place : kCutPlaces)
+        for (const LimitCode& code : kLimitCodes)
         {
             SCOPED_TRACE(std::string(place.name) + ", result " + std::to_string(code.nCode));
-            const LdapCut cut{place.asksFor, place.nRequest, place.nEntries, code.nCode};
-            ProxiedControllers domain(place.bLastLogonPass ? LdapCut{} : cut, place.bLastLogonPass ? cut : LdapCut{},
-                                 place.nPageSize);
-            ASSERT_TRUE(domain.Made()) << domain.Errors();
+            const std::unique_ptr<ProxiedControllers> domain = CutControllers(place, code);
+            ASSERT_TRUE(domain->Made()) << domain->Errors();
             AccountQueryContext context(AccountQueryProgram::Scheduler);
-            const bool bCollected = Collect(context, domain.dc1);
-            EXPECT_EQ(domain.Cuts(), 1) << domain.Errors();
-            if (place.bLastLogonPass)
+            const bool bCollected = Collect(context, domain->dc1);
+            EXPECT_EQ(domain->Cuts(), 1) << domain->Errors();
+            if (place.search == CutSearch::LastLogonPass)
             {
                 EXPECT_TRUE(bCollected) << S(context.m_strError);
-                ASSERT_EQ(m_unavailable.size(), 1u);
-                EXPECT_EQ(S(m_unavailable[0]), kDc2Name);
+                EXPECT_EQ(m_unavailable, std::vector<wxString>{kDc2Name});
                 continue;
             }
             EXPECT_FALSE(bCollected);
             EXPECT_TRUE(m_unavailable.empty());
-            const std::string prefix = std::string(place.asksFor) == "dNSHostName"
-                                           ? "Domain controllers could not be listed: "
-                                           : "";
-            EXPECT_EQ(S(context.m_strError),
-                      prefix + code.text + "  -- Extended Error --- LDAP Provider : cut by the test's proxy");
+            const std::string prefix =
+                place.search == CutSearch::ControllerList ? "Domain controllers could not be listed: " : "";
+            EXPECT_EQ(S(context.m_strError), prefix + code.text + kCutExtendedError);
         }
 }
 
-// A unit and its account DC1 alone holds (the controllers do not replicate): DC2 passes over the
-// unit it does not know and is asked for the account by objectGUID. That look-up ended by a limit
-// makes DC2 unavailable, as the unit's own search would.
 // A page whose paging answer cannot be read leaves no way to the next page: the search failed,
 // though the server said success.
 TEST_F(SearchEndedByALimit, APageWhoseNextPageCannotBeAskedFailsItsSearch)
