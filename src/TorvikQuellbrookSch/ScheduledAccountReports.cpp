@@ -108,7 +108,10 @@ ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
         bQueried = CollectDomainAccounts(context, unavailable, request.m_strDomain, request.m_account);
     wxString strWarning;
     if (!bQueried)
+    {
         strWarning = QUERY_FAILED_TEXT + context.m_strError;
+        result.m_strQueryError = context.m_strError;
+    }
     else if (!unavailable.empty())
         strWarning = "* " + UNAVAILABLE_DCS_TEXT + " " + JoinTexts(unavailable, ",");
 

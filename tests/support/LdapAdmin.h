@@ -49,6 +49,14 @@ private:
     std::string m_strError;
 };
 
+/// A test's own subtree, deleted when it goes, the test failed or not.
+struct SubtreeRemovedAtEnd
+{
+    LdapAdmin& admin;
+    std::string dn;
+    ~SubtreeRemovedAtEnd() { admin.DeleteTree(dn); }
+};
+
 /// The base DN of the test domain, as peers.env gives it.
 std::string DomainBaseDN();
 

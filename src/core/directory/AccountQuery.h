@@ -34,8 +34,9 @@ enum class AccountQueryProgram
 
 /// Controllers asked at the same time in the last-logon pass.
 constexpr size_t kMaxControllerConnections = 8;
-/// The start of the one unavailable-controller entry that stands for controllers that could not
-/// be listed (and so cannot be named); the reason follows.
+/// The start of the one unavailable-controller entry that stands for controllers the listing did
+/// not find (and so cannot be named), and of the query's error when the listing failed; the
+/// reason follows.
 constexpr const char* kControllersNotListedText = "Domain controllers could not be listed: ";
 /// The reason given when the listing found no controller at all.
 constexpr const char* kNoControllerFoundText = "no domain controller was found";
@@ -78,9 +79,10 @@ const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program
 
 /// All accounts of the domain the server holds, each with its latest lastLogon over the domain's
 /// controllers. unavailableDCs gets the names of the controllers that could not be asked, in the
-/// order the directory lists them, or one entry saying why they could not be listed. False, with
-/// the reason in the context, when the server or the domain cannot be bound or the search fails;
-/// the accounts then hold what was collected so far. The domain name plays no part in the query.
+/// order the directory lists them, or one entry saying that none was found. False, with the
+/// reason in the context, when the server or the domain cannot be bound, the listing of the
+/// controllers fails or the search fails (a search the server ended with anything but success
+/// failed, whatever rows came before); the accounts then hold what was collected so far. The domain name plays no part in the query.
 bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                            const wxString& strDomain, const DomainAccount& account);
 /// The same on the caller's sessions: strServer's for the first search, each other controller's

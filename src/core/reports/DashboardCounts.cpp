@@ -36,15 +36,23 @@ void QueryAccounts(const ConnectionSettings& connection, const UnitChoice& units
 {
     context.m_pStop = pStop;
     std::vector<wxString> notAnswered;
+    bool bQueried;
     if (CoversDomain(units))
     {
         context.m_bSubtree = 1;
-        (void)CollectDomainAccounts(context, notAnswered, connection.m_strDomain, connection.m_account);
+        bQueried = CollectDomainAccounts(context, notAnswered, connection.m_strDomain, connection.m_account);
     }
     else
     {
         context.m_bSubtree = 0;
-        (void)CollectOUAccounts(context, notAnswered, units.m_DNs, connection.m_strDomain, connection.m_account);
+        bQueried = CollectOUAccounts(context, notAnswered, units.m_DNs, connection.m_strDomain, connection.m_account);
+    }
+    // The rows a failed query read before it failed are not the domain's accounts: nothing is
+    // counted from them, and the warning says why.
+    if (!bQueried)
+    {
+        context.m_accounts.clear();
+        notAnswered.push_back(MSG_SEARCH_FAILED + " " + context.m_strError);
     }
     for (const wxString& strName : notAnswered)
         if (std::find(unavailable.begin(), unavailable.end(), strName) == unavailable.end())

@@ -68,7 +68,8 @@ struct DashboardCountResult
     DashboardConnection m_connection;
     InactiveCounts m_users{};
     InactiveCounts m_computers{};
-    /// The controllers that did not answer any query of this count, each named once.
+    /// The controllers that did not answer any query of this count, each named once; for a query
+    /// that failed (its kind then counts nothing), "The account search failed." and the reason.
     std::vector<wxString> m_unavailableDCs;
 };
 

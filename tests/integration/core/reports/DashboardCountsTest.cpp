@@ -4,6 +4,7 @@
 #include "ReportSearchFixture.h"
 
 #include "core/reports/DashboardCounts.h"
+#include "support/FaultingLdapProxy.h"
 
 using namespace DomainFixture;
 using reportsearch::Administrator;
@@ -89,6 +90,26 @@ TEST_F(DashboardCount, ConnectionFailuresCountNothingAndSayWhyWithTheFilesDomain
     EXPECT_TRUE(result.m_connection.m_bConnected);
     EXPECT_EQ(result.m_connection.m_strBindError, "");
     EXPECT_EQ(result.m_users, (InactiveCounts{8, 6, 5}));
+}
+
+// A controller that ends the first account search with sizeLimitExceeded after five accounts:
+// the accounts read before are not counted as the domain's, and the warning says why.
+TEST_F(DashboardCount, AQueryEndedByALimitCountsNothingAndSaysWhy)
+{
+    TQB_REQUIRE_PEER("TQB_CA_CERT");
+    ProxiedControllers controllers({"sAMAccountName", 1, 5, 4}, {}, 0);
+    ASSERT_TRUE(controllers.Made()) << controllers.Errors();
+    DomainAccount proxied = Administrator();
+    proxied.m_strServer = wxString::FromUTF8(controllers.dc1.Server().c_str());
+    WriteConnection(proxied);
+    const DashboardCountResult result = CountDashboard(Inputs(DashboardKind::Users), nullptr);
+    EXPECT_EQ(controllers.Cuts(), 1) << controllers.Errors();
+    ASSERT_TRUE(result.m_connection.m_bConnected) << result.m_connection.m_strBindError;
+    EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
+    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs),
+              "Dashboard may be Inaccurate because some following DCs are Unavailable :The account search failed. "
+              "The size limit for this request was exceeded.  -- Extended Error --- LDAP Provider : cut by the "
+              "test's proxy");
 }
 
 TEST_F(DashboardCount, AStopBeforeTheCountCountsNothing)
