@@ -669,6 +669,41 @@ TEST_F(AlertEngineTest, AQueryThatFailsMailsItsReasonAndActsOnNoAccountItFound)
     EXPECT_TRUE(m_lastResult.m_bDayDone);
 }
 
+TEST_F(AlertEngineTest, ARenamedUnitIsNamedOnceInTheErrorFileAndAnAlertOverNoUnitThatIsThereActsOnNothing)
+{
+    const std::string kept = AddUser("k");
+    AlertRunRequest request = Request();
+    request.m_disable = {true, "5", true};
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+
+    // The target unit renamed since it was chosen: the test's unit is still acted on.
+    ASSERT_TRUE(admin.Rename(m_target, "OU=Renamed")) << admin.LastError();
+    RunDaysAhead(60, request);
+    EXPECT_EQ(Attribute(Dn(kept), "userAccountControl"), "514");
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
+    EXPECT_EQ(ErrorFile(), "The alert's units that could not be found were skipped: " + m_target + "\r\n");
+    EXPECT_TRUE(m_lastResult.m_bDayDone);
+    TakeMails();
+    fs::remove(Domain("error.txt"));
+
+    // The test's unit renamed too, with an account in it that the disable would take.
+    const std::string waiting = AddUser("w");
+    const std::string away = "OU=Away" + m_strTest + "," + s_suiteUnit;
+    ASSERT_TRUE(admin.Rename(m_unit, "OU=Away" + m_strTest)) << admin.LastError();
+    const std::string usn = Attribute("CN=" + waiting + "," + away, "uSNChanged");
+    ASSERT_FALSE(usn.empty());
+    RunDaysAhead(61, request);
+    EXPECT_EQ(Attribute("CN=" + waiting + "," + away, "uSNChanged"), usn);
+    EXPECT_EQ(Attribute("CN=" + waiting + "," + away, "userAccountControl"), "512");
+    EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
+    EXPECT_EQ(ErrorFile(), "None of the alert's units could be found, so no action was performed: " + m_unit + "; " +
+                               m_target + "\r\n");
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(TableRows(mails[kAlertSubject].body).empty()) << mails[kAlertSubject].body;
+    EXPECT_TRUE(m_lastResult.m_bDayDone);
+}
+
 TEST_F(AlertEngineTest, ARunWhoseDomainFolderOrConnectionFileIsGoneDoesNothingAndLeavesItsDay)
 {
     const std::string sam = AddUser("g");
