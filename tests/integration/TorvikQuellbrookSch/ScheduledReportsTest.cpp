@@ -107,6 +107,14 @@ protected:
                 m_notes};
     }
 
+    /// Runs the due schedules at 09:05 on 15 June 2026; the mails the server then holds.
+    std::vector<SmtpStoredMessage> RunAtNineOhFive(const SmtpStore& store)
+    {
+        m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
+        m_runner.RunSchedules(Context());
+        return store.Messages();
+    }
+
     /// The bytes of the one copy the domain's schedule mails left under Success.
     std::string OneSuccessCopy() const
     {
@@ -231,10 +239,8 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     schedule.m_strScheduleName = "Broken daily";
     WriteSchedule(Prog("info/BROKEN"), schedule);
 
-    m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
-    m_runner.RunSchedules(Context());
 
-    const std::vector<SmtpStoredMessage> messages = store.Messages();
+    const std::vector<SmtpStoredMessage> messages = RunAtNineOhFive(store);
     ASSERT_EQ(messages.size(), 1u);
     const ReceivedMail received = ReadReceivedMail(messages[0].raw);
     EXPECT_EQ(received.subject, "Lab report");
@@ -311,10 +317,8 @@ TEST_F(ScheduledReportsTest, AUnitRenamedSinceItWasChosenIsNamedOnceInTheErrorFi
     schedule.m_strOUText = "[SELECTED]";
     schedule.m_units = {{"Sched", wxString::FromUTF8(unit.c_str())}, {"Lab", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}};
     WriteSchedule(Prog("info/QUELLBROOK"), schedule);
-    m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
-    m_runner.RunSchedules(Context());
 
-    const std::vector<SmtpStoredMessage> messages = store.Messages();
+    const std::vector<SmtpStoredMessage> messages = RunAtNineOhFive(store);
     ASSERT_EQ(messages.size(), 1u);
     const ReceivedMail received = ReadReceivedMail(messages[0].raw);
     ASSERT_EQ(received.attachments.size(), 1u);
@@ -359,10 +363,8 @@ TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBla
     schedule.m_strOUText = "N/A";
     WriteSchedule(Prog("info/QUELLBROOK"), schedule);
 
-    m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
-    m_runner.RunSchedules(Context());
 
-    const std::vector<SmtpStoredMessage> messages = store.Messages();
+    const std::vector<SmtpStoredMessage> messages = RunAtNineOhFive(store);
     ASSERT_EQ(messages.size(), 1u);
     const ReceivedMail received = ReadReceivedMail(messages[0].raw);
     EXPECT_EQ(received.subject, "Actions monthly");
