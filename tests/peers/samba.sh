@@ -391,10 +391,11 @@ remove_rodc() {
 start_domain() {
   local started ms dns_pid certs_pid
   started=$(date +%s%N)
+  stop_dc "$rodc"
   stop_dc "$dc3"
   stop_dc "$dc2"
   stop_dc "$dc1"
-  rm -rf "$dc1" "$dc2" "$dc3"
+  rm -rf "$dc1" "$dc2" "$dc3" "$rodc"
   mkdir -p "$dc1" "$dc2"
   write_krb5_conf
   peer_ca_init
