@@ -396,6 +396,10 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
                                                                      schedule.m_strScheduleName + "\"" +
                                                                      SCHEDULE_QUERY_FAILED_REASON_TEXT +
                                                                      reports.m_strQueryError);
+            // Reports without a unit's accounts go out, but the administrator learns which unit is gone.
+            if (!reports.m_missingUnits.empty())
+                AppendDomainErrorLine(domain.m_folder.m_strPath,
+                                      ScheduleMissingUnitsLine(schedule.m_strScheduleName, reports.m_missingUnits));
             SchedulerMail mail;
             mail.m_strProgramFolder = context.m_strProgramFolder;
             mail.m_strReportFolder = strFolderName;

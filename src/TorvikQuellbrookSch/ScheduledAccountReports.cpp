@@ -61,6 +61,11 @@ void SetColumns(ScheduledAccountReport report, CReportResultTable& table)
 }
 }
 
+wxString ScheduleMissingUnitsLine(const wxString& strScheduleName, const std::vector<wxString>& unitDNs)
+{
+    return "The scheduled report \"" + strScheduleName + "\": " + MissingUnitsText(unitDNs);
+}
+
 int ScheduledAccountTypeIndex(const wxString& strAccountType)
 {
     for (int i = 1; i < 3; ++i)
@@ -106,6 +111,8 @@ ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
     }
     else
         bQueried = CollectDomainAccounts(context, unavailable, request.m_strDomain, request.m_account);
+    if (bQueried)
+        result.m_missingUnits = context.m_missingUnits;
     wxString strWarning;
     if (!bQueried)
     {

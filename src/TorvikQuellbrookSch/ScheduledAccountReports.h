@@ -43,7 +43,12 @@ struct ScheduledReportsResult
     std::vector<wxString> m_notWritten;
     /// Why the account query failed (the reports then say they are incomplete); empty when it ran.
     wxString m_strQueryError;
+    /// The schedule's units the directory does not hold, which the reports passed over.
+    std::vector<wxString> m_missingUnits;
 };
+
+/// The error file's line for a scheduled report that passed over units the directory does not hold.
+wxString ScheduleMissingUnitsLine(const wxString& strScheduleName, const std::vector<wxString>& unitDNs);
 
 /// The warning of a report whose query failed.
 inline const wxString QUERY_FAILED_TEXT = "* The account search failed, so this report is incomplete : ";

@@ -165,6 +165,7 @@ void CDashBoardReport::OnCountDone(DashboardKind kind, WorkerOutcome<DashboardCo
     if (kind != DashboardKind::Users)
         m_computers = bCounted ? result.m_computers : InactiveCounts{};
     m_unavailableDCs = bCounted ? result.m_unavailableDCs : std::vector<wxString>();
+    m_missingUnits = bCounted ? result.m_missingUnits : std::vector<wxString>();
     ShowResults(kind);
 }
 
@@ -192,7 +193,7 @@ void CDashBoardReport::ShowResults(DashboardKind kind)
         m_pComputers->Refresh();
     }
     if (m_onWarning)
-        m_onWarning(DashboardWarningText(m_unavailableDCs));
+        m_onWarning(DashboardWarningText(m_unavailableDCs, m_missingUnits));
 }
 
 void CDashBoardReport::UpdateBusyFlags()

@@ -54,6 +54,7 @@ private:
     InactiveCounts m_users{};
     InactiveCounts m_computers{};
     std::vector<wxString> m_unavailableDCs;
+    std::vector<wxString> m_missingUnits;
 
     CGraph2DBar* m_pUsers = nullptr;
     CGraph2DBar* m_pComputers = nullptr;

@@ -318,10 +318,13 @@ bool SearchUnits(AccountQueryContext& context, AdsSession& session, const std::v
         HRESULT hr = session.Bind(strDN, unit);
         if (SUCCEEDED(hr))
             hr = unit->GetInfoEx({});
-        // A unit removed since it was chosen is passed over; a server that stops answering between
-        // units must not pass for a unit that is empty.
+        // A unit removed since it was chosen is passed over, but named: its accounts are not in the
+        // answer. A server that stops answering between units must not pass for a unit that is empty.
         if (hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
+        {
+            context.m_missingUnits.push_back(strDN);
             continue;
+        }
         if (StoppedByCaller(context, hr))
             break;
         if (FAILED(hr))
@@ -344,6 +347,7 @@ bool QueryAccounts(AccountQueryContext& context, std::vector<wxString>& unavaila
     unavailableDCs.clear();
     context.m_strError.clear();
     context.m_bases.clear();
+    context.m_missingUnits.clear();
     context.m_bUnits = pUnits != nullptr;
     AdsSession& session = sessions.For(strServer);
     AdsSession::StopScope scope(session, CallerStop(context));
@@ -358,6 +362,8 @@ bool QueryAccounts(AccountQueryContext& context, std::vector<wxString>& unavaila
                        context.m_bUnits);
     const bool bSearched = pUnits ? SearchUnits(context, session, *pUnits)
                                   : SearchDomain(context, session, strNamingContext);
+    // A unit given twice is named once.
+    context.m_missingUnits = DistinctBases(context.m_missingUnits);
     if (!bSearched)
         return false;
     if (bOneOff)
@@ -374,6 +380,12 @@ AccountQueryContext::AccountQueryContext(AccountQueryProgram program) : m_progra
 AccountQueryContext::~AccountQueryContext()
 {
     m_accounts.clear();
+}
+
+bool FoundNoUnit(const AccountQueryContext& context)
+{
+    return context.m_bUnits && !context.m_bases.empty() &&
+           context.m_missingUnits.size() == DistinctBases(context.m_bases).size();
 }
 
 const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program)

@@ -69,10 +69,17 @@ public:
     /// given) and whether they were units: QueryLastLogonOnDC asks a controller the same.
     std::vector<wxString> m_bases;
     bool m_bUnits = false;
+    /// The units of the last collect operation that the first server does not hold (renamed, moved
+    /// or deleted since they were chosen), each once, in the order given: passed over, and for the
+    /// caller to name, since their accounts are missing from the answer.
+    std::vector<wxString> m_missingUnits;
 
 private:
     AccountQueryProgram m_program;
 };
+
+/// True after a unit query none of whose units the directory holds.
+bool FoundNoUnit(const AccountQueryContext& context);
 
 /// The attributes the account search asks for, in order.
 const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program);
@@ -93,7 +100,8 @@ bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& 
 
 /// The accounts directly under each unit (the caller clears the subtree flag; set, each unit's
 /// whole subtree is searched), in the order given, with the same last-logon pass. A
-/// unit that no longer exists is passed over; any other failure of a unit fails the query.
+/// unit that no longer exists is passed over and kept in the context's missing units; any other
+/// failure of a unit fails the query.
 bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                        const std::vector<wxString>& ouDNs, const wxString& strDomain, const DomainAccount& account);
 /// The same on the caller's sessions, as CollectDomainAccounts takes them.

@@ -17,6 +17,7 @@
 #include "support/DomainFixture.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/FaultingLdapProxy.h"
+#include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
 #include "support/MimeParts.h"
 #include "support/PeerEnv.h"
@@ -106,6 +107,14 @@ protected:
     {
         return {m_fakes.m_clock, m_dlg->m_strProgramFolder, m_dlg->m_listScheduleRuns, m_dlg->m_strScheduleRunLogPath,
                 m_notes};
+    }
+
+    /// Runs the due schedules at 09:05 on 15 June 2026; the mails the server then holds.
+    std::vector<SmtpStoredMessage> RunAtNineOhFive(const SmtpStore& store)
+    {
+        m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
+        m_runner.RunSchedules(Context());
+        return store.Messages();
     }
 
     /// The bytes of the one copy the domain's schedule mails left under Success.
@@ -232,10 +241,8 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     schedule.m_strScheduleName = "Broken daily";
     WriteSchedule(Prog("info/BROKEN"), schedule);
 
-    m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
-    m_runner.RunSchedules(Context());
 
-    const std::vector<SmtpStoredMessage> messages = store.Messages();
+    const std::vector<SmtpStoredMessage> messages = RunAtNineOhFive(store);
     ASSERT_EQ(messages.size(), 1u);
     const ReceivedMail received = ReadReceivedMail(messages[0].raw);
     EXPECT_EQ(received.subject, "Lab report");
@@ -342,6 +349,42 @@ TEST_F(ScheduledReportsTest, ASearchEndedByALimitIsNamedInTheReportAndTheFailedO
     EXPECT_FALSE(fs::exists(Prog("info/CUTPASS/error.txt")));
 }
 
+TEST_F(ScheduledReportsTest, AUnitRenamedSinceItWasChosenIsNamedOnceInTheErrorFileAndTheReportGoesWithoutIt)
+{
+    TQB_REQUIRE_PEER("TQB_SMTP_STORE");
+    SmtpStore store = SmtpStore::FromPeerEnv();
+    store.Clear();
+    const std::string unit = "OU=TqbSched" + std::to_string(getpid()) + ",DC=quellbrook,DC=test";
+    const std::string renamed = "OU=TqbSchedNew" + std::to_string(getpid()) + ",DC=quellbrook,DC=test";
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    admin.DeleteTree(unit);
+    admin.DeleteTree(renamed);
+    ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    ASSERT_TRUE(admin.Add("CN=TQBSCHED," + unit, {{"objectClass", {"computer"}}, {"sAMAccountName", {"TQBSCHED$"}},
+                                                  {"userAccountControl", {"4096"}}}))
+        << admin.LastError();
+    ASSERT_TRUE(admin.Rename(unit, "OU=TqbSchedNew" + std::to_string(getpid()))) << admin.LastError();
+
+    MakeScheduleDomain(Prog("info/QUELLBROOK"), "QUELLBROOK", Administrator(), PlainPeerMail());
+    ScheduleSettings schedule = InactiveSchedule("Lab weekly", {"Daily;-;09:00;01/01/2026;-"});
+    schedule.m_neverLoggedOn = {true, "", "USER/COMPUTER"};
+    schedule.m_inactive = {false, "", "USER/COMPUTER"};
+    schedule.m_strOUText = "[SELECTED]";
+    schedule.m_units = {{"Sched", wxString::FromUTF8(unit.c_str())}, {"Lab", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}};
+    WriteSchedule(Prog("info/QUELLBROOK"), schedule);
+
+    const std::vector<SmtpStoredMessage> messages = RunAtNineOhFive(store);
+    ASSERT_EQ(messages.size(), 1u);
+    const ReceivedMail received = ReadReceivedMail(messages[0].raw);
+    ASSERT_EQ(received.attachments.size(), 1u);
+    const std::string csv = ReportText(received.attachments[0].bytes);
+    EXPECT_NE(csv.find("LAB-PC04$\tcomputer"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("TQBSCHED"), std::string::npos) << csv;
+    EXPECT_EQ(ReadAllBytes(Prog("info/QUELLBROOK/error.txt")),
+              "The scheduled report \"Lab weekly\": Units that could not be found were skipped: " + unit + "\r\n");
+    EXPECT_TRUE(admin.DeleteTree(renamed)) << admin.LastError();
+}
+
 TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBlankAndTheMissingOnes)
 {
     TQB_REQUIRE_PEER("TQB_SMTP_STORE");
@@ -375,10 +418,8 @@ TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBla
     schedule.m_strOUText = "N/A";
     WriteSchedule(Prog("info/QUELLBROOK"), schedule);
 
-    m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
-    m_runner.RunSchedules(Context());
 
-    const std::vector<SmtpStoredMessage> messages = store.Messages();
+    const std::vector<SmtpStoredMessage> messages = RunAtNineOhFive(store);
     ASSERT_EQ(messages.size(), 1u);
     const ReceivedMail received = ReadReceivedMail(messages[0].raw);
     EXPECT_EQ(received.subject, "Actions monthly");

@@ -58,6 +58,23 @@ TEST_F(DashboardCount, EachKindCountsUnderItsOwnUnitsAndOneKindLeavesTheOtherAlo
     result = CountDashboard(inputs, nullptr);
     EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
     EXPECT_EQ(result.m_computers, (InactiveCounts{1, 1, 1})); // LAB-PC04$
+    EXPECT_TRUE(result.m_missingUnits.empty());
+}
+
+TEST_F(DashboardCount, UnitsThatAreNotThereAreNamedOnceOverBothKinds)
+{
+    DashboardCountInputs inputs = Inputs();
+    inputs.m_userUnits.m_strText = "Sales/East;Gone";
+    inputs.m_userUnits.m_DNs = {"OU=Sales/East,DC=quellbrook,DC=test", "OU=Gone,DC=quellbrook,DC=test"};
+    inputs.m_computerUnits.m_strText = "Gone;Old";
+    inputs.m_computerUnits.m_DNs = {"OU=Gone,DC=quellbrook,DC=test", "OU=Old,DC=quellbrook,DC=test"};
+    const DashboardCountResult result = CountDashboard(inputs, nullptr);
+    ASSERT_TRUE(result.m_connection.m_bConnected);
+    EXPECT_EQ(result.m_users, (InactiveCounts{1, 1, 1}));
+    EXPECT_EQ(result.m_computers, (InactiveCounts{0, 0, 0}));
+    EXPECT_TRUE(result.m_unavailableDCs.empty());
+    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs, result.m_missingUnits),
+              "Units that could not be found were skipped: OU=Gone,DC=quellbrook,DC=test; OU=Old,DC=quellbrook,DC=test");
 }
 
 TEST_F(DashboardCount, ConnectionFailuresCountNothingAndSayWhyWithTheFilesDomainName)
@@ -128,7 +145,7 @@ TEST_F(DashboardCountWithoutDc2, TheStoppedControllerIsNamedOnceAndTheCountsAreD
     const DashboardCountResult result = CountDashboard(Inputs(), nullptr);
     ASSERT_TRUE(result.m_connection.m_bConnected);
     EXPECT_EQ(result.m_unavailableDCs, std::vector<wxString>{kDc2Name});
-    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs),
+    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs, result.m_missingUnits),
               "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2");
     // Without DC2's logons grace.green, idle.split and idle.day29 count as well, WS-ENG03$ too.
     EXPECT_EQ(result.m_users, (InactiveCounts{11, 7, 6}));
