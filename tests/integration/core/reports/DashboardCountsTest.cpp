@@ -123,7 +123,7 @@ TEST_F(DashboardCount, AQueryEndedByALimitCountsNothingAndSaysWhy)
     EXPECT_EQ(controllers.Cuts(), 1) << controllers.Errors();
     ASSERT_TRUE(result.m_connection.m_bConnected) << result.m_connection.m_strBindError;
     EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
-    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs),
+    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs, result.m_missingUnits),
               "Dashboard may be Inaccurate because some following DCs are Unavailable :The account search failed. "
               "The size limit for this request was exceeded.  -- Extended Error --- LDAP Provider : cut by the "
               "test's proxy");
