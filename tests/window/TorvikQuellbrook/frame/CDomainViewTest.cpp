@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/OffWindowThread.h"
+
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/choice.h>
@@ -58,7 +60,9 @@ protected:
     void RegisterSambaDomain()
     {
         const DomainSetupOutcome outcome =
-            AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            OffWindowThread([&] {
+                return AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            });
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         m_strNetBIOS = outcome.m_strDomain;
         m_strFolder = outcome.m_strFolder;

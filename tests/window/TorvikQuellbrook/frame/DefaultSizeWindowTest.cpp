@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/OffWindowThread.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -65,7 +67,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         const DomainSetupOutcome outcome =
-            AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            OffWindowThread([&] {
+                return AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            });
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         m_strFolder = outcome.m_strFolder;
         NewFrame();

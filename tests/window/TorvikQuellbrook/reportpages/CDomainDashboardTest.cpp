@@ -3,6 +3,8 @@
 // Refresh, the connection failures, a stopped controller, and the busy flags in the main frame.
 #include <gtest/gtest.h>
 
+#include "support/OffWindowThread.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -241,7 +243,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         const DomainSetupOutcome outcome =
-            AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            OffWindowThread([&] {
+                return AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            });
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         // Listed before the Samba domain, so that its tab comes second and is not activated first.
         std::filesystem::create_directories(m_temp.Path("prog/info/AAA/AdsSetting"));
