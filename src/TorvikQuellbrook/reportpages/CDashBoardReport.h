@@ -13,8 +13,8 @@ class CAuditGraph2DBar;
 class CGraph2DBar;
 
 /// The dashboard's content: the "Inactive Users" and "Inactive Computers" panels on the left and
-/// the actions panel on the right. The inactive counts run in workers (one for both kinds, one
-/// for each panel's recount), each with its own inputs and results; while any runs, Remove Domain
+/// the actions panel on the right. The test bind before a count and the inactive counts run in
+/// workers (one for both kinds, one for each panel's recount), each with its own inputs and results; while any runs, Remove Domain
 /// is disabled and activating a tab neither recolours nor loads it.
 class CDashBoardReport : public wxPanel
 {
@@ -49,6 +49,9 @@ private:
     /// Mirrors whether a count runs into the main frame's and the domain tabs' busy flags.
     void UpdateBusyFlags();
     CReportWorker& WorkerOf(DashboardKind kind);
+    /// Test-binds the domain in a worker and hands the outcome to onChecked on the window thread;
+    /// nothing when a check runs already or the page goes first.
+    void CheckConnection(std::function<void(const DashboardConnection&)> onChecked);
 
     DomainOfTab m_domain;
     InactiveCounts m_users{};
@@ -65,4 +68,6 @@ private:
     CReportWorker m_allWorker;
     CReportWorker m_usersWorker;
     CReportWorker m_computersWorker;
+    /// The test bind before a count.
+    CReportWorker m_connectWorker;
 };

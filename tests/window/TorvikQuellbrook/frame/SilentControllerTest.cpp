@@ -2,6 +2,7 @@
 // handler that asks the directory leaves the window painting while it waits, and Cancel (or the
 // window going) ends the wait within a second. The run forbids directory calls on the window
 // thread, so a handler that asked there would end the run.
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +137,7 @@ protected:
         ASSERT_TRUE(RunActiveLoopUntil([&] { return canceller.m_bCancelPressed && !ShownBusyDialog(); }, 30000))
             << "busy dialog shown: " << canceller.m_bShown;
         const long nEndedAfter = canceller.m_sinceCancel.Time();
+        std::printf("the wait ended %ld ms after Cancel\n", nEndedAfter);
         EXPECT_TRUE(canceller.m_bConnected);
         EXPECT_TRUE(canceller.m_bPaintedWhileWaiting);
         EXPECT_TRUE(canceller.m_bCancelShown);
@@ -193,6 +195,7 @@ TEST_F(SilentControllerTest, ATabsBindRunsWithoutHoldingTheWindowAndEndsWithItsV
     wxStopWatch removed;
     m_pView->OnDomainRemoved(0);
     EXPECT_TRUE(PumpUntil([&] { return Tabs()->GetPageCount() == 0; }));
+    std::printf("the view went %ld ms after its domain was removed\n", removed.Time());
     EXPECT_LT(removed.Time(), 1000);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
 }
