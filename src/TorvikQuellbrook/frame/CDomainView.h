@@ -27,6 +27,8 @@ public:
     CDomainLeftPage* GetLeftPage() const { return m_pLeftPage; }
     CDomainRightPage* GetRightPage() const { return m_pRightPage; }
     CSSplitter* GetSplitter() const { return m_pSplitter; }
+    /// An activation's test bind runs.
+    bool IsTestBinding() const { return m_bindWorker.IsRunning(); }
 
     /// The gap centre a new view starts with.
     static constexpr int INITIAL_SPLIT_POSITION = 220;

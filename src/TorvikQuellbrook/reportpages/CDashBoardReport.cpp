@@ -90,15 +90,19 @@ void CDashBoardReport::SetDomain(const wxString&)
 
 void CDashBoardReport::OnPanelRefresh(CGraph2DBar& panel)
 {
+    if (IsCheckingConnection())
+        return;
+    // Busy from the click on: the test bind comes first.
+    panel.EnableButtons(false);
+    panel.ShowBusy();
     CheckConnection([this, &panel](const DashboardConnection& connection) {
         if (!connection.m_bConnected)
         {
             panel.ShowNoData(true);
+            panel.EnableButtons(true);
             TqbMessageBox(connection.FailureText(), wxOK);
             return;
         }
-        panel.EnableButtons(false);
-        panel.ShowBusy();
         // While one panel's recount runs the other waits: its results bring this panel back too.
         if (!m_usersWorker.IsRunning() && !m_computersWorker.IsRunning())
             (&panel == m_pUsers ? m_usersTimer : m_computersTimer).StartOnce(kRecountDelay);

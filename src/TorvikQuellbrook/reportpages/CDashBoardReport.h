@@ -28,6 +28,8 @@ public:
     void SetDomain(const wxString& strDomain);
 
     bool IsCounting() const;
+    /// The test bind before a count runs.
+    bool IsCheckingConnection() const { return m_connectWorker.IsRunning(); }
     const InactiveCounts& GetUserCounts() const { return m_users; }
 
     CGraph2DBar* GetUsersPanel() const { return m_pUsers; }

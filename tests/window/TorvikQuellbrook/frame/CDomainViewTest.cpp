@@ -262,6 +262,12 @@ TEST_F(CDomainViewTest, WithTheStoredPasswordWrongATaskSaysSoAndShowsTheConfigur
     CDomainView* pView = View(0);
     ASSERT_NE(nullptr, pView);
     CDomainRightPage* pHost = pView->GetRightPage();
+    // The start's own binds run off the window thread: the tab's falls back to the dashboard
+    // without a word, the dashboard's says the password is wrong.
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.empty() && !pView->IsTestBinding(); }));
+    ASSERT_TRUE(PumpUntilSettled());
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("\"" + m_strNetBIOS + "\" Invalid credential !", m_boxes[0].m_strText);
     struct Case
     {
         int m_nCommand;

@@ -185,6 +185,7 @@ TEST_F(SilentControllerTest, ATabsBindRunsWithoutHoldingTheWindowAndEndsWithItsV
         m_pFrame->Refresh();
         EXPECT_TRUE(PumpUntil([&] { return bPainted; }));
     }
+    EXPECT_TRUE(pView->IsTestBinding());
     EXPECT_EQ(nullptr, ShownBusyDialog());
     EXPECT_TRUE(m_pFrame->IsEnabled());
     // Activated again meanwhile, it does not wait either.

@@ -180,6 +180,8 @@ TEST_F(CDomainDashboardTest, AWrongPasswordSaysSoAndBothPanelsHaveNoData)
 {
     WriteConnection("not the password");
     m_pPage->SetDomain("QUELLBROOK");
+    // The bind is asked off the window thread; its answer comes back to it.
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.empty() && !Report()->IsCheckingConnection(); }));
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "\"QUELLBROOK\" Invalid credential !");
     EXPECT_EQ(m_boxes[0].m_strCaption, "Torvik Quellbrook");
@@ -197,6 +199,7 @@ TEST_F(CDomainDashboardTest, AWrongPasswordSaysSoAndBothPanelsHaveNoData)
     // A panel's Refresh tries again, fails alike and schedules nothing.
     m_boxes.clear();
     ClickRefresh(*Computers());
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.empty() && !Report()->IsCheckingConnection(); }));
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "\"QUELLBROOK\" Invalid credential !");
     EXPECT_TRUE(Computers()->IsNoDataShown());
@@ -207,6 +210,7 @@ TEST_F(CDomainDashboardTest, AWrongPasswordSaysSoAndBothPanelsHaveNoData)
     WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
     m_boxes.clear();
     m_pPage->SetDomain("QUELLBROOK");
+    ASSERT_TRUE(PumpUntil([&] { return !Report()->IsCheckingConnection(); }));
     EXPECT_TRUE(m_boxes.empty());
     WriteConnection("not the password");
     ASSERT_TRUE(PumpUntil([&] { return !m_boxes.empty() && CountsShown(); }, 60000));
