@@ -172,7 +172,9 @@ TEST_F(SilentControllerTest, ATaskBindsBehindTheBusyDialogAndCancelKeepsTheShown
 TEST_F(SilentControllerTest, ATabsBindRunsWithoutHoldingTheWindowAndEndsWithItsView)
 {
     RegisterSilentDomain();
+    wxStopWatch started;
     NewFrame();
+    std::printf("the window was shown and idle %ld ms after it was made\n", started.Time());
     ASSERT_EQ(1u, Tabs()->GetPageCount());
     auto* pView = dynamic_cast<CDomainView*>(Tabs()->GetPage(0));
     ASSERT_NE(nullptr, pView);
