@@ -10,8 +10,8 @@
 
 #include "core/settings/AddDomain.h"
 #include "core/settings/DomainEntryCheck.h"
-#include "TorvikQuellbrook/controls/CGenLinkButtons.h"
 #include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "TorvikQuellbrook/controls/CGenLinkButtons.h"
 #include "TorvikQuellbrook/controls/CaptionBand.h"
 #include "TorvikQuellbrook/controls/DesktopOpen.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"

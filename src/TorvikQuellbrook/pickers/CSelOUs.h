@@ -2,7 +2,6 @@
 #include <wx/dialog.h>
 
 #include "core/directory/CDomainOUsData.h"
-
 #include "TorvikQuellbrook/controls/DialogFit.h"
 
 class CGenericListCtrl;
