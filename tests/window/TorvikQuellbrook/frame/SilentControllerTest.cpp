@@ -25,6 +25,7 @@
 #include "TorvikQuellbrook/pickers/CSelOUs.h"
 #include "TorvikQuellbrook/pickers/CSelUserforExclude.h"
 #include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "core/directory/DomainConnection.h"
 #include "core/settings/NewDomainFolder.h"
 #include "support/SilentPort.h"
 #include "window/DrawnWindow.h"
@@ -287,4 +288,21 @@ TEST_F(SilentControllerTest, AddingADomainChecksItBehindTheBusyDialogAndCancelKe
     }
     // Nothing was added.
     EXPECT_TRUE(!std::filesystem::exists(Info()) || std::filesystem::is_empty(Info()));
+}
+
+// The window tests run as the program does when asked for the check: a directory call made on the
+// window thread ends the run at once, saying so, instead of freezing a window.
+TEST(WindowThreadDeathTest, ADirectoryCallOnTheWindowThreadEndsTheRunSayingSo)
+{
+    // Without a display the program's application object, which asks for the check, is not made.
+    TQB_REQUIRE_PEER("DISPLAY");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SilentPort port("127.0.0.1");
+    ASSERT_NE(0, port.Port());
+    EXPECT_DEATH(
+        {
+            wxString strError;
+            (void)TestDomainBind({wxString(port.Server()), "administrator@quiet.test", "Secret-1"}, strError);
+        },
+        "directory call on the window thread: opening a connection to the directory");
 }
