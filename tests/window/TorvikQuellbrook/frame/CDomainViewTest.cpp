@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/OffWindowThread.h"
-
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/choice.h>
@@ -28,6 +26,7 @@
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"
+#include "support/OffWindowThread.h"
 #include "MainFrameFixture.h"
 
 namespace

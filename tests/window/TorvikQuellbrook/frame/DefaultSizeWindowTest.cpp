@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/OffWindowThread.h"
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -48,6 +46,7 @@
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/controls/WindowFrame.h"
+#include "support/OffWindowThread.h"
 #include "window/CutControls.h"
 #include "window/DrawnWindow.h"
 #include "window/GtkLog.h"

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/OffWindowThread.h"
-
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -27,6 +25,7 @@
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"
+#include "support/OffWindowThread.h"
 #include "window/ModalDriver.h"
 #include "MainFrameFixture.h"
 

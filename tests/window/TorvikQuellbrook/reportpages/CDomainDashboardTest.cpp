@@ -3,8 +3,6 @@
 // Refresh, the connection failures, a stopped controller, and the busy flags in the main frame.
 #include <gtest/gtest.h>
 
-#include "support/OffWindowThread.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -24,6 +22,7 @@
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/controls/CLabel.h"
 #include "platform/files/SettingsFile.h"
+#include "support/OffWindowThread.h"
 #include "support/DomainFixture.h"
 #include "support/ActionLogLines.h"
 #include "support/ScopedMachineKey.h"
