@@ -24,6 +24,8 @@
 // CAlertActionEngine.cpp, its mails in AlertRunMail.cpp, its changes in AlertRunChanges.cpp.
 
 inline const wxString ALERT_QUERY_FAILED_TEXT = "The account query failed, so no action was performed: ";
+inline const wxString ALERT_MISSING_UNITS_TEXT = "The alert's units that could not be found were skipped: ";
+inline const wxString ALERT_NO_UNIT_FOUND_TEXT = "None of the alert's units could be found, so no action was performed: ";
 inline const wxString LOG_NOT_OPENED_STATUS = "Not performed: the action log cannot be written";
 inline const wxString JOURNAL_NOT_WRITTEN_STATUS = "Not performed: the journal of changes cannot be written";
 inline const wxString JOURNAL_DAMAGED_STATUS = "Not performed: the journal of changes cannot be read";
@@ -147,7 +149,9 @@ private:
     wxString UnitText() const;
     /// False when the stop came during the query: nothing was done.
     bool QueryAccounts();
-    bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError);
+    /// missingUnits: the chosen units the directory does not hold; bNoUnitFound: it holds none of them.
+    bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError,
+               std::vector<wxString>& missingUnits, bool& bNoUnitFound);
     /// The alert mail's columns, and the template's name when they cannot be read.
     wxString ReadAlertColumns(std::vector<AlertMailColumn>& columns);
     std::vector<ActionOrder> ReadOrders(std::vector<wxString>& notes);
@@ -199,6 +203,8 @@ private:
     CSelDomainUsersList m_accounts;
     bool m_bQueryFailed = false;
     wxString m_strQueryError;
+    /// None of the chosen units is there: nothing is acted on.
+    bool m_bNoUnitFound = false;
     wxString m_strWarning;
     bool m_bMissingControllers = false;
     CDateTime m_start;

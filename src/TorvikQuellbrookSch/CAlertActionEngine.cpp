@@ -79,7 +79,7 @@ void AlertRun::Run()
         return;
     }
     ReadActionSettings();
-    if (m_bQueryFailed)
+    if (m_bQueryFailed || m_bNoUnitFound)
         return;
     RunActions(orders);
     m_pJournal->EmptyWhenClosed();
@@ -168,8 +168,8 @@ wxString AlertRun::UnitText() const
 
 bool AlertRun::QueryAccounts()
 {
-    std::vector<wxString> unavailable;
-    m_bQueryFailed = !Query(m_accounts, unavailable, m_strQueryError);
+    std::vector<wxString> unavailable, missingUnits;
+    m_bQueryFailed = !Query(m_accounts, unavailable, m_strQueryError, missingUnits, m_bNoUnitFound);
     if (ProgramStopRequested())
         return false;
     if (m_bQueryFailed)
@@ -179,6 +179,10 @@ bool AlertRun::QueryAccounts()
         m_strQueryError = WithCutStep(m_strQueryError);
         NoteError(ALERT_QUERY_FAILED_TEXT + m_strQueryError);
     }
+    // An alert over units that are gone found no account because it looked nowhere: said once a run.
+    else if (!missingUnits.empty())
+        NoteError((m_bNoUnitFound ? ALERT_NO_UNIT_FOUND_TEXT : ALERT_MISSING_UNITS_TEXT) +
+                  JoinTexts(missingUnits, "; "));
     if (!unavailable.empty())
     {
         m_strWarning = DC_WARNING_TEXT + JoinTexts(unavailable, ", ");
@@ -187,7 +191,8 @@ bool AlertRun::QueryAccounts()
     return true;
 }
 
-bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError)
+bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError,
+                     std::vector<wxString>& missingUnits, bool& bNoUnitFound)
 {
     AccountQueryContext context(AccountQueryProgram::Scheduler);
     const bool bUnits = m_request.m_bSelectedUnits;
@@ -205,6 +210,8 @@ bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unava
         strError = context.m_strError;
         return false;
     }
+    missingUnits = context.m_missingUnits;
+    bNoUnitFound = FoundNoUnit(context);
     accounts = std::move(context.m_accounts);
     return true;
 }
@@ -287,9 +294,10 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
         }
         // Asked again, so that the accounts the move took are found where they are now.
         CSelDomainUsersList accounts;
-        std::vector<wxString> unavailableNow;
+        std::vector<wxString> unavailableNow, missingNow;
         wxString strError;
-        if (!Query(accounts, unavailableNow, strError))
+        bool bNoUnitNow = false;
+        if (!Query(accounts, unavailableNow, strError, missingNow, bNoUnitNow))
         {
             NoteError(ALERT_QUERY_FAILED_TEXT + strError);
             continue;

@@ -13,6 +13,8 @@
 #include "core/reports/AccountReportSearch.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
 #include "TorvikQuellbrookSch/DomainRuns.h"
+#include "TorvikQuellbrookSch/RunLists.h"
+#include "TorvikQuellbrookSch/ScheduledAccountReports.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsSession.h"
@@ -389,6 +391,16 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
                 DeleteScheduledReports(context.m_strProgramFolder, strFolderName);
                 return;
             }
+            // The reports say they are incomplete; the administrator learns why where he looks.
+            if (!reports.m_strQueryError.empty())
+                AppendDomainErrorLine(domain.m_folder.m_strPath, SCHEDULE_QUERY_FAILED_TEXT + "\"" +
+                                                                     schedule.m_strScheduleName + "\"" +
+                                                                     SCHEDULE_QUERY_FAILED_REASON_TEXT +
+                                                                     reports.m_strQueryError);
+            // Reports without a unit's accounts go out, but the administrator learns which unit is gone.
+            if (!reports.m_missingUnits.empty())
+                AppendDomainErrorLine(domain.m_folder.m_strPath,
+                                      ScheduleMissingUnitsLine(schedule.m_strScheduleName, reports.m_missingUnits));
             SchedulerMail mail;
             mail.m_strProgramFolder = context.m_strProgramFolder;
             mail.m_strReportFolder = strFolderName;

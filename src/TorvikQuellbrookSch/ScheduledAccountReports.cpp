@@ -61,6 +61,11 @@ void SetColumns(ScheduledAccountReport report, CReportResultTable& table)
 }
 }
 
+wxString ScheduleMissingUnitsLine(const wxString& strScheduleName, const std::vector<wxString>& unitDNs)
+{
+    return "The scheduled report \"" + strScheduleName + "\": " + MissingUnitsText(unitDNs);
+}
+
 int ScheduledAccountTypeIndex(const wxString& strAccountType)
 {
     for (int i = 1; i < 3; ++i)
@@ -106,9 +111,14 @@ ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
     }
     else
         bQueried = CollectDomainAccounts(context, unavailable, request.m_strDomain, request.m_account);
+    if (bQueried)
+        result.m_missingUnits = context.m_missingUnits;
     wxString strWarning;
     if (!bQueried)
+    {
         strWarning = QUERY_FAILED_TEXT + context.m_strError;
+        result.m_strQueryError = context.m_strError;
+    }
     else if (!unavailable.empty())
         strWarning = "* " + UNAVAILABLE_DCS_TEXT + " " + JoinTexts(unavailable, ",");
 

@@ -41,10 +41,21 @@ struct ScheduledReportsResult
     wxString m_strBlankReports;
     /// The files (report name and format) that should have been written and could not be.
     std::vector<wxString> m_notWritten;
+    /// Why the account query failed (the reports then say they are incomplete); empty when it ran.
+    wxString m_strQueryError;
+    /// The schedule's units the directory does not hold, which the reports passed over.
+    std::vector<wxString> m_missingUnits;
 };
+
+/// The error file's line for a scheduled report that passed over units the directory does not hold.
+wxString ScheduleMissingUnitsLine(const wxString& strScheduleName, const std::vector<wxString>& unitDNs);
 
 /// The warning of a report whose query failed.
 inline const wxString QUERY_FAILED_TEXT = "* The account search failed, so this report is incomplete : ";
+/// The domain's error line for a schedule whose account query failed: the schedule's name in
+/// double quotes goes between the two, the reason after the second.
+inline const wxString SCHEDULE_QUERY_FAILED_TEXT = "The account search of the schedule ";
+inline const wxString SCHEDULE_QUERY_FAILED_REASON_TEXT = " failed, so its reports are incomplete: ";
 
 /// 0 for "USER/COMPUTER", 1 for "USER ONLY", 2 for "COMPUTER ONLY" (letter case ignored); 0 for
 /// any other text.

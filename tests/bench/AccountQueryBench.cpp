@@ -90,6 +90,46 @@ struct Figures
     double Best() const { return *std::min_element(values.begin(), values.end()); }
     double Spread() const { return *std::max_element(values.begin(), values.end()) - Best(); }
 };
+
+// The accounts directly under the unit, through DC1 as the administrator.
+bool QueryUnit(const std::string& unit, const std::string& password, AccountQueryContext& context,
+               std::vector<wxString>& unavailable)
+{
+    context.m_bSubtree = 0;
+    return CollectOUAccounts(context, unavailable, {wxString::FromUTF8(unit.c_str())},
+                             wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
+                             {wxString::FromUTF8(Env("TQB_DC1")), wxString::FromUTF8(Env("TQB_ADMIN_USER")),
+                              wxString::FromUTF8(password)});
+}
+
+// With TQB_BENCH_MOVED set, the unit the script moved that many accounts into on DC1 alone: the
+// other controllers still hold them under their old units, so each is asked for all of them by
+// objectGUID. Prints the query's time and the time per moved account; no figures without it.
+Figures MovedUnitQuery(const std::string& password, int nRounds, bool& bFailed)
+{
+    Figures figures;
+    const size_t nMoved = static_cast<size_t>(std::atol(Env("TQB_BENCH_MOVED").c_str()));
+    if (nMoved == 0)
+        return figures;
+    const std::string movedUnit = "OU=Moved," + Env("TQB_DOMAIN_BASE_DN");
+    for (int round = 0; round < nRounds; ++round)
+    {
+        std::vector<wxString> unavailable;
+        AccountQueryContext context;
+        const auto started = Clock::now();
+        const bool bOk = QueryUnit(movedUnit, password, context, unavailable);
+        figures.values.push_back(Seconds(started));
+        if (!bOk || !unavailable.empty() || context.m_accounts.size() != nMoved)
+        {
+            std::fprintf(stderr, "moved unit query failed, controllers unavailable or %zu accounts of %zu\n",
+                         context.m_accounts.size(), nMoved);
+            bFailed = true;
+        }
+    }
+    std::printf("moved unit of %zu accounts: query %.3f s (+%.3f), %.3f ms a moved account\n", nMoved, figures.Best(),
+                figures.Spread(), figures.Best() * 1000.0 / static_cast<double>(nMoved));
+    return figures;
+}
 }
 
 int main()
@@ -167,12 +207,8 @@ int main()
     {
         std::vector<wxString> unavailable;
         AccountQueryContext context;
-        context.m_bSubtree = 0;
         const auto started = Clock::now();
-        const bool bOk = CollectOUAccounts(context, unavailable, {wxString::FromUTF8(smallUnit.c_str())},
-                                           wxString::FromUTF8(Env("TQB_DOMAIN_DNS")),
-                                           {wxString::FromUTF8(Env("TQB_DC1")), wxString::FromUTF8(Env("TQB_ADMIN_USER")),
-                                            wxString::FromUTF8(password)});
+        const bool bOk = QueryUnit(smallUnit, password, context, unavailable);
         unitQuery.values.push_back(Seconds(started));
         nUnitAccounts = context.m_accounts.size();
         if (!bOk || !unavailable.empty())
@@ -185,6 +221,7 @@ int main()
     unlink(passwordFile);
     std::printf("unit of %zu accounts: query %.3f s (+%.3f), ldapsearch parallel %.3f s (+%.3f)\n", nUnitAccounts,
                 unitQuery.Best(), unitQuery.Spread(), unitPair.Best(), unitPair.Spread());
+    const Figures moved = MovedUnitQuery(password, nRounds, bFailed);
     const std::string size = Env("TQB_BENCH_ACCOUNTS").empty() ? std::to_string(nAccounts) : Env("TQB_BENCH_ACCOUNTS");
 
     std::printf("accounts %zu, controllers %zu, rounds %d (best, spread)\n"
@@ -199,6 +236,8 @@ int main()
     std::printf("ratio query_over_parallel_pair.%s %.2f\n", size.c_str(), query.Best() / parallel.Best());
     std::printf("ratio query_over_sequential_pair.%s %.2f\n", size.c_str(), query.Best() / sequential.Best());
     std::printf("ratio unit_query_over_pair.%s %.2f\n", size.c_str(), unitQuery.Best() / unitPair.Best());
+    if (!moved.values.empty())
+        std::printf("seconds moved_unit_query.%s %.3f\n", Env("TQB_BENCH_MOVED").c_str(), moved.Best());
     if (bFailed)
         std::printf("a query or an ldapsearch failed: the figures above are not the benchmark's\n");
     return bFailed ? 1 : 0;

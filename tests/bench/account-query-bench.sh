@@ -22,6 +22,10 @@ export TQB_SAMBA_EXTRA_LDIF=$TQB_PEER_DIR/bulk.ldif
 # Beside them: a unit of 13 users (the unit query), an empty unit the engine moves accounts to,
 # and TQB_BENCH_ANCHOR users (default 500) with their own target unit, for ldapmodify to change.
 anchor=${TQB_BENCH_ANCHOR:-500}
+# TQB_BENCH_MOVED=N moves the first N bulk users on DC1 alone into an empty unit (the controllers
+# do not replicate), for the unit query whose other controllers are asked for them by objectGUID.
+moved=${TQB_BENCH_MOVED:-0}
+export TQB_BENCH_MOVED=$moved
 # TQB_BENCH_SAMPLE=N adds a unit of N users for the engine's action passes to act on instead of the
 # bulk units: passes as short as ldapmodify's, run beside it, each moving into a unit as empty as its own.
 sample=${TQB_BENCH_SAMPLE:-0}
@@ -30,7 +34,7 @@ add_user() { # DN SAM
   printf 'dn: %s\nchangetype: add\nobjectClass: user\nsAMAccountName: %s\nuserAccountControl: 512\n\n' "$1" "$2"
 }
 {
-  for unit in Small Target Anchor AnchorTarget; do
+  for unit in Small Target Anchor AnchorTarget Moved; do
     printf 'dn: OU=%s,%s\nchangetype: add\nobjectClass: organizationalUnit\n\n' "$unit" "$DOMAIN_BASE_DN"
   done
   for ((i = 0; i < 13; i++)); do add_user "CN=Small User $i,OU=Small,$DOMAIN_BASE_DN" "small$i"; done
@@ -64,6 +68,21 @@ trap cleanup EXIT
 set -a
 source "$TQB_PEER_DIR/peers.env"
 set +a
+if ((moved > 0)); then
+  moves=$TQB_PEER_DIR/moves.ldif
+  for ((i = 0; i < moved; i++)); do
+    unit="OU=Bulk"
+    ((i % 2)) && unit="OU=More,OU=Bulk"
+    printf 'dn: CN=Bulk User %06d,%s,%s\nchangetype: modrdn\nnewrdn: CN=Bulk User %06d\ndeleteoldrdn: 1\n' \
+      "$i" "$unit" "$DOMAIN_BASE_DN" "$i"
+    printf 'newsuperior: OU=Moved,%s\n\n' "$DOMAIN_BASE_DN"
+  done > "$moves"
+  password_file=$(mktemp)
+  printf '%s' "$TQB_ADMIN_PASSWORD" > "$password_file"
+  ip netns exec "$TQB_NETNS" ldapmodify -ZZ -x -H "ldap://$TQB_DC1" -D "$TQB_ADMIN_UPN" -y "$password_file" \
+    -f "$moves" >/dev/null || { rm -f "$password_file"; echo "moving $moved users on DC1 failed" >&2; exit 1; }
+  rm -f "$password_file"
+fi
 # Several programs, comma-separated, run one after the other on the same domain.
 for one in ${program//,/ }; do
   ip netns exec "$TQB_NETNS" "$build/bin/$one"

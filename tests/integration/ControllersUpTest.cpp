@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/directory/AccountQuery.h"
 #include "support/ControllersUp.h"
 #include "support/PeerEnv.h"
 #include "support/TempFolder.h"
@@ -63,6 +65,22 @@ TEST(ControllersUp, DISABLED_FreezesDc2ThenDies)
     ::raise(SIGKILL);
 }
 
+TEST(ControllersUp, DISABLED_JoinsAReadOnlyControllerThenDies)
+{
+    ASSERT_EQ(RunSambaCtl("join-rodc"), 0);
+    ::raise(SIGKILL);
+}
+
+TEST(ControllersUp, DISABLED_FindsTwoControllersListed)
+{
+    std::vector<wxString> names, hosts;
+    ASSERT_EQ(GetDomainControllers(wxString::FromUTF8(PeerValue("TQB_DC1")), wxString::FromUTF8(PeerValue("TQB_ADMIN_USER")),
+                                   wxString::FromUTF8(PeerValue("TQB_ADMIN_PASSWORD")), names, hosts),
+              S_OK);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<wxString>{"DC1", "DC2"}));
+}
+
 TEST(ControllersUp, DISABLED_FindsBothControllersRunning)
 {
     EXPECT_TRUE(ControllerRuns(PeerValue("TQB_PEER_DIR") + "/dc1"));
@@ -99,4 +117,28 @@ TEST(ControllersUp, AControllerATestLeftDownWhenItDiedIsBackForTheNextTestProgra
         EXPECT_NE(ReadAll(strNext).find(c.logged), std::string::npos) << ReadAll(strNext);
         EXPECT_TRUE(Dc2AnswersLdap()) << "after DC2 was left " << c.left;
     }
+}
+
+TEST(ControllersUp, AReadOnlyControllerATestLeftJoinedWhenItDiedIsRemovedForTheNextTestProgram)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    TQB_REQUIRE_PEER("TQB_RODC");
+    // Whatever this test comes to, it leaves the domain with its two controllers.
+    struct Remove
+    {
+        ~Remove() { RunSambaCtl("remove-rodc"); }
+    } remove;
+    TempFolder temp;
+    const std::string strRodc = PeerValue("TQB_PEER_DIR") + "/rodc";
+    const std::string strDied = temp.Path("died.log");
+    EXPECT_EQ(RunOwnTest("DISABLED_JoinsAReadOnlyControllerThenDies", strDied), 128 + SIGKILL) << ReadAll(strDied);
+    EXPECT_TRUE(ControllerRuns(strRodc)) << ReadAll(strDied);
+
+    const std::string strNext = temp.Path("next.log");
+    EXPECT_EQ(RunOwnTest("DISABLED_FindsTwoControllersListed", strNext), 0) << ReadAll(strNext);
+    EXPECT_NE(ReadAll(strNext).find(
+                  "[peers] a read-only controller was left in the domain by an earlier test: removing it"),
+              std::string::npos)
+        << ReadAll(strNext);
+    EXPECT_FALSE(std::filesystem::exists(strRodc));
 }

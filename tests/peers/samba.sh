@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# samba.sh start|resume|stop|stop-dc2|start-dc2|ensure-up|add-to-dc1 LDIF: the test domain inside the peers' namespace, two controllers.
+# samba.sh start|resume|stop|stop-dc2|start-dc2|ensure-up|add-to-dc1 LDIF|join-rodc [LDIF]|...: the test domain inside the peers' namespace, two controllers.
 # DC1 is provisioned, given the fixtures (fixtures/) while it is still offline, then started; DC2 joins it
 # and runs the LDAP service only, which is all the tests ask of a second controller. lastLogon is not
 # replicated, so each controller's own values are written into its own database before it starts.
@@ -12,6 +12,9 @@
 # a test's many entries to DC1 in one transaction; modify-on-dc1 LDIF changes them with the relax control,
 # modify-on-dc2 LDIF DC2's copies; copy-to-dc2 DN... puts DC1's entries into DC2 as replication would.
 # restart-dc1 stops DC1 and starts it again, dropping its connections.
+# join-rodc [LDIF] joins a read-only controller (a branch office's) for the one test that asks it, LDIF
+# its own lastLogon values; stop-rodc takes it away; remove-rodc takes it out of the domain again, so
+# that every other test sees two controllers (ensure-up does that too, for a test that crashed first).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -25,6 +28,9 @@ dc2_host=$DC2_NAME.$DOMAIN_DNS
 dc3=$TQB_PEER_DIR/dc3
 dc3_host=$DC3_NAME.$DOMAIN_DNS
 with_dc3=${TQB_SAMBA_DC3:-}
+rodc=$TQB_PEER_DIR/rodc
+rodc_host=$RODC_NAME.$DOMAIN_DNS
+rodc_dn="CN=${RODC_NAME^^},OU=Domain Controllers,$DOMAIN_BASE_DN"
 domain_partition="sam.ldb.d/${DOMAIN_BASE_DN^^}.ldb"
 
 # Nothing of the machine's own Samba or Kerberos set-up may leak in: every Samba command gets -s, and the
@@ -293,14 +299,16 @@ load_dc1_fixtures() {
   fi
 }
 
-# join_dc DIR NAME ADDR: a further controller joins DC1 and serves LDAP only.
+# join_dc DIR NAME ADDR [RODC]: a further controller joins DC1 and serves LDAP only. A read-only one
+# takes no DNS partitions: it never serves DNS here.
 join_dc() {
-  local dir=$1 name=$2 addr=$3 options
+  local dir=$1 name=$2 addr=$3 role=${4:-DC} dns=SAMBA_INTERNAL options
+  [ "$role" = RODC ] && dns=NONE
   mapfile -t options < <(dir_options "$dir")
-  PASSWD=$ADMIN_PASSWORD run_logged "$dir/join.log" in_netns samba-tool domain join "$DOMAIN_DNS" DC \
+  PASSWD=$ADMIN_PASSWORD run_logged "$dir/join.log" in_netns samba-tool domain join "$DOMAIN_DNS" "$role" \
     -s /dev/null --server="$dc1_host" -U "$DOMAIN_NETBIOS\\$ADMIN_USER" \
     --realm="$DOMAIN_REALM" --option="workgroup=$DOMAIN_NETBIOS" \
-    --dns-backend=SAMBA_INTERNAL --targetdir="$dir" \
+    --dns-backend="$dns" --targetdir="$dir" \
     --option="netbios name=${name^^}" \
     --option="interfaces=$addr" --option="bind interfaces only=yes" "${options[@]}"
   configure_dc "$dir" "$name" "ldap"
@@ -324,18 +332,70 @@ export_values() {
   peer_export TQB_ADMIN_UPN "$ADMIN_USER@$DOMAIN_DNS"
   peer_export TQB_ADMIN_PASSWORD "$ADMIN_PASSWORD"
   peer_export TQB_SAMBA_CTL "$here/samba.sh"
+  peer_export TQB_RODC "$rodc_host"
   if [ "$with_dc3" = 1 ]; then
     peer_export TQB_DC3 "$dc3_host"
   fi
 }
 
+# The read-only controller's own password policy (on its computer object, which goes with it) lets
+# it cache the administrator's password, as a branch office's controller caches its users': without
+# it the controller would hand the bind on to a writable one, which needs services these controllers
+# do not run.
+reveal_admin_to_rodc() {
+  printf 'dn: %s\nchangetype: modify\ndelete: msDS-NeverRevealGroup\n-\nadd: msDS-RevealOnDemandGroup\nmsDS-RevealOnDemandGroup: CN=%s,CN=Users,%s\n' \
+    "$rodc_dn" "$ADMIN_USER" "$DOMAIN_BASE_DN" | ldb_edit "$dc1" "$dc1/private/sam.ldb" /dev/stdin rodc-policy
+  mv "$dc1/rodc-policy.log" "$rodc/"
+  PASSWD=$ADMIN_PASSWORD run_logged "$rodc/preload.log" in_netns samba-tool rodc preload "$ADMIN_USER" \
+    --server="$dc1_host" -s "$rodc/etc/smb.conf" -U "$DOMAIN_NETBIOS\\$ADMIN_USER"
+}
+
+# join_rodc [LDIF]: the read-only controller joins DC1 (a computer object with the workstation-trust and
+# partial-secrets bits, primary group 521), its own lastLogon values from LDIF, and serves LDAP only.
+join_rodc() {
+  local ldif=${1:-} started ms
+  started=$(date +%s%N)
+  remove_rodc
+  mkdir -p "$rodc"
+  [ -s "$TQB_CA_DIR/$RODC_NAME.crt" ] ||
+    peer_issue_cert "$RODC_NAME" "DNS:$RODC_NAME,DNS:$rodc_host,IP:$RODC_ADDR"
+  join_dc "$rodc" "$RODC_NAME" "$RODC_ADDR" RODC
+  reveal_admin_to_rodc
+  if [ -n "$ldif" ]; then
+    ldb_edit "$rodc" "$rodc/private/sam.ldb" "$ldif" rodc-lastlogon relax:0
+  fi
+  start_dc "$rodc" "$RODC_ADDR"
+  tls_bind "$rodc_host" >/dev/null
+  ms=$(( ($(date +%s%N) - started) / 1000000 ))
+  peer_log "samba: read-only controller joined and up in $((ms / 1000)).$(printf %03d $((ms % 1000))) s"
+}
+
+rodc_in_domain() {
+  SMB_CONF_PATH=$dc1/etc/smb.conf ldbsearch -H "$dc1/private/sam.ldb" -b "$rodc_dn" -s base dn 2>/dev/null |
+    grep -q '^dn: '
+}
+
+# remove_rodc: the read-only controller stopped and taken out of the domain (its computer object, its
+# own krbtgt account, its server and settings objects), whatever part of a join was made.
+remove_rodc() {
+  stop_dc "$rodc"
+  if [ -s "$dc1/etc/smb.conf" ] && rodc_in_domain; then
+    mkdir -p "$rodc"
+    PASSWD=$ADMIN_PASSWORD run_logged "$rodc/remove.log" in_netns samba-tool domain demote \
+      --remove-other-dead-server="${RODC_NAME^^}" -s "$dc1/etc/smb.conf" -H "ldap://$dc1_host" \
+      -U "$DOMAIN_NETBIOS\\$ADMIN_USER"
+  fi
+  rm -rf "$rodc"
+}
+
 start_domain() {
   local started ms dns_pid certs_pid
   started=$(date +%s%N)
+  stop_dc "$rodc"
   stop_dc "$dc3"
   stop_dc "$dc2"
   stop_dc "$dc1"
-  rm -rf "$dc1" "$dc2" "$dc3"
+  rm -rf "$dc1" "$dc2" "$dc3" "$rodc"
   mkdir -p "$dc1" "$dc2"
   write_krb5_conf
   peer_ca_init
@@ -413,11 +473,12 @@ resume_domain() {
 case "${1:-}" in
   start|resume)
     # A start that fails half-way leaves nothing running.
-    trap 'stop_dc "$dc3"; stop_dc "$dc2"; stop_dc "$dc1"' EXIT
+    trap 'stop_dc "$rodc"; stop_dc "$dc3"; stop_dc "$dc2"; stop_dc "$dc1"' EXIT
     if [ "$1" = start ]; then start_domain; else resume_domain; fi
     trap - EXIT
     ;;
   stop)
+    stop_dc "$rodc"
     stop_dc "$dc3"
     stop_dc "$dc2"
     stop_dc "$dc1"
@@ -434,6 +495,22 @@ case "${1:-}" in
   ensure-up)
     ensure_up "$dc1" "$DC1_ADDR" "$dc1_host"
     ensure_up "$dc2" "$DC2_ADDR" "$dc2_host"
+    if [ -d "$rodc" ]; then
+      peer_log "a read-only controller was left in the domain by an earlier test: removing it"
+      remove_rodc
+    fi
+    ;;
+  join-rodc)
+    # A join that fails half-way leaves no third controller behind.
+    trap 'remove_rodc' EXIT
+    join_rodc "${2:-}"
+    trap - EXIT
+    ;;
+  stop-rodc)
+    stop_dc "$rodc"
+    ;;
+  remove-rodc)
+    remove_rodc
     ;;
   restart-dc1)
     # DC1 stopped and started again: every connection a client held to it is dropped.
@@ -482,5 +559,5 @@ case "${1:-}" in
     # DC2's own values of a test's entries (lastLogon, which no controller replicates).
     SMB_CONF_PATH=$dc2/etc/smb.conf ldbmodify --controls=relax:0 -H "$dc2/private/sam.ldb" "${2:?LDIF file}" >/dev/null
     ;;
-  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|ensure-up|restart-dc1|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF|modify-on-dc1 LDIF|modify-on-dc2 LDIF|copy-to-dc2 DN..." >&2; exit 2 ;;
+  *) echo "usage: $0 start|resume|stop|stop-dc2|start-dc2|ensure-up|restart-dc1|join-rodc [LDIF]|stop-rodc|remove-rodc|pause-dc2|resume-dc2|hide-controllers-from NAME|delete-user NAME|add-to-dc1 LDIF|modify-on-dc1 LDIF|modify-on-dc2 LDIF|copy-to-dc2 DN..." >&2; exit 2 ;;
 esac

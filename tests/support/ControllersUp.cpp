@@ -35,7 +35,11 @@ void ControllersUpEnvironment::SetUp()
     struct stat conf {};
     if (::stat((strPeers + "/dc2/etc/smb.conf").c_str(), &conf) != 0)
         return;
-    if (ControllerRuns(strPeers + "/dc1") && ControllerRuns(strPeers + "/dc2"))
+    // The read-only controller's folder is there only while a test has it joined: one left behind
+    // would be a third controller for every later test.
+    struct stat rodc {};
+    const bool bRodcLeft = ::stat((strPeers + "/rodc").c_str(), &rodc) == 0;
+    if (ControllerRuns(strPeers + "/dc1") && ControllerRuns(strPeers + "/dc2") && !bRodcLeft)
         return;
     const int nRc = std::system(("\"" + strCtl + "\" ensure-up").c_str());
     ASSERT_EQ(nRc, 0) << "a controller an earlier test left down could not be brought back";

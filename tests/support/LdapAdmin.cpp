@@ -173,12 +173,22 @@ bool LdapAdmin::Exists(const std::string& dn)
 
 bool LdapAdmin::Move(const std::string& dn, const std::string& parent)
 {
+    return RenameEntry(dn, dn.substr(0, dn.find(',')), parent.c_str());
+}
+
+bool LdapAdmin::Rename(const std::string& dn, const std::string& newRdn)
+{
+    return RenameEntry(dn, newRdn, nullptr);
+}
+
+// No parent: the entry stays where it is.
+bool LdapAdmin::RenameEntry(const std::string& dn, const std::string& rdn, const char* parent)
+{
     if (!Connected())
         return false;
-    const std::string rdn = dn.substr(0, dn.find(','));
-    const int rc = ldap_rename_s(m_ld, dn.c_str(), rdn.c_str(), parent.c_str(), 1, nullptr, nullptr);
+    const int rc = ldap_rename_s(m_ld, dn.c_str(), rdn.c_str(), parent, 1, nullptr, nullptr);
     if (rc != LDAP_SUCCESS)
-        m_strError = std::string(ldap_err2string(rc)) + " moving " + dn;
+        m_strError = std::string(ldap_err2string(rc)) + (parent ? " moving " : " renaming ") + dn;
     return rc == LDAP_SUCCESS;
 }
 

@@ -27,6 +27,8 @@ public:
     bool Exists(const std::string& dn);
     /// Moves an entry under another parent, keeping its relative name; false with the reason.
     bool Move(const std::string& dn, const std::string& parent);
+    /// Gives an entry a new relative name ("OU=New") under the same parent; false with the reason.
+    bool Rename(const std::string& dn, const std::string& newRdn);
     /// How many times the entry's password was set, as the controller counts it: the version of
     /// unicodePwd in its replPropertyMetaData (0 when it was never set, -1 when it cannot be read).
     int PasswordSets(const std::string& dn);
@@ -45,8 +47,17 @@ public:
 private:
     [[nodiscard]] bool Connected() const;
     int MetadataVersion(const std::string& dn, std::uint32_t nAttributeId);
+    bool RenameEntry(const std::string& dn, const std::string& rdn, const char* parent);
     LDAP* m_ld = nullptr;
     std::string m_strError;
+};
+
+/// A test's own subtree, deleted when it goes, the test failed or not.
+struct SubtreeRemovedAtEnd
+{
+    LdapAdmin& admin;
+    std::string dn;
+    ~SubtreeRemovedAtEnd() { admin.DeleteTree(dn); }
 };
 
 /// The base DN of the test domain, as peers.env gives it.

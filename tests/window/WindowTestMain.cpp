@@ -8,6 +8,7 @@
 
 #include "TorvikQuellbrook/frame/DesktopSettings.h"
 #include "TorvikQuellbrook/frame/CTorvikQuellbrookApp.h"
+#include "platform/adsi/DirectoryThread.h"
 #include "support/ControllersUp.h"
 #include "support/TempFolder.h"
 #include "window/GtkLog.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
     // The windows need the program's own application object (GTK started, the current look).
     // Without a display wx starts without GTK, and the tests skip themselves.
     const char* display = std::getenv("DISPLAY");
+    // No window waits on the directory: a call from the window thread ends the run loudly. The
+    // tests' own directory work runs on threads of its own.
+    ::setenv(NO_DIRECTORY_ON_WINDOW_THREAD_VARIABLE, "1", 1);
     if (display && *display)
         wxApp::SetInstance(new CTorvikQuellbrookApp);
     if (!wxEntryStart(argc, argv))

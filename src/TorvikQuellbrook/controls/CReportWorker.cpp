@@ -12,6 +12,7 @@
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "TorvikQuellbrook/controls/WindowThread.h"
+#include "platform/adsi/DirectoryThread.h"
 
 // What the worker thread and the window thread share for one run. The worker holds it through its
 // CWorkerRun and its queued calls, so it outlives a page that goes first.
@@ -143,6 +144,8 @@ bool CReportWorker::StartErased(ErasedWork work, ErasedDone onDone, bool bCancel
     m_pRun = std::move(pRun);
     m_pRun->m_thread = std::thread([pShared, pStop, work = std::move(work)]() mutable {
         CWorkerRun run(pShared, pStop);
+        // Cancel, or the page going, ends a wait for a directory server at once.
+        const DirectoryStopScope stopScope([pStop] { return pStop->load(); });
         std::shared_ptr<void> pResult;
         bool bCompleted = false;
         wxString strError;

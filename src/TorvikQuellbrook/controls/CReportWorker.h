@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include <wx/evtloop.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -27,7 +28,8 @@ class CPrivateMessageEvent;
 // answers by setting m_bStop; the work tests run.StopRequested() (or hands run.StopFlag() to the
 // account query). When the work returns, or throws, any dialog closes and onDone runs on the window
 // thread with the result; a throw is shown as an error first and gives an outcome without result.
-// A page destroyed mid-run stops the worker and waits for it; its result is dropped.
+// A page destroyed mid-run stops the worker and waits for it; its result is dropped. Cancel and a
+// page that goes end the work's waits for a directory server at once.
 
 /// What the work sees of its run, on the worker thread.
 class CWorkerRun
@@ -128,4 +130,26 @@ bool CReportWorker::Start(Work work, Done onDone, bool bCancellable)
             onDone(outcome);
         },
         bCancellable);
+}
+
+/// Runs work as a CReportWorker of pOwner does, behind the busy dialog (with Cancel when
+/// bCancellable), and returns its outcome once it has ended: for a handler that needs the answer
+/// before it goes on, as a picker fills itself before it shows. Meanwhile the windows repaint and
+/// the busy dialog takes Cancel. pOwner must have no CReportWorker of its own.
+template <typename Result, typename Work>
+WorkerOutcome<Result> WaitForWork(wxWindow* pOwner, Work work, bool bCancellable)
+{
+    CReportWorker worker(pOwner);
+    WorkerOutcome<Result> ended;
+    wxGUIEventLoop loop;
+    const bool bStarted = worker.Start<Result>(
+        std::move(work),
+        [&ended, &loop](WorkerOutcome<Result>& outcome) {
+            ended = std::move(outcome);
+            loop.Exit();
+        },
+        bCancellable);
+    if (bStarted)
+        loop.Run();
+    return ended;
 }

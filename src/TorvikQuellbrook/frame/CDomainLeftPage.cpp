@@ -4,8 +4,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 
-#include "core/directory/DomainConnection.h"
-#include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainFolderBind.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainTaskHost.h"
 #include "TorvikQuellbrook/controls/CGenricTaskPane.h"
@@ -152,20 +151,30 @@ void CDomainLeftPage::OnTask(wxCommandEvent& event)
     if (!pView || it == std::end(kTargets))
         return;
 
-    // Read anew each time, so that corrected credentials bind on the next click. An unreadable
-    // file leaves the values empty, and the bind then fails.
-    ConnectionSettings settings;
-    wxString strError;
-    (void)ReadConnectionFile(pView->GetDomain().m_strFolder, settings);
-    if (it->m_bBind && !TestDomainBind(settings.m_account, strError))
+    if (!it->m_bBind)
     {
-        TqbAppMessageBox("\"" + settings.m_strDomain + "\"" + strError, wxOK | wxICON_WARNING);
-        pView->GetRightPage()->ShowPage(it->m_nFailurePage);
+        pView->GetRightPage()->ShowPage(it->m_nPage);
         return;
     }
-    pView->GetRightPage()->ShowPage(it->m_nPage);
-    if (it->m_nCommand == ID_TASK_DASHBOARD)
-        pView->SetDomain(settings.m_strDomain);
+    const TaskTarget target = *it;
+    const wxString strFolder = pView->GetDomain().m_strFolder;
+    m_worker.Start<DomainFolderBind>(
+        [strFolder](CWorkerRun&) { return BindDomainFolder(strFolder); },
+        [pView, target](WorkerOutcome<DomainFolderBind>& outcome) {
+            if (!outcome.m_bCompleted || outcome.m_bStopped)
+                return;
+            const DomainFolderBind& bind = outcome.m_result;
+            if (!bind.m_bBound)
+            {
+                TqbAppMessageBox("\"" + bind.m_settings.m_strDomain + "\"" + bind.m_strError, wxOK | wxICON_WARNING);
+                pView->GetRightPage()->ShowPage(target.m_nFailurePage);
+                return;
+            }
+            pView->GetRightPage()->ShowPage(target.m_nPage);
+            if (target.m_nCommand == ID_TASK_DASHBOARD)
+                pView->SetDomain(bind.m_settings.m_strDomain);
+        },
+        true);
 }
 
 void CDomainLeftPage::OnPaint(wxPaintEvent&)

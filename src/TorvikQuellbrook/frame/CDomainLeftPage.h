@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/panel.h>
 
+#include "TorvikQuellbrook/controls/CReportWorker.h"
+
 class CDomainTaskHost;
 class CGenricTaskPane;
 
@@ -22,9 +24,10 @@ constexpr int IDC_TASK_PANE = 116;
 inline const wxString TASK_PANE_CAPTION = "Reports and Settings";
 
 /// The left half of a domain view: the task pane with its "Reports" and "Settings" groups. A task
-/// reads the domain's connection file and test-binds before its page is shown; a failed bind is
-/// reported with the quoted domain name and the error, and the domain configuration page is shown
-/// instead (the dashboard for the Dashboard task).
+/// reads the domain's connection file and test-binds, behind the busy dialog with Cancel, before
+/// its page is shown; a failed bind is reported with the quoted domain name and the error, and the
+/// domain configuration page is shown instead (the dashboard for the Dashboard task). Cancel
+/// leaves the shown page as it was.
 class CDomainLeftPage : public wxPanel
 {
 public:
@@ -45,4 +48,6 @@ private:
 
     CDomainTaskHost* m_pHost = nullptr;
     CGenricTaskPane* m_pTaskPane = nullptr;
+    /// The tasks' binds.
+    CReportWorker m_worker{this};
 };

@@ -1,7 +1,6 @@
 #include "TorvikQuellbrook/frame/CDomainView.h"
 
-#include "core/directory/DomainConnection.h"
-#include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainFolderBind.h"
 #include "TorvikQuellbrook/frame/CDomainLeftPage.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/controls/CSSplitter.h"
@@ -41,21 +40,28 @@ void CDomainView::OnInitialLoad(CPrivateMessageEvent& event)
         return;
     // Passed on untrimmed; the dashboard trims what it gets.
     const wxString strLabel = pTabs->GetPageText(nIndex);
-    if (!strLabel.empty())
+    if (strLabel.empty())
     {
-        ConnectionSettings settings;
-        wxString strError;
-        (void)ReadConnectionFile(m_domain.m_strFolder, settings);
-        const bool bBound = TestDomainBind(settings.m_account, strError);
-        SetDomain(strLabel);
-        if (!bBound)
-        {
-            // Said by the dashboard's own refresh, or by the task the user picks next.
-            m_pRightPage->ShowPage(PAGE_DASHBOARD);
-            return;
-        }
+        pTabs->Refresh();
+        return;
     }
-    pTabs->Refresh();
+    SetDomain(strLabel);
+    const wxString strFolder = m_domain.m_strFolder;
+    m_bindWorker.Start<DomainFolderBind>(
+        [strFolder](CWorkerRun&) { return BindDomainFolder(strFolder); },
+        [this](WorkerOutcome<DomainFolderBind>& outcome) {
+            if (!outcome.m_bCompleted || outcome.m_bStopped)
+                return;
+            if (!outcome.m_result.m_bBound)
+            {
+                // Said by the dashboard's own refresh, or by the task the user picks next.
+                m_pRightPage->ShowPage(PAGE_DASHBOARD);
+                return;
+            }
+            if (auto* pTabs = dynamic_cast<CTorvikTabCtrl*>(GetParent()))
+                pTabs->Refresh();
+        },
+        false);
 }
 
 void CDomainView::OnSize(wxSizeEvent& event)

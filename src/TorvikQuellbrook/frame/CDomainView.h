@@ -2,6 +2,7 @@
 #include <wx/panel.h>
 
 #include "TorvikQuellbrook/controls/CHostedPage.h"
+#include "TorvikQuellbrook/controls/CReportWorker.h"
 #include "TorvikQuellbrook/frame/CDomainTaskHost.h"
 
 class CDomainLeftPage;
@@ -11,7 +12,8 @@ class CSSplitter;
 
 /// What fills one domain tab: the task pane on the left and the page host on the right, in a
 /// splitter. The tab hands it its domain; each activation of the tab (WM_DOMAIN_TAB_ACTIVATED)
-/// test-binds the domain and hands it to the pages, showing the dashboard when the bind fails.
+/// hands it to the pages and test-binds it in a worker, without a busy dialog, showing the
+/// dashboard when the bind fails.
 class CDomainView : public wxPanel, public CDomainTaskHost
 {
 public:
@@ -26,6 +28,8 @@ public:
     CDomainLeftPage* GetLeftPage() const { return m_pLeftPage; }
     CDomainRightPage* GetRightPage() const override { return m_pRightPage; }
     CSSplitter* GetSplitter() const { return m_pSplitter; }
+    /// An activation's test bind runs.
+    bool IsTestBinding() const { return m_bindWorker.IsRunning(); }
 
     /// The gap centre a new view starts with.
     static constexpr int INITIAL_SPLIT_POSITION = 220;
@@ -41,4 +45,6 @@ private:
     CDomainRightPage* m_pRightPage = nullptr;
     /// Set while a wheel event is being forwarded, so that it is not forwarded again.
     bool m_bWheelGuard = false;
+    /// The activation's bind; the window goes on working meanwhile, as with the dashboard's counts.
+    CReportWorker m_bindWorker{this, false};
 };

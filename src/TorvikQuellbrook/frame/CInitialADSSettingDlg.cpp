@@ -10,6 +10,7 @@
 
 #include "core/settings/AddDomain.h"
 #include "core/settings/DomainEntryCheck.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
 #include "TorvikQuellbrook/controls/CGenLinkButtons.h"
 #include "TorvikQuellbrook/controls/CaptionBand.h"
 #include "TorvikQuellbrook/controls/DesktopOpen.h"
@@ -80,13 +81,19 @@ void CInitialADSSettingDlg::OnConfigure(wxCommandEvent&)
 {
     if (!m_onDomainAdded)
         return;
-    const DomainSetupOutcome outcome = AddDomain(m_pDomainEdit->GetValue(), m_pUserEdit->GetValue(),
-                                                 m_pPasswordEdit->GetValue(), AddDomainForm::Page);
+    const WorkerOutcome<DomainSetupOutcome> added = AddDomainBehindBusyDialog(
+        this, m_pDomainEdit->GetValue(), m_pUserEdit->GetValue(), m_pPasswordEdit->GetValue(), AddDomainForm::Page);
+    if (!added.m_bCompleted)
+        return;
+    const DomainSetupOutcome& outcome = added.m_result;
     if (outcome)
     {
         m_onDomainAdded(outcome.m_strDomain, outcome.m_strFolder);
         return;
     }
+    // Cancelled: the fields stay as typed for another try.
+    if (added.m_bStopped)
+        return;
     if (outcome.m_result == DomainSetupResult::EntryRefused)
         TqbAppMessageBox(outcome.m_strMessage, wxOK | wxICON_WARNING);
     else

@@ -221,6 +221,13 @@ void CMainFrame::WarnOnceShown(const wxString& strText)
     pTimer->Start(50);
 }
 
+void CMainFrame::Maximize(bool bMaximize)
+{
+    wxFrame::Maximize(bMaximize);
+    if (bMaximize && !WindowManagerRuns())
+        SetSize(WorkAreaOf(*this));
+}
+
 void CMainFrame::DoSetSizeHints(int nMinWidth, int nMinHeight, int nMaxWidth, int nMaxHeight, int nIncWidth,
                                 int nIncHeight)
 {

@@ -60,6 +60,10 @@ public:
     CGenricToolBar* GetMainToolBar() const { return m_pToolBar; }
     wxHyperlinkCtrl* GetHomepageLink() const { return m_pHomepageLink; }
 
+    /// Maximised by the window manager; without one, which would do nothing, the frame takes the
+    /// screen's work area itself.
+    void Maximize(bool bMaximize = true) override;
+
 protected:
     /// The least size no larger than the screen's work area, frame included.
     void DoSetSizeHints(int nMinWidth, int nMinHeight, int nMaxWidth, int nMaxHeight, int nIncWidth,

@@ -8,6 +8,7 @@
 #include "TorvikQuellbrook/frame/CAboutDlg.h"
 #include "TorvikQuellbrook/frame/CMainFrame.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/adsi/DirectoryThread.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/Profile.h"
 #include "platform/files/ProgramFolder.h"
@@ -33,6 +34,9 @@ CTorvikQuellbrookApp& CTorvikQuellbrookApp::Get()
 bool CTorvikQuellbrookApp::Initialize(int& argc, wxChar** argv)
 {
     KeepGtkSettingsInMemoryWithoutSessionBus();
+    // The window never waits on a directory; where asked, a call that would is stopped loudly.
+    if (wxGetEnv(NO_DIRECTORY_ON_WINDOW_THREAD_VARIABLE, nullptr))
+        ForbidDirectoryCallsOnThisThread();
     return wxApp::Initialize(argc, argv);
 }
 

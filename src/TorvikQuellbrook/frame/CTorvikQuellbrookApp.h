@@ -17,7 +17,8 @@ public:
     /// The running application object.
     static CTorvikQuellbrookApp& Get();
 
-    /// Before GTK starts: its settings kept in memory where no session bus is there.
+    /// Before GTK starts: its settings kept in memory where no session bus is there; with
+    /// NO_DIRECTORY_ON_WINDOW_THREAD_VARIABLE set, a directory call on this thread aborts the program.
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;

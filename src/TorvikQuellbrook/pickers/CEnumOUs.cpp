@@ -80,12 +80,13 @@ int CEnumOUs::ShowModal()
 bool CEnumOUs::FillOUTree()
 {
     const wxString strFolder = m_strDomainFolder.empty() ? ResolveDomainFolder(m_strDomainName) : m_strDomainFolder;
-    ConnectionSettings settings;
-    if (!BindPickerDomain(this, strFolder, PickerBindFailure::EditSettings, settings))
+    const PickerListing<std::vector<OUTreeNode>> found = BindAndListPickerDomain<std::vector<OUTreeNode>>(
+        this, strFolder, PickerBindFailure::EditSettings, &FillOUTreeCtrl);
+    if (found.m_bCancelled || !found.m_bind.m_bBound)
         return false;
     itemMap.clear();
-    std::vector<OUTreeNode> items;
-    const bool bFilled = FillOUTreeCtrl(items, settings.m_account);
+    const std::vector<OUTreeNode>& items = found.m_items;
+    const bool bFilled = found.m_bListed;
     ouTree->DeleteAllItems();
     if (items.empty())
         return true;

@@ -24,6 +24,8 @@ inline const wxString SELECT_ONE_OU_TEXT = "Please select at least one OU.";
 /// selection and runs it with ShowModal: wxID_OK with the ticked items in the two arrays, or
 /// wxID_CANCEL with the arrays as the caller left them. When the domain's account cannot bind, the
 /// picker is never shown: it tells the user, opens the domain's settings and returns wxID_CANCEL.
+/// The domain is bound and listed behind the busy dialog before the picker shows; its Cancel
+/// gives wxID_CANCEL.
 class CEnumOUs : public FittedDialog<wxDialog>
 {
 public:
@@ -57,7 +59,8 @@ public:
     CGenericTreeCtrl* ouTree = nullptr;
 
 private:
-    /// Reads the connection, binds and fills the tree and the item map; false when the bind failed.
+    /// Binds and lists the domain, then fills the tree and the item map; false when the bind
+    /// failed or Cancel was pressed.
     bool FillOUTree();
     void RecheckSelectedOUs();
     void MapTreeItems(const wxTreeItemId& item);

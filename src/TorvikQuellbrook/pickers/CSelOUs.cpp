@@ -44,29 +44,32 @@ void CSelOUs::SetDomain(const wxString& strFolder, const wxString& strName)
 
 int CSelOUs::ShowModal()
 {
-    if (!FillOUList())
+    const PickerListing<CDomainOUsList> found =
+        BindAndListPickerDomain<CDomainOUsList>(this, DomainFolder(), PickerBindFailure::EditSettings, &LoadOUList);
+    if (found.m_bCancelled)
+        return wxID_CANCEL;
+    if (!found.m_bind.m_bBound)
         return wxID_OK;
+    ouList->DeleteAllItems();
+    // A listing that fails after the bind leaves the list empty; OK then asks for a row.
+    if (found.m_bListed)
+        ShowUnits(found.m_items);
     return FittedDialog::ShowModal();
 }
 
-bool CSelOUs::FillOUList()
+wxString CSelOUs::DomainFolder() const
 {
-    const wxString strFolder = m_strDomainFolder.empty() ? ResolveDomainFolder(m_strDomainName) : m_strDomainFolder;
-    ConnectionSettings settings;
-    if (!BindPickerDomain(this, strFolder, PickerBindFailure::EditSettings, settings))
-        return false;
-    ouList->DeleteAllItems();
-    CDomainOUsList units;
-    // A listing that fails after the bind leaves the list empty; OK then asks for a row.
-    if (!LoadOUList(units, settings.m_account))
-        return true;
+    return m_strDomainFolder.empty() ? ResolveDomainFolder(m_strDomainName) : m_strDomainFolder;
+}
+
+void CSelOUs::ShowUnits(const CDomainOUsList& units)
+{
     for (const CDomainOUsData& unit : units)
     {
         const long nRow = ouList->InsertItem(ouList->GetItemCount(), unit.name);
         ouList->SetItem(nRow, 1, unit.distinguishedName);
     }
     WidenColumnsToTheirNames();
-    return true;
 }
 
 void CSelOUs::WidenColumnsToTheirNames()

@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/dialog.h>
 
+#include "core/directory/CDomainOUsData.h"
 #include "TorvikQuellbrook/controls/DialogFit.h"
 
 class CGenericListCtrl;
@@ -16,7 +17,8 @@ inline const wxString SELECT_OU_TEXT = "Please select OU.";
 /// ShowModal: wxID_OK with the chosen row's distinguished name in selectedOUDN, or wxID_CANCEL
 /// with selectedOUDN as the caller left it. When the domain's account cannot bind, the picker is
 /// never shown: it tells the user, opens the domain's settings and returns wxID_OK with
-/// selectedOUDN unchanged, so that the caller keeps its target.
+/// selectedOUDN unchanged, so that the caller keeps its target. The domain is bound and listed
+/// behind the busy dialog before the picker shows; its Cancel gives wxID_CANCEL.
 class CSelOUs : public FittedDialog<wxDialog>
 {
 public:
@@ -33,8 +35,9 @@ public:
     wxString selectedOUDN;
 
 private:
-    /// Reads the connection, binds and lists the units; false when the bind failed.
-    bool FillOUList();
+    /// The domain's folder: the one given, else the one of its name.
+    wxString DomainFolder() const;
+    void ShowUnits(const CDomainOUsList& units);
     void WidenColumnsToTheirNames();
     void OnOK(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);

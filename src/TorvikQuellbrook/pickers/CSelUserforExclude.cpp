@@ -126,16 +126,16 @@ int CSelUserforExclude::ShowModal()
 bool CSelUserforExclude::FillAccountList()
 {
     const wxString strFolder = m_strDomainFolder.empty() ? ResolveDomainFolder(m_strDomainName) : m_strDomainFolder;
-    ConnectionSettings settings;
-    if (!BindPickerDomain(this, strFolder, PickerBindFailure::MessageOnly, settings))
+    const PickerListing<std::vector<wxString>> found = BindAndListPickerDomain<std::vector<wxString>>(
+        this, strFolder, PickerBindFailure::MessageOnly, &ListAccountNames);
+    if (found.m_bCancelled || !found.m_bind.m_bBound)
         return false;
     allAccountsList->DeleteAllItems();
-    std::vector<wxString> names;
     // A listing that fails after the bind leaves the left list empty; the right one can still be edited.
-    if (!ListAccountNames(names, settings.m_account))
+    if (!found.m_bListed)
         return true;
     std::vector<wxString> shown;
-    for (const wxString& strName : names)
+    for (const wxString& strName : found.m_items)
         if (!IsExcludedAccount(excludedAccounts, strName))
             shown.push_back(strName);
     allAccountsList->Freeze();

@@ -23,7 +23,8 @@ inline const wxString NO_ACCOUNT_TO_SAVE_TEXT = "No Account to Save.";
 /// excluded names, both sorted; two arrow buttons move the selected rows across. Run with
 /// ShowModal: wxID_OK with the right list's names joined by "," in excludedAccountsText, or
 /// wxID_CANCEL with the text as the caller left it (also when the domain cannot be bound, after
-/// telling the user, without showing the picker).
+/// telling the user, without showing the picker). The domain is bound and listed behind the busy
+/// dialog before the picker shows; its Cancel gives wxID_CANCEL.
 class CSelUserforExclude : public FittedDialog<wxDialog>
 {
 public:
@@ -43,7 +44,8 @@ public:
     wxString excludedAccountsText;
 
 private:
-    /// Reads the connection, binds and lists the accounts not excluded; false when the bind failed.
+    /// Binds and lists the domain, then shows the accounts not excluded; false when the bind failed
+    /// or Cancel was pressed.
     bool FillAccountList();
     void OnAddAccounts(wxCommandEvent& event);
     void OnRemoveAccounts(wxCommandEvent& event);

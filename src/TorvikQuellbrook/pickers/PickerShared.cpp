@@ -8,7 +8,6 @@
 #include <wx/statline.h>
 #include <wx/window.h>
 
-#include "core/directory/DomainConnection.h"
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
@@ -26,26 +25,18 @@ void SetPickerConnectionEditor(EditConnection editConnection)
     ConnectionEditor() = std::move(editConnection);
 }
 
-bool BindPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder, PickerBindFailure failure,
-                      ConnectionSettings& settings)
+void TellPickerBindFailure(wxWindow* pPicker, const DomainFolderBind& bind, PickerBindFailure failure)
 {
-    if (strDomainFolder.empty() || !ReadConnectionFile(strDomainFolder, settings))
-        settings = ConnectionSettings();
-    wxString strError;
-    if (TestDomainBind(settings.m_account, strError))
-        return true;
-
-    const wxString strText = "\"" + settings.m_strDomain + "\"" + strError;
+    const wxString strText = "\"" + bind.m_settings.m_strDomain + "\"" + bind.m_strError;
     if (failure == PickerBindFailure::MessageOnly)
     {
         TqbMessageBox(strText, wxOK);
-        return false;
+        return;
     }
     TqbMessageBox(strText, wxOK | wxICON_ERROR, pPicker);
     // The administrator corrects the connection there and opens the picker again.
     if (const EditConnection& editor = ConnectionEditor())
-        editor(pPicker ? pPicker->GetParent() : nullptr, settings);
-    return false;
+        editor(pPicker ? pPicker->GetParent() : nullptr, bind.m_settings);
 }
 
 void PaintPickerBand(wxWindow& picker, int nRows)

@@ -1,9 +1,12 @@
 #pragma once
 #include <functional>
+#include <utility>
 
 #include <wx/string.h>
 
 #include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainFolderBind.h"
+#include "TorvikQuellbrook/controls/CReportWorker.h"
 
 class wxDialog;
 class wxSize;
@@ -25,11 +28,45 @@ enum class PickerBindFailure
     MessageOnly,
 };
 
-/// Reads the connection file of a picker's domain folder (empty values when it cannot be read)
-/// and test-binds its account. When the bind fails, the user is told the quoted domain name
-/// followed by the bind error, and the failure action runs; the result is then false.
-bool BindPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder, PickerBindFailure failure,
-                      ConnectionSettings& settings);
+/// Tells the user of a picker's failed bind (the quoted domain name followed by the bind error) and
+/// runs the failure action.
+void TellPickerBindFailure(wxWindow* pPicker, const DomainFolderBind& bind, PickerBindFailure failure);
+
+/// What a picker found before it shows.
+template <typename Items> struct PickerListing
+{
+    /// Cancel was pressed while the domain was bound or listed (or the work failed, which was
+    /// shown): the picker does not show.
+    bool m_bCancelled = false;
+    DomainFolderBind m_bind;
+    /// The listing after a good bind; a failed one leaves the picker's list empty.
+    bool m_bListed = false;
+    Items m_items{};
+};
+
+/// Binds the account of a picker's domain folder and, when it bound, lists with it (list is one of
+/// the listings of OUListings.h), in a worker behind the busy dialog with Cancel. A failed bind is
+/// told and its failure action run here.
+template <typename Items, typename List>
+PickerListing<Items> BindAndListPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder,
+                                             PickerBindFailure failure, List list)
+{
+    WorkerOutcome<PickerListing<Items>> outcome = WaitForWork<PickerListing<Items>>(
+        pPicker,
+        [strDomainFolder, list](CWorkerRun&) {
+            PickerListing<Items> found;
+            found.m_bind = BindDomainFolder(strDomainFolder);
+            if (found.m_bind.m_bBound)
+                found.m_bListed = list(found.m_items, found.m_bind.m_settings.m_account);
+            return found;
+        },
+        true);
+    PickerListing<Items> found = std::move(outcome.m_result);
+    found.m_bCancelled = !outcome.m_bCompleted || outcome.m_bStopped;
+    if (!found.m_bCancelled && !found.m_bind.m_bBound)
+        TellPickerBindFailure(pPicker, found.m_bind, failure);
+    return found;
+}
 
 /// The pickers' header band: the top nRows pixel rows of the client area white across its whole
 /// width, the next row black.

@@ -226,13 +226,9 @@ void CAccountReportPage::ShowSearchOutcome(WorkerOutcome<AccountSearchResult>& o
     {
         const std::vector<wxString> unavailable =
             result.m_bSearched ? result.m_unavailableDCs : std::vector<wxString>();
-        if (unavailable.empty())
-            m_pWarning->SetLabel(wxString());
-        else
-        {
+        if (!unavailable.empty())
             TqbMessageBox(UnavailableDCsMessage(unavailable), wxOK, this);
-            m_pWarning->SetLabel(UnavailableDCsLabel(unavailable));
-        }
+        m_pWarning->SetLabel(result.m_bSearched ? SearchWarningLabel(unavailable, result.m_missingUnits) : wxString());
     }
     m_pGenerate->SetFocus();
 }

@@ -26,7 +26,7 @@ CDashBoardReport::CDashBoardReport(wxWindow* pParent, const DomainOfTab& domain)
     : wxPanel(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL),
       m_domain(domain), m_startTimer(this, IDT_DASHBOARD_START), m_usersTimer(this, IDT_RECOUNT_USERS),
       m_computersTimer(this, IDT_RECOUNT_COMPUTERS), m_allWorker(this, false), m_usersWorker(this, false),
-      m_computersWorker(this, false)
+      m_computersWorker(this, false), m_connectWorker(this, false)
 {
     SetBackgroundColour(*wxWHITE);
     m_pUsers = new CGraph2DBar(this, "Inactive Users", true);
@@ -68,39 +68,57 @@ CReportWorker& CDashBoardReport::WorkerOf(DashboardKind kind)
 void CDashBoardReport::SetDomain(const wxString&)
 {
     m_pActions->ScheduleRefresh(kActionsDelay);
-    const DashboardConnection connection = ConnectDashboardDomain(m_domain.m_strFolder);
-    if (!AllZero(m_users) || !AllZero(m_computers))
+    const bool bCountedBefore = !AllZero(m_users) || !AllZero(m_computers);
+    if (bCountedBefore)
     {
         // Counted before: shown again as they were until a panel asks for a recount.
         m_pUsers->GetChart()->Refresh();
         m_pComputers->GetChart()->Refresh();
-        if (connection.m_bConnected)
-            return;
     }
-    else if (connection.m_bConnected)
-        m_startTimer.StartOnce(kFirstCountDelay);
-    if (!connection.m_bConnected)
-    {
+    CheckConnection([this, bCountedBefore](const DashboardConnection& connection) {
+        if (connection.m_bConnected)
+        {
+            if (!bCountedBefore)
+                m_startTimer.StartOnce(kFirstCountDelay);
+            return;
+        }
         for (CGraph2DBar* pPanel : {m_pUsers, m_pComputers})
             pPanel->ShowNoData(true);
         TqbMessageBox(connection.FailureText(), wxOK);
-    }
+    });
 }
 
 void CDashBoardReport::OnPanelRefresh(CGraph2DBar& panel)
 {
-    const DashboardConnection connection = ConnectDashboardDomain(m_domain.m_strFolder);
-    if (!connection.m_bConnected)
-    {
-        panel.ShowNoData(true);
-        TqbMessageBox(connection.FailureText(), wxOK);
+    if (IsCheckingConnection())
         return;
-    }
+    // Busy from the click on: the test bind comes first.
     panel.EnableButtons(false);
     panel.ShowBusy();
-    // While one panel's recount runs the other waits: its results bring this panel back too.
-    if (!m_usersWorker.IsRunning() && !m_computersWorker.IsRunning())
-        (&panel == m_pUsers ? m_usersTimer : m_computersTimer).StartOnce(kRecountDelay);
+    CheckConnection([this, &panel](const DashboardConnection& connection) {
+        if (!connection.m_bConnected)
+        {
+            panel.ShowNoData(true);
+            panel.EnableButtons(true);
+            TqbMessageBox(connection.FailureText(), wxOK);
+            return;
+        }
+        // While one panel's recount runs the other waits: its results bring this panel back too.
+        if (!m_usersWorker.IsRunning() && !m_computersWorker.IsRunning())
+            (&panel == m_pUsers ? m_usersTimer : m_computersTimer).StartOnce(kRecountDelay);
+    });
+}
+
+void CDashBoardReport::CheckConnection(std::function<void(const DashboardConnection&)> onChecked)
+{
+    const wxString strFolder = m_domain.m_strFolder;
+    m_connectWorker.Start<DashboardConnection>(
+        [strFolder](CWorkerRun&) { return ConnectDashboardDomain(strFolder); },
+        [onChecked = std::move(onChecked)](WorkerOutcome<DashboardConnection>& outcome) {
+            if (outcome.m_bCompleted && !outcome.m_bStopped)
+                onChecked(outcome.m_result);
+        },
+        false);
 }
 
 void CDashBoardReport::OnTimer(wxTimerEvent& event)
@@ -165,6 +183,7 @@ void CDashBoardReport::OnCountDone(DashboardKind kind, WorkerOutcome<DashboardCo
     if (kind != DashboardKind::Users)
         m_computers = bCounted ? result.m_computers : InactiveCounts{};
     m_unavailableDCs = bCounted ? result.m_unavailableDCs : std::vector<wxString>();
+    m_missingUnits = bCounted ? result.m_missingUnits : std::vector<wxString>();
     ShowResults(kind);
 }
 
@@ -192,7 +211,7 @@ void CDashBoardReport::ShowResults(DashboardKind kind)
         m_pComputers->Refresh();
     }
     if (m_onWarning)
-        m_onWarning(DashboardWarningText(m_unavailableDCs));
+        m_onWarning(DashboardWarningText(m_unavailableDCs, m_missingUnits));
 }
 
 void CDashBoardReport::UpdateBusyFlags()

@@ -13,8 +13,8 @@ class CAuditGraph2DBar;
 class CGraph2DBar;
 
 /// The dashboard's content: the "Inactive Users" and "Inactive Computers" panels on the left and
-/// the actions panel on the right. The inactive counts run in workers (one for both kinds, one
-/// for each panel's recount), each with its own inputs and results; while any runs, Remove Domain
+/// the actions panel on the right. The test bind before a count and the inactive counts run in
+/// workers (one for both kinds, one for each panel's recount), each with its own inputs and results; while any runs, Remove Domain
 /// is disabled and activating a tab neither recolours nor loads it.
 class CDashBoardReport : public wxPanel
 {
@@ -28,6 +28,8 @@ public:
     void SetDomain(const wxString& strDomain);
 
     bool IsCounting() const;
+    /// The test bind before a count runs.
+    bool IsCheckingConnection() const { return m_connectWorker.IsRunning(); }
     const InactiveCounts& GetUserCounts() const { return m_users; }
 
     CGraph2DBar* GetUsersPanel() const { return m_pUsers; }
@@ -49,11 +51,15 @@ private:
     /// Mirrors whether a count runs into the main frame's and the domain tabs' busy flags.
     void UpdateBusyFlags();
     CReportWorker& WorkerOf(DashboardKind kind);
+    /// Test-binds the domain in a worker and hands the outcome to onChecked on the window thread;
+    /// nothing when a check runs already or the page goes first.
+    void CheckConnection(std::function<void(const DashboardConnection&)> onChecked);
 
     DomainOfTab m_domain;
     InactiveCounts m_users{};
     InactiveCounts m_computers{};
     std::vector<wxString> m_unavailableDCs;
+    std::vector<wxString> m_missingUnits;
 
     CGraph2DBar* m_pUsers = nullptr;
     CGraph2DBar* m_pComputers = nullptr;
@@ -65,4 +71,6 @@ private:
     CReportWorker m_allWorker;
     CReportWorker m_usersWorker;
     CReportWorker m_computersWorker;
+    /// The test bind before a count.
+    CReportWorker m_connectWorker;
 };

@@ -211,7 +211,12 @@ void CDomainADSSettings::OnEditOrApply(wxCommandEvent&)
         return;
     }
 
-    const DomainSetupOutcome outcome = EditDomain(strDomain, strUser, strPassword, strServer);
+    const WorkerOutcome<DomainSetupOutcome> edited = WaitForWork<DomainSetupOutcome>(
+        this, [=](CWorkerRun&) { return EditDomain(strDomain, strUser, strPassword, strServer); }, true);
+    const DomainSetupOutcome& outcome = edited.m_result;
+    // Cancelled, or failed as was shown: the dialog stays for another try.
+    if (!edited.m_bCompleted || (!outcome && edited.m_bStopped))
+        return;
     if (!outcome)
     {
         // The directory's answers are told plainly; the rest are errors.
@@ -227,7 +232,12 @@ void CDomainADSSettings::OnAddDomain(wxCommandEvent&)
 {
     wxString strDomain, strUser, strPassword, strServer;
     ReadFields(strDomain, strUser, strPassword, strServer);
-    const DomainSetupOutcome outcome = AddDomain(strDomain, strUser, strPassword, AddDomainForm::Dialog);
+    const WorkerOutcome<DomainSetupOutcome> added =
+        AddDomainBehindBusyDialog(this, strDomain, strUser, strPassword, AddDomainForm::Dialog);
+    const DomainSetupOutcome& outcome = added.m_result;
+    // Cancelled, or failed as was shown: the dialog stays for another try.
+    if (!added.m_bCompleted || (!outcome && added.m_bStopped))
+        return;
     if (!outcome)
     {
         TqbMessageBox(outcome.m_strMessage, wxOK | wxICON_ERROR, this);
@@ -272,6 +282,14 @@ namespace
 // The pickers sit below the settings pages: they are given this dialog, they do not include it.
 [[maybe_unused]] const bool g_bPickerEditorSet = (SetPickerConnectionEditor(EditDomainConnection), true);
 } // namespace
+
+WorkerOutcome<DomainSetupOutcome> AddDomainBehindBusyDialog(wxWindow* pOwner, const wxString& strTypedName,
+                                                            const wxString& strUser, const wxString& strPassword,
+                                                            AddDomainForm form)
+{
+    return WaitForWork<DomainSetupOutcome>(
+        pOwner, [=](CWorkerRun&) { return AddDomain(strTypedName, strUser, strPassword, form); }, true);
+}
 
 void EditDomainConnection(wxWindow* pOwner, const ConnectionSettings& settings)
 {

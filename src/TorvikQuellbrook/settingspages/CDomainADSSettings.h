@@ -1,6 +1,7 @@
 #pragma once
 #include "core/settings/AddDomain.h"
 #include "core/settings/ConnectionFile.h"
+#include "TorvikQuellbrook/controls/CReportWorker.h"
 #include "TorvikQuellbrook/settingspages/CSettingsPageWindow.h"
 
 class wxButton;
@@ -87,6 +88,12 @@ private:
     wxButton* m_pAddButton = nullptr;
     wxButton* m_pCancelButton = nullptr;
 };
+
+/// AddDomain, which asks the directory, run behind the busy dialog with Cancel over pOwner (a window
+/// with no CReportWorker of its own); returns once it has ended.
+WorkerOutcome<DomainSetupOutcome> AddDomainBehindBusyDialog(wxWindow* pOwner, const wxString& strTypedName,
+                                                            const wxString& strUser, const wxString& strPassword,
+                                                            AddDomainForm form);
 
 /// The edit dialog on a domain's stored connection, owned by pOwner, for the administrator to correct
 /// it: what a unit picker opens when the domain's account cannot bind.

@@ -1,6 +1,7 @@
 #include "core/directory/AccountQuery.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -63,9 +64,9 @@ private:
     bool KeepListingFailure(HRESULT hrListing);
     void PlanAsks(const std::vector<wxString>& hostNames);
     void NameUnavailable(std::vector<wxString>& unavailableDCs) const;
-    void AskForAccountsNotSeen(const CSelDomainUsersList& accounts);
-    void Run();
-    void AskControllers();
+    void AskEachAtOnce(const std::function<void(size_t)>& ask);
+    void AskForAccountsNotSeen(size_t nController, const CSelDomainUsersList& accounts);
+    void AskController(size_t nController);
     HRESULT AskController(const wxString& strHost, const std::vector<wxString>& bases, GuidSet* pSeen);
 
     const AccountQueryContext& m_context;
@@ -99,7 +100,7 @@ LastLogonPass::LastLogonPass(const AccountQueryContext& context, AdsSessions& se
     if (KeepListingFailure(listing.m_hr) || m_names.size() == 1)
         return;
     PlanAsks(listing.m_hostNames);
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] { AskEachAtOnce([this](size_t i) { AskController(i); }); });
 }
 
 LastLogonPass::~LastLogonPass()
@@ -143,8 +144,8 @@ void LastLogonPass::Finish(CSelDomainUsersList& accounts, std::vector<wxString>&
 {
     if (m_thread.joinable())
         m_thread.join();
-    if (m_bUnits)
-        AskForAccountsNotSeen(accounts);
+    if (m_bUnits && !m_results.empty())
+        AskEachAtOnce([this, &accounts](size_t i) { AskForAccountsNotSeen(i, accounts); });
     MergeLatest(accounts, m_latest);
     NameUnavailable(unavailableDCs);
 }
@@ -162,63 +163,70 @@ void LastLogonPass::NameUnavailable(std::vector<wxString>& unavailableDCs) const
             unavailableDCs.push_back(m_names[i]);
 }
 
-// On the caller's thread, once the askers are done: each controller asked to the end is asked
-// for the first search's accounts its rows did not hold; one that fails now is unavailable.
-void LastLogonPass::AskForAccountsNotSeen(const CSelDomainUsersList& accounts)
+// Once the askers are done: a controller asked to the end is asked for the first search's accounts
+// its rows did not hold; one that fails now is unavailable. Each controller on its own session, so
+// they are asked at once as in the pass itself.
+void LastLogonPass::AskForAccountsNotSeen(size_t nController, const CSelDomainUsersList& accounts)
 {
+    if (!m_asked[nController] || FAILED(m_results[nController]))
+        return;
+    const std::vector<ObjectGuidBytes> missing = AccountsNotSeen(accounts, m_seen[nController]);
+    if (missing.empty())
+        return;
+    // Texts of this thread's own: a text's conversion buffers are not for sharing.
+    const wxString strHost(m_hosts[nController].wc_str());
+    const wxString strNamingContext(m_strNamingContext.wc_str());
     const StopCheck stopped = [this] { return Stopped(); };
-    for (size_t i = 0; i < m_results.size() && !Stopped(); ++i)
+    AdsSession& session = m_sessions.For(strHost);
+    AdsSession::StopScope scope(session, stopped);
+    const HRESULT hr = AskControllerByGuid(session, strNamingContext, missing, stopped,
+                                           [this](const ObjectGuidBytes& guid, const CDateTime& time) {
+                                               std::lock_guard<std::mutex> lock(m_mutex);
+                                               KeepLatest(m_latest, guid, time);
+                                               return !Stopped();
+                                           });
+    if (FAILED(hr))
     {
-        if (!m_asked[i] || FAILED(m_results[i]))
-            continue;
-        const std::vector<ObjectGuidBytes> missing = AccountsNotSeen(accounts, m_seen[i]);
-        if (missing.empty())
-            continue;
-        AdsSession& session = m_sessions.For(m_hosts[i]);
-        AdsSession::StopScope scope(session, stopped);
-        const HRESULT hr = AskControllerByGuid(session, m_strNamingContext, missing, stopped,
-                                               [this](const ObjectGuidBytes& guid, const CDateTime& time) {
-                                                   KeepLatest(m_latest, guid, time);
-                                                   return !Stopped();
-                                               });
-        if (FAILED(hr))
-            m_results[i] = Stopped() ? E_ABORT : hr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_results[nController] = Stopped() ? E_ABORT : hr;
     }
 }
 
-void LastLogonPass::Run()
+// Calls ask for each controller, at most a few at once. This thread is one of the askers; a thread
+// the system refuses only means fewer at once.
+void LastLogonPass::AskEachAtOnce(const std::function<void(size_t)>& ask)
 {
-    // This thread is one of the askers; a thread the system refuses only means fewer at once.
+    m_nextController = 0;
+    const auto asker = [this, &ask] {
+        for (size_t i = m_nextController++; i < m_names.size() && !Stopped(); i = m_nextController++)
+            ask(i);
+    };
     std::vector<std::thread> workers;
     try
     {
         for (size_t n = 1; n < std::min(kMaxControllerConnections, m_names.size()); ++n)
-            workers.emplace_back([this] { AskControllers(); });
+            workers.emplace_back(asker);
     }
     catch (const std::system_error&)
     {
     }
-    AskControllers();
+    asker();
     for (std::thread& worker : workers)
         worker.join();
 }
 
-void LastLogonPass::AskControllers()
+void LastLogonPass::AskController(size_t nController)
 {
+    if (m_results[nController] == S_OK)
+        return;
     // Texts of this thread's own: a text's conversion buffers are not for sharing.
     std::vector<wxString> bases;
     for (const wxString& strBase : m_bases)
         bases.emplace_back(strBase.wc_str());
-    for (size_t i = m_nextController++; i < m_names.size(); i = m_nextController++)
-    {
-        if (m_results[i] == S_OK)
-            continue;
-        if (Stopped())
-            break;
-        const HRESULT hr = AskController(wxString(m_hosts[i].wc_str()), bases, m_bUnits ? &m_seen[i] : nullptr);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_results[i] = hr;
-    }
+    const HRESULT hr = AskController(wxString(m_hosts[nController].wc_str()), bases,
+                                     m_bUnits ? &m_seen[nController] : nullptr);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_results[nController] = hr;
 }
 
 // E_ABORT when a stop ended it before the controller answered: not asked, so not unavailable.
@@ -272,7 +280,16 @@ bool StartQuery(AccountQueryContext& context, AdsSession& session, wxString& str
     // it, and the first search's connection is the one the listing used.
     listing.m_hr = ListControllers(session, strNamingContext, listing.m_names, listing.m_hostNames);
     if (context.StopRequested())
+    {
         strNamingContext.clear();
+        return true;
+    }
+    // A listing cut short names only some controllers: the ones it left out would never be asked.
+    if (FAILED(listing.m_hr))
+    {
+        context.m_strError = kControllersNotListedText + AdsErrorText(listing.m_hr);
+        return false;
+    }
     return true;
 }
 
@@ -301,10 +318,13 @@ bool SearchUnits(AccountQueryContext& context, AdsSession& session, const std::v
         HRESULT hr = session.Bind(strDN, unit);
         if (SUCCEEDED(hr))
             hr = unit->GetInfoEx({});
-        // A unit removed since it was chosen is passed over; a server that stops answering between
-        // units must not pass for a unit that is empty.
+        // A unit removed since it was chosen is passed over, but named: its accounts are not in the
+        // answer. A server that stops answering between units must not pass for a unit that is empty.
         if (hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
+        {
+            context.m_missingUnits.push_back(strDN);
             continue;
+        }
         if (StoppedByCaller(context, hr))
             break;
         if (FAILED(hr))
@@ -327,6 +347,7 @@ bool QueryAccounts(AccountQueryContext& context, std::vector<wxString>& unavaila
     unavailableDCs.clear();
     context.m_strError.clear();
     context.m_bases.clear();
+    context.m_missingUnits.clear();
     context.m_bUnits = pUnits != nullptr;
     AdsSession& session = sessions.For(strServer);
     AdsSession::StopScope scope(session, CallerStop(context));
@@ -341,6 +362,8 @@ bool QueryAccounts(AccountQueryContext& context, std::vector<wxString>& unavaila
                        context.m_bUnits);
     const bool bSearched = pUnits ? SearchUnits(context, session, *pUnits)
                                   : SearchDomain(context, session, strNamingContext);
+    // A unit given twice is named once.
+    context.m_missingUnits = DistinctBases(context.m_missingUnits);
     if (!bSearched)
         return false;
     if (bOneOff)
@@ -357,6 +380,12 @@ AccountQueryContext::AccountQueryContext(AccountQueryProgram program) : m_progra
 AccountQueryContext::~AccountQueryContext()
 {
     m_accounts.clear();
+}
+
+bool FoundNoUnit(const AccountQueryContext& context)
+{
+    return context.m_bUnits && !context.m_bases.empty() &&
+           context.m_missingUnits.size() == DistinctBases(context.m_bases).size();
 }
 
 const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program)

@@ -34,8 +34,9 @@ enum class AccountQueryProgram
 
 /// Controllers asked at the same time in the last-logon pass.
 constexpr size_t kMaxControllerConnections = 8;
-/// The start of the one unavailable-controller entry that stands for controllers that could not
-/// be listed (and so cannot be named); the reason follows.
+/// The start of the one unavailable-controller entry that stands for controllers the listing did
+/// not find (and so cannot be named), and of the query's error when the listing failed; the
+/// reason follows.
 constexpr const char* kControllersNotListedText = "Domain controllers could not be listed: ";
 /// The reason given when the listing found no controller at all.
 constexpr const char* kNoControllerFoundText = "no domain controller was found";
@@ -68,19 +69,27 @@ public:
     /// given) and whether they were units: QueryLastLogonOnDC asks a controller the same.
     std::vector<wxString> m_bases;
     bool m_bUnits = false;
+    /// The units of the last collect operation that the first server does not hold (renamed, moved
+    /// or deleted since they were chosen), each once, in the order given: passed over, and for the
+    /// caller to name, since their accounts are missing from the answer.
+    std::vector<wxString> m_missingUnits;
 
 private:
     AccountQueryProgram m_program;
 };
+
+/// True after a unit query none of whose units the directory holds.
+bool FoundNoUnit(const AccountQueryContext& context);
 
 /// The attributes the account search asks for, in order.
 const std::vector<wxString>& AccountSearchAttributes(AccountQueryProgram program);
 
 /// All accounts of the domain the server holds, each with its latest lastLogon over the domain's
 /// controllers. unavailableDCs gets the names of the controllers that could not be asked, in the
-/// order the directory lists them, or one entry saying why they could not be listed. False, with
-/// the reason in the context, when the server or the domain cannot be bound or the search fails;
-/// the accounts then hold what was collected so far. The domain name plays no part in the query.
+/// order the directory lists them, or one entry saying that none was found. False, with the
+/// reason in the context, when the server or the domain cannot be bound, the listing of the
+/// controllers fails or the search fails (a search the server ended with anything but success
+/// failed, whatever rows came before); the accounts then hold what was collected so far. The domain name plays no part in the query.
 bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                            const wxString& strDomain, const DomainAccount& account);
 /// The same on the caller's sessions: strServer's for the first search, each other controller's
@@ -91,7 +100,8 @@ bool CollectDomainAccounts(AccountQueryContext& context, std::vector<wxString>& 
 
 /// The accounts directly under each unit (the caller clears the subtree flag; set, each unit's
 /// whole subtree is searched), in the order given, with the same last-logon pass. A
-/// unit that no longer exists is passed over; any other failure of a unit fails the query.
+/// unit that no longer exists is passed over and kept in the context's missing units; any other
+/// failure of a unit fails the query.
 bool CollectOUAccounts(AccountQueryContext& context, std::vector<wxString>& unavailableDCs,
                        const std::vector<wxString>& ouDNs, const wxString& strDomain, const DomainAccount& account);
 /// The same on the caller's sessions, as CollectDomainAccounts takes them.

@@ -9,12 +9,15 @@
 
 namespace
 {
-// Controllers that are also domain controllers of the domain: the server-trust and
-// trusted-for-delegation bits set, without the password-not-required bit. The negation needs its
-// own parentheses to be a filter at all.
+// The domain's controllers, writable and read-only. A writable one has the server-trust and
+// trusted-for-delegation bits set, without the password-not-required bit (the negation needs its own
+// parentheses to be a filter at all). A read-only one (a branch office's) has neither: it is a
+// workstation trust with the partial-secrets bit, in the read-only controllers' primary group 521,
+// and a logon made there is known only there.
 constexpr const char* kDomainControllerFilter =
-    "(&(sAMAccountType=805306369)(userAccountControl:1.2.840.113556.1.4.803:=532480)"
-    "(!(userAccountControl:1.2.840.113556.1.4.803:=532512)))";
+    "(&(sAMAccountType=805306369)"
+    "(|(&(userAccountControl:1.2.840.113556.1.4.803:=532480)(!(userAccountControl:1.2.840.113556.1.4.803:=532512)))"
+    "(userAccountControl:1.2.840.113556.1.4.803:=67108864)(primaryGroupID=521)))";
 
 // A controller's value against the record's: a real time that is later wins; "never" and "no
 // value" never replace anything.

@@ -122,6 +122,21 @@ wxString UnavailableDCsWarning(const std::vector<wxString>& dcs, int nRows)
     return "* " + UNAVAILABLE_DCS_TEXT + " " + JoinTexts(dcs, ",");
 }
 
+wxString MissingUnitsText(const std::vector<wxString>& unitDNs)
+{
+    return unitDNs.empty() ? wxString() : MISSING_UNITS_TEXT + JoinTexts(unitDNs, "; ");
+}
+
+wxString SearchWarningLabel(const std::vector<wxString>& dcs, const std::vector<wxString>& missingUnits)
+{
+    std::vector<wxString> parts;
+    if (!dcs.empty())
+        parts.push_back(UnavailableDCsLabel(dcs));
+    if (!missingUnits.empty())
+        parts.push_back("* " + MissingUnitsText(missingUnits));
+    return JoinTexts(parts, "  ");
+}
+
 AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const AccountSearchHooks& hooks,
                                    const AccountRowMaker& makeRow)
 {
@@ -164,6 +179,8 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
     const CDateTime now = CDateTime::Now();
     result.m_bSearched = true;
     result.m_unavailableDCs = unavailable;
+    if (bQueried)
+        result.m_missingUnits = context.m_missingUnits;
     result.m_strUnitText = inputs.m_strUnitText;
     result.m_strPeriod = inputs.m_strPeriodText == CUSTOM_PERIOD_TEXT ? inputs.m_strDaysText : inputs.m_strPeriodText;
     result.m_strGeneratedOn = now.Format(REPORT_DATE_FORMAT);
@@ -189,6 +206,8 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
         }
     }
     progress(wxString::Format("%d", result.m_nRows));
+    // A unit that is gone is said with the answer: an empty one would read as a unit without accounts.
+    const wxString strMissing = MissingUnitsText(result.m_missingUnits);
     if (result.m_nRows == 0)
     {
         // A query that failed found nothing to judge: saying that no account matched would be wrong.
@@ -196,6 +215,13 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
         result.m_strMessage = bQueried ? MSG_NO_ACCOUNT_FOUND
                                        : context.m_strError.empty() ? MSG_SEARCH_FAILED
                                                                     : MSG_SEARCH_FAILED + "\n" + context.m_strError;
+        if (!strMissing.empty())
+            result.m_strMessage += "\n" + strMissing;
+    }
+    else if (!strMissing.empty())
+    {
+        result.m_message = AccountSearchResult::Message::UnitsMissing;
+        result.m_strMessage = strMissing;
     }
     return result;
 }

@@ -28,6 +28,7 @@ inline const wxString NO_DATE_CELL = "None";
 inline const wxString MSG_NO_ACCOUNT_FOUND = "No account found.";
 inline const wxString MSG_SEARCH_FAILED = "The account search failed.";
 inline const wxString UNAVAILABLE_DCS_TEXT = "Report may be Inaccurate because some following DCs were unavailable :";
+inline const wxString MISSING_UNITS_TEXT = "Units that could not be found were skipped: ";
 
 inline const wxString MSG_ENTER_DAYS = "Please enter the no. of days.";
 inline const wxString MSG_DAYS_TOO_MANY = "Please enter day less than 100000";
@@ -95,6 +96,12 @@ wxString UnavailableDCsLabel(const std::vector<wxString>& dcs);
 wxString UnavailableDCsMessage(const std::vector<wxString>& dcs);
 /// The warning of the report files: empty unless some controller did not answer and there are rows.
 wxString UnavailableDCsWarning(const std::vector<wxString>& dcs, int nRows);
+/// The units a unit query passed over because the directory does not hold them, by their
+/// distinguished names joined with "; " (a name holds commas); empty when there are none.
+wxString MissingUnitsText(const std::vector<wxString>& unitDNs);
+/// The warning label after a search: the controllers that did not answer and the units that could
+/// not be found, each part after "* ", or empty when there is neither.
+wxString SearchWarningLabel(const std::vector<wxString>& dcs, const std::vector<wxString>& missingUnits);
 
 /// What a search reads from the page, taken on the window thread before it starts.
 struct AccountSearchInputs
@@ -118,7 +125,9 @@ struct AccountSearchResult
         None,
         BindFailed,
         NoAccount,
-        SearchFailed
+        SearchFailed,
+        /// Rows were found, but some chosen units are not there any more.
+        UnitsMissing
     };
     Message m_message = Message::None;
     wxString m_strMessage;
@@ -126,6 +135,8 @@ struct AccountSearchResult
     bool m_bSearched = false;
     bool m_bStopped = false;
     std::vector<wxString> m_unavailableDCs;
+    /// The chosen units the directory does not hold, which the search passed over.
+    std::vector<wxString> m_missingUnits;
     wxString m_strUnitText;
     std::vector<wxString> m_unitNames;
     std::vector<wxString> m_unitDNs;

@@ -31,25 +31,41 @@ bool SameQuery(const UnitChoice& a, const UnitChoice& b)
     return CoversDomain(a) ? CoversDomain(b) : !CoversDomain(b) && a.m_DNs == b.m_DNs;
 }
 
-// The accounts the choice covers; every controller that did not answer is added to unavailable once.
+// Adds the names to the list, each once.
+void AddOnce(const std::vector<wxString>& names, std::vector<wxString>& list)
+{
+    for (const wxString& strName : names)
+        if (std::find(list.begin(), list.end(), strName) == list.end())
+            list.push_back(strName);
+}
+
+// The accounts the choice covers; every controller that did not answer and every unit that is not
+// there is added to the result once.
 void QueryAccounts(const ConnectionSettings& connection, const UnitChoice& units, const std::atomic<bool>* pStop,
-                   AccountQueryContext& context, std::vector<wxString>& unavailable)
+                   AccountQueryContext& context, DashboardCountResult& result)
 {
     context.m_pStop = pStop;
     std::vector<wxString> notAnswered;
+    bool bQueried;
     if (CoversDomain(units))
     {
         context.m_bSubtree = 1;
-        (void)CollectDomainAccounts(context, notAnswered, connection.m_strDomain, connection.m_account);
+        bQueried = CollectDomainAccounts(context, notAnswered, connection.m_strDomain, connection.m_account);
     }
     else
     {
         context.m_bSubtree = 0;
-        (void)CollectOUAccounts(context, notAnswered, units.m_DNs, connection.m_strDomain, connection.m_account);
+        bQueried = CollectOUAccounts(context, notAnswered, units.m_DNs, connection.m_strDomain, connection.m_account);
     }
-    for (const wxString& strName : notAnswered)
-        if (std::find(unavailable.begin(), unavailable.end(), strName) == unavailable.end())
-            unavailable.push_back(strName);
+    // The rows a failed query read before it failed are not the domain's accounts: nothing is
+    // counted from them, and the warning says why.
+    if (!bQueried)
+    {
+        context.m_accounts.clear();
+        notAnswered.push_back(MSG_SEARCH_FAILED + " " + context.m_strError);
+    }
+    AddOnce(notAnswered, result.m_unavailableDCs);
+    AddOnce(context.m_missingUnits, result.m_missingUnits);
 }
 }
 
@@ -111,7 +127,7 @@ DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const st
         if (Stopped())
             return result;
         AccountQueryContext context;
-        QueryAccounts(settings, inputs.m_userUnits, pStop, context, result.m_unavailableDCs);
+        QueryAccounts(settings, inputs.m_userUnits, pStop, context, result);
         result.m_users = CountInactiveAccounts(context.m_accounts, "user", inputs.m_now);
         // A stop during the query ends the count with the users' counts only, as it would have.
         if (!Stopped())
@@ -121,23 +137,26 @@ DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const st
     if (bUsers && !Stopped())
     {
         AccountQueryContext context;
-        QueryAccounts(settings, inputs.m_userUnits, pStop, context, result.m_unavailableDCs);
+        QueryAccounts(settings, inputs.m_userUnits, pStop, context, result);
         result.m_users = CountInactiveAccounts(context.m_accounts, "user", inputs.m_now);
     }
     if (bComputers && !Stopped())
     {
         AccountQueryContext context;
-        QueryAccounts(settings, inputs.m_computerUnits, pStop, context, result.m_unavailableDCs);
+        QueryAccounts(settings, inputs.m_computerUnits, pStop, context, result);
         result.m_computers = CountInactiveAccounts(context.m_accounts, "computer", inputs.m_now);
     }
     return result;
 }
 
-wxString DashboardWarningText(const std::vector<wxString>& unavailableDCs)
+wxString DashboardWarningText(const std::vector<wxString>& unavailableDCs, const std::vector<wxString>& missingUnits)
 {
-    if (unavailableDCs.empty())
-        return wxString();
-    return DASHBOARD_UNAVAILABLE_DCS_TEXT + JoinTexts(unavailableDCs, ",");
+    std::vector<wxString> parts;
+    if (!unavailableDCs.empty())
+        parts.push_back(DASHBOARD_UNAVAILABLE_DCS_TEXT + JoinTexts(unavailableDCs, ","));
+    if (!missingUnits.empty())
+        parts.push_back(MissingUnitsText(missingUnits));
+    return JoinTexts(parts, "  ");
 }
 
 ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& now, const std::atomic<bool>* pStop)

@@ -68,8 +68,11 @@ struct DashboardCountResult
     DashboardConnection m_connection;
     InactiveCounts m_users{};
     InactiveCounts m_computers{};
-    /// The controllers that did not answer any query of this count, each named once.
+    /// The controllers that did not answer any query of this count, each named once; for a query
+    /// that failed (its kind then counts nothing), "The account search failed." and the reason.
     std::vector<wxString> m_unavailableDCs;
+    /// The chosen units the directory does not hold, which the count passed over, each named once.
+    std::vector<wxString> m_missingUnits;
 };
 
 /// The count: connects, then counts users, computers or both, each over the whole domain or
@@ -77,9 +80,9 @@ struct DashboardCountResult
 /// failed part way. A stop flag set ends the count with the counts made so far.
 DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const std::atomic<bool>* pStop);
 
-/// The warning line: the prefix followed directly by the names joined with ","; empty when every
-/// controller answered.
-wxString DashboardWarningText(const std::vector<wxString>& unavailableDCs);
+/// The warning line: the prefix followed directly by the names joined with ",", then the units that
+/// could not be found; empty when every controller answered and every unit was there.
+wxString DashboardWarningText(const std::vector<wxString>& unavailableDCs, const std::vector<wxString>& missingUnits);
 
 /// The actions chart's counts: for each action (set password, disable, move, delete, in that
 /// order) the accounts acted on in the last 7, 15 and 30 days.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/adsi/DirectoryThread.h"
+
 namespace
 {
 bool IsHostName(const wxString& strName)
@@ -23,6 +25,7 @@ bool IsHostName(const wxString& strName)
 
 DWORD DsGetPdcName(const wxString& strDomain, wxString& strDcName)
 {
+    CheckDirectoryCallAllowed("looking up the domain's primary controller");
     strDcName.clear();
     if (!IsHostName(strDomain))
         return ERROR_NO_SUCH_DOMAIN;

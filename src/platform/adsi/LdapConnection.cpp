@@ -8,6 +8,7 @@
 #include <sys/time.h>
 
 #include "platform/adsi/AdsErrors.h"
+#include "platform/adsi/DirectoryThread.h"
 #include "platform/adsi/LdapSettings.h"
 #include "platform/process/NetworkWaits.h"
 #include "platform/text/SecretText.h"
@@ -108,7 +109,7 @@ LdapConnection::LdapConnection(LDAP* ld, const wxString& strServer, std::functio
 
 bool LdapConnection::StopRequested() const
 {
-    return ProgramStopRequested() || (m_stopRequested && m_stopRequested());
+    return ProgramStopRequested() || DirectoryStopRequestedOnThisThread() || (m_stopRequested && m_stopRequested());
 }
 
 void LdapConnection::BeginStep(std::chrono::milliseconds limit, const char* pszStep)
@@ -150,6 +151,7 @@ wxString WithCutStep(const wxString& strError)
 HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const wxString& strPassword,
                              std::shared_ptr<LdapConnection>& connection, std::function<bool()> stopRequested)
 {
+    CheckDirectoryCallAllowed("opening a connection to the directory");
     connection.reset();
     ADsSetLastError(0, wxString(), wxString());
     // A text that does not convert is no user name or password either.
@@ -196,6 +198,7 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
 
 int LdapConnection::WaitForResult(int nMsgId, int nAll, LDAPMessage** msg, bool& bStopped) const
 {
+    CheckDirectoryCallAllowed("waiting for the directory's answer");
     bStopped = false;
     const auto deadline = std::chrono::steady_clock::now() + LdapReplyLimit();
     for (;;)

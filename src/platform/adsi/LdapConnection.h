@@ -60,7 +60,7 @@ public:
     /// Reads one entry (base scope), with the attributes asked for (empty: all user attributes).
     HRESULT ReadEntry(const std::string& strDN, const std::vector<std::string>& attributes, LdapEntry& entry);
 
-    /// The caller's stop check, or the program's stop.
+    /// The caller's stop check, the waiting thread's DirectoryStopScope, or the program's stop.
     bool StopRequested() const override;
     /// ldap_result for one request within the reply limit, looking for the stop in short slices;
     /// bStopped tells a stop from a time-out (both give 0).

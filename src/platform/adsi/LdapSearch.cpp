@@ -72,8 +72,10 @@ HRESULT LdapSearch::SendRequest()
     return S_OK;
 }
 
-// The end of a page: the rows so far stand. True when the server gave a cookie and the next page
-// was asked for; false with the search's end (S_ADS_NOMORE_ROWS) or its failure in hr.
+// The end of a page. True when the server gave a cookie and the next page was asked for; false
+// with the search's end (S_ADS_NOMORE_ROWS) or its failure in hr. Only success ends a search
+// well: a limit the server enforced (size, time, administrative) leaves rows it never sent, so
+// the rows so far are not the answer.
 bool LdapSearch::AskedNextPage(LDAPMessage* msg, HRESULT& hr)
 {
     LDAP* ld = m_connection->Handle();
@@ -87,25 +89,11 @@ bool LdapSearch::AskedNextPage(LDAPMessage* msg, HRESULT& hr)
         nResult = rc;
     std::string cookie;
     if (nResult == LDAP_SUCCESS && m_nPageSize > 0 && serverControls)
-    {
-        LDAPControl* page = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr);
-        ber_int_t nEstimate = 0;
-        berval bvCookie{};
-        if (page && ldap_parse_pageresponse_control(ld, page, &nEstimate, &bvCookie) == LDAP_SUCCESS)
-        {
-            if (bvCookie.bv_val)
-                cookie.assign(bvCookie.bv_val, bvCookie.bv_len);
-            ber_memfree(bvCookie.bv_val);
-        }
-    }
+        nResult = PageCookie(serverControls, cookie);
     if (serverControls)
         ldap_controls_free(serverControls);
 
-    hr = S_ADS_NOMORE_ROWS;
-    if (nResult == LDAP_SIZELIMIT_EXCEEDED || nResult == LDAP_ADMINLIMIT_EXCEEDED)
-        m_connection->Failure(nResult, pszDiag); // the rows so far stand; the reason is kept
-    else if (nResult != LDAP_SUCCESS)
-        hr = m_connection->Failure(nResult, pszDiag);
+    hr = nResult == LDAP_SUCCESS ? S_ADS_NOMORE_ROWS : m_connection->Failure(nResult, pszDiag);
     if (pszDiag)
         ldap_memfree(pszDiag);
     if (hr != S_ADS_NOMORE_ROWS || cookie.empty())
@@ -116,6 +104,24 @@ bool LdapSearch::AskedNextPage(LDAPMessage* msg, HRESULT& hr)
     m_cookie = std::move(cookie);
     hr = SendRequest();
     return !FAILED(hr);
+}
+
+// The cookie of the page's answer; empty when the server sent no paging answer (it ignored the
+// control, so this page was the whole) or an empty cookie (the last page). A paging answer that
+// cannot be read leaves no way to ask for the next page: a decoding error, not the end.
+int LdapSearch::PageCookie(LDAPControl** serverControls, std::string& cookie) const
+{
+    LDAPControl* page = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr);
+    if (!page)
+        return LDAP_SUCCESS;
+    ber_int_t nEstimate = 0;
+    berval bvCookie{};
+    if (ldap_parse_pageresponse_control(m_connection->Handle(), page, &nEstimate, &bvCookie) != LDAP_SUCCESS)
+        return LDAP_DECODING_ERROR;
+    if (bvCookie.bv_val)
+        cookie.assign(bvCookie.bv_val, bvCookie.bv_len);
+    ber_memfree(bvCookie.bv_val);
+    return LDAP_SUCCESS;
 }
 
 HRESULT LdapSearch::Next(LdapEntry& entry)

@@ -7,6 +7,8 @@
 #include "platform/adsi/LdapConnection.h"
 #include "platform/adsi/LdapMessages.h"
 
+typedef struct ldapcontrol LDAPControl;
+
 // The layer's inside: a search on an open connection. Not for the system's code, which uses
 // AdsObject and AdsSearch.
 
@@ -23,7 +25,8 @@ public:
 
     /// Sends the request for the first page.
     HRESULT Start();
-    /// The next entry: S_OK, S_ADS_NOMORE_ROWS after the last, or the search's failure.
+    /// The next entry: S_OK, S_ADS_NOMORE_ROWS after the last when the server ended the search
+    /// with success, or the search's failure (a limit code too, whatever rows came before).
     HRESULT Next(LdapEntry& entry);
     /// Pages whose end the server has sent so far.
     int PagesReceived() const { return m_nPages; }
@@ -31,6 +34,7 @@ public:
 private:
     HRESULT SendRequest();
     bool AskedNextPage(LDAPMessage* msg, HRESULT& hr);
+    int PageCookie(LDAPControl** serverControls, std::string& cookie) const;
 
     std::shared_ptr<LdapConnection> m_connection;
     std::string m_strBase;

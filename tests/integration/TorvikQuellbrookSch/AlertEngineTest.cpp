@@ -48,6 +48,8 @@
 #include "support/Dc2Copies.h"
 #include "support/DomainFixture.h"
 #include "support/EngineDomainFolder.h"
+#include "support/FaultingLdapProxy.h"
+#include "support/LimitCuts.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
@@ -666,6 +668,41 @@ TEST_F(AlertEngineTest, AQueryThatFailsMailsItsReasonAndActsOnNoAccountItFound)
     EXPECT_TRUE(TableRows(body).empty()) << body;
     EXPECT_NE(ErrorFile().find("The account query failed"), std::string::npos);
     // Said in the mail and the error file: the day is run.
+    EXPECT_TRUE(m_lastResult.m_bDayDone);
+}
+
+TEST_F(AlertEngineTest, ARenamedUnitIsNamedOnceInTheErrorFileAndAnAlertOverNoUnitThatIsThereActsOnNothing)
+{
+    const std::string kept = AddUser("k");
+    AlertRunRequest request = Request();
+    request.m_disable = {true, "5", true};
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+
+    // The target unit renamed since it was chosen: the test's unit is still acted on.
+    ASSERT_TRUE(admin.Rename(m_target, "OU=Renamed")) << admin.LastError();
+    RunDaysAhead(60, request);
+    EXPECT_EQ(Attribute(Dn(kept), "userAccountControl"), "514");
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
+    EXPECT_EQ(ErrorFile(), "The alert's units that could not be found were skipped: " + m_target + "\r\n");
+    EXPECT_TRUE(m_lastResult.m_bDayDone);
+    TakeMails();
+    fs::remove(Domain("error.txt"));
+
+    // The test's unit renamed too, with an account in it that the disable would take.
+    const std::string waiting = AddUser("w");
+    const std::string away = "OU=Away" + m_strTest + "," + s_suiteUnit;
+    ASSERT_TRUE(admin.Rename(m_unit, "OU=Away" + m_strTest)) << admin.LastError();
+    const std::string usn = Attribute("CN=" + waiting + "," + away, "uSNChanged");
+    ASSERT_FALSE(usn.empty());
+    RunDaysAhead(61, request);
+    EXPECT_EQ(Attribute("CN=" + waiting + "," + away, "uSNChanged"), usn);
+    EXPECT_EQ(Attribute("CN=" + waiting + "," + away, "userAccountControl"), "512");
+    EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
+    EXPECT_EQ(ErrorFile(), "None of the alert's units could be found, so no action was performed: " + m_unit + "; " +
+                               m_target + "\r\n");
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(TableRows(mails[kAlertSubject].body).empty()) << mails[kAlertSubject].body;
     EXPECT_TRUE(m_lastResult.m_bDayDone);
 }
 
@@ -1411,6 +1448,170 @@ TEST_F(AlertEngineWithoutDc2, AControllerThatDoesNotAnswerLeavesEveryAccountAsIt
         EXPECT_EQ(RowOf(TableRows(mails[subject].body), sam).at(5),
                   "No action perform because some DCs are unavailable so inactivity time may be wrong.")
             << subject;
+}
+
+/// The domain's connection file naming DC1 through a proxy that may cut one of the query's
+/// searches as a controller that enforces a limit does; DC2 is asked through a proxy of its own.
+class AlertEngineLimitTest : public AlertEngineTest
+{
+protected:
+    /// Points the connection file at the proxies' DC1.
+    void Connect(const ProxiedControllers& controllers)
+    {
+        wxString error;
+        ASSERT_TRUE(WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
+                                        {W(controllers.dc1.Server()), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")},
+                                        error))
+            << error;
+    }
+};
+
+// A search ended by a limit, wherever it is and whatever came before, changes no account: the
+// first search or the controller list failing is the query's failure, named in the alert and the
+// error file; DC2's last-logon search failing makes DC2 unavailable, and the alert and the disable
+// mail say so. The test's unit holds nine users, on DC2 as well, so that its search has pages.
+TEST_F(AlertEngineLimitTest, ASearchEndedByALimitChangesNoAccountAndIsNamedInTheAlert)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    TQB_REQUIRE_PEER("TQB_CA_CERT");
+    std::set<std::string> sams;
+    std::vector<std::string> dns;
+    for (int i = 0; i < 9; ++i)
+    {
+        const std::string sam = AddUser("l" + std::to_string(i));
+        sams.insert(sam);
+        dns.push_back(Dn(sam));
+    }
+    Dc2Copies units({s_suiteUnit, m_unit, m_target});
+    ASSERT_TRUE(units.Made());
+    ASSERT_TRUE(dc2copies::CopyToDc2(dns));
+    AlertRunRequest request = Request();
+    request.m_units = m_units;
+    request.m_disable = {true, "5", true};
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+    std::map<std::string, std::string> usns;
+    for (const std::string& sam : sams)
+        usns[sam] = Attribute(Dn(sam), "uSNChanged");
+
+    for (const CutPlace& place : kCutPlaces)
+        for (const LimitCode& code : kLimitCodes)
+        {
+            SCOPED_TRACE(std::string(place.name) + ", result " + std::to_string(code.nCode));
+            fs::remove(Domain("error.txt"));
+            const std::unique_ptr<ProxiedControllers> controllers = CutControllers(place, code);
+            ASSERT_TRUE(controllers->Made()) << controllers->Errors();
+            Connect(*controllers);
+            m_lastResult = m_engine.RunAlertAndActions(request);
+
+            EXPECT_EQ(controllers->Cuts(), 1) << controllers->Errors();
+            for (const std::string& sam : sams)
+                EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usns[sam]) << sam;
+            EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
+            auto mails = TakeMails();
+            const std::string alert = mails[kAlertSubject].body;
+            if (place.search != CutSearch::LastLogonPass)
+            {
+                const std::string line =
+                    std::string("The account query failed, so no action was performed: ") +
+                    (place.search == CutSearch::ControllerList ? "Domain controllers could not be listed: "
+                                                               : m_unit + ": ") +
+                    code.text + kCutExtendedError;
+                EXPECT_NE(alert.find(line), std::string::npos) << alert;
+                EXPECT_TRUE(TableRows(alert).empty()) << alert;
+                EXPECT_EQ(ErrorFile(), line + "\r\n");
+                EXPECT_EQ(mails.size(), 1u);
+                continue;
+            }
+            EXPECT_NE(alert.find("<font color=red>* Report may be Inaccurate because some following DCs were "
+                                 "unavailable : DC2</font>"),
+                      std::string::npos)
+                << alert;
+            EXPECT_EQ(ErrorFile(), "");
+            ASSERT_EQ(mails.size(), 2u);
+            const auto rows = TableRows(mails[kDisableSubject].body);
+            EXPECT_EQ(rows.size(), sams.size());
+            for (const std::string& sam : sams)
+                EXPECT_EQ(RowOf(rows, sam).at(5),
+                          "No action perform because some DCs are unavailable so inactivity time may be wrong.")
+                    << sam;
+        }
+}
+
+/// A read-only controller (a branch office's) joined to the domain for the test, after the test's
+/// first account was made, so that it holds that account, with a logon there of its own: the day
+/// before the run. It is taken out of the domain again whatever the test came to; no other test
+/// sees a third controller.
+class AlertEngineWithReadOnlyController : public AlertEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        AlertEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+        TQB_REQUIRE_PEER("TQB_RODC");
+        m_strBranchUser = AddUser("b");
+        const std::string ldif = m_root.Path("rodc-lastlogon.ldif");
+        WriteAllBytes(ldif, "dn: " + Dn(m_strBranchUser) + "\nchangetype: modify\nreplace: lastLogon\nlastLogon: " +
+                                std::to_string(dc2copies::TicksDaysFromNow(59)) + "\n");
+        m_bJoined = true;
+        ASSERT_EQ(RunSambaCtl(("join-rodc '" + ldif + "'").c_str()), 0);
+    }
+    void TearDown() override
+    {
+        if (m_bJoined)
+        {
+            EXPECT_EQ(RunSambaCtl("remove-rodc"), 0);
+        }
+        AlertEngineTest::TearDown();
+    }
+
+    std::string m_strBranchUser;
+    bool m_bJoined = false;
+};
+
+TEST_F(AlertEngineWithReadOnlyController, ItsLogonIsTakenAndWhenItIsDownItIsNamedAndNothingIsActedOn)
+{
+    std::vector<wxString> names, hosts;
+    ASSERT_EQ(GetDomainControllers(Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), names, hosts),
+              S_OK);
+    std::map<std::string, std::string> byName;
+    for (size_t i = 0; i < names.size() && i < hosts.size(); ++i)
+        byName[names[i].utf8_string()] = hosts[i].Lower().utf8_string();
+    EXPECT_EQ(byName, (std::map<std::string, std::string>{{"DC1", PeerValue("TQB_DC1")},
+                                                          {"DC2", PeerValue("TQB_DC2")},
+                                                          {"RODC", PeerValue("TQB_RODC")}}));
+
+    // Asked: the logon made at the branch office alone keeps its account; one that never logged
+    // on anywhere is disabled.
+    const std::string idle = AddUser("i");
+    AlertRunRequest request = Request();
+    request.m_disable = {true, "5", true};
+    RunDaysAhead(60, request);
+    EXPECT_EQ(Attribute(Dn(m_strBranchUser), "userAccountControl"), "512");
+    EXPECT_EQ(Attribute(Dn(idle), "userAccountControl"), "514");
+    auto mails = TakeMails();
+    EXPECT_EQ(mails[kAlertSubject].body.find("DCs were unavailable"), std::string::npos) << mails[kAlertSubject].body;
+    const auto disabled = TableRows(mails[kDisableSubject].body);
+    ASSERT_EQ(disabled.size(), 1u) << mails[kDisableSubject].body;
+    EXPECT_EQ(disabled[0].at(0), idle);
+
+    // Down: it is named, and the account whose logon only it knows is left as it was.
+    ASSERT_EQ(RunSambaCtl("stop-rodc"), 0);
+    const std::string usn = Attribute(Dn(m_strBranchUser), "uSNChanged");
+    RunDaysAhead(61, request);
+    EXPECT_EQ(Attribute(Dn(m_strBranchUser), "uSNChanged"), usn);
+    EXPECT_EQ(Attribute(Dn(m_strBranchUser), "userAccountControl"), "512");
+    mails = TakeMails();
+    EXPECT_NE(mails[kAlertSubject].body.find(
+                  "<font color=red>* Report may be Inaccurate because some following DCs were unavailable : RODC</font>"),
+              std::string::npos)
+        << mails[kAlertSubject].body;
+    EXPECT_EQ(RowOf(TableRows(mails[kDisableSubject].body), m_strBranchUser).at(5),
+              "No action perform because some DCs are unavailable so inactivity time may be wrong.");
+    for (const auto& line : LogLines(DayLog("DisableAccountLog")))
+        EXPECT_EQ(std::find(line.begin(), line.end(), m_strBranchUser), line.end());
 }
 
 TEST_F(AlertEngineTest, EachActionTakesOnlyTheAccountTypeItsTemplateChooses)

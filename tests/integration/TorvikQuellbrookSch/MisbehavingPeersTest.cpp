@@ -621,12 +621,7 @@ TEST_F(MisbehavingPeersTest, AStopDuringTheChangesMakesNoneAfterIt)
     const std::string unit = "OU=TqbStop" + std::to_string(getpid()) + "," + DomainBaseDN();
     LdapAdmin admin(PeerValue("TQB_DC1"));
     ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-    struct RemovedAtEnd
-    {
-        LdapAdmin& admin;
-        std::string dn;
-        ~RemovedAtEnd() { admin.DeleteTree(dn); }
-    } removed{admin, unit};
+    const SubtreeRemovedAtEnd removed{admin, unit};
     std::vector<std::string> sams, dns;
     for (int i = 0; i < 4; ++i)
     {

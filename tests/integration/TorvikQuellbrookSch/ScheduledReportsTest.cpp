@@ -1,6 +1,7 @@
 // Scheduled account reports against the Samba domain and the test mail server: the rows of each
 // report for the fixture accounts, and a due schedule mailed with its files by the runner.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +16,8 @@
 #include "platform/text/Utf16.h"
 #include "support/DomainFixture.h"
 #include "support/FakeSchedulerSeams.h"
+#include "support/FaultingLdapProxy.h"
+#include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
 #include "support/MimeParts.h"
 #include "support/PeerEnv.h"
@@ -104,6 +107,14 @@ protected:
     {
         return {m_fakes.m_clock, m_dlg->m_strProgramFolder, m_dlg->m_listScheduleRuns, m_dlg->m_strScheduleRunLogPath,
                 m_notes};
+    }
+
+    /// Runs the due schedules at 09:05 on 15 June 2026; the mails the server then holds.
+    std::vector<SmtpStoredMessage> RunAtNineOhFive(const SmtpStore& store)
+    {
+        m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
+        m_runner.RunSchedules(Context());
+        return store.Messages();
     }
 
     /// The bytes of the one copy the domain's schedule mails left under Success.
@@ -230,10 +241,8 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     schedule.m_strScheduleName = "Broken daily";
     WriteSchedule(Prog("info/BROKEN"), schedule);
 
-    m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
-    m_runner.RunSchedules(Context());
 
-    const std::vector<SmtpStoredMessage> messages = store.Messages();
+    const std::vector<SmtpStoredMessage> messages = RunAtNineOhFive(store);
     ASSERT_EQ(messages.size(), 1u);
     const ReceivedMail received = ReadReceivedMail(messages[0].raw);
     EXPECT_EQ(received.subject, "Lab report");
@@ -287,6 +296,95 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     EXPECT_EQ(store.Messages().size(), 1u);
 }
 
+// A domain whose first account search a controller ends with sizeLimitExceeded after five
+// entries, and one whose DC2 ends its last-logon search with adminLimitExceeded on the second
+// page: the first one's report says the search failed and the error file names the schedule and
+// why; the other's says DC2 was unavailable. Both are still mailed.
+TEST_F(ScheduledReportsTest, ASearchEndedByALimitIsNamedInTheReportAndTheFailedOneInTheErrorFile)
+{
+    TQB_REQUIRE_PEER("TQB_SMTP_STORE");
+    TQB_REQUIRE_PEER("TQB_CA_CERT");
+    SmtpStore store = SmtpStore::FromPeerEnv();
+    store.Clear();
+    ProxiedControllers cutFirst({"sAMAccountName", 1, 5, 4}, {}, 0);
+    ProxiedControllers cutPass({}, {"lastLogon", 2, 1, 11}, 3);
+    ASSERT_TRUE(cutFirst.Made() && cutPass.Made()) << cutFirst.Errors() << cutPass.Errors();
+    const auto through = [](const ProxiedControllers& controllers) {
+        DomainAccount account = Administrator();
+        account.m_strServer = wxString::FromUTF8(controllers.dc1.Server().c_str());
+        return account;
+    };
+    MakeScheduleDomain(Prog("info/CUTFIRST"), "CUTFIRST", through(cutFirst), PlainPeerMail());
+    MakeScheduleDomain(Prog("info/CUTPASS"), "CUTPASS", through(cutPass), PlainPeerMail());
+    for (const char* domain : {"CUTFIRST", "CUTPASS"})
+    {
+        ScheduleSettings schedule = InactiveSchedule(wxString(domain) + " daily", {"Daily;-;09:00;01/01/2026;-"});
+        schedule.m_inactive = {true, "30", "USER/COMPUTER"};
+        WriteSchedule(Prog(std::string("info/") + domain), schedule);
+    }
+    m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
+    m_runner.RunSchedules(Context());
+
+    EXPECT_EQ(cutFirst.Cuts(), 1) << cutFirst.Errors();
+    EXPECT_EQ(cutPass.Cuts(), 1) << cutPass.Errors();
+    std::map<std::string, std::string> reports;
+    for (const SmtpStoredMessage& message : store.Messages())
+    {
+        const ReceivedMail received = ReadReceivedMail(message.raw);
+        ASSERT_EQ(received.attachments.size(), 1u) << received.subject;
+        reports[received.subject] = ReportText(received.attachments[0].bytes);
+    }
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports["CUTFIRST daily"].find("* The account search failed, so this report is incomplete : The size "
+                                             "limit for this request was exceeded.  -- Extended Error --- LDAP "
+                                             "Provider : cut by the test's proxy"),
+              std::string::npos)
+        << reports["CUTFIRST daily"];
+    EXPECT_NE(reports["CUTPASS daily"].find("* Report may be Inaccurate because some following DCs were unavailable : DC2"),
+              std::string::npos)
+        << reports["CUTPASS daily"];
+    EXPECT_EQ(ReadAllBytes(Prog("info/CUTFIRST/error.txt")),
+              "The account search of the schedule \"CUTFIRST daily\" failed, so its reports are incomplete: The size "
+              "limit for this request was exceeded.  -- Extended Error --- LDAP Provider : cut by the test's proxy\r\n");
+    EXPECT_FALSE(fs::exists(Prog("info/CUTPASS/error.txt")));
+}
+
+TEST_F(ScheduledReportsTest, AUnitRenamedSinceItWasChosenIsNamedOnceInTheErrorFileAndTheReportGoesWithoutIt)
+{
+    TQB_REQUIRE_PEER("TQB_SMTP_STORE");
+    SmtpStore store = SmtpStore::FromPeerEnv();
+    store.Clear();
+    const std::string unit = "OU=TqbSched" + std::to_string(getpid()) + ",DC=quellbrook,DC=test";
+    const std::string renamed = "OU=TqbSchedNew" + std::to_string(getpid()) + ",DC=quellbrook,DC=test";
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    admin.DeleteTree(unit);
+    admin.DeleteTree(renamed);
+    ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    ASSERT_TRUE(admin.Add("CN=TQBSCHED," + unit, {{"objectClass", {"computer"}}, {"sAMAccountName", {"TQBSCHED$"}},
+                                                  {"userAccountControl", {"4096"}}}))
+        << admin.LastError();
+    ASSERT_TRUE(admin.Rename(unit, "OU=TqbSchedNew" + std::to_string(getpid()))) << admin.LastError();
+
+    MakeScheduleDomain(Prog("info/QUELLBROOK"), "QUELLBROOK", Administrator(), PlainPeerMail());
+    ScheduleSettings schedule = InactiveSchedule("Lab weekly", {"Daily;-;09:00;01/01/2026;-"});
+    schedule.m_neverLoggedOn = {true, "", "USER/COMPUTER"};
+    schedule.m_inactive = {false, "", "USER/COMPUTER"};
+    schedule.m_strOUText = "[SELECTED]";
+    schedule.m_units = {{"Sched", wxString::FromUTF8(unit.c_str())}, {"Lab", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}};
+    WriteSchedule(Prog("info/QUELLBROOK"), schedule);
+
+    const std::vector<SmtpStoredMessage> messages = RunAtNineOhFive(store);
+    ASSERT_EQ(messages.size(), 1u);
+    const ReceivedMail received = ReadReceivedMail(messages[0].raw);
+    ASSERT_EQ(received.attachments.size(), 1u);
+    const std::string csv = ReportText(received.attachments[0].bytes);
+    EXPECT_NE(csv.find("LAB-PC04$\tcomputer"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("TQBSCHED"), std::string::npos) << csv;
+    EXPECT_EQ(ReadAllBytes(Prog("info/QUELLBROOK/error.txt")),
+              "The scheduled report \"Lab weekly\": Units that could not be found were skipped: " + unit + "\r\n");
+    EXPECT_TRUE(admin.DeleteTree(renamed)) << admin.LastError();
+}
+
 TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBlankAndTheMissingOnes)
 {
     TQB_REQUIRE_PEER("TQB_SMTP_STORE");
@@ -320,10 +418,8 @@ TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBla
     schedule.m_strOUText = "N/A";
     WriteSchedule(Prog("info/QUELLBROOK"), schedule);
 
-    m_fakes.m_clock.m_now = CDateTime(2026, 6, 15, 9, 5, 0);
-    m_runner.RunSchedules(Context());
 
-    const std::vector<SmtpStoredMessage> messages = store.Messages();
+    const std::vector<SmtpStoredMessage> messages = RunAtNineOhFive(store);
     ASSERT_EQ(messages.size(), 1u);
     const ReceivedMail received = ReadReceivedMail(messages[0].raw);
     EXPECT_EQ(received.subject, "Actions monthly");

@@ -391,6 +391,54 @@ TEST_F(AccountQuery, UnitQueryListsOnlyTheAccountsDirectlyUnderEachUnitInTheirOr
             << sam;
 }
 
+TEST_F(AccountQuery, UnitsThatAreNotThereAreNamedOnceAndAnEmptyUnitIsAPlainEmptyAnswer)
+{
+    TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
+    const std::string base = PeerValue("TQB_DOMAIN_BASE_DN");
+    const std::string empty = "OU=TqbEmpty" + std::to_string(getpid()) + "," + base;
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    admin.DeleteTree(empty);
+    ASSERT_TRUE(admin.Add(empty, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    const wxString gone = "OU=Gone," + Peer("TQB_DOMAIN_BASE_DN");
+    const wxString renamed = "OU=Renamed Away," + Peer("TQB_DOMAIN_BASE_DN");
+    const struct
+    {
+        const char* name;
+        std::vector<wxString> units;
+        size_t nAccounts;
+        std::vector<std::string> missing;
+        bool bNoUnitFound;
+    } cases[] = {
+        {"one gone among units that are there, given twice in other letter case",
+         {UnitDNs({"Sales/East"})[0], gone, wxString(gone).Upper()},
+         3,
+         {"OU=Gone,DC=quellbrook,DC=test"},
+         false},
+        {"every unit gone", {renamed, gone}, 0, {"OU=Renamed Away,DC=quellbrook,DC=test", "OU=Gone,DC=quellbrook,DC=test"}, true},
+        {"a unit that is there and empty", {wxString::FromUTF8(empty.c_str())}, 0, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AccountQueryContext context;
+        ASSERT_TRUE(CollectUnits(context, c.units)) << S(context.m_strError);
+        EXPECT_TRUE(m_unavailable.empty());
+        EXPECT_EQ(context.m_accounts.size(), c.nAccounts);
+        std::vector<std::string> missing;
+        for (const wxString& unit : context.m_missingUnits)
+            missing.push_back(S(unit));
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(FoundNoUnit(context), c.bNoUnitFound);
+    }
+    // The next query starts with nothing named.
+    AccountQueryContext context;
+    ASSERT_TRUE(CollectUnits(context, {gone}));
+    ASSERT_TRUE(CollectDomain(context));
+    EXPECT_TRUE(context.m_missingUnits.empty());
+    EXPECT_FALSE(FoundNoUnit(context));
+    EXPECT_TRUE(admin.DeleteTree(empty)) << admin.LastError();
+}
+
 TEST_F(AccountQuery, UnitGivenTwiceGivesTwoRecordsThatBothTakeTheLatestLogon)
 {
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");

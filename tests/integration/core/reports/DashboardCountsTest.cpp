@@ -4,6 +4,7 @@
 #include "ReportSearchFixture.h"
 
 #include "core/reports/DashboardCounts.h"
+#include "support/FaultingLdapProxy.h"
 
 using namespace DomainFixture;
 using reportsearch::Administrator;
@@ -57,6 +58,23 @@ TEST_F(DashboardCount, EachKindCountsUnderItsOwnUnitsAndOneKindLeavesTheOtherAlo
     result = CountDashboard(inputs, nullptr);
     EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
     EXPECT_EQ(result.m_computers, (InactiveCounts{1, 1, 1})); // LAB-PC04$
+    EXPECT_TRUE(result.m_missingUnits.empty());
+}
+
+TEST_F(DashboardCount, UnitsThatAreNotThereAreNamedOnceOverBothKinds)
+{
+    DashboardCountInputs inputs = Inputs();
+    inputs.m_userUnits.m_strText = "Sales/East;Gone";
+    inputs.m_userUnits.m_DNs = {"OU=Sales/East,DC=quellbrook,DC=test", "OU=Gone,DC=quellbrook,DC=test"};
+    inputs.m_computerUnits.m_strText = "Gone;Old";
+    inputs.m_computerUnits.m_DNs = {"OU=Gone,DC=quellbrook,DC=test", "OU=Old,DC=quellbrook,DC=test"};
+    const DashboardCountResult result = CountDashboard(inputs, nullptr);
+    ASSERT_TRUE(result.m_connection.m_bConnected);
+    EXPECT_EQ(result.m_users, (InactiveCounts{1, 1, 1}));
+    EXPECT_EQ(result.m_computers, (InactiveCounts{0, 0, 0}));
+    EXPECT_TRUE(result.m_unavailableDCs.empty());
+    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs, result.m_missingUnits),
+              "Units that could not be found were skipped: OU=Gone,DC=quellbrook,DC=test; OU=Old,DC=quellbrook,DC=test");
 }
 
 TEST_F(DashboardCount, ConnectionFailuresCountNothingAndSayWhyWithTheFilesDomainName)
@@ -91,6 +109,26 @@ TEST_F(DashboardCount, ConnectionFailuresCountNothingAndSayWhyWithTheFilesDomain
     EXPECT_EQ(result.m_users, (InactiveCounts{8, 6, 5}));
 }
 
+// A controller that ends the first account search with sizeLimitExceeded after five accounts:
+// the accounts read before are not counted as the domain's, and the warning says why.
+TEST_F(DashboardCount, AQueryEndedByALimitCountsNothingAndSaysWhy)
+{
+    TQB_REQUIRE_PEER("TQB_CA_CERT");
+    ProxiedControllers controllers({"sAMAccountName", 1, 5, 4}, {}, 0);
+    ASSERT_TRUE(controllers.Made()) << controllers.Errors();
+    DomainAccount proxied = Administrator();
+    proxied.m_strServer = wxString::FromUTF8(controllers.dc1.Server().c_str());
+    WriteConnection(proxied);
+    const DashboardCountResult result = CountDashboard(Inputs(DashboardKind::Users), nullptr);
+    EXPECT_EQ(controllers.Cuts(), 1) << controllers.Errors();
+    ASSERT_TRUE(result.m_connection.m_bConnected) << result.m_connection.m_strBindError;
+    EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
+    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs, result.m_missingUnits),
+              "Dashboard may be Inaccurate because some following DCs are Unavailable :The account search failed. "
+              "The size limit for this request was exceeded.  -- Extended Error --- LDAP Provider : cut by the "
+              "test's proxy");
+}
+
 TEST_F(DashboardCount, AStopBeforeTheCountCountsNothing)
 {
     std::atomic<bool> stop{true};
@@ -107,7 +145,7 @@ TEST_F(DashboardCountWithoutDc2, TheStoppedControllerIsNamedOnceAndTheCountsAreD
     const DashboardCountResult result = CountDashboard(Inputs(), nullptr);
     ASSERT_TRUE(result.m_connection.m_bConnected);
     EXPECT_EQ(result.m_unavailableDCs, std::vector<wxString>{kDc2Name});
-    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs),
+    EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs, result.m_missingUnits),
               "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2");
     // Without DC2's logons grace.green, idle.split and idle.day29 count as well, WS-ENG03$ too.
     EXPECT_EQ(result.m_users, (InactiveCounts{11, 7, 6}));

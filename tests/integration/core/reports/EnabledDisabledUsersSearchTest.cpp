@@ -74,6 +74,57 @@ TEST_F(ReportSearchTest, EnabledDisabledByUnitsAndTypeAndACancelInTheWalkKeepsTh
     EXPECT_EQ(nMade, 3);
 }
 
+TEST_F(ReportSearchTest, AUnitThatIsNotThereIsNamedInTheMessageAndTheWarningLineAndAnEmptyUnitIsNot)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<wxString> units;
+        int nAccountType;
+        size_t nRows;
+        AccountSearchResult::Message message;
+        std::string text;
+        std::string label;
+    } cases[] = {
+        {"a unit gone beside one that is there",
+         {"OU=Sales/East,DC=quellbrook,DC=test", "OU=Renamed,DC=quellbrook,DC=test"},
+         0,
+         3,
+         AccountSearchResult::Message::UnitsMissing,
+         "Units that could not be found were skipped: OU=Renamed,DC=quellbrook,DC=test",
+         "* Units that could not be found were skipped: OU=Renamed,DC=quellbrook,DC=test"},
+        {"every unit gone",
+         {"OU=Renamed,DC=quellbrook,DC=test", "OU=Gone,OU=Staff,DC=quellbrook,DC=test"},
+         0,
+         0,
+         AccountSearchResult::Message::NoAccount,
+         "No account found.\nUnits that could not be found were skipped: OU=Renamed,DC=quellbrook,DC=test; "
+         "OU=Gone,OU=Staff,DC=quellbrook,DC=test",
+         "* Units that could not be found were skipped: OU=Renamed,DC=quellbrook,DC=test; "
+         "OU=Gone,OU=Staff,DC=quellbrook,DC=test"},
+        {"a unit that is there with no account of the type", {"OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}, 1, 0,
+         AccountSearchResult::Message::NoAccount, "No account found.", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AccountSearchInputs inputs = WholeDomain(c.nAccountType);
+        inputs.m_strUnitText = "chosen";
+        inputs.m_unitDNs = c.units;
+        inputs.m_unitNames = c.units;
+        const AccountSearchResult result = SearchEnabledDisabledAccounts(inputs, AccountSearchHooks());
+        EXPECT_EQ(result.m_rows.size(), c.nRows);
+        EXPECT_EQ(result.m_message, c.message);
+        EXPECT_EQ(result.m_strMessage.utf8_string(), c.text);
+        EXPECT_TRUE(result.m_unavailableDCs.empty());
+        EXPECT_EQ(SearchWarningLabel(result.m_unavailableDCs, result.m_missingUnits).utf8_string(), c.label);
+    }
+    // Beside a controller that did not answer, both are in the line.
+    EXPECT_EQ(SearchWarningLabel({"DC2"}, {"OU=Renamed,DC=quellbrook,DC=test"}).utf8_string(),
+              "* Report may be Inaccurate because some following DCs were unavailable :DC2  "
+              "* Units that could not be found were skipped: OU=Renamed,DC=quellbrook,DC=test");
+}
+
 TEST_F(ReportSearchTest, EnabledDisabledBindFailureNamesTheDomainOfTheFile)
 {
     DomainAccount wrong = reportsearch::Administrator();

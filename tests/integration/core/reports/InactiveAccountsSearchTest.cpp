@@ -7,6 +7,7 @@
 
 #include "core/directory/AccountQuery.h"
 #include "core/reports/InactiveAccountsSearch.h"
+#include "support/FaultingLdapProxy.h"
 
 using namespace DomainFixture;
 using reportsearch::Administrator;
@@ -150,6 +151,27 @@ TEST_F(InactiveSearch, FailuresEndWithTheirOwnMessage)
     const std::string expected =
         "The account search failed.\nOU=Bad,,DC=quellbrook,DC=test: An invalid dn syntax has been specified.";
     EXPECT_EQ(result.m_strMessage.utf8_string().substr(0, expected.size()), expected) << result.m_strMessage;
+}
+
+// A controller that ends the unit's search with sizeLimitExceeded after its first account: the
+// report does not list the one account it read as the unit's, it says the search failed and why.
+TEST_F(InactiveSearch, ASearchEndedByALimitIsAFailureWithTheServersReasonNotAShortList)
+{
+    TQB_REQUIRE_PEER("TQB_CA_CERT");
+    ProxiedControllers controllers({"sAMAccountName", 1, 1, 4}, {}, 0);
+    ASSERT_TRUE(controllers.Made()) << controllers.Errors();
+    DomainAccount proxied = Administrator();
+    proxied.m_strServer = wxString::FromUTF8(controllers.dc1.Server().c_str());
+    WriteConnection(proxied);
+    InactiveSearchInputs inputs = SalesEastComputers();
+    inputs.m_nAccountType = 0;
+    const InactiveSearchResult result = Run(inputs);
+    EXPECT_EQ(controllers.Cuts(), 1) << controllers.Errors();
+    EXPECT_EQ(result.m_message, InactiveSearchResult::Message::SearchFailed);
+    EXPECT_EQ(result.m_strMessage, "The account search failed.\nOU=Sales/East,DC=quellbrook,DC=test: The size limit "
+                                   "for this request was exceeded.  -- Extended Error --- LDAP Provider : cut by the "
+                                   "test's proxy");
+    EXPECT_TRUE(m_rows.empty());
 }
 
 TEST_F(InactiveSearch, CancelBeforeTheListingEndsWithoutRowsOrMessage)

@@ -67,12 +67,18 @@ TEST(DashboardCounts, OnlyTheKindAskedForIsCountedWhateverItsLetterCase)
     EXPECT_EQ(CountInactiveAccounts(accounts, "computer", kNow), (InactiveCounts{1, 1, 1}));
 }
 
-TEST(DashboardCounts, WarningLineNamesTheControllersJoinedWithCommas)
+TEST(DashboardCounts, WarningLineNamesTheControllersJoinedWithCommasThenTheUnitsNotFound)
 {
-    EXPECT_EQ(DashboardWarningText({}), "");
-    EXPECT_EQ(DashboardWarningText({"DC2"}), "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2");
-    EXPECT_EQ(DashboardWarningText({"DC2", "DC3"}),
+    EXPECT_EQ(DashboardWarningText({}, {}), "");
+    EXPECT_EQ(DashboardWarningText({"DC2"}, {}),
+              "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2");
+    EXPECT_EQ(DashboardWarningText({"DC2", "DC3"}, {}),
               "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2,DC3");
+    EXPECT_EQ(DashboardWarningText({}, {"OU=Gone,DC=quellbrook,DC=test", "OU=Old,DC=quellbrook,DC=test"}),
+              "Units that could not be found were skipped: OU=Gone,DC=quellbrook,DC=test; OU=Old,DC=quellbrook,DC=test");
+    EXPECT_EQ(DashboardWarningText({"DC2"}, {"OU=Gone,DC=quellbrook,DC=test"}),
+              "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2  "
+              "Units that could not be found were skipped: OU=Gone,DC=quellbrook,DC=test");
 }
 
 namespace

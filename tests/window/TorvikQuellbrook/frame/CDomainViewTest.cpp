@@ -26,6 +26,7 @@
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"
+#include "support/OffWindowThread.h"
 #include "MainFrameFixture.h"
 
 namespace
@@ -58,7 +59,9 @@ protected:
     void RegisterSambaDomain()
     {
         const DomainSetupOutcome outcome =
-            AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            OffWindowThread([&] {
+                return AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            });
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         m_strNetBIOS = outcome.m_strDomain;
         m_strFolder = outcome.m_strFolder;
@@ -261,6 +264,12 @@ TEST_F(CDomainViewTest, WithTheStoredPasswordWrongATaskSaysSoAndShowsTheConfigur
     CDomainView* pView = View(0);
     ASSERT_NE(nullptr, pView);
     CDomainRightPage* pHost = pView->GetRightPage();
+    // The start's own binds run off the window thread: the tab's falls back to the dashboard
+    // without a word, the dashboard's says the password is wrong.
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.empty() && !pView->IsTestBinding(); }));
+    ASSERT_TRUE(PumpUntilSettled());
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("\"" + m_strNetBIOS + "\" Invalid credential !", m_boxes[0].m_strText);
     struct Case
     {
         int m_nCommand;

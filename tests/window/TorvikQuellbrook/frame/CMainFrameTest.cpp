@@ -235,6 +235,31 @@ TEST_F(MainFrameTest, FrameCannotBeMadeSmallerThanItsMinimum)
     EXPECT_GE(pFrame->GetSize().GetHeight(), 660);
 }
 
+// As the program shows it, maximised, the window fills the screen's work area: under a window
+// manager, which maximises it, and without one, where nothing else would.
+TEST_F(MainFrameTest, ShownMaximisedTheWindowFillsTheWorkAreaWithOrWithoutAWindowManager)
+{
+    auto* pFrame = Track(new CMainFrame());
+    pFrame->Maximize(true);
+    pFrame->Show(true);
+    const wxRect area = XWorkArea();
+    XFramedWindow shown;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            shown = FindXWindow(pFrame->GetTitle().utf8_string());
+            return shown.m_bFound && shown.Framed() == area;
+        },
+        20000))
+        << shown.Describe() << " on a work area of " << area.width << "x" << area.height << "+" << area.x << "+"
+        << area.y;
+    std::printf("maximised main window: %s on a work area of %dx%d, window manager %s\n", shown.Describe().c_str(),
+                area.width, area.height, WindowManagerRuns() ? "running" : "none");
+    if (!WindowManagerRuns())
+    {
+        EXPECT_EQ(area, pFrame->GetScreenRect());
+    }
+}
+
 TEST_F(MainFrameTest, BarsHoldTheirCommandsAndTheHomepageLink)
 {
     CMainFrame* pFrame = NewFrame();

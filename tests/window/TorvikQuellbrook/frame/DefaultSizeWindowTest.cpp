@@ -46,6 +46,7 @@
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/controls/WindowFrame.h"
+#include "support/OffWindowThread.h"
 #include "window/CutControls.h"
 #include "window/DrawnWindow.h"
 #include "window/GtkLog.h"
@@ -65,7 +66,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         const DomainSetupOutcome outcome =
-            AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            OffWindowThread([&] {
+                return AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            });
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         m_strFolder = outcome.m_strFolder;
         NewFrame();

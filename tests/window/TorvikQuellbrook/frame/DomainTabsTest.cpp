@@ -25,6 +25,7 @@
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"
+#include "support/OffWindowThread.h"
 #include "window/ModalDriver.h"
 #include "MainFrameFixture.h"
 
@@ -107,7 +108,9 @@ TEST_F(DomainTabsTest, WithNoDomainThePageFillsTheViewAndAddingByDnsNameGivesThe
     EXPECT_EQ(m_strPassword, UnscrambleText(file.line(2)));
     EXPECT_FALSE(file.line(3).empty());
     wxString strError;
-    EXPECT_TRUE(TestDomainBind({file.line(3), file.line(1), UnscrambleText(file.line(2))}, strError)) << strError;
+    EXPECT_TRUE(OffWindowThread([&] {
+        return TestDomainBind({file.line(3), file.line(1), UnscrambleText(file.line(2))}, strError);
+    })) << strError;
     EXPECT_TRUE(fs::exists(Info(m_strNetBIOS.ToStdString() + "/ActionSetting/Do not perform any Action")));
     Screenshot("domain-tab.png");
 }
@@ -379,7 +382,9 @@ TEST_F(DomainTabsTest, AddDomainFromTheMenuAddsTheActiveTabAndRefusesTheSameDoma
     EXPECT_EQ(m_strUser, file.line(1));
     EXPECT_EQ(m_strPassword, UnscrambleText(file.line(2)));
     wxString strError;
-    EXPECT_TRUE(TestDomainBind({file.line(3), file.line(1), UnscrambleText(file.line(2))}, strError)) << strError;
+    EXPECT_TRUE(OffWindowThread([&] {
+        return TestDomainBind({file.line(3), file.line(1), UnscrambleText(file.line(2))}, strError);
+    })) << strError;
     EXPECT_TRUE(fs::exists(Info(m_strNetBIOS.ToStdString() + "/TemplateSetting/Default Email Template1")));
 
     // The same domain again, in the other form of the user name: refused, nothing added.

@@ -22,6 +22,7 @@
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/controls/CLabel.h"
 #include "platform/files/SettingsFile.h"
+#include "support/OffWindowThread.h"
 #include "support/DomainFixture.h"
 #include "support/ActionLogLines.h"
 #include "support/ScopedMachineKey.h"
@@ -178,6 +179,8 @@ TEST_F(CDomainDashboardTest, AWrongPasswordSaysSoAndBothPanelsHaveNoData)
 {
     WriteConnection("not the password");
     m_pPage->SetDomain("QUELLBROOK");
+    // The bind is asked off the window thread; its answer comes back to it.
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.empty() && !Report()->IsCheckingConnection(); }));
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "\"QUELLBROOK\" Invalid credential !");
     EXPECT_EQ(m_boxes[0].m_strCaption, "Torvik Quellbrook");
@@ -195,6 +198,7 @@ TEST_F(CDomainDashboardTest, AWrongPasswordSaysSoAndBothPanelsHaveNoData)
     // A panel's Refresh tries again, fails alike and schedules nothing.
     m_boxes.clear();
     ClickRefresh(*Computers());
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.empty() && !Report()->IsCheckingConnection(); }));
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "\"QUELLBROOK\" Invalid credential !");
     EXPECT_TRUE(Computers()->IsNoDataShown());
@@ -205,6 +209,7 @@ TEST_F(CDomainDashboardTest, AWrongPasswordSaysSoAndBothPanelsHaveNoData)
     WriteConnection(Peer("TQB_ADMIN_PASSWORD"));
     m_boxes.clear();
     m_pPage->SetDomain("QUELLBROOK");
+    ASSERT_TRUE(PumpUntil([&] { return !Report()->IsCheckingConnection(); }));
     EXPECT_TRUE(m_boxes.empty());
     WriteConnection("not the password");
     ASSERT_TRUE(PumpUntil([&] { return !m_boxes.empty() && CountsShown(); }, 60000));
@@ -241,7 +246,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         const DomainSetupOutcome outcome =
-            AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            OffWindowThread([&] {
+                return AddDomain(PeerValue("TQB_DOMAIN_DNS"), m_strUser, m_strPassword, AddDomainForm::Page);
+            });
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         // Listed before the Samba domain, so that its tab comes second and is not activated first.
         std::filesystem::create_directories(m_temp.Path("prog/info/AAA/AdsSetting"));

@@ -80,6 +80,53 @@ TEST_F(CNeverLoggedOnWithoutDc2, TheBoxTheLabelAndTheSavedFileNameTheStoppedCont
               std::string::npos);
 }
 
+TEST_F(CNeverLoggedOnUsersReportTest, AUnitThatIsNotThereIsNamedInTheBoxAndTheLabelAndAnEmptyAnswerStaysPlain)
+{
+    const struct
+    {
+        const char* name;
+        int nAccountType; ///< 0 users and computers, 1 users only
+        std::vector<wxString> names, dns;
+        std::vector<std::string> boxes;
+        wxString label;
+    } cases[] = {
+        {"a unit gone beside one that is there",
+         0,
+         {"Lab", "Gone"},
+         {"OU=Lab,OU=Workstations,DC=quellbrook,DC=test", "OU=Gone,DC=quellbrook,DC=test"},
+         {"Units that could not be found were skipped: OU=Gone,DC=quellbrook,DC=test"},
+         "* Units that could not be found were skipped: OU=Gone,DC=quellbrook,DC=test"},
+        {"only a unit that is gone",
+         0,
+         {"Gone"},
+         {"OU=Gone,DC=quellbrook,DC=test"},
+         {"No account found.\nUnits that could not be found were skipped: OU=Gone,DC=quellbrook,DC=test"},
+         "* Units that could not be found were skipped: OU=Gone,DC=quellbrook,DC=test"},
+        // Lab holds a computer that never logged on, and no user.
+        {"a unit that is there without such an account",
+         1,
+         {"Lab"},
+         {"OU=Lab,OU=Workstations,DC=quellbrook,DC=test"},
+         {"No account found."},
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Choice(IDC_REPORT_ACCOUNT_TYPE)->SetSelection(c.nAccountType);
+        m_pPage->m_pickedNames = c.names;
+        m_pPage->m_pickedDNs = c.dns;
+        Click(IDC_REPORT_SELECT_OUS);
+        m_boxes.clear();
+        Click(IDC_NEVER_LOGGED_ON_GENERATE);
+        std::vector<std::string> boxes;
+        for (const auto& box : m_boxes)
+            boxes.push_back(box.m_strText.utf8_string());
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(Label(IDC_REPORT_WARNING), c.label);
+    }
+}
+
 TEST_F(CRealLastLogonReportTest, CustomDaysAbove99999AreRefusedAndTheCustomPeriodComesBack)
 {
     GenerateCustom("100000");

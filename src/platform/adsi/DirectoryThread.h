@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+
+// What the directory layer knows of the thread that calls it: whether it may wait on a server at
+// all, and what else ends its waits there.
+
+/// From now on, a directory call on the calling thread (a connection opened, an answer waited
+/// for, a controller looked up) prints what was called on standard error and aborts the program.
+/// A window that waits on a directory freezes until the server answers, which a silent server
+/// never does; this finds such a wait where it is made. The main program does it on its window
+/// thread when NO_DIRECTORY_ON_WINDOW_THREAD_VARIABLE is set, as its tests do.
+void ForbidDirectoryCallsOnThisThread();
+
+/// Said by the directory layer before it talks to a server: aborts on the forbidden thread.
+void CheckDirectoryCallAllowed(const char* szCall);
+
+/// The environment variable that asks the main program for the check.
+constexpr const char* NO_DIRECTORY_ON_WINDOW_THREAD_VARIABLE = "TORVIKQB_NO_DIRECTORY_ON_WINDOW_THREAD";
+
+/// While it lives, every wait for a directory server on the thread that made it also ends when
+/// stopRequested says so (E_ABORT), whatever connection it waits on: for work that a person may
+/// cancel, run on a thread of its own through calls that take no stop check. Made and ended on
+/// that thread; scopes nest.
+class DirectoryStopScope
+{
+public:
+    explicit DirectoryStopScope(std::function<bool()> stopRequested);
+    ~DirectoryStopScope();
+    DirectoryStopScope(const DirectoryStopScope&) = delete;
+    DirectoryStopScope& operator=(const DirectoryStopScope&) = delete;
+
+private:
+    std::function<bool()> m_previous;
+};
+
+/// Whether a DirectoryStopScope of the calling thread asks for the stop.
+[[nodiscard]] bool DirectoryStopRequestedOnThisThread();
