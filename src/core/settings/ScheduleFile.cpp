@@ -166,28 +166,19 @@ bool IsValidScheduleName(const wxString& strName)
     return strName.find_first_of("\\/:*?\"<>|.`") == wxString::npos;
 }
 
-bool WriteScheduleFile(const wxString& strDomainFolder, const ScheduleSettings& schedule, wxString& strError)
+FileResult WriteScheduleFile(const wxString& strDomainFolder, const ScheduleSettings& schedule)
 {
     if (!IsValidScheduleName(schedule.m_strScheduleName))
-    {
-        strError = BAD_NAME_TEXT;
-        return false;
-    }
+        return FileResult::Failure(BAD_NAME_TEXT);
     const ScheduleFileLines file = ScheduleLines(schedule);
     for (const wxString& strLine : file.m_lines)
         if (HasLineBreak(strLine))
-        {
-            strError = LINE_BREAK_TEXT;
-            return false;
-        }
+            return FileResult::Failure(LINE_BREAK_TEXT);
     const wxString strPath = ScheduleFilePath(strDomainFolder, schedule.m_strScheduleName);
     const FileResult result = WriteSettingsFile(strPath, file.m_lines, file.m_bLastLineFeed, kFileMode);
     if (!result)
-    {
-        strError = SCHEDULE_FILE_ERROR_TEXT + "\n" + result.m_strError;
-        return false;
-    }
-    return true;
+        return FileResult::Failure(SCHEDULE_FILE_ERROR_TEXT + "\n" + result.m_strError);
+    return FileResult::Success();
 }
 
 bool ParseScheduleText(const wxString& strText, ScheduleSettings& schedule)
