@@ -16,7 +16,7 @@
 //       TQBK Backup/           the scheduler's run logs
 //       TQBKjournal/           its journals
 //       TQBKmaildata/          the mail data files and the reset lists
-//       serviceErrorLog.txt    why the service was refused
+//       serviceErrorLog.txt    why the service could not be installed or started
 //   AlertLogData/  ScheduleLogData/    copies of the mails the scheduler sent
 //   ZMRKReports/               the scheduled reports' files
 
