@@ -159,7 +159,7 @@ private:
 
     // The day's state (AlertRunDay.cpp).
     /// The run's day: the one its file holds when that day is open, else a new one.
-    void OpenDay();
+    void OpenDay(const CDateTime& runDay);
     /// Where each action's own lines begin in its day file; an entry for those lines to be mailed.
     void MarkOwnLines();
     /// The lines of earlier passes that no mail listed, for the action's mail.

@@ -8,9 +8,8 @@ const ActionLogKind kKinds[] = {ActionLogKind::SetRandomPassword, ActionLogKind:
                                 ActionLogKind::Delete};
 }
 
-void AlertRun::OpenDay()
+void AlertRun::OpenDay(const CDateTime& runDay)
 {
-    const CDateTime runDay = m_request.m_runDay.IsValid() ? m_request.m_runDay.DateOnly() : m_clock.Now().DateOnly();
     m_strDayPath = AlertDayFilePath(m_request.m_strProgramFolder, m_folder.m_strName);
     wxString strDamage;
     m_day = m_days.Load(m_strDayPath, &strDamage);

@@ -59,7 +59,9 @@ void AlertRun::Run()
         m_result.m_bCut = true;
         return;
     }
-    OpenDay();
+    // The scheduler names the day, so that a stop in the query leaves it open too.
+    if (m_request.m_runDay.IsValid())
+        OpenDay(m_request.m_runDay.DateOnly());
     MakeCopyFolder();
     m_strUnitText = UnitText();
     // Stopped before the alert went: nothing was done, and the next start sends it.
@@ -75,6 +77,8 @@ void AlertRun::Run()
     m_start = m_clock.Now();
     m_strGenerated = FormatReportTime(m_start);
     m_pLog = std::make_unique<ActionLogWriter>(m_folder.m_strPath, m_start);
+    if (!m_request.m_runDay.IsValid())
+        OpenDay(m_start.DateOnly());
 
     std::vector<wxString> notes;
     const std::vector<ActionOrder> orders = ReadOrders(notes);
