@@ -212,8 +212,8 @@ AlertDayState CAlertDays::Load(const wxString& strPath, wxString* pDamage)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        const auto found = m_days.find(strPath);
-        if (found != m_days.end())
+        const auto found = m_unwritten.find(strPath);
+        if (found != m_unwritten.end())
             return found->second;
     }
     AlertDayState state;
@@ -224,9 +224,11 @@ AlertDayState CAlertDays::Load(const wxString& strPath, wxString* pDamage)
 
 FileResult CAlertDays::Store(const wxString& strPath, const AlertDayState& state)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_days[strPath] = state;
-    }
-    return WriteAlertDayFile(strPath, state);
+    FileResult written = WriteAlertDayFile(strPath, state);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (written)
+        m_unwritten.erase(strPath);
+    else
+        m_unwritten[strPath] = state;
+    return written;
 }

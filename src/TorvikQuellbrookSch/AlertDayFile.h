@@ -62,18 +62,18 @@ long DayFileRecordCount(const wxString& strDayFilePath);
 /// The records of a day file from nFirst up to nEnd (-1: to its end).
 std::vector<ActionLogRecord> DayFileRecords(const wxString& strDayFilePath, long nFirst, long nEnd = -1);
 
-/// Every domain's day, kept in memory as well as in its file, so that a running scheduler whose file
-/// cannot be written (a full disk) still knows what went out. Safe for every thread.
+/// Every domain's day as its file holds it, and in memory while its file cannot be written (a full
+/// disk), so that a running scheduler still knows what went out. Safe for every thread.
 class CAlertDays
 {
 public:
-    /// The domain's day: as last stored by this object, else as its file holds it. A damaged file
-    /// reads as no day begun, with its reason in *pDamage.
+    /// The domain's day: as last stored by this object when that could not be written, else as its
+    /// file holds it. A damaged file reads as no day begun, with its reason in *pDamage.
     AlertDayState Load(const wxString& strPath, wxString* pDamage);
     /// Stores the day; false with the reason when the file could not be written (memory holds it).
     FileResult Store(const wxString& strPath, const AlertDayState& state);
 
 private:
     std::mutex m_lock;
-    std::map<wxString, AlertDayState> m_days; ///< by file path
+    std::map<wxString, AlertDayState> m_unwritten; ///< by file path
 };

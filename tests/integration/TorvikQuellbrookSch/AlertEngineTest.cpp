@@ -423,6 +423,22 @@ protected:
     void ExpectEachChangeReadBack(const std::string& tag, const std::function<void(int)>& arm,
                                   const std::function<int()>& kept);
 
+    /// Runs the request in a child process on an engine of its own; status is the child's, which
+    /// exits 0 when its day was left open by a cut, 1 when it was marked done, 2 otherwise.
+    void RunForked(const AlertRunRequest& request, int& status)
+    {
+        ASSERT_TRUE(WaitUntilSingleThreaded()) << RunningThreads() << " threads run: a forked pass could not mail";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            CAlertActionEngine engine(m_fakes.m_clock);
+            const AlertRunResult result = engine.RunAlertAndActions(request);
+            ::_exit(result.m_bDayDone ? 1 : result.m_bCut ? 0 : 2);
+        }
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+
     std::string ErrorFile() const
     {
         return fs::exists(Domain("error.txt")) ? ReadAllBytes(Domain("error.txt")) : std::string();
@@ -1854,17 +1870,8 @@ TEST_F(AlertEngineTest, ASchedulerKilledBetweenAChangeAndItsLineLogsThatChangeOn
 
     KillingObserver killer(2);
     request.m_pObserver = &killer;
-    ASSERT_TRUE(WaitUntilSingleThreaded()) << RunningThreads() << " threads run: a forked pass could not mail";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        CAlertActionEngine engine(m_fakes.m_clock);
-        (void)engine.RunAlertAndActions(request);
-        ::_exit(0);
-    }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(RunForked(request, status));
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the pass was not killed: " << status;
     std::vector<std::string> changed;
     for (const std::string& sam : sams)
@@ -1887,6 +1894,98 @@ TEST_F(AlertEngineTest, ASchedulerKilledBetweenAChangeAndItsLineLogsThatChangeOn
     (void)m_engine.RunAlertAndActions(request);
     EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 3u);
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
+}
+
+/// Stops the pass after the directory answered the nth change: the program's stop request, as
+/// SIGTERM gives it, or SIGKILL.
+class CuttingObserver : public IChangeObserver
+{
+public:
+    CuttingObserver(int nChange, bool bKill) : m_nChange(nChange), m_bKill(bKill) {}
+    void BeforeChange(const wxString&) override {}
+    void AfterAnswer(const wxString&) override
+    {
+        if (++m_nAnswered != m_nChange)
+            return;
+        if (m_bKill)
+            ::raise(SIGKILL);
+        RequestProgramStop();
+    }
+
+private:
+    int m_nChange;
+    bool m_bKill;
+    int m_nAnswered = 0;
+};
+
+/// How many times each account is a row of the mails' tables.
+std::map<std::string, int> RowCounts(const std::vector<std::string>& bodies)
+{
+    std::map<std::string, int> counts;
+    for (const std::string& body : bodies)
+        for (const auto& row : TableRows(body))
+            if (!row.empty())
+                ++counts[row[0]];
+    return counts;
+}
+
+TEST_F(AlertEngineTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextRunFinishesItWithEachChangeInOneMail)
+{
+    const std::regex earlier("Successfully Disable \\(\\d\\d/\\d\\d/\\d{4},\\d\\d:\\d\\d:\\d\\d, by a pass that "
+                             "stopped before its mail\\)");
+    for (const bool bKill : {false, true})
+    {
+        SCOPED_TRACE(bKill ? "killed" : "stopped");
+        std::set<std::string> sams;
+        AlertRunRequest request = DisableOfThree(bKill ? "ck" : "cs", sams);
+        CuttingObserver cutter(2, bKill);
+        request.m_pObserver = &cutter;
+        int status = 0;
+        ASSERT_NO_FATAL_FAILURE(RunForked(request, status));
+        if (bKill)
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        else
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped pass marked its day: " << status;
+        size_t nChanged = 0;
+        for (const std::string& sam : sams)
+            nChanged += Attribute(Dn(sam), "userAccountControl") == "514" ? 1 : 0;
+        ASSERT_EQ(nChanged, 2u);
+        auto mails = TakeMails();
+        ASSERT_EQ(mails.count(kAlertSubject), 1u);
+        EXPECT_EQ(mails.count(kDisableSubject), 0u) << "the cut pass mailed its changes";
+
+        request.m_pObserver = nullptr;
+        const AlertRunResult finished = m_engine.RunAlertAndActions(request);
+        EXPECT_TRUE(finished.m_bDayDone);
+        for (const std::string& sam : sams)
+            EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
+        EXPECT_EQ(LoggedAccounts(LogLines(DayLog("DisableAccountLog"))),
+                  std::multiset<std::string>(sams.begin(), sams.end()));
+        mails = TakeMails();
+        EXPECT_EQ(mails.count(kAlertSubject), 0u) << "the alert mail went twice";
+        ASSERT_EQ(mails.count(kDisableSubject), 1u);
+        const std::string& body = mails.at(kDisableSubject).body;
+        EXPECT_NE(body.find("<b>Total No. of Accounts : </b>3<br>"), std::string::npos) << body;
+        EXPECT_EQ(RowCounts({body}), (std::map<std::string, int>{{*sams.begin(), 1},
+                                                                  {*std::next(sams.begin()), 1},
+                                                                  {*sams.rbegin(), 1}}));
+        int nEarlier = 0;
+        for (const auto& row : TableRows(body))
+        {
+            if (std::regex_match(row.at(5), earlier))
+                ++nEarlier;
+            else
+                EXPECT_EQ(row.at(5), "Successfully Disable") << row.at(0);
+        }
+        EXPECT_EQ(nEarlier, 2) << body;
+
+        // The day is done: a run after it lists none of them again.
+        (void)m_engine.RunAlertAndActions(request);
+        mails = TakeMails();
+        EXPECT_EQ(mails.count(kDisableSubject), 0u);
+        fs::remove(Domain("error.txt"));
+        fs::remove_all(Domain("LogData"));
+    }
 }
 
 /// The program folder on a file system of its own, small enough to fill, for the life of the object.
@@ -1975,9 +2074,23 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
     FillingObserver filler(small);
     request.m_pObserver = &filler;
     CapturedStandardError standardError(m_root.Path("stderr.txt"));
-    (void)m_engine.RunAlertAndActions(request);
+    const AlertRunResult cut = m_engine.RunAlertAndActions(request);
     const std::string noted = standardError.Text();
     ASSERT_FALSE(filler.m_strFirst.empty()) << "no change was made";
+    EXPECT_FALSE(cut.m_bDayDone) << "the day a full disk cut short was marked";
+    // Read from the server: the copies the full disk cut short are not what was sent.
+    std::vector<std::string> disableMails;
+    int nAlertMails = 0;
+    for (const SmtpStoredMessage& message : m_store.Messages())
+    {
+        const ReceivedMail mail = ReadReceivedMail(message.raw);
+        nAlertMails += mail.subject == kAlertSubject ? 1 : 0;
+        if (mail.subject == kDisableSubject)
+            disableMails.push_back(mail.body);
+    }
+    m_store.Clear();
+    fs::remove_all(m_root.Path("prog/AlertLogData"));
+    EXPECT_EQ(nAlertMails, 1);
     EXPECT_EQ(Attribute(Dn(filler.m_strFirst), "userAccountControl"), "514");
     EXPECT_EQ(ReadAllBytes(dayLog).size(), 8190u) << "what the full disk cut short is still there";
     EXPECT_NE(noted.find("The change to the account \"" + filler.m_strFirst + "\" was made but could not be logged ("),
@@ -1988,9 +2101,18 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
     // Space back: the change the full disk left unlogged is logged, and the pass does the rest.
     small.Free();
     request.m_pObserver = nullptr;
-    (void)m_engine.RunAlertAndActions(request);
+    EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
     for (const std::string& sam : sams)
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
+    // One alert mail for the day, and every change in one disable mail.
+    const auto mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 0u) << "the alert mail went twice";
+    if (mails.count(kDisableSubject))
+        disableMails.push_back(mails.at(kDisableSubject).body);
+    std::map<std::string, int> once;
+    for (const std::string& sam : sams)
+        once[sam] = 1;
+    EXPECT_EQ(RowCounts(disableMails), once);
     std::multiset<std::string> expected(sams.begin(), sams.end());
     expected.insert("earlier");
     EXPECT_EQ(LoggedAccounts(LogLines(dayLog)), expected);
