@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "core/settings/EmailSettingsFile.h"
 #include "core/settings/ScheduleFile.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/files/ProgramFolder.h"
 #include "integration/core/reports/ReceivedMail.h"
 #include "support/ChildProcess.h"
@@ -272,6 +274,27 @@ EmailSettings TestMailServer()
     return mail;
 }
 
+/// An alert due since midnight over one unit at 30 days, with its mail template and the action
+/// template named.
+void WriteUnitAlert(const std::string& folder, const std::string& mailTemplate, const std::string& actionTemplate,
+                    const std::string& unitName, const std::string& unitDn)
+{
+    for (const char* sub : {"/AlertSetting", "/TemplateSetting"})
+        fs::create_directories(folder + sub);
+    WriteAllBytes(folder + "/TemplateSetting/" + mailTemplate,
+                  LeBytes(mailTemplate + "\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+    AlertSettings alert;
+    alert.m_strEmailTemplate = W(mailTemplate);
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = W(actionTemplate);
+    alert.m_strSelection = "[SELECTED]";
+    alert.m_units = {{W(unitName), W(unitDn)}};
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+}
+
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -299,20 +322,8 @@ TEST_F(SchedulerProgramTest, TenSilentControllersHoldUpNeitherTheRealAlertNorThe
     const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
                                 W(PeerValue("TQB_ADMIN_PASSWORD"))};
     MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
-    for (const char* sub : {"AlertSetting", "TemplateSetting"})
-        fs::create_directories(Domain("/") + sub);
-    WriteAllBytes(Domain("/TemplateSetting/Silent Template"),
-                  LeBytes("Silent Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
-    AlertSettings alert;
-    alert.m_strEmailTemplate = "Silent Template";
-    alert.m_strHour = "00";
-    alert.m_strMinute = "00";
-    alert.m_strInactiveDays = "30";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strActionTemplate = "Do Not Perform any Action";
-    alert.m_strSelection = "[SELECTED]";
-    alert.m_units = {{"Silent", W(m_unit)}};
-    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+    ASSERT_NO_FATAL_FAILURE(
+        WriteUnitAlert(Domain(""), "Silent Template", "Do Not Perform any Action", "Silent", m_unit));
     ScheduleSettings schedule = InactiveSchedule("Beside the silent", {"Daily;-;00:00;01/01/2024;-"});
     schedule.m_strOUText = "[SELECTED]";
     schedule.m_units = {{"Silent", W(m_unit)}};
@@ -732,4 +743,157 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAt2359WhosePassesComeAfterMid
     EXPECT_NE(ReadAllBytes(quiet).find(" did not run that day and cannot run after it: "), std::string::npos);
     EXPECT_EQ(m_store.Messages().size(), 2u);
     EXPECT_FALSE(fs::exists(Domain("/error.txt"))) << ReadAllBytes(Domain("/error.txt"));
+}
+
+namespace
+{
+/// The lines of a text, without their line feeds; a last line without one counts too.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t nStart = 0;
+    while (nStart < text.size())
+    {
+        const size_t nEnd = std::min(text.find('\n', nStart), text.size());
+        lines.push_back(text.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    return lines;
+}
+
+/// How many records a journal holds, closed or not.
+size_t JournalRecords(const std::string& path)
+{
+    size_t nRecords = 0;
+    for (const std::string& line : SplitLines(fs::exists(path) ? ReadAllBytes(path) : std::string()))
+        nRecords += line.rfind("A\t", 0) == 0 ? 1 : 0;
+    return nRecords;
+}
+
+/// The accounts of a day file's lines, each as often as it has a line.
+std::multiset<std::string> DayFileAccounts(const std::string& path)
+{
+    std::multiset<std::string> accounts;
+    if (!fs::exists(path))
+        return accounts;
+    const std::string bytes = ReadAllBytes(path);
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    for (const std::string& line : SplitLines(text))
+        accounts.insert(line.substr(0, line.find("<<;Torvik;>>")));
+    return accounts;
+}
+
+/// The mails the server holds titled so, bodies in the order they came.
+std::vector<std::string> BodiesTitled(const SmtpStore& store, const std::string& subject)
+{
+    std::vector<std::string> bodies;
+    for (const ReceivedMail& mail : MailsTitled(store, subject))
+        bodies.push_back(mail.body);
+    return bodies;
+}
+
+/// How many times each account is a cell "<TD>name</TD>" opening a row of the bodies.
+std::map<std::string, int> RowsByAccount(const std::vector<std::string>& bodies)
+{
+    std::map<std::string, int> rows;
+    const std::regex first("<TR><TD>([^<]*)</TD>");
+    for (const std::string& body : bodies)
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), first); it != std::sregex_iterator(); ++it)
+            ++rows[(*it)[1]];
+    return rows;
+}
+}
+
+// A real scheduler disabling a few hundred stale users, stopped as systemd stops it (SIGTERM) or
+// killed (SIGKILL) once its journal holds a chosen number of changes: its day is not marked, and
+// the next start finishes the day. Every user is disabled with one line, each is in one disable
+// mail, and the day has one alert mail.
+TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextStartFinishesItOnce)
+{
+    constexpr int kUsers = 300;
+    constexpr size_t kCutAtRecord = 40;
+    const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+    const std::string disableSubject = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
+    SetProgramFolder(W(Prog("")));
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbCutDay", "tqbc" + std::to_string(getpid())));
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    for (const int nSignal : {SIGTERM, SIGKILL})
+    {
+        SCOPED_TRACE(nSignal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        const std::string tag = nSignal == SIGTERM ? "t" : "k";
+        const std::string unit = "OU=Cut" + tag + "," + m_unit;
+        ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        std::vector<std::string> sams;
+        for (int i = 0; i < kUsers; ++i)
+            sams.push_back("tqbc" + tag + std::to_string(getpid()) + "u" + std::to_string(i));
+        std::string strError;
+        ASSERT_TRUE(AddUsersUnusedSince2020(admin, unit, sams, strError)) << strError;
+
+        // A clean program folder with the alert due since midnight: disable users at 30 days, mailed.
+        fs::remove_all(Prog("info"));
+        fs::remove_all(Prog("TempData"));
+        m_store.Clear();
+        MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
+        fs::create_directories(Domain("/ActionSetting"));
+        WriteAllBytes(Domain("/ActionSetting/Disable Old"),
+                      LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
+        ASSERT_NO_FATAL_FAILURE(WriteUnitAlert(Domain(""), "Cut Template", "Disable Old", "Cut", unit));
+
+        const std::string journal = Prog("TempData/TQBKjournal/QUELLBROOK");
+        const std::string runLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
+        const auto dayMarked = [&] { return ReadAllBytes(runLog).find(LeBytes("\nQUELLBROOK\n")) != std::string::npos; };
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                             m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        ASSERT_TRUE(WaitUntil([&] { return JournalRecords(journal) >= kCutAtRecord; }, std::chrono::seconds(120)))
+            << ReadAllBytes(m_root.Path("scheduler.err"));
+        kill(m_pid, nSignal);
+        WaitForExit(m_pid);
+        m_pid = -1;
+
+        const CDateTime today = CDateTime::Now();
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", today.GetMonth(), today.GetDay(), today.GetYear());
+        const std::string dayFile = Domain("/LogData/DisableAccountLog/") + name;
+        const size_t nLoggedAtCut = DayFileAccounts(dayFile).size();
+        ASSERT_LT(nLoggedAtCut, static_cast<size_t>(kUsers)) << "the pass ended before the signal";
+        EXPECT_GE(nLoggedAtCut + 1, kCutAtRecord);
+        EXPECT_FALSE(dayMarked()) << "the day a cut pass left was marked";
+        EXPECT_EQ(BodiesTitled(m_store, alertSubject).size(), 1u);
+        EXPECT_EQ(BodiesTitled(m_store, disableSubject).size(), 0u) << "the cut pass mailed part of its changes";
+
+        // Started again: the day is finished once.
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                             m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        const auto restarted = Clock::now();
+        ASSERT_TRUE(WaitUntil(dayMarked, std::chrono::seconds(200))) << ReadAllBytes(m_root.Path("scheduler.err"));
+        std::cout << (nSignal == SIGTERM ? "SIGTERM" : "SIGKILL") << " at journal record " << kCutAtRecord << ": "
+                  << nLoggedAtCut << " of " << kUsers << " logged at the cut; the next start marked the day after "
+                  << SecondsSince(restarted) << " s" << std::endl;
+        int nDisabled = 0;
+        for (const std::string& sam : sams)
+            nDisabled += admin.Read("CN=" + sam + "," + unit, "userAccountControl") == std::vector<std::string>{"546"};
+        EXPECT_EQ(nDisabled, kUsers);
+        const std::multiset<std::string> logged = DayFileAccounts(dayFile);
+        std::map<std::string, int> once;
+        for (const std::string& sam : sams)
+            once[sam] = 1;
+        std::map<std::string, int> lines;
+        for (const std::string& sam : logged)
+            ++lines[sam];
+        EXPECT_EQ(lines, once) << "not every account has one line";
+        EXPECT_EQ(ReadAllBytes(journal), "");
+        EXPECT_EQ(BodiesTitled(m_store, alertSubject).size(), 1u) << "the alert mail went twice";
+        const std::vector<std::string> disableMails = BodiesTitled(m_store, disableSubject);
+        EXPECT_EQ(disableMails.size(), 1u);
+        EXPECT_EQ(RowsByAccount(disableMails), once) << "not every change is in one disable mail";
+        kill(m_pid, SIGTERM);
+        WaitForExit(m_pid);
+        m_pid = -1;
+    }
 }
