@@ -64,7 +64,8 @@ struct AlertRunRequest
 struct AlertRunResult
 {
     /// The day's alert and actions went out, or why they could not is in the domain's error file:
-    /// only then is the day run. Else nothing was done, and a later pass tries again.
+    /// only then is the day run. Else the day stays open: nothing was done, or the run was cut short
+    /// (m_bCut), and a later pass or start finishes it.
     bool m_bDayDone = false;
     /// The run reached the domain and was cut short (a stop, a change it could not log): its day
     /// stays open for the pass or the start that finishes it.
