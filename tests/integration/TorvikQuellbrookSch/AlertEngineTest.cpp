@@ -1988,6 +1988,37 @@ TEST_F(AlertEngineTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextRunFinis
     }
 }
 
+// A day cut short and finished after midnight, as a start on the next day runs it: the alert mail
+// is not sent again, the changes of that day are listed from that day's file, and the run's own go
+// into the file of the day it runs on.
+TEST_F(AlertEngineTest, ADayCutShortAndFinishedTheNextDayListsEachChangeOnceFromBothDaysFiles)
+{
+    std::set<std::string> sams;
+    AlertRunRequest request = DisableOfThree("cn", sams);
+    request.m_runDay = m_fakes.m_clock.m_now.DateOnly();
+    const std::string cutDayFile = DayLog("DisableAccountLog");
+    CuttingObserver cutter(2, false);
+    request.m_pObserver = &cutter;
+    int status = 0;
+    ASSERT_NO_FATAL_FAILURE(RunForked(request, status));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(LogLines(cutDayFile).size(), 2u);
+    EXPECT_EQ(TakeMails().count(kAlertSubject), 1u);
+
+    request.m_pObserver = nullptr;
+    m_fakes.m_clock.m_now = m_fakes.m_clock.m_now.AddDays(1);
+    EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
+    EXPECT_EQ(LogLines(cutDayFile).size(), 2u);
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
+    const auto mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 0u) << "the alert mail of the day went twice";
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    std::map<std::string, int> once;
+    for (const std::string& sam : sams)
+        once[sam] = 1;
+    EXPECT_EQ(RowCounts({mails.at(kDisableSubject).body}), once);
+}
+
 /// The program folder on a file system of its own, small enough to fill, for the life of the object.
 class SmallProgramFolder
 {
