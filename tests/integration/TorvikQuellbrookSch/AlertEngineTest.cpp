@@ -2129,6 +2129,19 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
         << noted;
     EXPECT_NE(noted.find("No space left on device"), std::string::npos) << noted;
 
+    // Still full: the change it could not log holds the day open, and no other change is made.
+    {
+        // What the cut pass freed (its temporary files) is filled again.
+        small.Fill();
+        CapturedStandardError stillFull(m_root.Path("stderr2.txt"));
+        EXPECT_FALSE(m_engine.RunAlertAndActions(request).m_bDayDone);
+    }
+    size_t nDisabled = 0;
+    for (const std::string& sam : sams)
+        nDisabled += Attribute(Dn(sam), "userAccountControl") == "514" ? 1 : 0;
+    EXPECT_EQ(nDisabled, 1u);
+    EXPECT_TRUE(m_store.Messages().empty()) << "a pass on the full disk mailed";
+
     // Space back: the change the full disk left unlogged is logged, and the pass does the rest.
     small.Free();
     request.m_pObserver = nullptr;
