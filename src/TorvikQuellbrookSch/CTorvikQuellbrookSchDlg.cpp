@@ -544,12 +544,14 @@ void CTorvikQuellbrookSchDlg::EndAlertRun(const AlertRunState& run)
     else if (!run.m_result.m_bDayDone)
     {
         // A later pass is another day's; a stop leaves the day open for the next start.
-        if (run.m_bOwed && !run.m_result.m_bCut)
-            NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run could not bind, as its error file says",
-                                run.m_bOwedCut);
-        else if (run.m_bOwed && !Stopping())
+        if (!run.m_bOwed || Stopping())
+            return;
+        if (run.m_result.m_bCut)
             NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run was cut short again, as its error file says",
                                 true);
+        else
+            NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run could not bind, as its error file says",
+                                run.m_bOwedCut);
         return;
     }
     // A run of a day whose list is gone marks nothing in the new day's.
