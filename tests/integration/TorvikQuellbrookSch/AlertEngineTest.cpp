@@ -56,6 +56,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedMachineKey.h"
 #include "support/SingleThreaded.h"
+#include "support/SmallProgramFolder.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 #include "support/WithoutDc2.h"
@@ -2018,51 +2019,6 @@ TEST_F(AlertEngineTest, ADayCutShortAndFinishedTheNextDayListsEachChangeOnceFrom
         once[sam] = 1;
     EXPECT_EQ(RowCounts({mails.at(kDisableSubject).body}), once);
 }
-
-/// The program folder on a file system of its own, small enough to fill, for the life of the object.
-class SmallProgramFolder
-{
-public:
-    SmallProgramFolder(const std::string& path, const char* size) : m_path(path)
-    {
-        const std::string seed = path + ".seed";
-        fs::rename(path, seed);
-        fs::create_directory(path);
-        m_nError = ::mount("tmpfs", path.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0 ? 0 : errno;
-        if (m_nError == 0)
-            fs::copy(seed, path, fs::copy_options::recursive);
-        else
-            fs::remove(path);
-        if (m_nError != 0)
-            fs::rename(seed, path);
-    }
-    ~SmallProgramFolder()
-    {
-        if (m_nError == 0)
-            ::umount2(m_path.c_str(), MNT_DETACH);
-    }
-    SmallProgramFolder(const SmallProgramFolder&) = delete;
-    SmallProgramFolder& operator=(const SmallProgramFolder&) = delete;
-    int Error() const { return m_nError; }
-
-    /// Writes a file until the file system has no page left.
-    void Fill()
-    {
-        const int fd = ::open((m_path + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'f');
-        for (size_t size : {block.size(), size_t{1}})
-            while (::write(fd, block.data(), size) > 0)
-            {
-            }
-        ::close(fd);
-    }
-    void Free() { fs::remove(m_path + "/filler"); }
-
-private:
-    std::string m_path;
-    int m_nError = 0;
-};
 
 /// Fills the disk right after the directory answered the pass's first change.
 class FillingObserver : public IChangeObserver

@@ -2,7 +2,9 @@
 // and mail server: an alert due at the next minute acts on the domain and mails, and a schedule due
 // at the next minute mails its report.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -36,6 +38,7 @@
 #include "support/ScheduleFixture.h"
 #include "support/ScopedMachineKey.h"
 #include "support/SilentPort.h"
+#include "support/SmallProgramFolder.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 #include "support/ZoneBeforeMidnight.h"
@@ -129,6 +132,35 @@ protected:
             mails[mail.subject] = mail;
         }
         return mails;
+    }
+
+    /// A unit below the test's own, holding nUsers accounts unused since 2020 (names into sams).
+    void AddStaleUnit(LdapAdmin& admin, const std::string& unit, const std::string& tag, int nUsers,
+                      std::vector<std::string>& sams)
+    {
+        ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        for (int i = 0; i < nUsers; ++i)
+            sams.push_back("tqbc" + tag + std::to_string(getpid()) + "u" + std::to_string(i));
+        std::string strError;
+        ASSERT_TRUE(AddUsersUnusedSince2020(admin, unit, sams, strError)) << strError;
+    }
+    /// A clean program folder with the real domain's alert over the unit due since midnight,
+    /// disabling users at 30 days, with its mails.
+    void MakeDisablingDomain(const std::string& unit);
+    /// Today's day file of the disables.
+    std::string TodaysDisableLog() const
+    {
+        const CDateTime today = CDateTime::Now();
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", today.GetMonth(), today.GetDay(), today.GetYear());
+        return Domain("/LogData/DisableAccountLog/") + name;
+    }
+    static int DisabledCount(LdapAdmin& admin, const std::string& unit, const std::vector<std::string>& sams)
+    {
+        int nDisabled = 0;
+        for (const std::string& sam : sams)
+            nDisabled += admin.Read("CN=" + sam + "," + unit, "userAccountControl") == std::vector<std::string>{"546"};
+        return nDisabled;
     }
 
     TempFolder m_root;
@@ -794,6 +826,15 @@ std::vector<std::string> BodiesTitled(const SmtpStore& store, const std::string&
     return bodies;
 }
 
+/// Each name with the number of times it is there.
+template <class Names> std::map<std::string, int> OnceEach(const Names& names)
+{
+    std::map<std::string, int> counts;
+    for (const std::string& name : names)
+        ++counts[name];
+    return counts;
+}
+
 /// How many times each account is a cell "<TD>name</TD>" opening a row of the bodies.
 std::map<std::string, int> RowsByAccount(const std::vector<std::string>& bodies)
 {
@@ -804,6 +845,20 @@ std::map<std::string, int> RowsByAccount(const std::vector<std::string>& bodies)
             ++rows[(*it)[1]];
     return rows;
 }
+}
+
+void SchedulerProgramTest::MakeDisablingDomain(const std::string& unit)
+{
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    fs::remove_all(Prog("info"));
+    fs::remove_all(Prog("TempData"));
+    m_store.Clear();
+    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
+    fs::create_directories(Domain("/ActionSetting"));
+    WriteAllBytes(Domain("/ActionSetting/Disable Old"),
+                  LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteUnitAlert(Domain(""), "Cut Template", "Disable Old", "Cut", unit));
 }
 
 // A real scheduler disabling a few hundred stale users, stopped as systemd stops it (SIGTERM) or
@@ -818,30 +873,16 @@ TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextSta
     const std::string disableSubject = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
     SetProgramFolder(W(Prog("")));
     ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbCutDay", "tqbc" + std::to_string(getpid())));
-    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
-                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
     LdapAdmin admin(PeerValue("TQB_DC1"));
     for (const int nSignal : {SIGTERM, SIGKILL})
     {
         SCOPED_TRACE(nSignal == SIGTERM ? "SIGTERM" : "SIGKILL");
         const std::string tag = nSignal == SIGTERM ? "t" : "k";
         const std::string unit = "OU=Cut" + tag + "," + m_unit;
-        ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
         std::vector<std::string> sams;
-        for (int i = 0; i < kUsers; ++i)
-            sams.push_back("tqbc" + tag + std::to_string(getpid()) + "u" + std::to_string(i));
-        std::string strError;
-        ASSERT_TRUE(AddUsersUnusedSince2020(admin, unit, sams, strError)) << strError;
+        ASSERT_NO_FATAL_FAILURE(AddStaleUnit(admin, unit, tag, kUsers, sams));
 
-        // A clean program folder with the alert due since midnight: disable users at 30 days, mailed.
-        fs::remove_all(Prog("info"));
-        fs::remove_all(Prog("TempData"));
-        m_store.Clear();
-        MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
-        fs::create_directories(Domain("/ActionSetting"));
-        WriteAllBytes(Domain("/ActionSetting/Disable Old"),
-                      LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
-        ASSERT_NO_FATAL_FAILURE(WriteUnitAlert(Domain(""), "Cut Template", "Disable Old", "Cut", unit));
+        ASSERT_NO_FATAL_FAILURE(MakeDisablingDomain(unit));
 
         const std::string journal = Prog("TempData/TQBKjournal/QUELLBROOK");
         const std::string runLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
@@ -855,10 +896,7 @@ TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextSta
         WaitForExit(m_pid);
         m_pid = -1;
 
-        const CDateTime today = CDateTime::Now();
-        char name[32];
-        std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", today.GetMonth(), today.GetDay(), today.GetYear());
-        const std::string dayFile = Domain("/LogData/DisableAccountLog/") + name;
+        const std::string dayFile = TodaysDisableLog();
         const size_t nLoggedAtCut = DayFileAccounts(dayFile).size();
         ASSERT_LT(nLoggedAtCut, static_cast<size_t>(kUsers)) << "the pass ended before the signal";
         EXPECT_GE(nLoggedAtCut + 1, kCutAtRecord);
@@ -875,18 +913,9 @@ TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextSta
         std::cout << (nSignal == SIGTERM ? "SIGTERM" : "SIGKILL") << " at journal record " << kCutAtRecord << ": "
                   << nLoggedAtCut << " of " << kUsers << " logged at the cut; the next start marked the day after "
                   << SecondsSince(restarted) << " s" << std::endl;
-        int nDisabled = 0;
-        for (const std::string& sam : sams)
-            nDisabled += admin.Read("CN=" + sam + "," + unit, "userAccountControl") == std::vector<std::string>{"546"};
-        EXPECT_EQ(nDisabled, kUsers);
-        const std::multiset<std::string> logged = DayFileAccounts(dayFile);
-        std::map<std::string, int> once;
-        for (const std::string& sam : sams)
-            once[sam] = 1;
-        std::map<std::string, int> lines;
-        for (const std::string& sam : logged)
-            ++lines[sam];
-        EXPECT_EQ(lines, once) << "not every account has one line";
+        EXPECT_EQ(DisabledCount(admin, unit, sams), kUsers);
+        const std::map<std::string, int> once = OnceEach(sams);
+        EXPECT_EQ(OnceEach(DayFileAccounts(dayFile)), once) << "not every account has one line";
         EXPECT_EQ(ReadAllBytes(journal), "");
         EXPECT_EQ(BodiesTitled(m_store, alertSubject).size(), 1u) << "the alert mail went twice";
         const std::vector<std::string> disableMails = BodiesTitled(m_store, disableSubject);
@@ -896,4 +925,64 @@ TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextSta
         WaitForExit(m_pid);
         m_pid = -1;
     }
+}
+
+// A real scheduler whose domain folder's disk fills in the middle of a pass: the change it cannot
+// log stops the pass, whose mail names it; later passes make no change while it cannot be logged,
+// and leave the day open; once there is space the running scheduler finishes the day, with one line
+// for each account, each account in one disable mail and one alert mail.
+TEST_F(SchedulerProgramTest, ADiskThatFillsMidPassLeavesTheDayOpenUntilThereIsSpaceAndTheDayIsFinishedOnce)
+{
+    constexpr int kUsers = 150;
+    const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+    const std::string disableSubject = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
+    SetProgramFolder(W(Prog("")));
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbFullDay", "tqbf" + std::to_string(getpid())));
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    const std::string unit = "OU=Full," + m_unit;
+    std::vector<std::string> sams;
+    ASSERT_NO_FATAL_FAILURE(AddStaleUnit(admin, unit, "f", kUsers, sams));
+    ASSERT_NO_FATAL_FAILURE(MakeDisablingDomain(unit));
+    SmallProgramFolder small(Prog("info"), "2m");
+    TQB_REQUIRE_CONDITION(small.Error() != EPERM, "mounting a file system needs the right to");
+    ASSERT_EQ(small.Error(), 0) << std::strerror(small.Error());
+
+    const std::string journal = Prog("TempData/TQBKjournal/QUELLBROOK");
+    const std::string runLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
+    const std::string errors = m_root.Path("scheduler.err");
+    const auto dayMarked = [&] { return ReadAllBytes(runLog).find(LeBytes("\nQUELLBROOK\n")) != std::string::npos; };
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")), errors);
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return JournalRecords(journal) >= 20; }, std::chrono::seconds(120)))
+        << ReadAllBytes(errors);
+    small.Fill();
+    ASSERT_TRUE(WaitUntil([&] { return BodiesTitled(m_store, disableSubject).size() == 1; }, std::chrono::seconds(60)))
+        << ReadAllBytes(errors);
+    const std::string cutMail = BodiesTitled(m_store, disableSubject)[0];
+    EXPECT_NE(cutMail.find("was made but could not be logged ("), std::string::npos) << cutMail;
+    const int nDisabledAtCut = DisabledCount(admin, unit, sams);
+    ASSERT_LT(nDisabledAtCut, kUsers) << "the pass ended before the disk filled";
+    // A later pass finds the change still unlogged (its error file is on the full disk too).
+    ASSERT_TRUE(WaitUntil([&] { return ReadAllBytes(errors).find("was made but is still not logged") != std::string::npos; },
+                          std::chrono::seconds(60)))
+        << ReadAllBytes(errors);
+    EXPECT_EQ(DisabledCount(admin, unit, sams), nDisabledAtCut) << "a pass changed accounts it could not log";
+    EXPECT_FALSE(dayMarked()) << "the day a full disk cut short was marked";
+    EXPECT_EQ(BodiesTitled(m_store, disableSubject).size(), 1u);
+
+    small.Free();
+    const auto freed = Clock::now();
+    ASSERT_TRUE(WaitUntil(dayMarked, std::chrono::seconds(120))) << ReadAllBytes(errors);
+    std::cout << "full disk after 20 journal records: " << nDisabledAtCut << " of " << kUsers
+              << " disabled at the cut; the running scheduler marked the day " << SecondsSince(freed)
+              << " s after the space came back" << std::endl;
+    EXPECT_EQ(DisabledCount(admin, unit, sams), kUsers);
+    const std::map<std::string, int> once = OnceEach(sams);
+    EXPECT_EQ(OnceEach(DayFileAccounts(TodaysDisableLog())), once) << "not every account has one line";
+    EXPECT_EQ(ReadAllBytes(journal), "");
+    EXPECT_EQ(BodiesTitled(m_store, alertSubject).size(), 1u) << "the alert mail went twice";
+    EXPECT_EQ(RowsByAccount(BodiesTitled(m_store, disableSubject)), once) << "not every change is in one disable mail";
+    kill(m_pid, SIGTERM);
+    WaitForExit(m_pid);
+    m_pid = -1;
 }
