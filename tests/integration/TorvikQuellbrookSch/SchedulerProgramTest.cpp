@@ -826,6 +826,9 @@ std::vector<std::string> BodiesTitled(const SmtpStore& store, const std::string&
     return bodies;
 }
 
+const std::string kAlertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+const std::string kDisableSubject = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
+
 /// Each name with the number of times it is there.
 template <class Names> std::map<std::string, int> OnceEach(const Names& names)
 {
@@ -869,8 +872,6 @@ TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextSta
 {
     constexpr int kUsers = 300;
     constexpr size_t kCutAtRecord = 40;
-    const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
-    const std::string disableSubject = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
     SetProgramFolder(W(Prog("")));
     ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbCutDay", "tqbc" + std::to_string(getpid())));
     LdapAdmin admin(PeerValue("TQB_DC1"));
@@ -901,8 +902,8 @@ TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextSta
         ASSERT_LT(nLoggedAtCut, static_cast<size_t>(kUsers)) << "the pass ended before the signal";
         EXPECT_GE(nLoggedAtCut + 1, kCutAtRecord);
         EXPECT_FALSE(dayMarked()) << "the day a cut pass left was marked";
-        EXPECT_EQ(BodiesTitled(m_store, alertSubject).size(), 1u);
-        EXPECT_EQ(BodiesTitled(m_store, disableSubject).size(), 0u) << "the cut pass mailed part of its changes";
+        EXPECT_EQ(BodiesTitled(m_store, kAlertSubject).size(), 1u);
+        EXPECT_EQ(BodiesTitled(m_store, kDisableSubject).size(), 0u) << "the cut pass mailed part of its changes";
 
         // Started again: the day is finished once.
         m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
@@ -917,8 +918,8 @@ TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextSta
         const std::map<std::string, int> once = OnceEach(sams);
         EXPECT_EQ(OnceEach(DayFileAccounts(dayFile)), once) << "not every account has one line";
         EXPECT_EQ(ReadAllBytes(journal), "");
-        EXPECT_EQ(BodiesTitled(m_store, alertSubject).size(), 1u) << "the alert mail went twice";
-        const std::vector<std::string> disableMails = BodiesTitled(m_store, disableSubject);
+        EXPECT_EQ(BodiesTitled(m_store, kAlertSubject).size(), 1u) << "the alert mail went twice";
+        const std::vector<std::string> disableMails = BodiesTitled(m_store, kDisableSubject);
         EXPECT_EQ(disableMails.size(), 1u);
         EXPECT_EQ(RowsByAccount(disableMails), once) << "not every change is in one disable mail";
         kill(m_pid, SIGTERM);
@@ -934,8 +935,6 @@ TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextSta
 TEST_F(SchedulerProgramTest, ADiskThatFillsMidPassLeavesTheDayOpenUntilThereIsSpaceAndTheDayIsFinishedOnce)
 {
     constexpr int kUsers = 150;
-    const std::string alertSubject = "\"QUELLBROOK\" Inactive Account Notification";
-    const std::string disableSubject = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
     SetProgramFolder(W(Prog("")));
     ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbFullDay", "tqbf" + std::to_string(getpid())));
     LdapAdmin admin(PeerValue("TQB_DC1"));
@@ -956,9 +955,9 @@ TEST_F(SchedulerProgramTest, ADiskThatFillsMidPassLeavesTheDayOpenUntilThereIsSp
     ASSERT_TRUE(WaitUntil([&] { return JournalRecords(journal) >= 20; }, std::chrono::seconds(120)))
         << ReadAllBytes(errors);
     small.Fill();
-    ASSERT_TRUE(WaitUntil([&] { return BodiesTitled(m_store, disableSubject).size() == 1; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(WaitUntil([&] { return BodiesTitled(m_store, kDisableSubject).size() == 1; }, std::chrono::seconds(60)))
         << ReadAllBytes(errors);
-    const std::string cutMail = BodiesTitled(m_store, disableSubject)[0];
+    const std::string cutMail = BodiesTitled(m_store, kDisableSubject)[0];
     EXPECT_NE(cutMail.find("was made but could not be logged ("), std::string::npos) << cutMail;
     const int nDisabledAtCut = DisabledCount(admin, unit, sams);
     ASSERT_LT(nDisabledAtCut, kUsers) << "the pass ended before the disk filled";
@@ -968,7 +967,7 @@ TEST_F(SchedulerProgramTest, ADiskThatFillsMidPassLeavesTheDayOpenUntilThereIsSp
         << ReadAllBytes(errors);
     EXPECT_EQ(DisabledCount(admin, unit, sams), nDisabledAtCut) << "a pass changed accounts it could not log";
     EXPECT_FALSE(dayMarked()) << "the day a full disk cut short was marked";
-    EXPECT_EQ(BodiesTitled(m_store, disableSubject).size(), 1u);
+    EXPECT_EQ(BodiesTitled(m_store, kDisableSubject).size(), 1u);
 
     small.Free();
     const auto freed = Clock::now();
@@ -980,8 +979,8 @@ TEST_F(SchedulerProgramTest, ADiskThatFillsMidPassLeavesTheDayOpenUntilThereIsSp
     const std::map<std::string, int> once = OnceEach(sams);
     EXPECT_EQ(OnceEach(DayFileAccounts(TodaysDisableLog())), once) << "not every account has one line";
     EXPECT_EQ(ReadAllBytes(journal), "");
-    EXPECT_EQ(BodiesTitled(m_store, alertSubject).size(), 1u) << "the alert mail went twice";
-    EXPECT_EQ(RowsByAccount(BodiesTitled(m_store, disableSubject)), once) << "not every change is in one disable mail";
+    EXPECT_EQ(BodiesTitled(m_store, kAlertSubject).size(), 1u) << "the alert mail went twice";
+    EXPECT_EQ(RowsByAccount(BodiesTitled(m_store, kDisableSubject)), once) << "not every change is in one disable mail";
     kill(m_pid, SIGTERM);
     WaitForExit(m_pid);
     m_pid = -1;
