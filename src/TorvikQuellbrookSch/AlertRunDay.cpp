@@ -34,6 +34,17 @@ void AlertRun::OpenDay(const CDateTime& runDay)
 void AlertRun::MarkOwnLines()
 {
     const wxString strDayFile = ActionLogDayFileName(m_start);
+    // Entries of other days whose files hold no line after them are dropped, so that days of
+    // passes that made no change (a query that failed) do not pile up.
+    auto& unmailed = m_day.m_unmailed;
+    unmailed.erase(std::remove_if(unmailed.begin(), unmailed.end(),
+                                  [&](const UnmailedLines& lines) {
+                                      const ActionLogWriter writer(m_folder.m_strPath,
+                                                                   ActionLogDayFileDate(lines.m_strDayFile));
+                                      return lines.m_strDayFile != strDayFile &&
+                                             DayFileRecordCount(writer.DayFile(lines.m_kind)) <= lines.m_nFirst;
+                                  }),
+                   unmailed.end());
     for (const ActionLogKind kind : kKinds)
     {
         const long nCount = DayFileRecordCount(m_pLog->DayFile(kind));
