@@ -2020,6 +2020,41 @@ TEST_F(AlertEngineTest, ADayCutShortAndFinishedTheNextDayListsEachChangeOnceFrom
     EXPECT_EQ(RowCounts({mails.at(kDisableSubject).body}), once);
 }
 
+// Lines an earlier day left unmailed go into the next disable mail, from the line the day file
+// names on; the entries of the mails that went and of the actions that are off are dropped.
+TEST_F(AlertEngineTest, LinesAnEarlierDayLeftUnmailedAreListedOnceAndNoEntryIsKeptOnceTheMailsWent)
+{
+    std::set<std::string> sams;
+    AlertRunRequest request = DisableOfThree("cu", sams);
+    const std::string sep = "<<;Torvik;>>";
+    const auto line = [&](const std::string& sam) {
+        return sam + sep + "user" + sep + "CN=" + sam + ",OU=Gone,DC=quellbrook,DC=test" + sep + sep + "Disable" + sep +
+               "12/01/2026,02:00:00" + sep + "95" + sep + "400\n";
+    };
+    fs::create_directories(Domain("LogData/DisableAccountLog"));
+    WriteAllBytes(Domain("LogData/DisableAccountLog/12_01_2026.txt"),
+                  LeBytes(line("mailedbefore") + line("leftunmailed")));
+    fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
+    const std::string dayFile = m_root.Path("prog/TempData/TQBKday/QUELLBROOK");
+    WriteAllBytes(dayFile, "day\t2026-12-01\nalert\nunmailed\tdisable\t12_01_2026.txt\t1\n"
+                           "unmailed\tmove\t11_30_2026.txt\t0\n");
+
+    EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
+    auto mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 1u) << "the alert of a day of its own did not go";
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    const auto rows = TableRows(mails.at(kDisableSubject).body);
+    std::map<std::string, int> expected{{"leftunmailed", 1}};
+    for (const std::string& sam : sams)
+        expected[sam] = 1;
+    EXPECT_EQ(RowCounts({mails.at(kDisableSubject).body}), expected);
+    EXPECT_EQ(RowOf(rows, "leftunmailed").at(5),
+              "Successfully Disable (12/01/2026,02:00:00, by a pass that stopped before its mail)");
+    const std::string state = ReadAllBytes(dayFile);
+    EXPECT_EQ(state.find("unmailed"), std::string::npos) << state;
+    EXPECT_NE(state.find("\ndone\n"), std::string::npos) << state;
+}
+
 /// Fills the disk right after the directory answered the pass's first change.
 class FillingObserver : public IChangeObserver
 {
