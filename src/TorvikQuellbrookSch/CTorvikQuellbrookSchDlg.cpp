@@ -15,6 +15,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/AlertDayFile.h"
 #include "TorvikQuellbrookSch/JournalIndex.h"
 #include "TorvikQuellbrookSch/JournalSettle.h"
 #include "platform/files/NativePath.h"
@@ -151,6 +152,7 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     m_timeScheduleListReset = start;
     m_timeAlertListReset = start;
     m_lastAlertPass = start;
+    TakeOpenAlertDays(CDomainFolderListing::Take(), start);
     // On a thread of its own: what a member planted in one journal holds up neither the first
     // pass nor a stop request.
     if (!m_settleThread.joinable())
@@ -314,7 +316,7 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
         if (alert.m_bOwed && bind.m_state != BindState::Waiting)
             m_endedAlertOwed.erase(alert.m_folder.m_strName);
         if (alert.m_bOwed && bind.m_state == BindState::Failed)
-            NoteOwedAlertNotRun(alert.m_folder.m_strPath, m_endedAlertDay, bind.m_strError);
+            NoteOwedAlertNotRun(alert.m_folder.m_strPath, alert.m_owedDay, bind.m_strError, alert.m_bOwedCut);
         // Not answered yet, or failed: tried again by a later pass, which the run list still lets run.
         if (bind.m_state != BindState::Bound)
             continue;
@@ -370,6 +372,8 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const DomainFolderRef& folder, DueAle
         due.m_folder = folder;
         due.m_nCurrentSpan = nConfiguredSpan;
         due.m_bOwed = true;
+        due.m_owedDay = m_endedAlertOwed[strFolderName].m_day;
+        due.m_bOwedCut = m_endedAlertOwed[strFolderName].m_bCut;
         return true;
     }
     if (nCurrentSpan < nConfiguredSpan)
@@ -420,10 +424,12 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
     auto pRun = std::make_shared<AlertRunState>();
     pRun->m_folder = due.m_folder;
     pRun->m_nCurrentSpan = nCurrentSpan;
-    pRun->m_nDay = due.m_bOwed ? m_endedAlertDay.GetDayNumber() : m_timeAlertListReset.GetDayNumber();
+    pRun->m_day = due.m_bOwed ? due.m_owedDay : m_timeAlertListReset.DateOnly();
+    pRun->m_nDay = pRun->m_day.GetDayNumber();
     pRun->m_bOwed = due.m_bOwed;
-    pRun->m_day = m_endedAlertDay;
+    pRun->m_bOwedCut = due.m_bOwedCut;
     AlertRunRequest& request = pRun->m_request;
+    request.m_runDay = pRun->m_day;
     request.m_strDomainFolder = strFolderName;
     request.m_strProgramFolder = m_strProgramFolder;
     request.m_strInactiveDays = alert.m_strInactiveDays;
@@ -487,16 +493,30 @@ bool CTorvikQuellbrookSchDlg::IsAlertOwed(const wxString& strFolderName, int64_t
 {
     // The first pass after the day ended finds what it owes; an hour past 23 is reached on no day.
     if (m_bAlertDayJustEnded && nConfiguredSpan <= TimeOfDaySpan(23, 59) && m_endedAlertRuns.count(strFolderName) == 0)
-        m_endedAlertOwed.insert(strFolderName);
+        m_endedAlertOwed.emplace(strFolderName, OwedDay{m_endedAlertDay, false});
     return m_endedAlertOwed.count(strFolderName) != 0;
 }
 
 void CTorvikQuellbrookSchDlg::NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day,
-                                                  const wxString& strWhy) const
+                                                  const wxString& strWhy, bool bCut) const
 {
     AppendDomainErrorLine(strFolder, "The alert of " + day.Format("%B %d %Y") +
-                                         " did not run that day and cannot run after it: " +
+                                         (bCut ? " was cut short that day and cannot be finished after it: "
+                                               : " did not run that day and cannot run after it: ") +
                                          wxString(strWhy).Trim(true).Trim(false) + ".");
+}
+
+void CTorvikQuellbrookSchDlg::TakeOpenAlertDays(const CDomainFolderListing& listing, const CDateTime& today)
+{
+    for (const wxString& strFolderName : listing.Names())
+    {
+        AlertDayState day;
+        // A damaged file is named by the domain's own run, which writes it anew.
+        if (!ReadAlertDayFile(AlertDayFilePath(m_strProgramFolder, strFolderName), day))
+            continue;
+        if (day.IsOpen() && day.m_day.GetDayNumber() < today.GetDayNumber())
+            m_endedAlertOwed[strFolderName] = OwedDay{day.m_day, true};
+    }
 }
 
 void CTorvikQuellbrookSchDlg::EndAlertRuns(std::chrono::steady_clock::time_point deadline)
@@ -523,9 +543,15 @@ void CTorvikQuellbrookSchDlg::EndAlertRun(const AlertRunState& run)
         AppendDomainErrorLine(run.m_folder.m_strPath, run.m_strFailure);
     else if (!run.m_result.m_bDayDone)
     {
-        // A later pass is another day's.
-        if (run.m_bOwed)
-            NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run could not bind, as its error file says");
+        // A later pass is another day's; a stop leaves the day open for the next start.
+        if (!run.m_bOwed || Stopping())
+            return;
+        if (run.m_result.m_bCut)
+            NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run was cut short again, as its error file says",
+                                true);
+        else
+            NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run could not bind, as its error file says",
+                                run.m_bOwedCut);
         return;
     }
     // A run of a day whose list is gone marks nothing in the new day's.

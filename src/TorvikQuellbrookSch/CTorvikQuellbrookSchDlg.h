@@ -85,7 +85,9 @@ private:
         ConnectionSettings m_connection;
         AlertSettings m_alert;
         int64_t m_nCurrentSpan = 0;
-        bool m_bOwed = false; ///< the alert of the day that ended, not run that day
+        bool m_bOwed = false; ///< the alert of a day that ended, not run or not finished that day
+        CDateTime m_owedDay;  ///< that day
+        bool m_bOwedCut = false; ///< that day's run was cut short
     };
 
     void SettleStoppedPasses(const CDomainFolderListing& listing);
@@ -98,8 +100,13 @@ private:
     /// run when it ended are owed, and the passes run them as that day's once their binds answer.
     void TakeEndedAlertDay(const CDateTime& now);
     bool IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan);
-    /// Says in the error file that the day's alert did not run that day and why it cannot now.
-    void NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy) const;
+    /// Says in the error file that the day's alert did not run (or, bCut, was not finished) that day
+    /// and why it cannot now.
+    void NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy,
+                             bool bCut = false) const;
+    /// At start-up: the days an alert run cut short left open before today are owed, and run as
+    /// those days' by the first pass.
+    void TakeOpenAlertDays(const CDomainFolderListing& listing, const CDateTime& today);
     bool FindDueAlert(const DomainFolderRef& folder, DueAlert& due);
     /// The state of one domain's engine run, shared with its thread until it ends.
     struct AlertRunState
@@ -108,6 +115,7 @@ private:
         int64_t m_nCurrentSpan = 0;
         long m_nDay = 0; ///< the day of the pass that started it
         bool m_bOwed = false;
+        bool m_bOwedCut = false;
         CDateTime m_day; ///< the day it is the run of
         AlertRunRequest m_request;
         AlertRunResult m_result;
@@ -155,7 +163,13 @@ private:
     bool m_bAlertDayJustEnded = false;
     CDateTime m_endedAlertDay;
     std::set<wxString> m_endedAlertRuns;
-    std::set<wxString> m_endedAlertOwed;
+    /// A day owed, and whether a run of it was cut short.
+    struct OwedDay
+    {
+        CDateTime m_day;
+        bool m_bCut = false;
+    };
+    std::map<wxString, OwedDay> m_endedAlertOwed;
 
     std::thread m_settleThread;
     std::atomic<bool> m_bSettling{false};

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <stdexcept>
 #include <functional>
 #include <memory>
@@ -56,7 +57,8 @@ public:
         if (request.m_strDomainFolder == m_strThrowFor)
             throw std::runtime_error("the directory went away");
         AlertRunResult result;
-        result.m_bDayDone = true;
+        result.m_bDayDone = !m_bCut;
+        result.m_bCut = m_bCut;
         return result;
     }
     /// The requests so far, in the order the runs reached the engine.
@@ -71,6 +73,8 @@ public:
         m_runs.clear();
     }
     wxString m_strThrowFor; ///< the domain folder whose run throws; set before the scheduler starts
+    /// Every run is cut short (a stop, a full disk) and leaves its day open; set between passes.
+    std::atomic<bool> m_bCut{false};
 
 private:
     mutable std::mutex m_lock;

@@ -244,6 +244,73 @@ TEST_F(AlertPassTest, AnAlertDueBeforeMidnightThatDidNotRunRunsOnceAfterItAsThat
     }
 }
 
+// A run cut short leaves its day: a later pass of the day runs it again, and only a run that
+// finishes marks it.
+TEST_F(AlertPassTest, ARunCutShortLeavesItsDayForALaterPassWhichRunsItAsThatDays)
+{
+    auto dlg = StartAt(14, 0, 0);
+    m_fakes.m_engine.m_bCut = true;
+    PassAt(*dlg, 14, 30, 0);
+    ASSERT_EQ(Runs(), 1u);
+    PassAt(*dlg, 14, 30, 30);
+    ASSERT_EQ(Runs(), 2u) << "the day of a cut run was marked";
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\n")));
+    m_fakes.m_engine.m_bCut = false;
+    PassAt(*dlg, 14, 31, 0);
+    ASSERT_EQ(Runs(), 3u);
+    PassAt(*dlg, 14, 31, 30);
+    PassAt(*dlg, 16, 0, 0);
+    EXPECT_EQ(Runs(), 3u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    for (const AlertRunRequest& run : m_fakes.m_engine.Runs())
+        EXPECT_EQ(run.m_runDay.Format("%Y-%m-%d"), "2026-12-15");
+    EXPECT_FALSE(fs::exists(Domain("error.txt")));
+}
+
+// A day a cut run left open before the start is owed: the first pass runs it as that day's, before
+// the day's own alert is due and without marking it; a run of it cut short again is named.
+TEST_F(AlertPassTest, ADayLeftOpenBeforeTheStartIsRunAsThatDaysByTheFirstPassOrNamed)
+{
+    for (const bool bCutAgain : {false, true})
+    {
+        SCOPED_TRACE(bCutAgain ? "cut again" : "finished");
+        m_fakes.m_engine.Clear();
+        fs::remove(AlertLog());
+        fs::remove(Domain("error.txt"));
+        fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBKday/QUELLBROOK"),
+                      "day\t2026-12-14\nalert\nunmailed\tdisable\t12_14_2026.txt\t0\n");
+        m_fakes.m_engine.m_bCut = bCutAgain;
+        auto dlg = StartAt(9, 0, 0);
+        PassAt(*dlg, 9, 0, 10);
+        ASSERT_EQ(Runs(), 1u);
+        EXPECT_EQ(m_fakes.m_engine.Runs()[0].m_runDay.Format("%Y-%m-%d"), "2026-12-14");
+        PassAt(*dlg, 9, 0, 40);
+        EXPECT_EQ(Runs(), 1u) << "the owed day ran twice";
+        EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\n")));
+        EXPECT_EQ(fs::exists(Domain("error.txt")) ? ReadAllBytes(Domain("error.txt")) : std::string(),
+                  bCutAgain ? "The alert of December 14 2026 was cut short that day and cannot be finished after it: "
+                              "its run was cut short again, as its error file says.\r\n"
+                            : "");
+        // The day's own alert still runs at its time, as its own.
+        m_fakes.m_engine.m_bCut = false;
+        PassAt(*dlg, 14, 30, 0);
+        ASSERT_EQ(Runs(), 2u);
+        EXPECT_EQ(m_fakes.m_engine.Runs()[1].m_runDay.Format("%Y-%m-%d"), "2026-12-15");
+        PassAt(*dlg, 14, 30, 30);
+        EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    }
+    // A day left open today is no owed day: the day's alert runs at its time.
+    m_fakes.m_engine.Clear();
+    fs::remove(AlertLog());
+    WriteAllBytes(m_root.Path("prog/TempData/TQBKday/QUELLBROOK"), "day\t2026-12-15\nalert\n");
+    auto dlg = StartAt(9, 0, 0);
+    PassAt(*dlg, 9, 0, 10);
+    EXPECT_EQ(Runs(), 0u);
+    PassAt(*dlg, 14, 30, 0);
+    EXPECT_EQ(Runs(), 1u);
+}
+
 TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)
 {
     for (const char* name : {"do not perform any action", "Do Not Perform any Action", "Missing template", "",

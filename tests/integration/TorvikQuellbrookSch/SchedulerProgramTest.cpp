@@ -2,7 +2,9 @@
 // and mail server: an alert due at the next minute acts on the domain and mails, and a schedule due
 // at the next minute mails its report.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -23,6 +26,7 @@
 #include "core/settings/EmailSettingsFile.h"
 #include "core/settings/ScheduleFile.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/files/ProgramFolder.h"
 #include "integration/core/reports/ReceivedMail.h"
 #include "support/ChildProcess.h"
@@ -34,6 +38,7 @@
 #include "support/ScheduleFixture.h"
 #include "support/ScopedMachineKey.h"
 #include "support/SilentPort.h"
+#include "support/SmallProgramFolder.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 #include "support/ZoneBeforeMidnight.h"
@@ -127,6 +132,35 @@ protected:
             mails[mail.subject] = mail;
         }
         return mails;
+    }
+
+    /// A unit below the test's own, holding nUsers accounts unused since 2020 (names into sams).
+    void AddStaleUnit(LdapAdmin& admin, const std::string& unit, const std::string& tag, int nUsers,
+                      std::vector<std::string>& sams)
+    {
+        ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        for (int i = 0; i < nUsers; ++i)
+            sams.push_back("tqbc" + tag + std::to_string(getpid()) + "u" + std::to_string(i));
+        std::string strError;
+        ASSERT_TRUE(AddUsersUnusedSince2020(admin, unit, sams, strError)) << strError;
+    }
+    /// A clean program folder with the real domain's alert over the unit due since midnight,
+    /// disabling users at 30 days, with its mails.
+    void MakeDisablingDomain(const std::string& unit);
+    /// Today's day file of the disables.
+    std::string TodaysDisableLog() const
+    {
+        const CDateTime today = CDateTime::Now();
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", today.GetMonth(), today.GetDay(), today.GetYear());
+        return Domain("/LogData/DisableAccountLog/") + name;
+    }
+    static int DisabledCount(LdapAdmin& admin, const std::string& unit, const std::vector<std::string>& sams)
+    {
+        int nDisabled = 0;
+        for (const std::string& sam : sams)
+            nDisabled += admin.Read("CN=" + sam + "," + unit, "userAccountControl") == std::vector<std::string>{"546"};
+        return nDisabled;
     }
 
     TempFolder m_root;
@@ -272,6 +306,27 @@ EmailSettings TestMailServer()
     return mail;
 }
 
+/// An alert due since midnight over one unit at 30 days, with its mail template and the action
+/// template named.
+void WriteUnitAlert(const std::string& folder, const std::string& mailTemplate, const std::string& actionTemplate,
+                    const std::string& unitName, const std::string& unitDn)
+{
+    for (const char* sub : {"/AlertSetting", "/TemplateSetting"})
+        fs::create_directories(folder + sub);
+    WriteAllBytes(folder + "/TemplateSetting/" + mailTemplate,
+                  LeBytes(mailTemplate + "\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+    AlertSettings alert;
+    alert.m_strEmailTemplate = W(mailTemplate);
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = W(actionTemplate);
+    alert.m_strSelection = "[SELECTED]";
+    alert.m_units = {{W(unitName), W(unitDn)}};
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+}
+
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -299,20 +354,8 @@ TEST_F(SchedulerProgramTest, TenSilentControllersHoldUpNeitherTheRealAlertNorThe
     const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
                                 W(PeerValue("TQB_ADMIN_PASSWORD"))};
     MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
-    for (const char* sub : {"AlertSetting", "TemplateSetting"})
-        fs::create_directories(Domain("/") + sub);
-    WriteAllBytes(Domain("/TemplateSetting/Silent Template"),
-                  LeBytes("Silent Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
-    AlertSettings alert;
-    alert.m_strEmailTemplate = "Silent Template";
-    alert.m_strHour = "00";
-    alert.m_strMinute = "00";
-    alert.m_strInactiveDays = "30";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strActionTemplate = "Do Not Perform any Action";
-    alert.m_strSelection = "[SELECTED]";
-    alert.m_units = {{"Silent", W(m_unit)}};
-    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+    ASSERT_NO_FATAL_FAILURE(
+        WriteUnitAlert(Domain(""), "Silent Template", "Do Not Perform any Action", "Silent", m_unit));
     ScheduleSettings schedule = InactiveSchedule("Beside the silent", {"Daily;-;00:00;01/01/2024;-"});
     schedule.m_strOUText = "[SELECTED]";
     schedule.m_units = {{"Silent", W(m_unit)}};
@@ -732,4 +775,213 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAt2359WhosePassesComeAfterMid
     EXPECT_NE(ReadAllBytes(quiet).find(" did not run that day and cannot run after it: "), std::string::npos);
     EXPECT_EQ(m_store.Messages().size(), 2u);
     EXPECT_FALSE(fs::exists(Domain("/error.txt"))) << ReadAllBytes(Domain("/error.txt"));
+}
+
+namespace
+{
+/// The lines of a text, without their line feeds; a last line without one counts too.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t nStart = 0;
+    while (nStart < text.size())
+    {
+        const size_t nEnd = std::min(text.find('\n', nStart), text.size());
+        lines.push_back(text.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    return lines;
+}
+
+/// How many records a journal holds, closed or not.
+size_t JournalRecords(const std::string& path)
+{
+    size_t nRecords = 0;
+    for (const std::string& line : SplitLines(fs::exists(path) ? ReadAllBytes(path) : std::string()))
+        nRecords += line.rfind("A\t", 0) == 0 ? 1 : 0;
+    return nRecords;
+}
+
+/// The accounts of a day file's lines, each as often as it has a line.
+std::multiset<std::string> DayFileAccounts(const std::string& path)
+{
+    std::multiset<std::string> accounts;
+    if (!fs::exists(path))
+        return accounts;
+    const std::string bytes = ReadAllBytes(path);
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    for (const std::string& line : SplitLines(text))
+        accounts.insert(line.substr(0, line.find("<<;Torvik;>>")));
+    return accounts;
+}
+
+/// The mails the server holds titled so, bodies in the order they came.
+std::vector<std::string> BodiesTitled(const SmtpStore& store, const std::string& subject)
+{
+    std::vector<std::string> bodies;
+    for (const ReceivedMail& mail : MailsTitled(store, subject))
+        bodies.push_back(mail.body);
+    return bodies;
+}
+
+const std::string kAlertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+const std::string kDisableSubject = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
+
+/// Each name with the number of times it is there.
+template <class Names> std::map<std::string, int> OnceEach(const Names& names)
+{
+    std::map<std::string, int> counts;
+    for (const std::string& name : names)
+        ++counts[name];
+    return counts;
+}
+
+/// How many times each account is a cell "<TD>name</TD>" opening a row of the bodies.
+std::map<std::string, int> RowsByAccount(const std::vector<std::string>& bodies)
+{
+    std::map<std::string, int> rows;
+    const std::regex first("<TR><TD>([^<]*)</TD>");
+    for (const std::string& body : bodies)
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), first); it != std::sregex_iterator(); ++it)
+            ++rows[(*it)[1]];
+    return rows;
+}
+}
+
+void SchedulerProgramTest::MakeDisablingDomain(const std::string& unit)
+{
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    fs::remove_all(Prog("info"));
+    fs::remove_all(Prog("TempData"));
+    m_store.Clear();
+    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
+    fs::create_directories(Domain("/ActionSetting"));
+    WriteAllBytes(Domain("/ActionSetting/Disable Old"),
+                  LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteUnitAlert(Domain(""), "Cut Template", "Disable Old", "Cut", unit));
+}
+
+// A real scheduler disabling a few hundred stale users, stopped as systemd stops it (SIGTERM) or
+// killed (SIGKILL) once its journal holds a chosen number of changes: its day is not marked, and
+// the next start finishes the day. Every user is disabled with one line, each is in one disable
+// mail, and the day has one alert mail.
+TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextStartFinishesItOnce)
+{
+    constexpr int kUsers = 300;
+    constexpr size_t kCutAtRecord = 40;
+    SetProgramFolder(W(Prog("")));
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbCutDay", "tqbc" + std::to_string(getpid())));
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    for (const int nSignal : {SIGTERM, SIGKILL})
+    {
+        SCOPED_TRACE(nSignal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        const std::string tag = nSignal == SIGTERM ? "t" : "k";
+        const std::string unit = "OU=Cut" + tag + "," + m_unit;
+        std::vector<std::string> sams;
+        ASSERT_NO_FATAL_FAILURE(AddStaleUnit(admin, unit, tag, kUsers, sams));
+
+        ASSERT_NO_FATAL_FAILURE(MakeDisablingDomain(unit));
+
+        const std::string journal = Prog("TempData/TQBKjournal/QUELLBROOK");
+        const std::string runLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
+        const auto dayMarked = [&] { return ReadAllBytes(runLog).find(LeBytes("\nQUELLBROOK\n")) != std::string::npos; };
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                             m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        ASSERT_TRUE(WaitUntil([&] { return JournalRecords(journal) >= kCutAtRecord; }, std::chrono::seconds(120)))
+            << ReadAllBytes(m_root.Path("scheduler.err"));
+        kill(m_pid, nSignal);
+        WaitForExit(m_pid);
+        m_pid = -1;
+
+        const std::string dayFile = TodaysDisableLog();
+        const size_t nLoggedAtCut = DayFileAccounts(dayFile).size();
+        ASSERT_LT(nLoggedAtCut, static_cast<size_t>(kUsers)) << "the pass ended before the signal";
+        EXPECT_GE(nLoggedAtCut + 1, kCutAtRecord);
+        EXPECT_FALSE(dayMarked()) << "the day a cut pass left was marked";
+        EXPECT_EQ(BodiesTitled(m_store, kAlertSubject).size(), 1u);
+        EXPECT_EQ(BodiesTitled(m_store, kDisableSubject).size(), 0u) << "the cut pass mailed part of its changes";
+
+        // Started again: the day is finished once.
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                             m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        const auto restarted = Clock::now();
+        ASSERT_TRUE(WaitUntil(dayMarked, std::chrono::seconds(200))) << ReadAllBytes(m_root.Path("scheduler.err"));
+        std::cout << (nSignal == SIGTERM ? "SIGTERM" : "SIGKILL") << " at journal record " << kCutAtRecord << ": "
+                  << nLoggedAtCut << " of " << kUsers << " logged at the cut; the next start marked the day after "
+                  << SecondsSince(restarted) << " s" << std::endl;
+        EXPECT_EQ(DisabledCount(admin, unit, sams), kUsers);
+        const std::map<std::string, int> once = OnceEach(sams);
+        EXPECT_EQ(OnceEach(DayFileAccounts(dayFile)), once) << "not every account has one line";
+        EXPECT_EQ(ReadAllBytes(journal), "");
+        EXPECT_EQ(BodiesTitled(m_store, kAlertSubject).size(), 1u) << "the alert mail went twice";
+        const std::vector<std::string> disableMails = BodiesTitled(m_store, kDisableSubject);
+        EXPECT_EQ(disableMails.size(), 1u);
+        EXPECT_EQ(RowsByAccount(disableMails), once) << "not every change is in one disable mail";
+        kill(m_pid, SIGTERM);
+        WaitForExit(m_pid);
+        m_pid = -1;
+    }
+}
+
+// A real scheduler whose domain folder's disk fills in the middle of a pass: the change it cannot
+// log stops the pass, whose mail names it; later passes make no change while it cannot be logged,
+// and leave the day open; once there is space the running scheduler finishes the day, with one line
+// for each account, each account in one disable mail and one alert mail.
+TEST_F(SchedulerProgramTest, ADiskThatFillsMidPassLeavesTheDayOpenUntilThereIsSpaceAndTheDayIsFinishedOnce)
+{
+    constexpr int kUsers = 150;
+    SetProgramFolder(W(Prog("")));
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbFullDay", "tqbf" + std::to_string(getpid())));
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    const std::string unit = "OU=Full," + m_unit;
+    std::vector<std::string> sams;
+    ASSERT_NO_FATAL_FAILURE(AddStaleUnit(admin, unit, "f", kUsers, sams));
+    ASSERT_NO_FATAL_FAILURE(MakeDisablingDomain(unit));
+    SmallProgramFolder small(Prog("info"), "2m");
+    TQB_REQUIRE_CONDITION(small.Error() != EPERM, "mounting a file system needs the right to");
+    ASSERT_EQ(small.Error(), 0) << std::strerror(small.Error());
+
+    const std::string journal = Prog("TempData/TQBKjournal/QUELLBROOK");
+    const std::string runLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
+    const std::string errors = m_root.Path("scheduler.err");
+    const auto dayMarked = [&] { return ReadAllBytes(runLog).find(LeBytes("\nQUELLBROOK\n")) != std::string::npos; };
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")), errors);
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return JournalRecords(journal) >= 20; }, std::chrono::seconds(120)))
+        << ReadAllBytes(errors);
+    small.Fill();
+    ASSERT_TRUE(WaitUntil([&] { return BodiesTitled(m_store, kDisableSubject).size() == 1; }, std::chrono::seconds(60)))
+        << ReadAllBytes(errors);
+    const std::string cutMail = BodiesTitled(m_store, kDisableSubject)[0];
+    EXPECT_NE(cutMail.find("was made but could not be logged ("), std::string::npos) << cutMail;
+    const int nDisabledAtCut = DisabledCount(admin, unit, sams);
+    ASSERT_LT(nDisabledAtCut, kUsers) << "the pass ended before the disk filled";
+    // A later pass finds the change still unlogged (its error file is on the full disk too).
+    ASSERT_TRUE(WaitUntil([&] { return ReadAllBytes(errors).find("was made but is still not logged") != std::string::npos; },
+                          std::chrono::seconds(60)))
+        << ReadAllBytes(errors);
+    EXPECT_EQ(DisabledCount(admin, unit, sams), nDisabledAtCut) << "a pass changed accounts it could not log";
+    EXPECT_FALSE(dayMarked()) << "the day a full disk cut short was marked";
+    EXPECT_EQ(BodiesTitled(m_store, kDisableSubject).size(), 1u);
+
+    small.Free();
+    const auto freed = Clock::now();
+    ASSERT_TRUE(WaitUntil(dayMarked, std::chrono::seconds(120))) << ReadAllBytes(errors);
+    std::cout << "full disk after 20 journal records: " << nDisabledAtCut << " of " << kUsers
+              << " disabled at the cut; the running scheduler marked the day " << SecondsSince(freed)
+              << " s after the space came back" << std::endl;
+    EXPECT_EQ(DisabledCount(admin, unit, sams), kUsers);
+    const std::map<std::string, int> once = OnceEach(sams);
+    EXPECT_EQ(OnceEach(DayFileAccounts(TodaysDisableLog())), once) << "not every account has one line";
+    EXPECT_EQ(ReadAllBytes(journal), "");
+    EXPECT_EQ(BodiesTitled(m_store, kAlertSubject).size(), 1u) << "the alert mail went twice";
+    EXPECT_EQ(RowsByAccount(BodiesTitled(m_store, kDisableSubject)), once) << "not every change is in one disable mail";
+    kill(m_pid, SIGTERM);
+    WaitForExit(m_pid);
+    m_pid = -1;
 }
