@@ -502,7 +502,8 @@ wxString CTorvikQuellbrookSchDlg::TakeClockMove(const CDateTime& now)
     m_lastPassTime = now;
     if (nMove <= kClockMoveNoteSeconds && nMove >= -kClockMoveNoteSeconds)
         return wxString();
-    const int64_t nMinutes = (nMove < 0 ? -nMove : nMove) / 60;
+    // To the nearest minute: the two clocks are read one after the other, a second apart at worst.
+    const int64_t nMinutes = ((nMove < 0 ? -nMove : nMove) + 30) / 60;
     return wxString::Format("The clock of this machine was moved %s by %d h %d min between two passes of the "
                             "scheduler, from %s to %s; what ran does not run again, and what is due by the new "
                             "time runs once.",
