@@ -3,6 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <wx/event.h>
 
 PostToOwner PostTo(wxEvtHandler& handler)
@@ -14,7 +17,21 @@ CSteadyTimers::CSteadyTimers(std::function<void(int)> onTimer, PostToOwner post)
     : m_pShared(std::make_shared<Shared>()), m_post(std::move(post))
 {
     m_pShared->m_onTimer = std::move(onTimer);
-    m_thread = std::thread([this] { Run(); });
+    // The program's signals (a stop, a child's end) go to its other threads: the new thread takes
+    // this mask with it.
+    sigset_t all, before;
+    sigfillset(&all);
+    (void)pthread_sigmask(SIG_SETMASK, &all, &before);
+    try
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    catch (...)
+    {
+        (void)pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        throw;
+    }
+    (void)pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 CSteadyTimers::~CSteadyTimers()
