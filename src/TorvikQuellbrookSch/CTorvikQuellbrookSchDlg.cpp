@@ -153,6 +153,8 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     m_timeAlertListReset = start;
     m_lastAlertPass = start;
     TakeOpenAlertDays(CDomainFolderListing::Take(), start);
+    m_lastPassTime = start;
+    m_nLastWallClockLead = m_seams.m_clock.WallClockLead();
     // On a thread of its own: what a member planted in one journal holds up neither the first
     // pass nor a stop request.
     if (!m_settleThread.joinable())
@@ -279,7 +281,9 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     EndAlertRuns(std::chrono::steady_clock::now());
     m_pAlertRuns->SayLongRuns();
     m_pAlertRuns->GiveBackMemory();
-    TakeEndedAlertDay(m_seams.m_clock.Now());
+    const CDateTime now = m_seams.m_clock.Now();
+    m_strClockMoveNote = TakeClockMove(now);
+    TakeEndedAlertDay(now);
     std::vector<DueAlert> due;
     for (const DomainFolderRef& folder : DomainFoldersOfPass(m_notes))
     {
@@ -345,6 +349,8 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const DomainFolderRef& folder, DueAle
                              "The alert and its actions do not run.");
         return false;
     }
+    if (!m_strClockMoveNote.empty())
+        AppendDomainErrorLine(strFolder, m_strClockMoveNote);
     // Only the bind needs the password, and only while it is due.
     const auto wipe = [&] {
         WipeSecret(connection.m_account.m_strPassword);
@@ -378,7 +384,8 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const DomainFolderRef& folder, DueAle
     }
     if (nCurrentSpan < nConfiguredSpan)
         return wipe();
-    if (now.GetDayNumber() != m_timeAlertListReset.GetDayNumber())
+    // A clock stepped back to an earlier day keeps the list: what ran does not run again.
+    if (now.GetDayNumber() > m_timeAlertListReset.GetDayNumber())
     {
         m_listAlertRuns.Clear();
         m_timeAlertListReset = now;
@@ -474,8 +481,9 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
 
 void CTorvikQuellbrookSchDlg::TakeEndedAlertDay(const CDateTime& now)
 {
-    // What a day before owes is gone with the next one's end.
-    m_bAlertDayJustEnded = now.GetDayNumber() != m_lastAlertPass.GetDayNumber();
+    // What a day before owes is gone with the next one's end. Only a later day ends one: a clock
+    // stepped back to an earlier day owes nothing, and the day it left is not ended again.
+    m_bAlertDayJustEnded = now.GetDayNumber() > m_lastAlertPass.GetDayNumber();
     if (m_bAlertDayJustEnded)
     {
         m_endedAlertRuns.clear();
@@ -486,7 +494,28 @@ void CTorvikQuellbrookSchDlg::TakeEndedAlertDay(const CDateTime& now)
             for (const AlertRunRow& row : m_listAlertRuns.Rows())
                 m_endedAlertRuns.insert(row.m_strDomain);
     }
-    m_lastAlertPass = now;
+    if (now.GetDayNumber() >= m_lastAlertPass.GetDayNumber())
+        m_lastAlertPass = now;
+}
+
+wxString CTorvikQuellbrookSchDlg::TakeClockMove(const CDateTime& now)
+{
+    // The lead changes only by a step: the time the passes and their waits took is on both clocks.
+    const int64_t nLead = m_seams.m_clock.WallClockLead();
+    const int64_t nMove = nLead - m_nLastWallClockLead;
+    const CDateTime last = m_lastPassTime;
+    m_nLastWallClockLead = nLead;
+    m_lastPassTime = now;
+    if (nMove <= kClockMoveNoteSeconds && nMove >= -kClockMoveNoteSeconds)
+        return wxString();
+    // To the nearest minute: the two clocks are read one after the other, a second apart at worst.
+    const int64_t nMinutes = ((nMove < 0 ? -nMove : nMove) + 30) / 60;
+    return wxString::Format("The clock of this machine was moved %s by %d h %d min between two passes of the "
+                            "scheduler, from %s to %s; what ran does not run again, and what is due by the new "
+                            "time runs once.",
+                            nMove < 0 ? "back" : "forward", static_cast<int>(nMinutes / 60),
+                            static_cast<int>(nMinutes % 60), last.Format("%B %d %Y %H:%M:%S"),
+                            now.Format("%B %d %Y %H:%M:%S"));
 }
 
 bool CTorvikQuellbrookSchDlg::IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan)
@@ -564,7 +593,8 @@ void CTorvikQuellbrookSchDlg::EndAlertRun(const AlertRunState& run)
 void CTorvikQuellbrookSchDlg::StartScheduleWorker()
 {
     const CDateTime now = m_seams.m_clock.Now();
-    if (now.GetDayNumber() != m_timeScheduleListReset.GetDayNumber())
+    // Only a later day ends the list's: a clock stepped back runs nothing of that day again.
+    if (now.GetDayNumber() > m_timeScheduleListReset.GetDayNumber())
     {
         // What the day that ended did not run is owed to it; a day before it is gone for good.
         const CDateTime ended = m_timeScheduleListReset.DateOnly();

@@ -26,6 +26,8 @@ constexpr int kAlertTimerId = 1;
 constexpr int kScheduleTimerId = 2;
 constexpr int kFirstPassDelayMs = 10000;
 constexpr int kTimerGapMs = kSchedulerTimerGapMs;
+/// A step of the wall clock between two passes larger than this is said in the error files.
+constexpr int64_t kClockMoveNoteSeconds = 3 * 60;
 
 /// The scheduler's timers, run lists and run logs. It has no window: the timers and the worker
 /// come through the seams, and every time it reads comes from the clock. Each pass gets what it
@@ -156,8 +158,16 @@ private:
     /// A day that ended, from the list's clearing until a worker is started, then the workers'.
     std::unique_ptr<ScheduleDayEnd> m_pendingDayEnd;
     std::unique_ptr<ScheduleDayEnd> m_pWorkerDayEnd;
-    /// When the last alert pass ran (the start, before the first).
+    /// The latest time an alert pass ran at (the start, before the first): a clock stepped back
+    /// leaves it, so that no day a pass reached ends twice or is owed again.
     CDateTime m_lastAlertPass;
+    /// The last pass's wall-clock time and the wall clock's lead then; the note of a step of the
+    /// clock found at this pass, which each domain's error file is given once.
+    CDateTime m_lastPassTime;
+    int64_t m_nLastWallClockLead = 0;
+    wxString m_strClockMoveNote;
+    /// Compares the wall clock with the last pass's; the note of a step, or empty.
+    wxString TakeClockMove(const CDateTime& now);
     /// Set for the first pass after a day ended; that day, the alerts that ran on it, and those
     /// owed to it that were neither run nor named yet.
     bool m_bAlertDayJustEnded = false;

@@ -64,7 +64,9 @@ bool CAlertRunList::IsAlertDue(const wxString& strDomain, int64_t nConfiguredSpa
             continue;
         if (nCurrentSpan > nConfiguredSpan)
             return false;
-        if (it->m_strRunTime == FormatHourMinute(nCurrentSpan))
+        // A run this scheduler made today counts whatever minute it was made in: the configured
+        // minute comes again after it only when the clock went back (the repeated autumn hour).
+        if (!it->m_strRunTime.empty())
             return false;
         m_rows.erase(it);
         return true;

@@ -9,12 +9,14 @@
 
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 
-/// A clock the test sets.
+/// A clock the test sets; a step of the wall clock is told by the lead.
 class FakeClock : public ISchedulerClock
 {
 public:
     CDateTime Now() const override { return m_now; }
+    int64_t WallClockLead() const override { return m_nWallClockLead; }
     CDateTime m_now{2026, 12, 15, 9, 0, 0};
+    int64_t m_nWallClockLead = 0;
 };
 
 /// Records what the scheduler did with its timers, as "start 1 10000" and "stop 1".

@@ -40,6 +40,7 @@
 #include "support/SilentPort.h"
 #include "support/SmallProgramFolder.h"
 #include "support/SmtpStore.h"
+#include "support/SteppedWallClock.h"
 #include "support/TempFolder.h"
 #include "support/ZoneBeforeMidnight.h"
 
@@ -119,6 +120,49 @@ protected:
         std::string strError;
         ASSERT_TRUE(AddUsersUnusedSince2020(admin, m_unit, {sam}, strError)) << strError;
     }
+    /// The domain folder QUELLBROOK over the test's own unit: its alert at that time with a mail
+    /// template and the action template named (one that disables is there), and a daily report of
+    /// the unit at the same time.
+    void MakeUnitDomain(const std::string& hour, const std::string& minute, const std::string& actionTemplate)
+    {
+        const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                    W(PeerValue("TQB_ADMIN_PASSWORD"))};
+        EmailSettings mail;
+        mail.m_strServer = W(PeerValue("TQB_SMTP_HOST"));
+        mail.m_strPort = W(PeerValue("TQB_SMTP_PORT_STARTTLS"));
+        mail.m_bAuthentication = false;
+        mail.m_strSender = "scheduler@quellbrook.test";
+        MakeScheduleDomain(Domain(""), "QUELLBROOK", account, mail);
+        for (const char* sub : {"AlertSetting", "ActionSetting", "TemplateSetting"})
+            fs::create_directories(Domain("/") + sub);
+        WriteAllBytes(Domain("/TemplateSetting/Program Template"),
+                      LeBytes("Program Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+        WriteAllBytes(Domain("/ActionSetting/Disable Old"),
+                      LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
+        AlertSettings alert;
+        alert.m_strHour = W(hour);
+        alert.m_strMinute = W(minute);
+        alert.m_strInactiveDays = "30";
+        alert.m_strRecipients = "admin@quellbrook.test";
+        alert.m_strEmailTemplate = "Program Template";
+        alert.m_strActionTemplate = W(actionTemplate);
+        alert.m_strSelection = "[SELECTED]";
+        alert.m_units = {{"Program", W(m_unit)}};
+        ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+        ScheduleSettings schedule =
+            InactiveSchedule("Program report", {"Daily;-;" + W(hour + ":" + minute) + ";01/01/2024;-"});
+        schedule.m_strOUText = "[SELECTED]";
+        schedule.m_units = {{"Program", W(m_unit)}};
+        WriteSchedule(Domain(""), schedule);
+    }
+    /// How many mails the server holds with that subject.
+    size_t MailsWithSubject(const std::string& subject) const
+    {
+        size_t n = 0;
+        for (const SmtpStoredMessage& message : m_store.Messages())
+            n += ReadReceivedMail(message.raw).subject == subject ? 1 : 0;
+        return n;
+    }
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
     std::string Domain(const std::string& rest) const { return Prog("info/QUELLBROOK" + rest); }
 
@@ -182,34 +226,7 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnT
     const std::string sam = "tqbp" + std::to_string(getpid());
     ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbProgram", sam));
 
-    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
-                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
-    EmailSettings mail;
-    mail.m_strServer = W(PeerValue("TQB_SMTP_HOST"));
-    mail.m_strPort = W(PeerValue("TQB_SMTP_PORT_STARTTLS"));
-    mail.m_bAuthentication = false;
-    mail.m_strSender = "scheduler@quellbrook.test";
-    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, mail);
-    for (const char* sub : {"AlertSetting", "ActionSetting", "TemplateSetting"})
-        fs::create_directories(Domain("/") + sub);
-    WriteAllBytes(Domain("/TemplateSetting/Program Template"),
-                  LeBytes("Program Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
-    WriteAllBytes(Domain("/ActionSetting/Disable Old"),
-                  LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
-    AlertSettings alert;
-    alert.m_strHour = W(hour);
-    alert.m_strMinute = W(minute);
-    alert.m_strInactiveDays = "30";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strEmailTemplate = "Program Template";
-    alert.m_strActionTemplate = "Disable Old";
-    alert.m_strSelection = "[SELECTED]";
-    alert.m_units = {{"Program", W(m_unit)}};
-    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
-    ScheduleSettings schedule = InactiveSchedule("Program report", {"Daily;-;" + W(hour + ":" + minute) + ";01/01/2024;-"});
-    schedule.m_strOUText = "[SELECTED]";
-    schedule.m_units = {{"Program", W(m_unit)}};
-    WriteSchedule(Domain(""), schedule);
+    ASSERT_NO_FATAL_FAILURE(MakeUnitDomain(hour, minute, "Disable Old"));
 
     std::vector<std::string> env = ServiceEnvironment(m_root.Path("lock"));
     env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + PeerValue("TQB_CA_CERT"));
@@ -984,4 +1001,64 @@ TEST_F(SchedulerProgramTest, ADiskThatFillsMidPassLeavesTheDayOpenUntilThereIsSp
     kill(m_pid, SIGTERM);
     WaitForExit(m_pid);
     m_pid = -1;
+}
+
+// The real scheduler with its wall clock stepped, as an administrator or NTP steps it, and its
+// monotonic clock left alone: back an hour, back a day, then forward across midnight. The pass
+// after each step says it, within two minutes; the day's alert and report ran once, and the new
+// day's each once.
+TEST_F(SchedulerProgramTest, AWallClockSteppedBackOrForwardHoldsNoPassAndRunsNothingTwice)
+{
+    ASSERT_FALSE(SteppedWallClock::Library().empty()) << "libfaketime is not installed (scripts/install-deps)";
+    const std::string sam = "tqbw" + std::to_string(getpid());
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbStepped", sam));
+    ASSERT_NO_FATAL_FAILURE(MakeUnitDomain("00", "00", "Do Not Perform any Action"));
+    SteppedWallClock wall(m_root.Path("faketime"));
+    std::vector<std::string> env = QuickPassEnvironment(m_root.Path("lock"));
+    wall.AddTo(env);
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+
+    const std::string alert = "\"QUELLBROOK\" Inactive Account Notification";
+    const std::string report = "Program report";
+    const auto ranTimes = [&](size_t n) {
+        return [&, n] { return MailsWithSubject(alert) == n && MailsWithSubject(report) == n; };
+    };
+    const auto errors = [&] { return ReadAllBytes(m_root.Path("scheduler.err")); };
+    ASSERT_TRUE(WaitUntil(ranTimes(1), std::chrono::seconds(120))) << errors();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return ReadAllBytes(Prog("TempData/TQBK Backup/ZMRKAlertlogfile")).find(LeBytes("\nQUELLBROOK\n")) !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(60)));
+
+    const auto notes = [&] { return ReadAllBytes(Domain("/error.txt")); };
+    const auto stepAndWaitForItsNote = [&](long nSeconds, const std::string& said) {
+        wall.Step(nSeconds);
+        return WaitUntil([&] { return notes().find(said) != std::string::npos; }, std::chrono::seconds(120));
+    };
+    ASSERT_TRUE(stepAndWaitForItsNote(-3600, "was moved back by 1 h 0 min")) << notes() << errors();
+    ASSERT_TRUE(stepAndWaitForItsNote(-86400, "was moved back by 24 h 0 min")) << notes() << errors();
+    EXPECT_TRUE(ranTimes(1)());
+
+    // To five past midnight of the day after the one it ran on, today's by this test's own clock.
+    const time_t now = std::time(nullptr);
+    struct tm target{};
+    localtime_r(&now, &target);
+    target.tm_mday += 1;
+    target.tm_hour = 0;
+    target.tm_min = 5;
+    target.tm_sec = 0;
+    target.tm_isdst = -1;
+    const long nForward = static_cast<long>(std::mktime(&target) - (now + wall.Offset()));
+    ASSERT_TRUE(stepAndWaitForItsNote(nForward, "was moved forward by")) << notes() << errors();
+    ASSERT_TRUE(WaitUntil(ranTimes(2), std::chrono::seconds(120))) << errors();
+
+    // Two more passes find nothing due.
+    ASSERT_TRUE(stepAndWaitForItsNote(3600, "was moved forward by 1 h 0 min")) << notes();
+    ASSERT_TRUE(stepAndWaitForItsNote(7200, "was moved forward by 2 h 0 min")) << notes();
+    EXPECT_EQ(MailsWithSubject(alert), 2u);
+    EXPECT_EQ(MailsWithSubject(report), 2u);
+    EXPECT_EQ(errors(), "");
 }

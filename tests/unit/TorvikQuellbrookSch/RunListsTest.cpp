@@ -46,6 +46,7 @@ TEST(RunLists, AlertDueRules)
         {"ran earlier today, now past the minute", {{"CORP", "1430"}}, after, false, 1},
         {"loaded from the log, now past the minute", {{"CORP", ""}}, after, false, 1},
         {"ran within this minute", {{"CORP", "1430"}}, at, false, 1},
+        {"ran late today, the minute come again as the clock went back", {{"CORP", "1440"}}, at, false, 1},
         {"loaded from the log within the minute: row dropped, due again", {{"CORP", ""}}, at, true, 0},
     };
     for (const Case& c : cases)
