@@ -13,6 +13,7 @@
 #include "TorvikQuellbrook/controls/CaptionBand.h"
 #include "TorvikQuellbrook/controls/MaskBitmap.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -162,7 +163,7 @@ void CDomainLeftPage::OnTask(wxCommandEvent& event)
     (void)ReadConnectionFile(pView->GetDomain().m_strFolder, settings);
     if (it->m_bBind && !TestDomainBind(settings.m_account, strError))
     {
-        TqbAppMessageBox("\"" + settings.m_strDomain + "\"" + strError, wxOK | wxICON_WARNING);
+        TqbAppMessageBox("\"" + ShownText(settings.m_strDomain) + "\"" + strError, wxOK | wxICON_WARNING);
         pView->GetRightPage()->ShowPage(it->m_nFailurePage);
         return;
     }

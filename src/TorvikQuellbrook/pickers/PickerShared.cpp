@@ -11,6 +11,7 @@
 #include "core/directory/DomainConnection.h"
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ bool BindPickerDomain(wxWindow* pPicker, const wxString& strDomainFolder, Picker
     if (TestDomainBind(settings.m_account, strError))
         return true;
 
-    const wxString strText = "\"" + settings.m_strDomain + "\"" + strError;
+    const wxString strText = "\"" + ShownText(settings.m_strDomain) + "\"" + strError;
     if (failure == PickerBindFailure::MessageOnly)
     {
         TqbMessageBox(strText, wxOK);

@@ -4,6 +4,7 @@
 
 #include "core/directory/AccountQuery.h"
 #include "core/directory/DomainConnection.h"
+#include "platform/text/ShownText.h"
 #include "core/settings/ConnectionFile.h"
 #include "platform/datetime/DaysBeforeToday.h"
 
@@ -107,19 +108,19 @@ AccountListing ListAccounts(const CSelDomainUsersList& accounts, int nAccountTyp
 
 wxString UnavailableDCsLabel(const std::vector<wxString>& dcs)
 {
-    return "* " + UNAVAILABLE_DCS_TEXT + JoinTexts(dcs, ",");
+    return "* " + UNAVAILABLE_DCS_TEXT + JoinShownTexts(dcs, ",");
 }
 
 wxString UnavailableDCsMessage(const std::vector<wxString>& dcs)
 {
-    return UNAVAILABLE_DCS_TEXT + "\r\n" + JoinTexts(dcs, ",\r\n");
+    return UNAVAILABLE_DCS_TEXT + "\r\n" + JoinShownTexts(dcs, ",\r\n");
 }
 
 wxString UnavailableDCsWarning(const std::vector<wxString>& dcs, int nRows)
 {
     if (dcs.empty() || nRows <= 0)
         return wxString();
-    return "* " + UNAVAILABLE_DCS_TEXT + " " + JoinTexts(dcs, ",");
+    return "* " + UNAVAILABLE_DCS_TEXT + " " + JoinShownTexts(dcs, ",");
 }
 
 AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const AccountSearchHooks& hooks,
@@ -139,7 +140,7 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
     if (!TestDomainBind(connection.m_account, strBindError))
     {
         result.m_message = AccountSearchResult::Message::BindFailed;
-        result.m_strMessage = "\"" + connection.m_strDomain + "\"" + strBindError;
+        result.m_strMessage = "\"" + ShownText(connection.m_strDomain) + "\"" + strBindError;
         return result;
     }
 

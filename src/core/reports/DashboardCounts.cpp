@@ -4,6 +4,7 @@
 
 #include "core/directory/AccountQuery.h"
 #include "core/directory/DomainConnection.h"
+#include "platform/text/ShownText.h"
 #include "core/reports/AccountReportSearch.h"
 #include "core/reports/ActionLog.h"
 #include "core/reports/ActionLogReader.h"
@@ -136,7 +137,7 @@ wxString DashboardWarningText(const std::vector<wxString>& unavailableDCs)
 {
     if (unavailableDCs.empty())
         return wxString();
-    return DASHBOARD_UNAVAILABLE_DCS_TEXT + JoinTexts(unavailableDCs, ",");
+    return DASHBOARD_UNAVAILABLE_DCS_TEXT + JoinShownTexts(unavailableDCs, ",");
 }
 
 ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& now, const std::atomic<bool>* pStop)

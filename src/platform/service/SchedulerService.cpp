@@ -24,6 +24,7 @@
 #include "platform/files/FileRead.h"
 #include "platform/files/FileWrite.h"
 #include "platform/files/WalkedFile.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -450,7 +451,7 @@ void LogServiceError(const wxString& strMessage, const wxString& strProgramFolde
     const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
     // On the first start the folder is not there yet.
     (void)MakeDataFolder(strPath.BeforeLast('/'));
-    (void)AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
+    (void)AppendFileBytes(strPath, (ShownLine(strMessage) + "\n").utf8_string(), true);
 }
 
 namespace
@@ -486,13 +487,14 @@ FileResult LogUnlessLastLine(const wxString& strKey, bool bWhole, const wxString
                              const wxString& strProgramFolder)
 {
     const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
-    const std::string key = strKey.utf8_string();
+    // Compared as written: a message is one line of the log whatever a peer put in it.
+    const std::string key = ShownLine(strKey).utf8_string();
     const std::string last = LastServiceLogLine(strPath);
     if (!key.empty() && (bWhole ? last == key : last.compare(0, key.size(), key) == 0))
         return FileResult::Success();
     if (FileResult made = MakeDataFolder(strPath.BeforeLast('/')); !made)
         return made;
-    return AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
+    return AppendFileBytes(strPath, (ShownLine(strMessage) + "\n").utf8_string(), true);
 }
 }
 
