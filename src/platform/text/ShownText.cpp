@@ -63,7 +63,10 @@ wxString ShownLine(const wxString& strText)
     size_t nShownFrom = 0;
     wxString strShown = ShownUpTo(strText, kShownLineLimit, nShownFrom);
     if (nShownFrom < strText.length())
-        strShown += wxString::Format(" ... (%zu characters cut)", strText.length() - nShownFrom);
+    {
+        const size_t nCut = strText.length() - nShownFrom;
+        strShown += wxString::Format(" ... (%zu %s cut)", nCut, nCut == 1 ? "character" : "characters");
+    }
     return strShown;
 }
 

@@ -17,7 +17,7 @@ constexpr size_t kShownLineLimit = 2000;
 
 /// ShownText of a text for one such line: what it shows is cut after kShownLineLimit characters
 /// (never inside a written-out control), followed by " ... (N characters cut)" with N the
-/// characters of the text left out.
+/// characters of the text left out ("1 character" for one).
 [[nodiscard]] wxString ShownLine(const wxString& strText);
 
 /// Names from outside (the controllers the directory names, say) as a window or a report shows

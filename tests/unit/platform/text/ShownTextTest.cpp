@@ -38,3 +38,45 @@ TEST(ShownText, EveryControlCharacterIsWrittenOutAndEverythingElseKept)
         EXPECT_EQ(ShownText(FromUtf8(c.text)).utf8_string(), c.shown);
     }
 }
+
+TEST(ShownText, WhatIsShownAlreadyIsShownTheSame)
+{
+    const wxString strShown = ShownText(FromUtf8("\x1b[2J\xe2\x80\xae \\x1b <U+202E>\r\n"));
+    EXPECT_EQ(ShownText(strShown), strShown);
+}
+
+TEST(ShownLine, ALongTextIsCutAfterTwoThousandShownCharactersWithHowManyWereLeftOut)
+{
+    const std::string a1996(1996, 'a');
+    const std::string a1998(1998, 'a');
+    struct Case
+    {
+        const char* name;
+        std::string text; ///< UTF-8
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"at the bound", std::string(2000, 'a'), std::string(2000, 'a')},
+        {"one past it", std::string(2001, 'a'), std::string(2000, 'a') + " ... (1 character cut)"},
+        {"many past it", std::string(2500, 'a'), std::string(2000, 'a') + " ... (500 characters cut)"},
+        // A control written out as four characters is shown whole or not at all.
+        {"a control that fits", a1996 + "\x1b", a1996 + "\\x1b"},
+        {"a control that does not fit", a1998 + "b\x1b", a1998 + "b ... (1 character cut)"},
+        {"a wide control that does not fit", a1998 + "\xe2\x80\xae" "b", a1998 + " ... (2 characters cut)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShownLine(FromUtf8(c.text)).utf8_string(), c.shown);
+    }
+}
+
+TEST(ShownLine, AServersReplyOfThreeHundredThousandCharactersBecomesOneBoundedLine)
+{
+    std::string reply = "550 \x1b[31m\xe2\x80\xae" "evil\r\n";
+    reply += std::string(300000, 'x');
+    const wxString strShown = ShownLine(FromUtf8(reply));
+    // "550 " "\x1b" "[31m" "<U+202E>" "evil" "\x0d" "\x0a": 32 characters for 16 of the reply's.
+    EXPECT_EQ(strShown.utf8_string(), "550 \\x1b[31m<U+202E>evil\\x0d\\x0a" + std::string(1968, 'x') +
+                                          " ... (298032 characters cut)");
+}
