@@ -62,12 +62,15 @@ wxString ShownLine(const wxString& strText)
 {
     size_t nShownFrom = 0;
     wxString strShown = ShownUpTo(strText, kShownLineLimit, nShownFrom);
-    if (nShownFrom < strText.length())
-    {
-        const size_t nCut = strText.length() - nShownFrom;
-        strShown += wxString::Format(" ... (%zu %s cut)", nCut, nCut == 1 ? "character" : "characters");
-    }
-    return strShown;
+    if (nShownFrom == strText.length())
+        return strShown;
+    // Room for the note at its longest, so that the whole line keeps to the bound and a line cut
+    // once (by a program whose words another passes on) is not cut again.
+    const wxString strNoteEnd = " characters cut)";
+    const size_t nRoom = wxString(" ... (").length() + wxString::Format("%zu", strText.length()).length() +
+                         strNoteEnd.length();
+    strShown = ShownUpTo(strText, kShownLineLimit - nRoom, nShownFrom);
+    return strShown + wxString::Format(" ... (%zu", strText.length() - nShownFrom) + strNoteEnd;
 }
 
 wxString JoinShownTexts(const std::vector<wxString>& texts, const wxString& strSeparator)

@@ -15,9 +15,9 @@
 /// log, standard error or a window: a server's reply can be of any length.
 constexpr size_t kShownLineLimit = 2000;
 
-/// ShownText of a text for one such line: what it shows is cut after kShownLineLimit characters
-/// (never inside a written-out control), followed by " ... (N characters cut)" with N the
-/// characters of the text left out ("1 character" for one).
+/// ShownText of a text for one such line of at most kShownLineLimit characters: a longer one is
+/// cut (never inside a written-out control) and ends in " ... (N characters cut)", N the text's
+/// characters left out. A line so made is its own ShownLine.
 [[nodiscard]] wxString ShownLine(const wxString& strText);
 
 /// Names from outside (the controllers the directory names, say) as a window or a report shows
