@@ -196,7 +196,7 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
         result.m_message = bQueried ? AccountSearchResult::Message::NoAccount : AccountSearchResult::Message::SearchFailed;
         result.m_strMessage = bQueried ? MSG_NO_ACCOUNT_FOUND
                                        : context.m_strError.empty() ? MSG_SEARCH_FAILED
-                                                                    : MSG_SEARCH_FAILED + "\n" + context.m_strError;
+                                                                    : MSG_SEARCH_FAILED + "\n" + ShownLine(context.m_strError);
     }
     return result;
 }
