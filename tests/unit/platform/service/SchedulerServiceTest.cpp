@@ -449,14 +449,18 @@ TEST_F(SchedulerServiceTest, ErrorLogIsNotWrittenThroughALinkOrASecondName)
     }
 }
 
-TEST_F(SchedulerServiceTest, ALineOfTheErrorLogIsOneBoundedLineWhateverItHolds)
+TEST_F(SchedulerServiceTest, EachLineOfTheErrorLogIsShownAndBoundedWhateverItHolds)
 {
-    const std::string reply = "systemctl: \x1b[2J\xe2\x80\xae" + std::string(300000, 'x') + "\nsecond line";
-    LogServiceError(wxString::FromUTF8(reply), ProgramFolder());
+    const std::string reply = "systemctl: \x1b[2J\xe2\x80\xae" + std::string(300000, 'x');
+    LogServiceError(wxString::FromUTF8(reply + "\nsecond \x1b]0;t\x07 line"), ProgramFolder());
+    const std::string first = "systemctl: \\x1b[2J<U+202E>" + std::string(1946, 'x') + " ... (298054 characters cut)\n";
+    EXPECT_EQ(Log(), first + "second \\x1b]0;t\\x07 line\n");
+
+    // A line logged once is compared as it was written: the same message is not added again.
+    ::unlink((m_strProgramFolder + "TempData/serviceErrorLog.txt").c_str());
     ASSERT_TRUE(LogServiceErrorOnce(wxString::FromUTF8(reply), ProgramFolder()));
-    // The same line once more is not added again.
-    const std::string line = "systemctl: \\x1b[2J<U+202E>" + std::string(1946, 'x') + " ... (298066 characters cut)\n";
-    EXPECT_EQ(Log(), line);
+    ASSERT_TRUE(LogServiceErrorOnce(wxString::FromUTF8(reply), ProgramFolder()));
+    EXPECT_EQ(Log(), first);
 }
 
 TEST_F(SchedulerServiceTest, UnitExistsOnlyWhenItsUnitSectionNamesIt)
