@@ -264,12 +264,18 @@ FileResult OpenOwnFile(const WalkedPath& walked, const wxString& strPath, CFileD
     }
     // Another account's file, a hard link to a file kept elsewhere or a device is never written.
     struct stat st{};
-    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
     {
         file.Reset();
         bRefused = true;
         return FileResult::Failure(
             wxString::Format("\"%s\" is refused: it is not a regular file of this account's alone.", strPath));
+    }
+    if (st.st_nlink != 1)
+    {
+        file.Reset();
+        bRefused = true;
+        return HasAnotherName(strPath);
     }
     return FileResult::Success();
 }
