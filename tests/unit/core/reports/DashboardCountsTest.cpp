@@ -73,6 +73,8 @@ TEST(DashboardCounts, WarningLineNamesTheControllersJoinedWithCommas)
     EXPECT_EQ(DashboardWarningText({"DC2"}), "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2");
     EXPECT_EQ(DashboardWarningText({"DC2", "DC3"}),
               "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2,DC3");
+    EXPECT_EQ(DashboardWarningText({wxString::FromUTF8("DC\xe2\x80\xae" "2"), "DC\x07" "3"}),
+              "Dashboard may be Inaccurate because some following DCs are Unavailable :DC<U+202E>2,DC\\x073");
 }
 
 namespace
