@@ -171,12 +171,12 @@ void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row)
 void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError)
 {
     const wxString strPath = strDomainFolder + "/error.txt";
-    const wxString strShown = ShownText(strError);
+    const wxString strShown = ShownLine(strError);
     const wxScopedCharBuffer utf8 = strShown.utf8_str();
     const std::string line(utf8.data(), utf8.length());
     const FileResult written = AppendFileBytes(strPath, line + "\r\n", true, "\n");
     // Standard error is the service's journal: the note is not lost with the file.
     if (!written)
-        std::fprintf(stderr, "%s\n(not in %s: %s)\n", line.c_str(), ShownText(strPath).utf8_string().c_str(),
-                     ShownText(written.m_strError).utf8_string().c_str());
+        std::fprintf(stderr, "%s\n(not in %s: %s)\n", line.c_str(), ShownLine(strPath).utf8_string().c_str(),
+                     ShownLine(written.m_strError).utf8_string().c_str());
 }

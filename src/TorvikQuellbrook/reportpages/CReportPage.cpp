@@ -16,6 +16,7 @@
 #include "TorvikQuellbrook/controls/CLabel.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -455,7 +456,7 @@ void CReportPage::OnSaveReport(wxCommandEvent&)
                 if (outcome.m_result.m_written)
                     TqbMessageBox(MSG_REPORT_SAVED, wxOK, this);
                 else
-                    TqbMessageBox(MSG_REPORT_NOT_SAVED + outcome.m_result.m_written.m_strError, wxOK | wxICON_ERROR,
+                    TqbMessageBox(MSG_REPORT_NOT_SAVED + ShownLine(outcome.m_result.m_written.m_strError), wxOK | wxICON_ERROR,
                                   this);
             },
             false);
@@ -515,7 +516,8 @@ void CReportPage::EmailReport(const wxString& strSubject, const wxString& strRec
         },
         [this](WorkerOutcome<ReportMailResult>& outcome) {
             if (outcome.m_bCompleted)
-                TqbMessageBox(outcome.m_result.m_bSent ? MSG_REPORT_SENT : outcome.m_result.m_strError, wxOK, this);
+                TqbMessageBox(outcome.m_result.m_bSent ? MSG_REPORT_SENT : ShownLine(outcome.m_result.m_strError), wxOK,
+                              this);
         },
         false);
 }

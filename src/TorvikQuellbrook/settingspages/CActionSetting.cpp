@@ -14,6 +14,7 @@
 #include "core/settings/TemplateNameCheck.h"
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -320,7 +321,7 @@ void CActionSetting::SaveActionTemplate(wxCommandEvent&)
         WriteActionTemplateFile(ActionTemplateFilePath(m_strDomainFolder, m_strTemplateName), entries);
     if (!written)
     {
-        TqbMessageBox(MSG_ACTION_FILE_NOT_WRITTEN + "\n" + written.m_strError, wxOK, this);
+        TqbMessageBox(MSG_ACTION_FILE_NOT_WRITTEN + "\n" + ShownLine(written.m_strError), wxOK, this);
         return;
     }
     EndModal(wxID_OK);

@@ -26,6 +26,7 @@
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/ProgramFolder.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -411,7 +412,7 @@ void CDomainNotification::SaveAlertSettings(wxCommandEvent&)
         written = WriteAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder), check.m_settings);
     if (!written)
     {
-        TqbMessageBox(MSG_ALERT_FILE_NOT_WRITTEN + "\n" + written.m_strError, wxOK, this);
+        TqbMessageBox(MSG_ALERT_FILE_NOT_WRITTEN + "\n" + ShownLine(written.m_strError), wxOK, this);
         Refresh();
         SetFocus();
         return;

@@ -13,6 +13,7 @@
 #include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -269,7 +270,7 @@ void CDomainSchedule::RemoveSchedule()
     wxString strError;
     if (!RemoveScheduleFile(m_domain.m_strFolder, m_listSchedules[nSelected].strScheduleName, strError))
     {
-        TqbMessageBox(strError, wxOK | wxICON_ERROR, this);
+        TqbMessageBox(ShownLine(strError), wxOK | wxICON_ERROR, this);
         return;
     }
     m_listSchedules.erase(m_listSchedules.begin() + nSelected);

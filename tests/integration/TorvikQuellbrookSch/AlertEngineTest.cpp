@@ -1914,6 +1914,11 @@ TEST_F(AlertEngineTest, AnActionLogThatCannotBeOpenedSafelyStopsTheActionBeforeA
              ASSERT_EQ(::mkfifo(dayLog.c_str(), 0660), 0);
          },
          "txt\" is refused: it is not a regular file."},
+        {"the day file a second name of another", [&] {
+             fs::create_directories(Domain("LogData/DisableAccountLog"));
+             fs::create_hard_link(m_root.Path("outside/secret"), dayLog);
+         },
+         "txt\" is refused: it has another name."},
     };
     for (const auto& plant : plants)
     {
@@ -1930,6 +1935,8 @@ TEST_F(AlertEngineTest, AnActionLogThatCannotBeOpenedSafelyStopsTheActionBeforeA
         EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
                   "Not performed: the action log cannot be written");
         EXPECT_EQ(ReadAllBytes(m_root.Path("outside/secret")), "root only");
+        fs::remove_all(Domain("LogData")); // a second name keeps the link count up
+        EXPECT_EQ(fs::hard_link_count(m_root.Path("outside/secret")), 1u);
         EXPECT_EQ(std::vector<std::string>{"secret"}.size(),
                   static_cast<size_t>(std::distance(fs::directory_iterator(m_root.Path("outside")), {})));
     }
@@ -2019,21 +2026,42 @@ TEST_F(AlertEngineTest, AResetListThatIsThereButCannotBeReadResetsNoPassword)
     const std::string list = m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile");
     fs::create_directories(m_root.Path("prog/TempData/TQBKmaildata"));
     fs::create_directories(m_root.Path("outside"));
-    fs::create_symlink(m_root.Path("outside/list"), list);
-    AlertRunRequest request = Request();
-    request.m_setPassword.m_bOn = true;
-    request.m_setPassword.m_strDays = "5";
-    request.m_setPassword.m_bNotify = true;
-    RunDaysAhead(6, request);
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        const char* refusal;
+    } plants[] = {
+        {"a symbolic link", [&] { fs::create_symlink(m_root.Path("outside/list"), list); },
+         "\" is refused: it is a symbolic link.\r\n"},
+        {"a second name of another file", [&] {
+             WriteAllBytes(m_root.Path("outside/list"), "");
+             fs::create_hard_link(m_root.Path("outside/list"), list);
+         },
+         "\" is refused: it has another name.\r\n"},
+    };
+    for (const auto& plant : plants)
+    {
+        SCOPED_TRACE(plant.name);
+        fs::remove(list);
+        fs::remove(m_root.Path("outside/list"));
+        fs::remove(Domain("error.txt"));
+        plant.plant();
+        AlertRunRequest request = Request();
+        request.m_setPassword.m_bOn = true;
+        request.m_setPassword.m_strDays = "5";
+        request.m_setPassword.m_bNotify = true;
+        RunDaysAhead(6, request);
 
-    EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), oldPwdLastSet);
-    EXPECT_EQ(ErrorFile(), "Set Random Password was not performed: \"" + list +
-                               "\" is refused: it is a symbolic link.\r\n");
-    const auto mails = TakeMails();
-    ASSERT_EQ(mails.count(kResetSubject), 1u);
-    EXPECT_EQ(RowOf(TableRows(mails.at(kResetSubject).body), sam).back(), "Not performed: the reset list cannot be read");
-    EXPECT_FALSE(fs::exists(m_root.Path("outside/list")));
-    EXPECT_FALSE(fs::exists(DayLog("SetRandomPassLog")));
+        EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), oldPwdLastSet);
+        EXPECT_EQ(ErrorFile(), "Set Random Password was not performed: \"" + list + plant.refusal);
+        const auto mails = TakeMails();
+        ASSERT_EQ(mails.count(kResetSubject), 1u);
+        EXPECT_EQ(RowOf(TableRows(mails.at(kResetSubject).body), sam).back(),
+                  "Not performed: the reset list cannot be read");
+        EXPECT_EQ(ReadAllBytes(m_root.Path("outside/list")), "");
+        EXPECT_FALSE(fs::exists(DayLog("SetRandomPassLog")));
+    }
 }
 
 /// Stops the process the way SIGKILL does, right after the directory answered the nth change.
@@ -2430,19 +2458,33 @@ TEST_F(AlertEngineTest, AJournalThatCannotBeWrittenSafelyStopsEveryChangeBeforeI
     WriteAllBytes(m_root.Path("outside/journal"), "root only");
     fs::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
     const std::string journal = m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK");
-    fs::create_symlink(m_root.Path("outside/journal"), journal);
-    AlertRunRequest request = Request();
-    request.m_disable = {true, "5", true};
-    RunDaysAhead(6, request);
+    for (const bool bHardLink : {false, true})
+    {
+        SCOPED_TRACE(bHardLink ? "a second name of another file" : "a symbolic link");
+        fs::remove(journal);
+        fs::remove(Domain("error.txt"));
+        if (bHardLink)
+            fs::create_hard_link(m_root.Path("outside/journal"), journal);
+        else
+            fs::create_symlink(m_root.Path("outside/journal"), journal);
+        AlertRunRequest request = Request();
+        request.m_disable = {true, "5", true};
+        RunDaysAhead(6, request);
 
-    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << "changed without its record";
-    EXPECT_EQ(ErrorFile(), "The journal of changes cannot be read whole, so no change is made to the domain until it "
-                           "can: \"" + journal + "\" is refused: it is a symbolic link.\r\n");
-    const auto mails = TakeMails();
-    ASSERT_EQ(mails.count(kDisableSubject), 1u);
-    EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
-              "Not performed: the journal of changes cannot be read");
-    EXPECT_EQ(ReadAllBytes(m_root.Path("outside/journal")), "root only");
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << "changed without its record";
+        // A second name is found when the journal is opened to be written, before it is read.
+        EXPECT_EQ(ErrorFile(), std::string("The journal of changes cannot be ") +
+                                   (bHardLink ? "written" : "read whole") +
+                                   ", so no change is made to the domain until it can: \"" + journal +
+                                   "\" is refused: " + (bHardLink ? "it has another name." : "it is a symbolic link.") +
+                                   "\r\n");
+        const auto mails = TakeMails();
+        ASSERT_EQ(mails.count(kDisableSubject), 1u);
+        EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
+                  bHardLink ? "Not performed: the journal of changes cannot be written"
+                            : "Not performed: the journal of changes cannot be read");
+        EXPECT_EQ(ReadAllBytes(m_root.Path("outside/journal")), "root only");
+    }
 }
 
 TEST_F(AlertEngineTest, AJournalTooLargeToReadWholeStopsEveryChangeAndIsNamedOnce)
