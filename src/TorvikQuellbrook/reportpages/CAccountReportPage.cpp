@@ -47,7 +47,6 @@ void CAccountReportPage::CreateControls()
     m_pSelectOUs->SetToolTip("Select OUs");
     m_pGenerate = new wxButton(this, m_spec.m_nGenerateId, m_spec.m_strGenerateLabel, At(399, 43), Size(63, 14));
     m_pGenerate->SetToolTip("Generate report");
-    m_pGenerate->SetDefault();
 
     new wxStaticText(this, wxID_ANY, "Account Type :", At(32, 63), Size(50, 8));
     m_pAccountType = new wxChoice(this, IDC_REPORT_ACCOUNT_TYPE, At(120, 60), Size(90, 14));

@@ -65,6 +65,8 @@ public:
     void OnEmailReport(wxCommandEvent& event);
     /// Opens the schedule wizard on the page's report with the choices on screen.
     virtual void OnScheduleReport(wxCommandEvent& event) = 0;
+    /// The page's Generate: what Return in its filters presses.
+    virtual wxButton* GetGenerateButton() const = 0;
 
     CBCGPReportCtrlEx1* GetGrid() const { return m_pGrid; }
     bool IsWorking() const { return m_worker.IsRunning(); }

@@ -23,6 +23,7 @@
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
 #include "core/settings/TemplateNameCheck.h"
+#include "TorvikQuellbrook/controls/PageKeys.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/ProgramFolder.h"
@@ -82,6 +83,7 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     CreateFields();
     LayOutFields();
     BindHandlers();
+    PressMainButtonOnReturn(*this, [this] { return m_pApply; });
 }
 
 void CDomainNotification::CreateFields()
