@@ -6,9 +6,9 @@
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
-#include <wx/utils.h>
 
 #include "TorvikQuellbrook/controls/CaptionBand.h"
+#include "TorvikQuellbrook/controls/GtkCall.h"
 #include "TorvikQuellbrook/controls/LookColours.h"
 #include "TorvikQuellbrook/controls/MaskBitmap.h"
 
@@ -22,6 +22,19 @@ constexpr int kGroupCaptionHeight = 24;
 constexpr int kTaskHeight = 20;
 constexpr int kSpacerHeight = 4;
 constexpr int kGroupGap = 12;
+
+using EventStateGetter = int (*)(unsigned*);
+constexpr char GET_EVENT_STATE[] = "gtk_get_current_event_state";
+constexpr unsigned kShiftMask = 1;
+
+/// Whether Shift is held in the key press GTK handles now: the state the press came with, not the
+/// keyboard's when it is read later.
+bool ShiftInThisEvent()
+{
+    const auto getState = GtkCall<EventStateGetter, GET_EVENT_STATE>();
+    unsigned nState = 0;
+    return getState && getState(&nState) && (nState & kShiftMask) != 0;
+}
 }
 
 bool CGenricTaskPane::Create(wxWindow* pParent, wxWindowID nId, const wxString& strCaption, const wxRect& rect)
@@ -192,7 +205,7 @@ void CGenricTaskPane::OnFocus(wxFocusEvent& event)
     const bool bKnown = std::any_of(tasks.begin(), tasks.end(), [this](const Task* p) { return p->m_nCommand == m_nKeyCommand; });
     // Come to by Shift+Tab, the keys start on the last link; by Tab or anything else, on the first.
     if (event.GetEventType() == wxEVT_SET_FOCUS && !tasks.empty())
-        m_nKeyCommand = (wxGetKeyState(WXK_SHIFT) ? tasks.back() : tasks.front())->m_nCommand;
+        m_nKeyCommand = (ShiftInThisEvent() ? tasks.back() : tasks.front())->m_nCommand;
     else if (!bKnown)
         m_nKeyCommand = 0;
     Refresh();

@@ -15,6 +15,7 @@
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/controls/CLabel.h"
 #include "TorvikQuellbrook/controls/PageKeys.h"
+#include "TorvikQuellbrook/controls/PageScrolling.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
@@ -37,6 +38,7 @@ CReportPage::CReportPage(wxWindow* pHost, const DomainOfTab& domain)
 {
     SetBackgroundColour(*wxWHITE);
     SetScrollRate(10, 0);
+    KeepScrollBarsShown(*this);
     Bind(wxEVT_SIZE, &CReportPage::OnSize, this);
     PressMainButtonOnReturn(*this, [this] { return GetGenerateButton(); });
 }

@@ -24,6 +24,7 @@
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
 #include "core/settings/TemplateNameCheck.h"
 #include "TorvikQuellbrook/controls/PageKeys.h"
+#include "TorvikQuellbrook/controls/PageScrolling.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/ProgramFolder.h"
@@ -84,6 +85,8 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     LayOutFields();
     BindHandlers();
     PressMainButtonOnReturn(*this, [this] { return m_pApply; });
+    KeepScrollBarsShown(*this);
+    ScrollPageByWheelEverywhere(*this);
 }
 
 void CDomainNotification::CreateFields()

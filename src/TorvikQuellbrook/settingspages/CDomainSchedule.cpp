@@ -12,6 +12,7 @@
 
 #include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/controls/PageScrolling.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
@@ -118,6 +119,7 @@ CDomainSchedule::CDomainSchedule(wxWindow* pParent, const DomainOfTab& domain)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ModifySchedule(); }, IDC_SCHEDULE_MODIFY);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RemoveSchedule(); }, IDC_SCHEDULE_REMOVE);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelChangeSchedule(); }, IDC_SCHEDULE_LIST);
+    ScrollPageByWheelEverywhere(*this);
 }
 
 wxWindow* CDomainSchedule::GetFocusControl()

@@ -1,0 +1,255 @@
+// The main window worked from the keyboard as a person does it, keys pressed on the X server: Tab
+// and Shift+Tab through every page with the focus drawn, Space and Return on the focused button,
+// Return in a page's entry pressing that page's main button, the task pane's links, and the
+// add-domain page's Configure after the last domain is gone.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "core/settings/AddDomain.h"
+#include "TorvikQuellbrook/controls/CGenricTaskPane.h"
+#include "TorvikQuellbrook/frame/CDomainLeftPage.h"
+#include "TorvikQuellbrook/frame/CDomainRightPage.h"
+#include "TorvikQuellbrook/frame/CDomainView.h"
+#include "TorvikQuellbrook/frame/CInitialADSSettingDlg.h"
+#include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/reportpages/CEnabledDisabledUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CInactiveUserReport.h"
+#include "TorvikQuellbrook/reportpages/CNeverLoggedOnUsersReport.h"
+#include "TorvikQuellbrook/reportpages/CPerformActionReport.h"
+#include "TorvikQuellbrook/reportpages/CRealLastLogonReport.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "TorvikQuellbrook/settingspages/CDomainEMailSettings.h"
+#include "TorvikQuellbrook/settingspages/CDomainNotification.h"
+#include "TorvikQuellbrook/settingspages/CDomainSchedule.h"
+#include "window/DrawnWindow.h"
+#include "window/KeysAndWheel.h"
+#include "window/ModalDriver.h"
+#include "MainFrameFixture.h"
+
+namespace
+{
+class PageKeysTest : public MainFrameWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const DomainSetupOutcome outcome = AddDomain(m_strDns, m_strUser, m_strPassword, AddDomainForm::Page);
+        ASSERT_TRUE(outcome) << outcome.m_strMessage;
+        NewFrame();
+        ASSERT_EQ(1u, Tabs()->GetPageCount());
+        m_pDomainView = dynamic_cast<CDomainView*>(Tabs()->GetPage(0));
+        m_pHost = m_pDomainView->GetRightPage();
+        ASSERT_TRUE(PumpUntil([&] { return HasTheKeys(*m_pFrame); }));
+    }
+
+    wxWindow* Show(int nPage)
+    {
+        m_pHost->ShowPage(nPage);
+        EXPECT_TRUE(PumpUntilSettled());
+        return m_pHost->GetPage(nPage)->GetPageWindow();
+    }
+
+    /// Presses the key on the X server and runs events until it has been handled.
+    void Press(int nKey, int nModifiers = wxMOD_NONE)
+    {
+        m_keys.Char(nKey, nModifiers);
+        EXPECT_TRUE(PumpUntilSettled());
+    }
+
+    /// Presses Tab (or Shift+Tab) until the focus is on the control, at most nMost times; the
+    /// number of presses, or -1 when the focus never came to it.
+    int TabTo(const wxWindow& control, bool bBack = false, int nMost = 40)
+    {
+        for (int n = 1; n <= nMost; ++n)
+        {
+            Press(WXK_TAB, bBack ? wxMOD_SHIFT : wxMOD_NONE);
+            if (FocusIsOn(*m_pFrame, control))
+                return n;
+        }
+        return -1;
+    }
+
+    /// What the key does: the text of the message box it brought, or "dialog " and the title of the
+    /// modal dialog it opened (closed again), or "" when neither came.
+    std::string OutcomeOf(int nKey)
+    {
+        std::string strOpened;
+        ModalDriver driver([&](wxDialog& dialog) {
+            strOpened = "dialog " + dialog.GetTitle().utf8_string();
+            dialog.EndModal(wxID_CANCEL);
+        });
+        const size_t nBoxes = m_boxes.size();
+        m_keys.Char(nKey);
+        PumpUntil([&] { return !strOpened.empty() || m_boxes.size() > nBoxes; }, 3000);
+        EXPECT_TRUE(PumpUntilSettled());
+        if (m_boxes.size() > nBoxes)
+            return m_boxes.back().m_strText.utf8_string();
+        return strOpened;
+    }
+
+    CGenricTaskPane* Pane() const { return m_pDomainView->GetLeftPage()->GetTaskPane(); }
+
+    wxUIActionSimulator m_keys;
+    CDomainView* m_pDomainView = nullptr;
+    CDomainRightPage* m_pHost = nullptr;
+};
+
+TEST_F(PageKeysTest, OnEveryPageTabReachesTheButtonsWithTheFocusDrawnAndSpaceOrReturnPressesThem)
+{
+    const struct
+    {
+        int m_nPage;
+        int m_nButton;
+        const char* m_szPressed; ///< what a press of the button brings
+    } cases[] = {
+        {PAGE_INACTIVE_ACCOUNTS, IDC_REPORT_SAVE, "There are no accounts to save."},
+        {PAGE_NEVER_LOGGED_ON, IDC_REPORT_EMAIL, "There are no accounts to email."},
+        {PAGE_REAL_LAST_LOGON, IDC_REPORT_SAVE, "There are no accounts to save."},
+        {PAGE_SOFTWARE_ACTIVITY, IDC_REPORT_EMAIL, "There are no accounts to email."},
+        {PAGE_ENABLED_DISABLED_USERS, IDC_ENABLED_DISABLED_SAVE, "There are no accounts to save."},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_APPLY, "Please enter administrator email address."},
+        {PAGE_EMAIL_CONFIGURATION, IDC_EMAILPAGE_EDIT, "dialog Configure Email Settings"},
+        {PAGE_SCHEDULE_REPORTS, IDC_SCHEDULE_ADD, "Email settings are not configured. Please configure."},
+        {PAGE_DOMAIN_CONFIGURATION, IDC_ADS_EDIT, "dialog Active Directory Domain Settings"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_nPage);
+        wxWindow* pPage = Show(c.m_nPage);
+        wxWindow* pButton = pPage->FindWindow(c.m_nButton);
+        ASSERT_NE(nullptr, pButton);
+        // From wherever showing the page put the focus, Tab comes to the button inside the page.
+        ASSERT_GT(TabTo(*pButton), 0);
+        EXPECT_TRUE(FocusDrawn(*m_pFrame));
+        EXPECT_EQ(c.m_szPressed, OutcomeOf(WXK_SPACE));
+        // The page handing the focus back after its box, Tab finds the button again.
+        if (!FocusIsOn(*m_pFrame, *pButton))
+        {
+            ASSERT_GT(TabTo(*pButton), 0);
+        }
+        EXPECT_EQ(c.m_szPressed, OutcomeOf(WXK_RETURN));
+        // Shift+Tab leaves it for the control before, Tab comes back.
+        if (!FocusIsOn(*m_pFrame, *pButton))
+        {
+            ASSERT_GT(TabTo(*pButton), 0);
+        }
+        Press(WXK_TAB, wxMOD_SHIFT);
+        EXPECT_FALSE(FocusIsOn(*m_pFrame, *pButton));
+        // Before a page's first stop comes the task pane, on its last link.
+        wxWindow* pBefore = wxWindow::FindFocus();
+        if (pBefore == Pane())
+        {
+            EXPECT_EQ(ID_TASK_SCHEDULE_REPORTS, Pane()->GetKeyCommand());
+        }
+        else
+        {
+            EXPECT_TRUE(FocusIsOn(*m_pFrame, *pPage));
+        }
+        EXPECT_EQ(1, TabTo(*pButton, false, 1));
+    }
+}
+
+/// The first text box inside the window, depth first.
+wxTextCtrl* FirstBoxIn(wxWindow& window)
+{
+    for (wxWindow* pChild : window.GetChildren())
+    {
+        if (auto* pBox = dynamic_cast<wxTextCtrl*>(pChild))
+            return pBox;
+        if (wxTextCtrl* pBox = FirstBoxIn(*pChild))
+            return pBox;
+    }
+    return nullptr;
+}
+
+void Choose(wxWindow& page, int nId, const wxString& strItem)
+{
+    auto* pChoice = dynamic_cast<wxChoice*>(page.FindWindow(nId));
+    ASSERT_NE(nullptr, pChoice);
+    const int nItem = pChoice->FindString(strItem);
+    ASSERT_NE(wxNOT_FOUND, nItem);
+    pChoice->SetSelection(nItem);
+    wxCommandEvent chosen(wxEVT_CHOICE, nId);
+    chosen.SetEventObject(pChoice);
+    chosen.SetInt(nItem);
+    pChoice->ProcessWindowEvent(chosen);
+}
+
+TEST_F(PageKeysTest, ReturnInAPagesOwnEntryPressesItsMainButtonAndNowhereElse)
+{
+    constexpr int kGridSearchBox = -1;
+    const struct
+    {
+        int m_nPage;
+        int m_nEntry;          ///< kGridSearchBox: the first search box of the report's grid
+        bool m_bCustomPeriod;  ///< the period's custom item chosen, its days left empty
+        const char* m_szSaid;  ///< the box the press brings; "" none
+    } cases[] = {
+        // Generate refuses a custom period without days: Return in the days box pressed it.
+        {PAGE_INACTIVE_ACCOUNTS, IDC_REPORT_DAYS, true, "Please enter the no. of days."},
+        {PAGE_REAL_LAST_LOGON, IDC_REPORT_DAYS, true, "Please enter the no. of days."},
+        // A read-only box is the page's entry too.
+        {PAGE_INACTIVE_ACCOUNTS, IDC_REPORT_UNITS, true, "Please enter the no. of days."},
+        // Apply refuses the settings without an administrator's address.
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_DAYS, false, "Please enter administrator email address."},
+        // The grid's search box keeps its Return, and the addresses' box of several lines its new line.
+        {PAGE_INACTIVE_ACCOUNTS, kGridSearchBox, true, ""},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADMIN_EMAIL, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_nPage) + " " + std::to_string(c.m_nEntry));
+        wxWindow* pPage = Show(c.m_nPage);
+        if (c.m_bCustomPeriod)
+        {
+            Choose(*pPage, IDC_REPORT_PERIOD, "Custom");
+            dynamic_cast<wxTextCtrl*>(pPage->FindWindow(IDC_REPORT_DAYS))->ChangeValue(wxString());
+            ASSERT_TRUE(PumpUntilSettled());
+        }
+        wxWindow* pEntry = c.m_nEntry == kGridSearchBox
+                               ? FirstBoxIn(*dynamic_cast<CReportPage*>(pPage)->GetGrid())
+                               : pPage->FindWindow(c.m_nEntry);
+        ASSERT_NE(nullptr, pEntry);
+        pEntry->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pEntry); }));
+        const wxString strBefore = dynamic_cast<wxTextCtrl*>(pEntry)->GetValue();
+        EXPECT_EQ(c.m_szSaid, OutcomeOf(WXK_RETURN));
+        if (c.m_nEntry == IDC_ALERT_ADMIN_EMAIL)
+        {
+            EXPECT_EQ(strBefore + "\n", dynamic_cast<wxTextCtrl*>(pEntry)->GetValue());
+        }
+    }
+}
+
+TEST_F(PageKeysTest, ReturnInAReportsFilterStartsItsSearch)
+{
+    auto* pPage = dynamic_cast<CReportPage*>(Show(PAGE_NEVER_LOGGED_ON));
+    ASSERT_NE(nullptr, pPage);
+    wxWindow* pCount = pPage->FindWindow(IDC_REPORT_COUNT);
+    ASSERT_NE(nullptr, pCount);
+    const wxString strCountBefore = pCount->GetLabel();
+    wxWindow* pUnits = pPage->FindWindow(IDC_REPORT_UNITS);
+    pUnits->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pUnits); }));
+    Press(WXK_RETURN);
+    // The search of the domain runs and shows its count.
+    EXPECT_TRUE(PumpUntil([&] { return !pPage->IsWorking() && pCount->GetLabel() != strCountBefore; }, 30000))
+        << pCount->GetLabel().utf8_string();
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+}
+}
