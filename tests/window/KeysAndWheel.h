@@ -1,28 +1,36 @@
 #pragma once
-#include <dlfcn.h>
-
 #include <wx/gdicmn.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
-// What a person sees of the keyboard's focus, as GTK has it, and the wheel turned on the X server.
-// The functions are looked up in the libraries the process has loaded (GTK's, the X test extension
-// wxWidgets' key presses use).
+#include "TorvikQuellbrook/controls/GtkCall.h"
 
-/// The GTK widget with the window's keyboard focus; it may be a part of a wx control (a list's button).
-inline void* GtkFocusWidget(wxTopLevelWindow& window)
+// What a person sees of the keyboard's focus, as GTK has it, and the wheel turned on the X server.
+// The calls are GTK's and those of the X test extension that wxWidgets' key presses use.
+
+namespace keys_and_wheel
 {
-    using FocusGetter = void* (*)(void*);
-    static const auto getFocus = reinterpret_cast<FocusGetter>(::dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
-    return getFocus && window.GetHandle() ? getFocus(window.GetHandle()) : nullptr;
+using WidgetOfWindow = void* (*)(void*);
+using WidgetCheck = int (*)(void*, void*);
+using WindowCheck = int (*)(void*);
+using DisplayOpener = void* (*)(const char*);
+using ButtonFaker = int (*)(void*, unsigned, int, unsigned long);
+using DisplayCloser = int (*)(void*);
+inline constexpr char GET_FOCUS[] = "gtk_window_get_focus";
+inline constexpr char IS_ANCESTOR[] = "gtk_widget_is_ancestor";
+inline constexpr char FOCUS_VISIBLE[] = "gtk_window_get_focus_visible";
+inline constexpr char OPEN_DISPLAY[] = "XOpenDisplay";
+inline constexpr char FAKE_BUTTON[] = "XTestFakeButtonEvent";
+inline constexpr char CLOSE_DISPLAY[] = "XCloseDisplay";
 }
 
-/// Whether the keyboard's focus is on the control or a part of it.
+/// Whether the keyboard's focus is on the control or on a part of it (a list's button).
 inline bool FocusIsOn(wxTopLevelWindow& window, const wxWindow& control)
 {
-    using AncestorCheck = int (*)(void*, void*);
-    static const auto isAncestor = reinterpret_cast<AncestorCheck>(::dlsym(RTLD_DEFAULT, "gtk_widget_is_ancestor"));
-    void* pFocus = GtkFocusWidget(window);
+    using namespace keys_and_wheel;
+    const auto getFocus = GtkCall<WidgetOfWindow, GET_FOCUS>();
+    const auto isAncestor = GtkCall<WidgetCheck, IS_ANCESTOR>();
+    void* pFocus = getFocus && window.GetHandle() ? getFocus(window.GetHandle()) : nullptr;
     void* pControl = const_cast<wxWindow&>(control).GetHandle();
     return pFocus && pControl && (pFocus == pControl || (isAncestor && isAncestor(pFocus, pControl)));
 }
@@ -30,8 +38,8 @@ inline bool FocusIsOn(wxTopLevelWindow& window, const wxWindow& control)
 /// Whether GTK draws the focus in the window now (it does once a key has been pressed in it).
 inline bool FocusDrawn(wxTopLevelWindow& window)
 {
-    using VisibleGetter = int (*)(void*);
-    static const auto visible = reinterpret_cast<VisibleGetter>(::dlsym(RTLD_DEFAULT, "gtk_window_get_focus_visible"));
+    using namespace keys_and_wheel;
+    const auto visible = GtkCall<WindowCheck, FOCUS_VISIBLE>();
     return visible && window.GetHandle() && visible(window.GetHandle());
 }
 
@@ -39,12 +47,10 @@ inline bool FocusDrawn(wxTopLevelWindow& window)
 /// pressed and released through the X test extension. False when the extension is not there.
 inline bool TurnWheelAt(const wxPoint& at, bool bDown)
 {
-    using DisplayOpener = void* (*)(const char*);
-    using ButtonFaker = int (*)(void*, unsigned, int, unsigned long);
-    using DisplayCloser = int (*)(void*);
-    static const auto open = reinterpret_cast<DisplayOpener>(::dlsym(RTLD_DEFAULT, "XOpenDisplay"));
-    static const auto fake = reinterpret_cast<ButtonFaker>(::dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
-    static const auto close = reinterpret_cast<DisplayCloser>(::dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+    using namespace keys_and_wheel;
+    const auto open = GtkCall<DisplayOpener, OPEN_DISPLAY>();
+    const auto fake = GtkCall<ButtonFaker, FAKE_BUTTON>();
+    const auto close = GtkCall<DisplayCloser, CLOSE_DISPLAY>();
     if (!open || !fake || !close)
         return false;
     wxUIActionSimulator().MouseMove(at);
@@ -53,6 +59,6 @@ inline bool TurnWheelAt(const wxPoint& at, bool bDown)
         return false;
     const unsigned nButton = bDown ? 5 : 4;
     const bool bSent = fake(pDisplay, nButton, 1, 0) && fake(pDisplay, nButton, 0, 0);
-    close(pDisplay); // flushes
+    close(pDisplay); // flushes what was sent
     return bSent;
 }

@@ -252,4 +252,112 @@ TEST_F(PageKeysTest, ReturnInAReportsFilterStartsItsSearch)
         << pCount->GetLabel().utf8_string();
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
 }
+
+/// The pane as it paints itself now.
+wxImage PaneAsDrawn(CGenricTaskPane& pane)
+{
+    wxBitmap bitmap(pane.GetClientSize());
+    {
+        wxMemoryDC dc(bitmap);
+        pane.Paint(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+/// Where the pane has the link of the command.
+wxRect LinkRect(const CGenricTaskPane& pane, int nCommand)
+{
+    for (const CGenricTaskPane::Group& group : pane.GetGroups())
+        for (const CGenricTaskPane::Task& task : group.m_tasks)
+            if (task.m_nCommand == nCommand)
+                return task.m_rect;
+    return wxRect();
+}
+
+bool SameIn(const wxImage& a, const wxImage& b, const wxRect& rect)
+{
+    for (int y = rect.y; y < rect.GetBottom(); ++y)
+        for (int x = rect.x; x < rect.GetRight(); ++x)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
+                return false;
+    return true;
+}
+
+TEST_F(PageKeysTest, TheTaskPanesLinksAreReachedByTabAndOpenedByReturnOrSpace)
+{
+    wxWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
+    wxWindow* pUnits = pPage->FindWindow(IDC_REPORT_UNITS);
+    pUnits->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pUnits); }));
+
+    // Shift+Tab from the page's first control goes to the pane, on its last link, drawn framed.
+    Press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(FocusIsOn(*m_pFrame, *Pane()));
+    EXPECT_EQ(ID_TASK_SCHEDULE_REPORTS, Pane()->GetKeyCommand());
+    const wxImage onSchedule = PaneAsDrawn(*Pane());
+    Press(WXK_UP);
+    EXPECT_EQ(ID_TASK_ALERT_CONFIGURATION, Pane()->GetKeyCommand());
+    const wxImage onAlert = PaneAsDrawn(*Pane());
+    for (int nCommand : {ID_TASK_SCHEDULE_REPORTS, ID_TASK_ALERT_CONFIGURATION})
+    {
+        const wxRect link = LinkRect(*Pane(), nCommand);
+        ASSERT_FALSE(link.IsEmpty());
+        EXPECT_FALSE(SameIn(onSchedule, onAlert, link)) << nCommand;
+    }
+    EXPECT_TRUE(SameIn(onSchedule, onAlert, LinkRect(*Pane(), ID_TASK_DASHBOARD)));
+
+    // Return opens the link's page, as a click does.
+    Press(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return m_pHost->GetCurrentPage() == PAGE_ALERT_CONFIGURATION; }, 20000));
+
+    // Back in the pane, the links go by Home and the arrows, and Space opens one.
+    ASSERT_TRUE(PumpUntilSettled());
+    ASSERT_GT(TabTo(*Pane(), true), 0);
+    Press(WXK_HOME);
+    EXPECT_EQ(ID_TASK_DASHBOARD, Pane()->GetKeyCommand());
+    Press(WXK_DOWN);
+    EXPECT_EQ(ID_TASK_INACTIVE_ACCOUNTS, Pane()->GetKeyCommand());
+    Press(WXK_SPACE);
+    EXPECT_TRUE(PumpUntil([&] { return m_pHost->GetCurrentPage() == PAGE_INACTIVE_ACCOUNTS; }, 20000));
+
+    // Tab goes link by link and, after the last, on into the page.
+    ASSERT_TRUE(PumpUntilSettled());
+    ASSERT_GT(TabTo(*Pane(), true), 0);
+    Press(WXK_HOME);
+    Press(WXK_TAB);
+    EXPECT_EQ(ID_TASK_INACTIVE_ACCOUNTS, Pane()->GetKeyCommand());
+    Press(WXK_END);
+    Press(WXK_TAB);
+    EXPECT_FALSE(FocusIsOn(*m_pFrame, *Pane()));
+    EXPECT_TRUE(FocusIsOn(*m_pFrame, *m_pHost->GetPage(PAGE_INACTIVE_ACCOUNTS)->GetPageWindow()));
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+}
+
+TEST_F(PageKeysTest, AfterTheLastDomainIsRemovedReturnOnTheAddDomainPagePressesConfigure)
+{
+    // Not while the dashboard's start-up count runs.
+    ASSERT_TRUE(PumpUntil([&] { return !m_pFrame->m_bBusy; }, 30000));
+    m_answers = {wxID_YES};
+    m_pFrame->RemoveCurrentDomain();
+    ASSERT_TRUE(PumpUntil([&] { return Tabs()->GetPageCount() == 0; }));
+    CInitialADSSettingDlg* pAddPage = m_pView->GetAddDomainPage();
+    ASSERT_TRUE(PumpUntil([&] { return pAddPage->IsShownOnScreen(); }));
+    wxWindow* pDomain = pAddPage->FindWindow(IDC_INIT_DOMAIN);
+    ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pDomain); }));
+    m_boxes.clear();
+
+    // Configure checks the empty fields: Return pressed it.
+    EXPECT_EQ("Please enter domain name.", OutcomeOf(WXK_RETURN));
+
+    dynamic_cast<wxTextCtrl*>(pDomain)->ChangeValue(m_strDns);
+    dynamic_cast<wxTextCtrl*>(pAddPage->FindWindow(IDC_INIT_USER))->ChangeValue(m_strUser);
+    dynamic_cast<wxTextCtrl*>(pAddPage->FindWindow(IDC_INIT_PASSWORD))->ChangeValue(m_strPassword);
+    wxWindow* pPassword = pAddPage->FindWindow(IDC_INIT_PASSWORD);
+    ASSERT_GT(TabTo(*pPassword), 0);
+    m_boxes.clear();
+    Press(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return Tabs()->GetPageCount() == 1; }, 20000));
+    EXPECT_EQ(m_strNetBIOS.Upper(), Tabs()->GetActiveDomainName());
+}
 }
