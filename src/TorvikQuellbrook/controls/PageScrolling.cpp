@@ -65,6 +65,18 @@ void KeepScrollBarsShown(wxWindow& page)
         setOverlay(pScrolled, FALSE);
 }
 
+void RefitWhenBarsComeOrGo(wxWindow& page, std::function<void()> refit)
+{
+    page.Bind(wxEVT_IDLE, [&page, refit = std::move(refit), last = wxSize()](wxIdleEvent& event) mutable {
+        event.Skip();
+        const wxSize client = page.GetClientSize();
+        if (client == last || !page.IsShownOnScreen())
+            return;
+        last = client;
+        refit();
+    });
+}
+
 void ScrollPageByWheelEverywhere(wxScrolledWindow& page)
 {
     for (wxWindow* pChild : page.GetChildren())

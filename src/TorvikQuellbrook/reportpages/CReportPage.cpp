@@ -39,6 +39,7 @@ CReportPage::CReportPage(wxWindow* pHost, const DomainOfTab& domain)
     SetBackgroundColour(*wxWHITE);
     SetScrollRate(10, 0);
     KeepScrollBarsShown(*this);
+    RefitWhenBarsComeOrGo(*this, [this] { PlaceControls(); });
     Bind(wxEVT_SIZE, &CReportPage::OnSize, this);
     PressMainButtonOnReturn(*this, [this] { return GetGenerateButton(); });
 }

@@ -86,6 +86,10 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     BindHandlers();
     PressMainButtonOnReturn(*this, [this] { return m_pApply; });
     KeepScrollBarsShown(*this);
+    RefitWhenBarsComeOrGo(*this, [this] {
+        if (GetClientSize().x != m_nWrappedWidth)
+            FitToWidth();
+    });
     ScrollPageByWheelEverywhere(*this);
 }
 

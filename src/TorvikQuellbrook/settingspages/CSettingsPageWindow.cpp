@@ -16,6 +16,7 @@ bool CSettingsPageWindow::CreatePage(wxWindow* pParent, bool bVertical, wxWindow
         return false;
     SetBackgroundColour(*wxWHITE);
     KeepScrollBarsShown(*this);
+    RefitWhenBarsComeOrGo(*this, [this] { Layout(); });
     SetScrollRate(10, bVertical ? 10 : 0);
     if (!bVertical)
         ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
