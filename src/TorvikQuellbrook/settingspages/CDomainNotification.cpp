@@ -28,6 +28,7 @@
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/ProgramFolder.h"
+#include "TorvikQuellbrook/controls/ReadOnlyLook.h"
 
 namespace
 {
@@ -102,6 +103,7 @@ void CDomainNotification::CreateFields()
     m_wrapped.emplace_back(pDescription, pDescription->GetLabel());
 
     m_pUnits = new wxTextCtrl(this, IDC_ALERT_UNITS, ALERT_ALL_UNITS, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    LookReadOnly(*m_pUnits);
     auto* pSelectUnits = new wxButton(this, IDC_ALERT_SELECT_UNITS, "Select OUs");
     pSelectUnits->SetToolTip("Select OUs");
 
@@ -125,6 +127,7 @@ void CDomainNotification::CreateFields()
                                       wxSize(kLeastFieldWidth, -1), 0, nullptr, wxCB_SORT);
     m_pExcluded = new wxTextCtrl(this, IDC_ALERT_EXCLUDED, wxString(), wxDefaultPosition, wxSize(kLeastFieldWidth, 60),
                                  wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);
+    LookReadOnly(*m_pExcluded);
     m_pSelectExcluded = new wxButton(this, IDC_ALERT_SELECT_EXCLUDED, "Select");
     m_pSelectExcluded->SetToolTip("Browse Account");
     m_pAdminEmail = new wxTextCtrl(this, IDC_ALERT_ADMIN_EMAIL, wxString(), wxDefaultPosition,

@@ -14,6 +14,7 @@
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/controls/PageScrolling.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/ReadOnlyLook.h"
 
 namespace
 {
@@ -30,8 +31,10 @@ wxStaticText* Label(wxWindow* pParent, int nId, const wxString& strText, const w
 
 wxTextCtrl* Field(wxWindow* pParent, int nId, long nStyle, int nHeight)
 {
-    return new wxTextCtrl(pParent, nId, wxString(), wxDefaultPosition, wxSize(380, nHeight),
-                          wxTE_READONLY | nStyle);
+    auto* pField = new wxTextCtrl(pParent, nId, wxString(), wxDefaultPosition, wxSize(380, nHeight),
+                                  wxTE_READONLY | nStyle);
+    LookReadOnly(*pField);
+    return pField;
 }
 
 wxBitmapButton* IconButton(wxWindow* pParent, int nId, const wxArtID& icon, const wxString& strTip)

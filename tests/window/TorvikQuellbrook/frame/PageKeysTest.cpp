@@ -19,6 +19,7 @@
 
 #include "core/settings/AddDomain.h"
 #include "TorvikQuellbrook/controls/CGenricTaskPane.h"
+#include "TorvikQuellbrook/controls/GtkCall.h"
 #include "TorvikQuellbrook/frame/CDomainLeftPage.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
@@ -34,6 +35,7 @@
 #include "TorvikQuellbrook/settingspages/CDomainNotification.h"
 #include "TorvikQuellbrook/settingspages/CDomainSchedule.h"
 #include "window/DrawnWindow.h"
+#include "window/XFrame.h"
 #include "window/KeysAndWheel.h"
 #include "window/ModalDriver.h"
 #include "MainFrameFixture.h"
@@ -359,5 +361,85 @@ TEST_F(PageKeysTest, AfterTheLastDomainIsRemovedReturnOnTheAddDomainPagePressesC
     Press(WXK_RETURN);
     EXPECT_TRUE(PumpUntil([&] { return Tabs()->GetPageCount() == 1; }, 20000));
     EXPECT_EQ(m_strNetBIOS.Upper(), Tabs()->GetActiveDomainName());
+}
+
+/// The colour of one pixel of the screen, as ImageMagick names it: "#RRGGBB".
+std::string ScreenColour(const wxPoint& at)
+{
+    const std::string strPixel = CommandOutput("import -window root -crop 1x1+" + std::to_string(at.x) + "+" +
+                                               std::to_string(at.y) + " txt:- 2>/dev/null");
+    const size_t nHash = strPixel.rfind('#');
+    return nHash == std::string::npos ? std::string() : strPixel.substr(nHash, 7);
+}
+
+struct Rgba
+{
+    double m_dRed, m_dGreen, m_dBlue, m_dAlpha;
+};
+using ContextGetter = void* (*)(void*);
+using StyleGetter = void (*)(void*, unsigned, const char*, ...);
+using RgbaFree = void (*)(Rgba*);
+using ChildGetter = void* (*)(void*);
+using CursorVisible = int (*)(void*);
+constexpr char STYLE_CONTEXT[] = "gtk_widget_get_style_context";
+constexpr char STYLE_GET[] = "gtk_style_context_get";
+constexpr char RGBA_FREE[] = "gdk_rgba_free";
+constexpr char BIN_CHILD[] = "gtk_bin_get_child";
+constexpr char CURSOR_VISIBLE[] = "gtk_text_view_get_cursor_visible";
+constexpr unsigned kFocusedState = 1u << 5; // GTK_STATE_FLAG_FOCUSED
+
+/// Whether GTK would draw the box's caret when the box has the focus: a box of several lines says
+/// so itself, an entry by the caret's colour in its style.
+bool DrawsACaret(wxTextCtrl& box)
+{
+    if (box.IsMultiLine())
+    {
+        const auto child = GtkCall<ChildGetter, BIN_CHILD>();
+        const auto visible = GtkCall<CursorVisible, CURSOR_VISIBLE>();
+        void* pView = child ? child(box.GetHandle()) : nullptr;
+        return pView && visible && visible(pView);
+    }
+    const auto context = GtkCall<ContextGetter, STYLE_CONTEXT>();
+    const auto get = GtkCall<StyleGetter, STYLE_GET>();
+    const auto release = GtkCall<RgbaFree, RGBA_FREE>();
+    if (!context || !get || !release)
+        return true;
+    Rgba* pCaret = nullptr;
+    get(context(box.GetHandle()), kFocusedState, "caret-color", &pCaret, nullptr);
+    const bool bDrawn = !pCaret || pCaret->m_dAlpha > 0;
+    if (pCaret)
+        release(pCaret);
+    return bDrawn;
+}
+
+TEST_F(PageKeysTest, ReadOnlyBoxesShowTheFaceColourAndNoCaret)
+{
+    const struct
+    {
+        int m_nPage;
+        int m_nBox;
+        bool m_bReadOnly;
+    } cases[] = {
+        {PAGE_INACTIVE_ACCOUNTS, IDC_REPORT_UNITS, true},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_UNITS, true},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_EXCLUDED, true},
+        {PAGE_SCHEDULE_REPORTS, IDC_SCHEDULE_UNITS, true},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_DAYS, false},
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADMIN_EMAIL, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_nPage) + " " + std::to_string(c.m_nBox));
+        wxWindow* pPage = Show(c.m_nPage);
+        auto* pBox = dynamic_cast<wxTextCtrl*>(pPage->FindWindow(c.m_nBox));
+        ASSERT_NE(nullptr, pBox);
+        ASSERT_TRUE(pBox->IsShownOnScreen());
+        DrawNow(*m_pFrame);
+        // Behind the text, right of it, clear of the frame: white only where the box takes typing.
+        const wxRect inside = pBox->GetScreenRect().Deflate(6);
+        const wxPoint behind(inside.GetRight() - 2, inside.y + 2);
+        EXPECT_EQ(c.m_bReadOnly, ScreenColour(behind) != "#FFFFFF") << ScreenColour(behind);
+        EXPECT_EQ(!c.m_bReadOnly, DrawsACaret(*pBox));
+    }
 }
 }
