@@ -1,7 +1,6 @@
 #include "TorvikQuellbrook/controls/PageKeys.h"
 
 #include <wx/button.h>
-#include <wx/panel.h>
 #include <wx/textctrl.h>
 
 bool IsOwnEntryOf(const wxWindow& page, const wxWindow* pWindow)
@@ -9,15 +8,9 @@ bool IsOwnEntryOf(const wxWindow& page, const wxWindow* pWindow)
     const auto* pText = dynamic_cast<const wxTextCtrl*>(pWindow);
     if (!pText || pText->IsMultiLine())
         return false;
-    // A date picker's box counts, a box of a panel on the page (the grid's) does not.
-    for (const wxWindow* pOuter = pWindow->GetParent(); pOuter; pOuter = pOuter->GetParent())
-    {
-        if (pOuter == &page)
-            return true;
-        if (dynamic_cast<const wxPanel*>(pOuter) || pOuter->IsTopLevel())
-            return false;
-    }
-    return false;
+    // A box inside a control of the page (a date picker's, the grid's search boxes) keeps its
+    // Return: the picker takes the date typed with it.
+    return pWindow->GetParent() == &page;
 }
 
 void PressMainButtonOnReturn(wxWindow& page, std::function<wxButton*()> mainButton)

@@ -25,6 +25,7 @@
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/frame/CInitialADSSettingDlg.h"
 #include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
+#include "TorvikQuellbrook/reportpages/CGraph2DBar.h"
 #include "TorvikQuellbrook/reportpages/CEnabledDisabledUsersReport.h"
 #include "TorvikQuellbrook/reportpages/CInactiveUserReport.h"
 #include "TorvikQuellbrook/reportpages/CNeverLoggedOnUsersReport.h"
@@ -119,6 +120,7 @@ TEST_F(PageKeysTest, OnEveryPageTabReachesTheButtonsWithTheFocusDrawnAndSpaceOrR
         int m_nButton;
         const char* m_szPressed; ///< what a press of the button brings
     } cases[] = {
+        {PAGE_DASHBOARD, IDC_GRAPH_SELECT_OUS, "dialog All OUs"},
         {PAGE_INACTIVE_ACCOUNTS, IDC_REPORT_SAVE, "There are no accounts to save."},
         {PAGE_NEVER_LOGGED_ON, IDC_REPORT_EMAIL, "There are no accounts to email."},
         {PAGE_REAL_LAST_LOGON, IDC_REPORT_SAVE, "There are no accounts to save."},
