@@ -919,9 +919,11 @@ TEST_F(DefaultSizeWindowTest, WhereAPageIsLowerThanItsContentTabAndTheWheelReach
         pFirst->SetFocus();
         ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pFirst); }));
         bool bReached = false;
-        for (int n = 0; n < 30 && !bReached; ++n)
+        int nTabs = 0;
+        while (nTabs < 30 && !bReached)
         {
             keys.Char(WXK_TAB);
+            ++nTabs;
             ASSERT_TRUE(PumpUntilSettled());
             bReached = FocusIsOn(*m_pFrame, *pTabbedTo);
         }
@@ -939,7 +941,8 @@ TEST_F(DefaultSizeWindowTest, WhereAPageIsLowerThanItsContentTabAndTheWheelReach
         for (wxWindow* pChild : pPage->GetChildren())
             if (auto* pChoice = dynamic_cast<wxChoice*>(pChild))
                 chosen.emplace_back(pChoice, pChoice->GetSelection());
-        for (int n = 0; n < 60 && !allInView(); ++n)
+        int nNotches = 0;
+        for (int n = 0; n < 60 && !allInView(); ++n, ++nNotches)
         {
             const int nBefore = pPage->GetViewStart().y;
             ASSERT_TRUE(TurnWheelAt(pointer, true));
@@ -947,6 +950,10 @@ TEST_F(DefaultSizeWindowTest, WhereAPageIsLowerThanItsContentTabAndTheWheelReach
             ASSERT_TRUE(PumpUntilSettled());
         }
         EXPECT_TRUE(PumpUntil(allInView));
+        std::printf("page %d, %dx%d showing %dx%d of %dx%d: last control after %d Tab presses, last rows after %d "
+                    "notches of the wheel\n",
+                    c.m_nPage, pPage->GetSize().x, pPage->GetSize().y, pPage->GetClientSize().x,
+                    pPage->GetClientSize().y, pPage->GetVirtualSize().x, pPage->GetVirtualSize().y, nTabs, nNotches);
         for (const auto& [pChoice, nSelection] : chosen)
             EXPECT_EQ(nSelection, pChoice->GetSelection()) << pChoice->GetId();
         Shoot("page-lower-than-its-content-" + std::to_string(c.m_nPage) + ".png");

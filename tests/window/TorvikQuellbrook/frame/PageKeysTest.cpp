@@ -2,6 +2,7 @@
 // and Shift+Tab through every page with the focus drawn, Space and Return on the focused button,
 // Return in a page's entry pressing that page's main button, the task pane's links, and the
 // add-domain page's Configure after the last domain is gone.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,7 +139,9 @@ TEST_F(PageKeysTest, OnEveryPageTabReachesTheButtonsWithTheFocusDrawnAndSpaceOrR
         wxWindow* pButton = pPage->FindWindow(c.m_nButton);
         ASSERT_NE(nullptr, pButton);
         // From wherever showing the page put the focus, Tab comes to the button inside the page.
-        ASSERT_GT(TabTo(*pButton), 0);
+        const int nTabs = TabTo(*pButton);
+        ASSERT_GT(nTabs, 0);
+        std::printf("page %d: button %d after %d Tab presses\n", c.m_nPage, c.m_nButton, nTabs);
         EXPECT_TRUE(FocusDrawn(*m_pFrame));
         EXPECT_EQ(c.m_szPressed, OutcomeOf(WXK_SPACE));
         // The page handing the focus back after its box, Tab finds the button again.
@@ -211,6 +214,8 @@ TEST_F(PageKeysTest, ReturnInAPagesOwnEntryPressesItsMainButtonAndNowhereElse)
         {PAGE_INACTIVE_ACCOUNTS, IDC_REPORT_UNITS, true, "Please enter the no. of days."},
         // Apply refuses the settings without an administrator's address.
         {PAGE_ALERT_CONFIGURATION, IDC_ALERT_DAYS, false, "Please enter administrator email address."},
+        // A page without a main button presses nothing, a hidden page's button least of all.
+        {PAGE_SCHEDULE_REPORTS, IDC_SCHEDULE_REPORT_TYPE, false, ""},
         // The grid's search box keeps its Return, and the addresses' box of several lines its new line.
         {PAGE_INACTIVE_ACCOUNTS, kGridSearchBox, true, ""},
         {PAGE_ALERT_CONFIGURATION, IDC_ALERT_ADMIN_EMAIL, false, ""},
