@@ -14,6 +14,7 @@
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -55,6 +56,9 @@ protected:
         const DomainSetupOutcome outcome = AddDomain(m_strDns, m_strUser, m_strPassword, AddDomainForm::Page);
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         NewFrame();
+        // Inside the screen, whatever its size.
+        m_pFrame->SetSize(wxDisplay(0u).GetClientArea());
+        ASSERT_TRUE(PumpUntilSettled());
         ASSERT_EQ(1u, Tabs()->GetPageCount());
         m_pDomainView = dynamic_cast<CDomainView*>(Tabs()->GetPage(0));
         m_pHost = m_pDomainView->GetRightPage();
@@ -441,6 +445,14 @@ TEST_F(PageKeysTest, ReadOnlyBoxesShowTheFaceColourAndNoCaret)
         auto* pBox = dynamic_cast<wxTextCtrl*>(pPage->FindWindow(c.m_nBox));
         ASSERT_NE(nullptr, pBox);
         ASSERT_TRUE(pBox->IsShownOnScreen());
+        // Brought into view by the focus, on whatever screen the test has.
+        pBox->SetFocus();
+        const auto onScreen = [&] {
+            const wxRect client(pPage->ClientToScreen(wxPoint(0, 0)), pPage->GetClientSize());
+            return FocusIsOn(*m_pFrame, *pBox) && client.Contains(pBox->GetScreenRect()) &&
+                   wxDisplay(0u).GetGeometry().Contains(pBox->GetScreenRect());
+        };
+        ASSERT_TRUE(PumpUntil(onScreen));
         DrawNow(*m_pFrame);
         // Behind the text, right of it, clear of the frame: white only where the box takes typing.
         const wxRect inside = pBox->GetScreenRect().Deflate(6);
