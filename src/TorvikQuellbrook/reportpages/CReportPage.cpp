@@ -14,6 +14,8 @@
 #include "core/reports/ReportMail.h"
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/controls/CLabel.h"
+#include "TorvikQuellbrook/controls/PageKeys.h"
+#include "TorvikQuellbrook/controls/PageScrolling.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/text/ShownText.h"
@@ -37,7 +39,10 @@ CReportPage::CReportPage(wxWindow* pHost, const DomainOfTab& domain)
 {
     SetBackgroundColour(*wxWHITE);
     SetScrollRate(10, 0);
+    KeepScrollBarsShown(*this);
+    RefitWhenBarsComeOrGo(*this, [this] { PlaceControls(); });
     Bind(wxEVT_SIZE, &CReportPage::OnSize, this);
+    PressMainButtonOnReturn(*this, [this] { return GetGenerateButton(); });
 }
 
 int CReportPage::RowCount() const { return m_pGrid->GetReportTable().GetRowCount(); }

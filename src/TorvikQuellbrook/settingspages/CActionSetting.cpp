@@ -14,6 +14,7 @@
 #include "core/settings/TemplateNameCheck.h"
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/ReadOnlyLook.h"
 #include "platform/text/ShownText.h"
 
 namespace
@@ -108,6 +109,7 @@ CActionSetting::CActionSetting(wxWindow* pParent, const wxString& strDomainFolde
     // its tooltip.
     m_pTargetEdit = new wxTextCtrl(this, IDC_ACTION_TARGET_OU, wxString(), wxDefaultPosition, wxDefaultSize,
                                    wxTE_READONLY);
+    LookReadOnly(*m_pTargetEdit);
     m_pSelectOU = new wxButton(this, IDC_ACTION_SELECT_OU, "Select OU");
     auto* pTarget = new wxBoxSizer(wxHORIZONTAL);
     pTarget->Add(new wxStaticText(this, wxID_ANY, "OU Name :"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 24);
