@@ -16,6 +16,7 @@
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/FileIo.h"
 #include "platform/mail/MailKit.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -23,7 +24,8 @@ constexpr int kNotSent = 0;
 
 int Fail(const wxString& strReason)
 {
-    std::fprintf(stderr, "%s\n", static_cast<const char*>(strReason.utf8_str()));
+    // The reason is read back as the last line, from a server's words that may hold any.
+    std::fprintf(stderr, "%s\n", ShownLine(strReason).utf8_string().c_str());
     return kNotSent;
 }
 

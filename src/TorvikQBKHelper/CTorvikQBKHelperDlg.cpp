@@ -10,25 +10,23 @@ namespace
 constexpr int kRestartMs = 1000;
 }
 
-CTorvikQBKHelperDlg::CTorvikQBKHelperDlg() : m_timer(this, kTimerId), m_restart(this, kRestartTimerId)
+CTorvikQBKHelperDlg::CTorvikQBKHelperDlg() : m_timers([this](int nTimerId) { OnTimer(nTimerId); }, PostTo(*this))
 {
-    Bind(wxEVT_TIMER, &CTorvikQBKHelperDlg::OnTimer, this, kTimerId);
-    Bind(wxEVT_TIMER, &CTorvikQBKHelperDlg::OnTimer, this, kRestartTimerId);
 }
 
 CTorvikQBKHelperDlg::~CTorvikQBKHelperDlg()
 {
-    m_timer.Stop();
-    m_restart.Stop();
+    m_timers.Stop(kTimerId);
+    m_timers.Stop(kRestartTimerId);
 }
 
 void CTorvikQBKHelperDlg::OnInitDialog()
 {
     StartScheduler();
-    m_timer.Start(kTimerMs, wxTIMER_CONTINUOUS);
+    m_timers.Start(kTimerId, std::chrono::milliseconds(kTimerMs));
 }
 
-void CTorvikQBKHelperDlg::OnTimer(wxTimerEvent&)
+void CTorvikQBKHelperDlg::OnTimer(int)
 {
     if (m_nScheduler == 0)
         StartScheduler();
@@ -52,6 +50,6 @@ void CTorvikQBKHelperDlg::OnChildrenEnded(const std::vector<EndedChild>& ended)
         const bool bSurplus = !child.m_bSignalled && child.m_nExitCode == kSurplusSchedulerExit;
         m_bQuiet = bSurplus;
         if (child.m_bSignalled)
-            m_restart.StartOnce(kRestartMs);
+            m_timers.Start(kRestartTimerId, std::chrono::milliseconds(kRestartMs), true);
     }
 }

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include <wx/event.h>
-#include <wx/timer.h>
 
 #include "platform/process/ProcessRunner.h"
+#include "platform/process/SteadyTimers.h"
 
 /// The name of the lock that keeps the launcher to one instance on the machine; it is kept in the
 /// folder ServiceLockFolder gives. Not a well-formed GUID, and used as it is.
@@ -33,11 +33,12 @@ public:
     void OnChildrenEnded(const std::vector<EndedChild>& ended);
 
 private:
-    void OnTimer(wxTimerEvent& event);
+    void OnTimer(int nTimerId);
     void StartScheduler();
 
-    wxTimer m_timer;
-    wxTimer m_restart; ///< a killed scheduler's start a second later
     int m_nScheduler = 0; ///< the running scheduler this launcher started, or 0
     bool m_bQuiet = false; ///< the last start ended as surplus: the next ones say nothing
+    /// The tick and a killed scheduler's start a second later, on the monotonic clock: a step of
+    /// the wall clock holds neither. Ended before the handler they post to.
+    CSteadyTimers m_timers;
 };

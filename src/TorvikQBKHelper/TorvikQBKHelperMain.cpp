@@ -10,6 +10,7 @@
 #include "platform/process/ProcessRunner.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
+#include "platform/text/ShownText.h"
 
 /// The launcher the service runs: one instance per machine, keeping the scheduler running until it
 /// is asked to stop (SIGTERM or SIGINT) or killed.
@@ -36,7 +37,7 @@ public:
         {
             const wxString strLine = "TorvikQBKHelper: runs without its single-instance lock: " + m_pLock->Error();
             if (!LogServiceErrorOnce(strLine, GetExeFolder()))
-                std::cerr << strLine.utf8_string() << std::endl;
+                std::cerr << ShownLine(strLine).utf8_string() << std::endl;
         }
         m_pDlg = std::make_unique<CTorvikQBKHelperDlg>();
         m_pDlg->OnInitDialog();

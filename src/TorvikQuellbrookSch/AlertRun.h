@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/settings/EmailSettingsFile.h"
 #include "core/settings/ResetAccountList.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/AlertDayFile.h"
 #include "TorvikQuellbrookSch/AlertActionRules.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
@@ -124,8 +126,8 @@ struct ActionLogState
 class AlertRun
 {
 public:
-    AlertRun(const ISchedulerClock& clock, const AlertRunRequest& request, CSchedulerNotes& notes)
-        : m_clock(clock), m_request(request), m_notes(notes)
+    AlertRun(const ISchedulerClock& clock, const AlertRunRequest& request, CSchedulerNotes& notes, CAlertDays& days)
+        : m_clock(clock), m_request(request), m_notes(notes), m_days(days)
     {
     }
     ~AlertRun()
@@ -158,6 +160,18 @@ private:
     void ReadActionSettings();
     void RunActions(const std::vector<ActionOrder>& orders);
     void NoteError(const wxString& strText) const { AppendDomainErrorLine(m_folder.m_strPath, strText); }
+
+    // The day's state (AlertRunDay.cpp).
+    /// The run's day: the one its file holds when that day is open, else a new one.
+    void OpenDay(const CDateTime& runDay);
+    /// Where each action's own lines begin in its day file; an entry for those lines to be mailed.
+    void MarkOwnLines();
+    /// The lines of earlier passes that no mail listed, for the action's mail.
+    std::vector<ActionLogRecord> EarlierLines(ActionLogKind kind) const;
+    /// The action's lines are listed (or no mail is wanted): none is listed again.
+    void DropUnmailed(ActionLogKind kind);
+    void CloseDay();
+    void StoreDay();
 
     // The mails (AlertRunMail.cpp).
     void ReadMailSettings();
@@ -194,6 +208,7 @@ private:
     const ISchedulerClock& m_clock;
     const AlertRunRequest& m_request;
     CSchedulerNotes& m_notes;
+    CAlertDays& m_days;
     AlertRunResult m_result;
     /// The request's folder: its name, and its path once the run found it.
     DomainFolderRef m_folder;
@@ -220,6 +235,8 @@ private:
     std::unique_ptr<AdsSessions> m_pSessions;
     /// Set once a change was made that its log does not hold: nothing more is done.
     bool m_bStopped = false;
+    /// Set when the settle found changes made that it could not log either.
+    bool m_bSettleUnlogged = false;
     /// Every change is in it before it is sent.
     std::unique_ptr<CActionJournal> m_pJournal;
     /// How far the controller's clock ran ahead of the wall clock at the bind, for the journal's
@@ -235,6 +252,12 @@ private:
     std::set<wxString> m_unconfirmed;
     /// The accounts of records the settle left open: left alone by this pass too.
     std::set<wxString> m_held;
+    wxString m_strDayPath;
+    AlertDayState m_day;
+    /// How many records each action's day file held when this run's actions began.
+    std::map<ActionLogKind, long> m_ownFirst;
+    /// Set when a stop or a change that could not be logged cut the actions short.
+    bool m_bCut = false;
     /// The status of an account not acted on while the journal cannot be used.
     const wxString* m_pJournalRefusal = &JOURNAL_DAMAGED_STATUS;
 };

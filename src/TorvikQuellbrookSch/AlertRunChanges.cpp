@@ -71,11 +71,17 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     if (&spec == &kSetPassword)
         resets = ReadResets(spec, log);
 
+    bool bStopRequested = false;
     for (const CSelDomainUsersInfo& account : accounts)
     {
         // Looked for between changes: none is made once the program is being stopped.
-        if (m_bStopped || ProgramStopRequested())
+        if (m_bStopped)
             break;
+        if (ProgramStopRequested())
+        {
+            bStopRequested = true;
+            break;
+        }
         const AccountAges ages = AgesOf(account, m_start);
         if (!TakesAccount(order, account, ages, resets))
             continue;
@@ -90,7 +96,12 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         table.SetCell(nRow, 5, strStatus);
     }
 
-    SendActionMail(order, table, strUnlogged);
+    // A stop would cancel the mail: the pass that finishes the day lists these changes from the
+    // day file.
+    if (bStopRequested)
+        m_bCut = true;
+    else
+        SendActionMail(order, table, strUnlogged);
     // Its status column holds the new passwords, which outlive the mail nowhere.
     if (&spec == &kSetPassword)
         table.RemoveAll();

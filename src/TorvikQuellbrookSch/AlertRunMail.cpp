@@ -5,6 +5,7 @@
 #include "core/reports/ProductInfo.h"
 #include "core/reports/ReportFiles.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
+#include "platform/process/NetworkWaits.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/SecretText.h"
 #include "platform/text/ShownText.h"
@@ -18,6 +19,15 @@ const wxString ALERT_MAIL_SUBJECT = " Inactive Account Notification";
 wxString MailText(const wxString& strText)
 {
     return HtmlEscape(ShownText(strText));
+}
+
+// The status of a change an earlier pass of the day made, which its own mail did not list.
+wxString EarlierStatus(const ActionSpec& spec, const ActionLogRecord& record)
+{
+    const wxString strWhen = " (" + record.m_strTimePerformed + ", by a pass that stopped before its mail)";
+    if (&spec == &kSetPassword)
+        return "Password reset" + strWhen + "; the new password is not known";
+    return spec.m_pszSuccess + (&spec == &kMove ? record.m_strDetail : wxString()) + strWhen;
 }
 
 wxString TableHtml(const CResultTable& table)
@@ -130,16 +140,36 @@ void AlertRun::FillAlertRow(const std::vector<AlertMailColumn>& columns, const C
     }
 }
 
-// A change the log does not hold is told even when the action's mail is off.
+// A change the log does not hold is told even when the action's mail is off. Beside the run's own
+// rows go the changes of earlier passes of the day that no mail listed, as their day file holds them.
 void AlertRun::SendActionMail(const ActionOrder& order, const CResultTable& table, const wxString& strUnlogged)
 {
     const ActionSpec& spec = *order.m_pSpec;
-    if (!m_bMail || table.GetRowCount() == 0 || (!order.m_bNotify && strUnlogged.empty()))
-        return;
-    const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + MailText(strUnlogged) + "</b><br>";
-    const wxString strBody = Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, table.GetRowCount()) +
-                             strNote + TableHtml(table);
-    Send(strBody, "\"" + m_folder.m_strName + "\"" + spec.m_pszSubject, spec.m_pszCopyName);
+    CResultTable shown = table;
+    for (const ActionLogRecord& record : EarlierLines(spec.m_kind))
+    {
+        const size_t nRow = shown.AddRow();
+        shown.SetCell(nRow, 0, record.m_strAccountName);
+        shown.SetCell(nRow, 1, record.m_strAccountType);
+        shown.SetCell(nRow, 2, record.m_strDN);
+        shown.SetCell(nRow, 3, record.m_strMail.empty() ? NOT_AVAILABLE_CELL : record.m_strMail);
+        shown.SetCell(nRow, 4, record.m_strInactivity);
+        shown.SetCell(nRow, 5, EarlierStatus(spec, record));
+    }
+    if (m_bMail && shown.GetRowCount() != 0 && (order.m_bNotify || !strUnlogged.empty()))
+    {
+        const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + MailText(strUnlogged) + "</b><br>";
+        const wxString strBody = Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, shown.GetRowCount()) +
+                                 strNote + TableHtml(shown);
+        // A mail the stop cancelled is sent by the pass that finishes the day.
+        if (!Send(strBody, "\"" + m_folder.m_strName + "\"" + spec.m_pszSubject, spec.m_pszCopyName) &&
+            ProgramStopRequested())
+        {
+            m_bCut = true;
+            return;
+        }
+    }
+    DropUnmailed(spec.m_kind);
 }
 
 bool AlertRun::Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName)

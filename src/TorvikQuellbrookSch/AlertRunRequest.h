@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 #include "core/settings/AlertSettingsFile.h"
+#include "platform/datetime/DateTime.h"
 #include "TorvikQuellbrookSch/CResultTable.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 
@@ -33,6 +34,9 @@ public:
 struct AlertRunRequest
 {
     wxString m_strDomainFolder; ///< the folder's name in "info"
+    /// The day whose alert it is, at 00:00: a day that ended owes its alert to a later pass.
+    /// Invalid: the day of the clock.
+    CDateTime m_runDay = CDateTime::Invalid();
     wxString m_strProgramFolder; ///< with a trailing "/"
     wxString m_strInactiveDays;
     bool m_bSelectedUnits = false; ///< the units below, else the whole domain
@@ -60,8 +64,12 @@ struct AlertRunRequest
 struct AlertRunResult
 {
     /// The day's alert and actions went out, or why they could not is in the domain's error file:
-    /// only then is the day run. Else nothing was done, and a later pass tries again.
+    /// only then is the day run. Else the day stays open: nothing was done, or the run was cut short
+    /// (m_bCut), and a later pass or start finishes it.
     bool m_bDayDone = false;
+    /// The run reached the domain and was cut short (a stop, a change it could not log): its day
+    /// stays open for the pass or the start that finishes it.
+    bool m_bCut = false;
     CResultTable m_alert{1234577};
     CResultTable m_setPassword{123480};
     CResultTable m_disable{123481};

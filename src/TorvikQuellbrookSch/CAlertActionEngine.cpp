@@ -53,6 +53,16 @@ void AlertRun::Run()
         m_result.m_bDayDone = false;
         return;
     }
+    // While a change made is still not logged (a full disk), no other is made: the day waits.
+    if (m_bSettleUnlogged)
+    {
+        m_result.m_bDayDone = false;
+        m_result.m_bCut = true;
+        return;
+    }
+    // The scheduler names the day, so that a stop in the query leaves it open too.
+    if (m_request.m_runDay.IsValid())
+        OpenDay(m_request.m_runDay.DateOnly());
     MakeCopyFolder();
     m_strUnitText = UnitText();
     // Stopped before the alert went: nothing was done, and the next start sends it.
@@ -68,21 +78,40 @@ void AlertRun::Run()
     m_start = m_clock.Now();
     m_strGenerated = FormatReportTime(m_start);
     m_pLog = std::make_unique<ActionLogWriter>(m_folder.m_strPath, m_start);
+    if (!m_request.m_runDay.IsValid())
+        OpenDay(m_start.DateOnly());
 
     std::vector<wxString> notes;
     const std::vector<ActionOrder> orders = ReadOrders(notes);
-    // An alert the stop kept from going leaves the day to the next start, which sends it; no change
-    // is made without it.
-    if (!RunAlert(columns, notes, strDamagedTemplate) && ProgramStopRequested())
+    MarkOwnLines();
+    // The day's alert goes once: a pass that finishes a day cut short after it does not send it again.
+    if (!m_day.m_bAlertSent)
     {
-        m_result.m_bDayDone = false;
-        return;
+        // An alert the stop kept from going leaves the day to the next start, which sends it; no
+        // change is made without it.
+        if (!RunAlert(columns, notes, strDamagedTemplate) && ProgramStopRequested())
+        {
+            m_result.m_bDayDone = false;
+            return;
+        }
+        m_day.m_bAlertSent = true;
+        StoreDay();
     }
     ReadActionSettings();
-    if (m_bQueryFailed || m_bNoUnitFound)
+    if (!m_bQueryFailed && !m_bNoUnitFound)
+    {
+        RunActions(orders);
+        m_pJournal->EmptyWhenClosed();
+    }
+    // Cut short, the day stays open: what is left of it, its mails included, is done by the pass
+    // that finishes it.
+    if (m_bCut)
+    {
+        m_result.m_bDayDone = false;
+        m_result.m_bCut = true;
         return;
-    RunActions(orders);
-    m_pJournal->EmptyWhenClosed();
+    }
+    CloseDay();
 }
 
 bool AlertRun::Bind()
@@ -126,6 +155,7 @@ bool AlertRun::SettleJournal()
                                [this](const wxString& strNote) { NoteError(strNote); }, &ProgramStopRequested);
     if (settled.m_bStopped)
         return false;
+    m_bSettleUnlogged = settled.m_nUnlogged > 0;
     m_pJournal = std::make_unique<CActionJournal>(strJournal);
     m_heldResets = std::move(settled.m_heldResets);
     for (const auto& [strGuid, strDN] : settled.m_heldAccounts)
@@ -284,9 +314,16 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
     for (const ActionOrder& order : orders)
     {
         if (m_bStopped || ProgramStopRequested())
+        {
+            m_bCut = true;
             break;
+        }
+        // No mail of the action is wanted now: what earlier passes left unlisted stays so.
         if (!order.m_bOn || !order.m_bDaysOk)
+        {
+            DropUnmailed(order.m_pSpec->m_kind);
             continue;
+        }
         if (order.m_pSpec != &kDelete)
         {
             RunAction(order, m_accounts, m_bMissingControllers);
@@ -304,11 +341,14 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
         }
         RunAction(order, accounts, m_bMissingControllers || !unavailableNow.empty());
     }
+    // A change that could not be logged stopped the pass, whichever action it was.
+    if (m_bStopped)
+        m_bCut = true;
 }
 
 AlertRunResult CAlertActionEngine::RunAlertAndActions(const AlertRunRequest& request)
 {
-    AlertRun run(m_clock, request, request.m_pNotes ? *request.m_pNotes : m_notes);
+    AlertRun run(m_clock, request, request.m_pNotes ? *request.m_pNotes : m_notes, m_days);
     run.Run();
     return std::move(run.Result());
 }

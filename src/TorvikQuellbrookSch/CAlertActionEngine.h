@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
+#include "TorvikQuellbrookSch/AlertDayFile.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 
 // The alert and action engine: for one domain, the inactive-account alert mail, then the
@@ -19,5 +20,7 @@ private:
     const ISchedulerClock& m_clock;
     /// The notes of runs whose request brings none.
     CSchedulerNotes m_notes;
+    /// What each domain's runs did of their day, from one run to the next.
+    CAlertDays m_days;
 };
 

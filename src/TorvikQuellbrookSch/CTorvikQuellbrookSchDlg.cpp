@@ -15,6 +15,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/AlertDayFile.h"
 #include "TorvikQuellbrookSch/JournalIndex.h"
 #include "TorvikQuellbrookSch/JournalSettle.h"
 #include "platform/files/NativePath.h"
@@ -152,6 +153,9 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     m_timeScheduleListReset = start;
     m_timeAlertListReset = start;
     m_lastAlertPass = start;
+    TakeOpenAlertDays(CDomainFolderListing::Take(), start);
+    m_lastPassTime = start;
+    m_nLastWallClockLead = m_seams.m_clock.WallClockLead();
     // On a thread of its own: what a member planted in one journal holds up neither the first
     // pass nor a stop request.
     if (!m_settleThread.joinable())
@@ -278,7 +282,9 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
     EndAlertRuns(std::chrono::steady_clock::now());
     m_pAlertRuns->SayLongRuns();
     m_pAlertRuns->GiveBackMemory();
-    TakeEndedAlertDay(m_seams.m_clock.Now());
+    const CDateTime now = m_seams.m_clock.Now();
+    m_strClockMoveNote = TakeClockMove(now);
+    TakeEndedAlertDay(now);
     std::vector<DueAlert> due;
     for (const DomainFolderRef& folder : DomainFoldersOfPass(m_notes))
     {
@@ -315,7 +321,7 @@ void CTorvikQuellbrookSchDlg::RunAlertPass()
         if (alert.m_bOwed && bind.m_state != BindState::Waiting)
             m_endedAlertOwed.erase(alert.m_folder.m_strName);
         if (alert.m_bOwed && bind.m_state == BindState::Failed)
-            NoteOwedAlertNotRun(alert.m_folder.m_strPath, m_endedAlertDay, bind.m_strError);
+            NoteOwedAlertNotRun(alert.m_folder.m_strPath, alert.m_owedDay, bind.m_strError, alert.m_bOwedCut);
         // Not answered yet, or failed: tried again by a later pass, which the run list still lets run.
         if (bind.m_state != BindState::Bound)
             continue;
@@ -344,6 +350,8 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const DomainFolderRef& folder, DueAle
                              "The alert and its actions do not run.");
         return false;
     }
+    if (!m_strClockMoveNote.empty())
+        AppendDomainErrorLine(strFolder, m_strClockMoveNote);
     // Only the bind needs the password, and only while it is due.
     const auto wipe = [&] {
         WipeSecret(connection.m_account.m_strPassword);
@@ -371,11 +379,14 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const DomainFolderRef& folder, DueAle
         due.m_folder = folder;
         due.m_nCurrentSpan = nConfiguredSpan;
         due.m_bOwed = true;
+        due.m_owedDay = m_endedAlertOwed[strFolderName].m_day;
+        due.m_bOwedCut = m_endedAlertOwed[strFolderName].m_bCut;
         return true;
     }
     if (nCurrentSpan < nConfiguredSpan)
         return wipe();
-    if (now.GetDayNumber() != m_timeAlertListReset.GetDayNumber())
+    // A clock stepped back to an earlier day keeps the list: what ran does not run again.
+    if (now.GetDayNumber() > m_timeAlertListReset.GetDayNumber())
     {
         m_listAlertRuns.Clear();
         m_timeAlertListReset = now;
@@ -421,10 +432,12 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
     auto pRun = std::make_shared<AlertRunState>();
     pRun->m_folder = due.m_folder;
     pRun->m_nCurrentSpan = nCurrentSpan;
-    pRun->m_nDay = due.m_bOwed ? m_endedAlertDay.GetDayNumber() : m_timeAlertListReset.GetDayNumber();
+    pRun->m_day = due.m_bOwed ? due.m_owedDay : m_timeAlertListReset.DateOnly();
+    pRun->m_nDay = pRun->m_day.GetDayNumber();
     pRun->m_bOwed = due.m_bOwed;
-    pRun->m_day = m_endedAlertDay;
+    pRun->m_bOwedCut = due.m_bOwedCut;
     AlertRunRequest& request = pRun->m_request;
+    request.m_runDay = pRun->m_day;
     request.m_strDomainFolder = strFolderName;
     request.m_strProgramFolder = m_strProgramFolder;
     request.m_strInactiveDays = alert.m_strInactiveDays;
@@ -469,8 +482,9 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
 
 void CTorvikQuellbrookSchDlg::TakeEndedAlertDay(const CDateTime& now)
 {
-    // What a day before owes is gone with the next one's end.
-    m_bAlertDayJustEnded = now.GetDayNumber() != m_lastAlertPass.GetDayNumber();
+    // What a day before owes is gone with the next one's end. Only a later day ends one: a clock
+    // stepped back to an earlier day owes nothing, and the day it left is not ended again.
+    m_bAlertDayJustEnded = now.GetDayNumber() > m_lastAlertPass.GetDayNumber();
     if (m_bAlertDayJustEnded)
     {
         m_endedAlertRuns.clear();
@@ -481,23 +495,58 @@ void CTorvikQuellbrookSchDlg::TakeEndedAlertDay(const CDateTime& now)
             for (const AlertRunRow& row : m_listAlertRuns.Rows())
                 m_endedAlertRuns.insert(row.m_strDomain);
     }
-    m_lastAlertPass = now;
+    if (now.GetDayNumber() >= m_lastAlertPass.GetDayNumber())
+        m_lastAlertPass = now;
+}
+
+wxString CTorvikQuellbrookSchDlg::TakeClockMove(const CDateTime& now)
+{
+    // The lead changes only by a step: the time the passes and their waits took is on both clocks.
+    const int64_t nLead = m_seams.m_clock.WallClockLead();
+    const int64_t nMove = nLead - m_nLastWallClockLead;
+    const CDateTime last = m_lastPassTime;
+    m_nLastWallClockLead = nLead;
+    m_lastPassTime = now;
+    if (nMove <= kClockMoveNoteSeconds && nMove >= -kClockMoveNoteSeconds)
+        return wxString();
+    // To the nearest minute: the two clocks are read one after the other, a second apart at worst.
+    const int64_t nMinutes = ((nMove < 0 ? -nMove : nMove) + 30) / 60;
+    return wxString::Format("The clock of this machine was moved %s by %d h %d min between two passes of the "
+                            "scheduler, from %s to %s; what ran does not run again, and what is due by the new "
+                            "time runs once.",
+                            nMove < 0 ? "back" : "forward", static_cast<int>(nMinutes / 60),
+                            static_cast<int>(nMinutes % 60), last.Format("%B %d %Y %H:%M:%S"),
+                            now.Format("%B %d %Y %H:%M:%S"));
 }
 
 bool CTorvikQuellbrookSchDlg::IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan)
 {
     // The first pass after the day ended finds what it owes; an hour past 23 is reached on no day.
     if (m_bAlertDayJustEnded && nConfiguredSpan <= TimeOfDaySpan(23, 59) && m_endedAlertRuns.count(strFolderName) == 0)
-        m_endedAlertOwed.insert(strFolderName);
+        m_endedAlertOwed.emplace(strFolderName, OwedDay{m_endedAlertDay, false});
     return m_endedAlertOwed.count(strFolderName) != 0;
 }
 
 void CTorvikQuellbrookSchDlg::NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day,
-                                                  const wxString& strWhy) const
+                                                  const wxString& strWhy, bool bCut) const
 {
     AppendDomainErrorLine(strFolder, "The alert of " + day.Format("%B %d %Y") +
-                                         " did not run that day and cannot run after it: " +
+                                         (bCut ? " was cut short that day and cannot be finished after it: "
+                                               : " did not run that day and cannot run after it: ") +
                                          wxString(strWhy).Trim(true).Trim(false) + ".");
+}
+
+void CTorvikQuellbrookSchDlg::TakeOpenAlertDays(const CDomainFolderListing& listing, const CDateTime& today)
+{
+    for (const wxString& strFolderName : listing.Names())
+    {
+        AlertDayState day;
+        // A damaged file is named by the domain's own run, which writes it anew.
+        if (!ReadAlertDayFile(AlertDayFilePath(m_strProgramFolder, strFolderName), day))
+            continue;
+        if (day.IsOpen() && day.m_day.GetDayNumber() < today.GetDayNumber())
+            m_endedAlertOwed[strFolderName] = OwedDay{day.m_day, true};
+    }
 }
 
 void CTorvikQuellbrookSchDlg::EndAlertRuns(std::chrono::steady_clock::time_point deadline)
@@ -524,9 +573,15 @@ void CTorvikQuellbrookSchDlg::EndAlertRun(const AlertRunState& run)
         AppendDomainErrorLine(run.m_folder.m_strPath, run.m_strFailure);
     else if (!run.m_result.m_bDayDone)
     {
-        // A later pass is another day's.
-        if (run.m_bOwed)
-            NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run could not bind, as its error file says");
+        // A later pass is another day's; a stop leaves the day open for the next start.
+        if (!run.m_bOwed || Stopping())
+            return;
+        if (run.m_result.m_bCut)
+            NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run was cut short again, as its error file says",
+                                true);
+        else
+            NoteOwedAlertNotRun(run.m_folder.m_strPath, run.m_day, "its run could not bind, as its error file says",
+                                run.m_bOwedCut);
         return;
     }
     // A run of a day whose list is gone marks nothing in the new day's.
@@ -539,7 +594,8 @@ void CTorvikQuellbrookSchDlg::EndAlertRun(const AlertRunState& run)
 void CTorvikQuellbrookSchDlg::StartScheduleWorker()
 {
     const CDateTime now = m_seams.m_clock.Now();
-    if (now.GetDayNumber() != m_timeScheduleListReset.GetDayNumber())
+    // Only a later day ends the list's: a clock stepped back runs nothing of that day again.
+    if (now.GetDayNumber() > m_timeScheduleListReset.GetDayNumber())
     {
         // What the day that ended did not run is owed to it; a day before it is gone for good.
         const CDateTime ended = m_timeScheduleListReset.DateOnly();

@@ -26,6 +26,8 @@ constexpr int kAlertTimerId = 1;
 constexpr int kScheduleTimerId = 2;
 constexpr int kFirstPassDelayMs = 10000;
 constexpr int kTimerGapMs = kSchedulerTimerGapMs;
+/// A step of the wall clock between two passes larger than this is said in the error files.
+constexpr int64_t kClockMoveNoteSeconds = 3 * 60;
 
 /// The scheduler's timers, run lists and run logs. It has no window: the timers and the worker
 /// come through the seams, and every time it reads comes from the clock. Each pass gets what it
@@ -85,7 +87,9 @@ private:
         ConnectionSettings m_connection;
         AlertSettings m_alert;
         int64_t m_nCurrentSpan = 0;
-        bool m_bOwed = false; ///< the alert of the day that ended, not run that day
+        bool m_bOwed = false; ///< the alert of a day that ended, not run or not finished that day
+        CDateTime m_owedDay;  ///< that day
+        bool m_bOwedCut = false; ///< that day's run was cut short
     };
 
     void SettleStoppedPasses(const CDomainFolderListing& listing);
@@ -98,8 +102,13 @@ private:
     /// run when it ended are owed, and the passes run them as that day's once their binds answer.
     void TakeEndedAlertDay(const CDateTime& now);
     bool IsAlertOwed(const wxString& strFolderName, int64_t nConfiguredSpan);
-    /// Says in the error file that the day's alert did not run that day and why it cannot now.
-    void NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy) const;
+    /// Says in the error file that the day's alert did not run (or, bCut, was not finished) that day
+    /// and why it cannot now.
+    void NoteOwedAlertNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy,
+                             bool bCut = false) const;
+    /// At start-up: the days an alert run cut short left open before today are owed, and run as
+    /// those days' by the first pass.
+    void TakeOpenAlertDays(const CDomainFolderListing& listing, const CDateTime& today);
     bool FindDueAlert(const DomainFolderRef& folder, DueAlert& due);
     /// The state of one domain's engine run, shared with its thread until it ends.
     struct AlertRunState
@@ -108,6 +117,7 @@ private:
         int64_t m_nCurrentSpan = 0;
         long m_nDay = 0; ///< the day of the pass that started it
         bool m_bOwed = false;
+        bool m_bOwedCut = false;
         CDateTime m_day; ///< the day it is the run of
         AlertRunRequest m_request;
         AlertRunResult m_result;
@@ -148,14 +158,28 @@ private:
     /// A day that ended, from the list's clearing until a worker is started, then the workers'.
     std::unique_ptr<ScheduleDayEnd> m_pendingDayEnd;
     std::unique_ptr<ScheduleDayEnd> m_pWorkerDayEnd;
-    /// When the last alert pass ran (the start, before the first).
+    /// The latest time an alert pass ran at (the start, before the first): a clock stepped back
+    /// leaves it, so that no day a pass reached ends twice or is owed again.
     CDateTime m_lastAlertPass;
+    /// The last pass's wall-clock time and the wall clock's lead then; the note of a step of the
+    /// clock found at this pass, which each domain's error file is given once.
+    CDateTime m_lastPassTime;
+    int64_t m_nLastWallClockLead = 0;
+    wxString m_strClockMoveNote;
+    /// Compares the wall clock with the last pass's; the note of a step, or empty.
+    wxString TakeClockMove(const CDateTime& now);
     /// Set for the first pass after a day ended; that day, the alerts that ran on it, and those
     /// owed to it that were neither run nor named yet.
     bool m_bAlertDayJustEnded = false;
     CDateTime m_endedAlertDay;
     std::set<wxString> m_endedAlertRuns;
-    std::set<wxString> m_endedAlertOwed;
+    /// A day owed, and whether a run of it was cut short.
+    struct OwedDay
+    {
+        CDateTime m_day;
+        bool m_bCut = false;
+    };
+    std::map<wxString, OwedDay> m_endedAlertOwed;
 
     std::thread m_settleThread;
     std::atomic<bool> m_bSettling{false};

@@ -377,6 +377,7 @@ void JournalSettle::SettleMade(const JournalEntry& entry, const ActionLogWriter&
             m_notes.Say(NoteKind::NotLogged,
                         ChangeName(entry) + " was made but is still not logged (" + written.m_strError + ").");
             Keep(entry);
+            ++m_done.m_nUnlogged;
             return;
         }
         m_logged.Add(writer, entry);
@@ -388,6 +389,7 @@ void JournalSettle::SettleMade(const JournalEntry& entry, const ActionLogWriter&
     if (!Listed(entry, strGuid))
     {
         Keep(entry);
+        ++m_done.m_nUnlogged;
         return;
     }
     (void)m_journal.Close(entry);

@@ -22,6 +22,7 @@ struct JournalReconciliation
     int m_nDropped = 0;  ///< changes found not made, already logged, of an account no pass chooses, or
                          ///< closed with a note as the settle says (a record the directory cannot read)
     int m_nKept = 0;     ///< records left open: the account could not be read, or the line not written
+    int m_nUnlogged = 0; ///< of those, changes found made whose line or reset-list entry could not be written
     /// Set when the journal cannot be read whole (m_strDamage says why, naming the file): nothing
     /// of it was settled, and no change may be made to the domain until it can be read.
     bool m_bDamaged = false;

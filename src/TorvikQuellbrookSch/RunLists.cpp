@@ -65,7 +65,9 @@ bool CAlertRunList::IsAlertDue(const wxString& strDomain, int64_t nConfiguredSpa
             continue;
         if (nCurrentSpan > nConfiguredSpan)
             return false;
-        if (it->m_strRunTime == FormatHourMinute(nCurrentSpan))
+        // A run this scheduler made today counts whatever minute it was made in: the configured
+        // minute comes again after it only when the clock went back (the repeated autumn hour).
+        if (!it->m_strRunTime.empty())
             return false;
         m_rows.erase(it);
         return true;
@@ -170,12 +172,12 @@ void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row)
 void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError)
 {
     const wxString strPath = DomainFolderPath(strDomainFolder, {kDomainErrorFileName});
-    const wxString strShown = ShownText(strError);
+    const wxString strShown = ShownLine(strError);
     const wxScopedCharBuffer utf8 = strShown.utf8_str();
     const std::string line(utf8.data(), utf8.length());
     const FileResult written = AppendFileBytes(strPath, line + "\r\n", true, "\n");
     // Standard error is the service's journal: the note is not lost with the file.
     if (!written)
-        std::fprintf(stderr, "%s\n(not in %s: %s)\n", line.c_str(), ShownText(strPath).utf8_string().c_str(),
-                     ShownText(written.m_strError).utf8_string().c_str());
+        std::fprintf(stderr, "%s\n(not in %s: %s)\n", line.c_str(), ShownLine(strPath).utf8_string().c_str(),
+                     ShownLine(written.m_strError).utf8_string().c_str());
 }

@@ -47,8 +47,9 @@ public:
 
     /// Whether the domain's alert is due, given spans with nCurrentSpan >= nConfiguredSpan: due without
     /// a row for the domain (compared exactly); not due when the pass is past the configured minute;
-    /// within that minute not due when the row's run time is that minute, else the row is dropped
-    /// and the alert is due (a row loaded from the log carries no time).
+    /// within that minute not due after a run of this scheduler (a row with a run time, whichever
+    /// minute), while a row loaded from the log, which carries no time, is dropped and the alert is
+    /// due again.
     bool IsAlertDue(const wxString& strDomain, int64_t nConfiguredSpan, int64_t nCurrentSpan);
 
 private:

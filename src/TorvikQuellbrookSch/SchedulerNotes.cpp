@@ -73,7 +73,7 @@ std::vector<DomainFolderRef> DomainFoldersOfPass(CSchedulerNotes& notes)
         const wxString strNote = "The folder \"" + GetInfoFolder() + strShown +
                                  "\" has a name that is not valid UTF-8; it is not run.";
         if (notes.IsFirstNote(strNote))
-            std::cerr << ShownText(strNote).utf8_string() << std::endl;
+            std::cerr << ShownLine(strNote).utf8_string() << std::endl;
     }
     return folders;
 }

@@ -1,36 +1,41 @@
 #pragma once
+#include <chrono>
 #include <thread>
 
 #include <wx/event.h>
-#include <wx/timer.h>
 
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
+#include "platform/process/SteadyTimers.h"
 
-// The seams as the running scheduler has them: the system clock, two timers on the program's
-// event loop and a thread for the schedule worker.
+// The seams as the running scheduler has them: the system clock, two timers on the monotonic
+// clock that call back on the program's event loop, and a thread for the schedule worker.
 
 class CSystemClock : public ISchedulerClock
 {
 public:
     CDateTime Now() const override { return CDateTime::Now(); }
+    int64_t WallClockLead() const override
+    {
+        const auto lead = std::chrono::system_clock::now().time_since_epoch() -
+                          std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::seconds>(lead).count();
+    }
 };
 
-/// Two wxTimers that call back on the event loop's thread.
+/// Timers that call back on the event loop's thread; a step of the wall clock moves none of them.
 class CEventLoopTimers : public wxEvtHandler, public ISchedulerTimers
 {
 public:
-    explicit CEventLoopTimers(std::function<void(int)> onTimer);
-    ~CEventLoopTimers() override;
-    void Start(int nTimerId, int nMilliseconds) override;
-    void Stop(int nTimerId) override;
+    explicit CEventLoopTimers(std::function<void(int)> onTimer) : m_timers(std::move(onTimer), PostTo(*this)) {}
+    void Start(int nTimerId, int nMilliseconds) override
+    {
+        m_timers.Start(nTimerId, std::chrono::milliseconds(nMilliseconds));
+    }
+    void Stop(int nTimerId) override { m_timers.Stop(nTimerId); }
 
 private:
-    void OnTimerEvent(wxTimerEvent& event);
-    wxTimer* TimerOf(int nTimerId);
-
-    std::function<void(int)> m_onTimer;
-    wxTimer m_timer1;
-    wxTimer m_timer2;
+    // Ended before the handler it posts to.
+    CSteadyTimers m_timers;
 };
 
 /// One std::thread at a time; a new one is started only after the last one said it was done.

@@ -25,6 +25,10 @@ class ISchedulerClock
 public:
     virtual ~ISchedulerClock() = default;
     virtual CDateTime Now() const = 0;
+    /// How far the wall clock is ahead of the monotonic clock, in seconds: it stays put as time goes
+    /// by and changes only when the wall clock is stepped (summer time changes neither). A clock
+    /// that is never stepped keeps 0.
+    virtual int64_t WallClockLead() const { return 0; }
 };
 
 /// The two timers of the scheduler, each firing every nMilliseconds until stopped.

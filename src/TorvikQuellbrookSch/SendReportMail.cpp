@@ -70,7 +70,7 @@ void NoteFailedMail(const SchedulerMail& args, const wxString& strCopy, bool bCo
     if (!args.m_strDomainFolder.empty())
         AppendDomainErrorLine(args.m_strDomainFolder, strLine);
     else
-        std::cerr << ShownText(strLine).utf8_string() << std::endl;
+        std::cerr << ShownLine(strLine).utf8_string() << std::endl;
 }
 
 bool SendSchedulerMail(const SchedulerMail& args)

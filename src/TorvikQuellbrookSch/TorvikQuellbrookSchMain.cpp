@@ -20,6 +20,7 @@
 #include "platform/process/NetworkWaits.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/service/SchedulerService.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -117,7 +118,7 @@ public:
             // Said where the administrators look, once for each holder, as the launcher tries again.
             const RefusedSchedulerLine line = RefusedSchedulerLogLine(GetProgramFolder(), m_pPassLock->HolderPid(),
                                                                       m_pPassLock->HolderStart(), wxDateTime::Now());
-            std::cerr << line.m_strLine.utf8_string() << std::endl;
+            std::cerr << ShownLine(line.m_strLine).utf8_string() << std::endl;
             (void)LogServiceErrorOnceFor(line.m_strEpisode, line.m_strLine);
             return EndSurplus(kSurplusSchedulerExit);
         }
@@ -130,7 +131,7 @@ public:
             const wxString strLine = "TorvikQuellbrookSch: the status the group reads cannot be written: " +
                                      m_pStatus->Error();
             if (!LogServiceErrorOnce(strLine))
-                std::cerr << strLine.utf8_string() << std::endl;
+                std::cerr << ShownLine(strLine).utf8_string() << std::endl;
         }
         // A send killed before its sender read the data file leaves it behind.
         RemoveLeftOverMailDataFiles(GetProgramFolder());
@@ -186,7 +187,7 @@ private:
     {
         const wxString strLine = "TorvikQuellbrookSch: " + strLock + " cannot be taken, so no scheduler runs: " + strError;
         if (!LogServiceErrorOnce(strLine))
-            std::cerr << strLine.utf8_string() << std::endl;
+            std::cerr << ShownLine(strLine).utf8_string() << std::endl;
         return EndSurplus(1);
     }
 

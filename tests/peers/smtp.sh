@@ -44,7 +44,8 @@ case "${1:-}" in
         --listen "smtps-auth=$SMTP_PORT_SMTPS_AUTH" \
         --listen "plain-auth=$SMTP_PORT_PLAIN_AUTH" \
         --listen "reject=$SMTP_PORT_REJECT" \
-        --listen "silent=$SMTP_PORT_SILENT"
+        --listen "silent=$SMTP_PORT_SILENT" \
+        --listen "hostile=$SMTP_PORT_HOSTILE"
     ) >"$dir/smtp.log" 2>&1 &
     echo $! > "$dir/pid"
     for _ in $(seq 100); do
@@ -57,7 +58,7 @@ case "${1:-}" in
     # Every port must greet with 220, the implicit-TLS one over a certificate the test CA vouches for.
     if ! in_netns /usr/bin/python3 - "$SMTP_HOST" "$TQB_CA_DIR/ca.crt" "$SMTP_PORT_SMTPS_AUTH" \
         "$SMTP_PORT_PLAIN" "$SMTP_PORT_STARTTLS_AUTH" "$SMTP_PORT_STARTTLS" "$SMTP_PORT_PLAIN_AUTH" \
-        "$SMTP_PORT_REJECT" <<'PROBE'
+        "$SMTP_PORT_REJECT" "$SMTP_PORT_HOSTILE" <<'PROBE'
 import smtplib, ssl, sys
 host, ca, smtps = sys.argv[1], sys.argv[2], int(sys.argv[3])
 for port in [smtps] + [int(p) for p in sys.argv[4:]]:
@@ -82,6 +83,7 @@ PROBE
     peer_export TQB_SMTP_PORT_PLAIN_AUTH "$SMTP_PORT_PLAIN_AUTH"
     peer_export TQB_SMTP_PORT_REJECT "$SMTP_PORT_REJECT"
     peer_export TQB_SMTP_PORT_SILENT "$SMTP_PORT_SILENT"
+    peer_export TQB_SMTP_PORT_HOSTILE "$SMTP_PORT_HOSTILE"
     peer_export TQB_SMTP_USER "$SMTP_USER"
     peer_export TQB_SMTP_PASSWORD "$SMTP_PASSWORD"
     peer_export TQB_SMTP_STORE "$store"

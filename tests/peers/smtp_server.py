@@ -10,6 +10,8 @@ Modes:
   smtps-auth     TLS from the first byte (implicit TLS), AUTH required
   plain-auth     no TLS, AUTH offered and required in clear: lets a test prove a client refuses to log on here
   reject         no TLS, no AUTH, every RCPT answered with 550
+  hostile        no TLS, no AUTH, every RCPT answered with a 550 whose text is HOSTILE_REPLY: terminal escape
+                 sequences, a right-to-left override and 300 000 characters, all on one line
   silent         accepts the connection and never sends a byte (a server that hangs)
 
 Every mode refuses (554) what a relay hardened against SMTP smuggling refuses: a bare CR or LF, a line over
@@ -36,7 +38,12 @@ import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
-MODES = ("plain", "starttls-auth", "starttls", "smtps-auth", "plain-auth", "reject", "silent")
+MODES = ("plain", "starttls-auth", "starttls", "smtps-auth", "plain-auth", "reject", "silent", "hostile")
+
+# What a server can make a client show: a screen clear, a window title, a colour, then U+202E (which
+# reverses what follows it) before words of the server's choosing, and a line of 300 000 characters.
+HOSTILE_REPLY = (b"550 5.7.1 \x1b[2J\x1b]0;owned\x07\x1b[31m" + "\u202e".encode("utf-8") + b"sent successfully"
+                 + b"x" * 300000)
 
 
 MAX_LINE = 998
@@ -154,6 +161,8 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if self.mode == "reject":
             return "550 5.7.1 Recipient refused by this server"
+        if self.mode == "hostile":
+            return HOSTILE_REPLY
         envelope.rcpt_tos.append(address)
         return "250 OK"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <stdexcept>
 #include <functional>
 #include <memory>
@@ -8,12 +9,14 @@
 
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 
-/// A clock the test sets.
+/// A clock the test sets; a step of the wall clock is told by the lead.
 class FakeClock : public ISchedulerClock
 {
 public:
     CDateTime Now() const override { return m_now; }
+    int64_t WallClockLead() const override { return m_nWallClockLead; }
     CDateTime m_now{2026, 12, 15, 9, 0, 0};
+    int64_t m_nWallClockLead = 0;
 };
 
 /// Records what the scheduler did with its timers, as "start 1 10000" and "stop 1".
@@ -56,7 +59,8 @@ public:
         if (request.m_strDomainFolder == m_strThrowFor)
             throw std::runtime_error("the directory went away");
         AlertRunResult result;
-        result.m_bDayDone = true;
+        result.m_bDayDone = !m_bCut;
+        result.m_bCut = m_bCut;
         return result;
     }
     /// The requests so far, in the order the runs reached the engine.
@@ -71,6 +75,8 @@ public:
         m_runs.clear();
     }
     wxString m_strThrowFor; ///< the domain folder whose run throws; set before the scheduler starts
+    /// Every run is cut short (a stop, a full disk) and leaves its day open; set between passes.
+    std::atomic<bool> m_bCut{false};
 
 private:
     mutable std::mutex m_lock;

@@ -1,10 +1,14 @@
 #include "TorvikQuellbrook/controls/CGenricTaskPane.h"
 
+#include <algorithm>
+
 #include <wx/control.h>
 #include <wx/dcbuffer.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include "TorvikQuellbrook/controls/CaptionBand.h"
+#include "TorvikQuellbrook/controls/GtkCall.h"
 #include "TorvikQuellbrook/controls/LookColours.h"
 #include "TorvikQuellbrook/controls/MaskBitmap.h"
 
@@ -18,12 +22,25 @@ constexpr int kGroupCaptionHeight = 24;
 constexpr int kTaskHeight = 20;
 constexpr int kSpacerHeight = 4;
 constexpr int kGroupGap = 12;
+
+using EventStateGetter = int (*)(unsigned*);
+constexpr char GET_EVENT_STATE[] = "gtk_get_current_event_state";
+constexpr unsigned kShiftMask = 1;
+
+/// Whether Shift is held in the key press GTK handles now: the state the press came with, not the
+/// keyboard's when it is read later.
+bool ShiftInThisEvent()
+{
+    const auto getState = GtkCall<EventStateGetter, GET_EVENT_STATE>();
+    unsigned nState = 0;
+    return getState && getState(&nState) && (nState & kShiftMask) != 0;
+}
 }
 
 bool CGenricTaskPane::Create(wxWindow* pParent, wxWindowID nId, const wxString& strCaption, const wxRect& rect)
 {
     if (!wxWindow::Create(pParent, nId, rect.GetPosition(), rect.GetSize(),
-                          wxCLIP_CHILDREN | wxCLIP_SIBLINGS | wxBORDER_SIMPLE | wxFULL_REPAINT_ON_RESIZE))
+                          wxCLIP_CHILDREN | wxCLIP_SIBLINGS | wxBORDER_SIMPLE | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS))
         return false;
     m_strCaption = strCaption;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -36,6 +53,9 @@ bool CGenricTaskPane::Create(wxWindow* pParent, wxWindowID nId, const wxString& 
     Bind(wxEVT_MOTION, &CGenricTaskPane::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &CGenricTaskPane::OnLeave, this);
     Bind(wxEVT_LEFT_UP, &CGenricTaskPane::OnLeftUp, this);
+    Bind(wxEVT_KEY_DOWN, &CGenricTaskPane::OnKeyDown, this);
+    Bind(wxEVT_SET_FOCUS, &CGenricTaskPane::OnFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &CGenricTaskPane::OnFocus, this);
     return true;
 }
 
@@ -141,11 +161,97 @@ void CGenricTaskPane::OnLeftUp(wxMouseEvent& event)
     const Task* pTask = ActiveTaskAt(event.GetPosition());
     if (!pTask)
         return;
+    m_nKeyCommand = pTask->m_nCommand;
+    OpenTask(*pTask);
+}
+
+void CGenricTaskPane::OpenTask(const Task& task)
+{
     // Posted, as a click on a link is: the command runs after this handler.
-    wxCommandEvent command(wxEVT_MENU, pTask->m_nCommand);
+    wxCommandEvent command(wxEVT_MENU, task.m_nCommand);
     command.SetEventObject(this);
     if (wxWindow* pParent = GetParent())
         wxPostEvent(pParent, command);
+}
+
+std::vector<const CGenricTaskPane::Task*> CGenricTaskPane::CommandTasks() const
+{
+    std::vector<const Task*> tasks;
+    for (const Group& group : m_groups)
+        for (const Task& task : group.m_tasks)
+            if (task.m_nCommand != 0)
+                tasks.push_back(&task);
+    return tasks;
+}
+
+bool CGenricTaskPane::MoveKeyTask(int nStep)
+{
+    const std::vector<const Task*> tasks = CommandTasks();
+    const auto it = std::find_if(tasks.begin(), tasks.end(), [this](const Task* p) { return p->m_nCommand == m_nKeyCommand; });
+    if (tasks.empty() || it == tasks.end())
+        return false;
+    const auto nAt = (it - tasks.begin()) + nStep;
+    if (nAt < 0 || nAt >= static_cast<std::ptrdiff_t>(tasks.size()))
+        return false;
+    m_nKeyCommand = tasks[static_cast<size_t>(nAt)]->m_nCommand;
+    Refresh();
+    return true;
+}
+
+void CGenricTaskPane::OnFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    const std::vector<const Task*> tasks = CommandTasks();
+    const bool bKnown = std::any_of(tasks.begin(), tasks.end(), [this](const Task* p) { return p->m_nCommand == m_nKeyCommand; });
+    // Come to by Shift+Tab, the keys start on the last link; by Tab or anything else, on the first.
+    if (event.GetEventType() == wxEVT_SET_FOCUS && !tasks.empty())
+        m_nKeyCommand = (ShiftInThisEvent() ? tasks.back() : tasks.front())->m_nCommand;
+    else if (!bKnown)
+        m_nKeyCommand = 0;
+    Refresh();
+}
+
+void CGenricTaskPane::OnKeyDown(wxKeyEvent& event)
+{
+    const bool bShift = event.GetModifiers() == wxMOD_SHIFT;
+    if (event.GetModifiers() != wxMOD_NONE && !(bShift && event.GetKeyCode() == WXK_TAB))
+    {
+        event.Skip();
+        return;
+    }
+    switch (event.GetKeyCode())
+    {
+    case WXK_TAB:
+        // Past either end the focus leaves the pane, as Tab does elsewhere.
+        if (!MoveKeyTask(bShift ? -1 : 1))
+            event.Skip();
+        return;
+    case WXK_DOWN:
+    case WXK_RIGHT:
+        MoveKeyTask(1);
+        return;
+    case WXK_UP:
+    case WXK_LEFT:
+        MoveKeyTask(-1);
+        return;
+    case WXK_HOME:
+    case WXK_END:
+    {
+        const std::vector<const Task*> tasks = CommandTasks();
+        if (!tasks.empty())
+            m_nKeyCommand = (event.GetKeyCode() == WXK_HOME ? tasks.front() : tasks.back())->m_nCommand;
+        Refresh();
+        return;
+    }
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_SPACE:
+        for (const Task* pTask : CommandTasks())
+            if (pTask->m_nCommand == m_nKeyCommand)
+                OpenTask(*pTask);
+        return;
+    }
+    event.Skip();
 }
 
 void CGenricTaskPane::OnSize(wxSizeEvent& event)
@@ -157,6 +263,11 @@ void CGenricTaskPane::OnSize(wxSizeEvent& event)
 void CGenricTaskPane::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    Paint(dc);
+}
+
+void CGenricTaskPane::Paint(wxDC& dc)
+{
     const wxSize size = GetClientSize();
     const LookColours colours = CurrentLookColours();
     PaintCaptionBand(dc, size, false);
@@ -176,8 +287,18 @@ void CGenricTaskPane::OnPaint(wxPaintEvent&)
         dc.DrawLabel(group.m_strCaption, wxRect(rc.x + 8, rc.y, rc.width - 8, rc.height), wxALIGN_CENTRE_VERTICAL);
         for (const Task& task : group.m_tasks)
         {
-            wxDCClipper clip(dc, task.m_rect);
-            DrawTask(dc, task, &task == m_pHighlighted);
+            const bool bKeys = HasFocus() && task.m_nCommand != 0 && task.m_nCommand == m_nKeyCommand;
+            {
+                wxDCClipper clip(dc, task.m_rect);
+                DrawTask(dc, task, bKeys || &task == m_pHighlighted);
+            }
+            if (bKeys)
+            {
+                // Framed round its icon and text, as far as the text goes.
+                const wxRect rcFocus(task.m_rect.x, task.m_rect.y,
+                                     std::min(task.m_rect.width, HotAreaLimit(task) - task.m_rect.x), task.m_rect.height);
+                wxRendererNative::Get().DrawFocusRect(this, dc, rcFocus);
+            }
         }
     }
 }

@@ -6,7 +6,10 @@
 
 /// The task pane of a domain view: a caption, then groups of task links, each a command id that a
 /// click posts (as a menu command) to the pane's parent. Links are drawn in "Verdana" blue and
-/// underlined under the pointer; the pointer's hot area ends just after a link's text.
+/// underlined under the pointer; the pointer's hot area ends just after a link's text. From the
+/// keyboard the pane is one stop of Tab whose links Tab, Shift+Tab and the arrow keys go through
+/// (Tab leaves it after the last, Shift+Tab before the first); Return or Space opens the link with
+/// the focus, which is underlined and framed while the pane has the keys.
 class CGenricTaskPane : public wxWindow
 {
 public:
@@ -48,6 +51,11 @@ public:
     int HotAreaLimit(const Task& task) const;
     /// The task drawn underlined now; null when none.
     const Task* GetHighlighted() const { return m_pHighlighted; }
+    /// The command of the link the keys are on; 0 before the pane first had the keys.
+    int GetKeyCommand() const { return m_nKeyCommand; }
+
+    /// Paints the pane into dc as it appears on screen.
+    void Paint(wxDC& dc);
 
     /// Hot area when no task is under the pointer.
     int m_nHotAreaWidthLimit = 750;
@@ -60,10 +68,19 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    /// The command links in the order of the pane.
+    std::vector<const Task*> CommandTasks() const;
+    /// Moves the keys nStep links on; false, and nothing moved, past either end.
+    bool MoveKeyTask(int nStep);
+    /// Posts the task's command to the parent, as a click on it does.
+    void OpenTask(const Task& task);
 
     wxString m_strCaption;
     std::vector<Group> m_groups;
     wxBitmap m_iconStrip, m_iconMask;
     const Task* m_pHighlighted = nullptr;
+    int m_nKeyCommand = 0;
     wxFont m_font, m_fontUnderlined;
 };

@@ -21,6 +21,8 @@ public:
     CLabel& SetTextColor(const wxColour& colour);
 
     void SetLabel(const wxString& strText) override;
+    /// A label is no stop of Tab: it takes no keys and shows no focus.
+    bool AcceptsFocus() const override { return false; }
 
     /// Paints the label into dc as it appears on screen.
     void Paint(wxDC& dc);

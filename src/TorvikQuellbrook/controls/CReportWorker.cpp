@@ -13,6 +13,7 @@
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "TorvikQuellbrook/controls/WindowThread.h"
 #include "platform/adsi/DirectoryThread.h"
+#include "platform/text/ShownText.h"
 
 // What the worker thread and the window thread share for one run. The worker holds it through its
 // CWorkerRun and its queued calls, so it outlives a page that goes first.
@@ -199,7 +200,7 @@ void CReportWorker::Finish(const std::shared_ptr<CWorkerRun::Shared>& pShared)
     wxWeakRef<wxWindow> pPage(m_pPage);
     if (!strError.empty())
     {
-        TqbMessageBox(WORKER_FAILED_TEXT + strError, wxOK | wxICON_ERROR, m_pPage);
+        TqbMessageBox(WORKER_FAILED_TEXT + ShownLine(strError), wxOK | wxICON_ERROR, m_pPage);
         // The page may have gone while the box was up; then so has this worker.
         if (!pPage)
             return;

@@ -21,6 +21,9 @@ bool CSSplitter::Create(wxWindow* pParent, const wxRect& rect, wxWindow* pLeftPa
     // Its number names the profile section; it is above the window ids wx allows, so the window takes any id.
     if (!wxWindow::Create(pParent, wxID_ANY, rect.GetPosition(), rect.GetSize(), wxCLIP_CHILDREN | wxWANTS_CHARS))
         return false;
+    // Tab passes through to the panes: a container that takes the focus itself would keep GTK
+    // from going into them. The splitter takes it only while a drag waits for Escape.
+    SetCanFocus(false);
     m_pLeft = pLeftPane;
     m_pRight = pRightPane;
     for (wxWindow* pPane : {m_pLeft, m_pRight})
@@ -30,6 +33,7 @@ bool CSSplitter::Create(wxWindow* pParent, const wxRect& rect, wxWindow* pLeftPa
 
     m_pTracker = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(GAP_WIDTH, 1));
     m_pTracker->SetBackgroundColour(kTrackerColour);
+    m_pTracker->SetCanFocus(false);
     m_pTracker->Hide();
 
     // A position kept by an earlier view, brought back into the drag range as a release would be.
@@ -108,6 +112,7 @@ void CSSplitter::OnLeftDown(wxMouseEvent& event)
     if (!HasCapture())
         CaptureMouse();
     m_pSavedFocus = wxWindow::FindFocus();
+    SetCanFocus(true);
     SetFocus();
     SetCursor(wxCursor(wxCURSOR_SIZEWE));
     m_bTracking = true;
@@ -157,6 +162,10 @@ void CSSplitter::EndTracking()
     SetCursor(wxNullCursor);
     if (HasCapture())
         ReleaseMouse();
+    // The keys go back where they were before the drag.
+    SetCanFocus(false);
+    if (m_pSavedFocus && m_pSavedFocus != this)
+        m_pSavedFocus->SetFocus();
 }
 
 void CSSplitter::OnKeyDown(wxKeyEvent& event)
@@ -164,8 +173,6 @@ void CSSplitter::OnKeyDown(wxKeyEvent& event)
     if (m_bTracking && event.GetKeyCode() == WXK_ESCAPE)
     {
         EndTracking();
-        if (m_pSavedFocus && m_pSavedFocus != this)
-            m_pSavedFocus->SetFocus();
         return;
     }
     event.Skip();
@@ -178,5 +185,6 @@ void CSSplitter::OnCaptureLost(wxMouseCaptureLostEvent&)
     {
         m_pTracker->Hide();
         m_bTracking = false;
+        SetCanFocus(false);
     }
 }

@@ -11,6 +11,7 @@
 #include "TorvikQuellbrook/controls/CaptionBand.h"
 #include "TorvikQuellbrook/controls/MaskBitmap.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -166,7 +167,7 @@ void CDomainLeftPage::OnTask(wxCommandEvent& event)
             const DomainFolderBind& bind = outcome.m_result;
             if (!bind.m_bBound)
             {
-                TqbAppMessageBox("\"" + bind.m_settings.m_strDomain + "\"" + bind.m_strError, wxOK | wxICON_WARNING);
+                TqbAppMessageBox("\"" + ShownText(bind.m_settings.m_strDomain) + "\"" + bind.m_strError, wxOK | wxICON_WARNING);
                 pView->GetRightPage()->ShowPage(target.m_nFailurePage);
                 return;
             }

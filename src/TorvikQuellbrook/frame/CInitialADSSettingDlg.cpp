@@ -14,6 +14,7 @@
 #include "TorvikQuellbrook/controls/CGenLinkButtons.h"
 #include "TorvikQuellbrook/controls/CaptionBand.h"
 #include "TorvikQuellbrook/controls/DesktopOpen.h"
+#include "TorvikQuellbrook/controls/PageKeys.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
@@ -48,7 +49,9 @@ CInitialADSSettingDlg::CInitialADSSettingDlg(wxWindow* pParent, wxWindowID nId)
     m_pConfigure = new wxButton(this, IDC_INIT_CONFIGURE, "Configure");
     m_pConfigure->SetBitmap(wxArtProvider::GetBitmap(wxART_TICK_MARK, wxART_BUTTON, wxSize(16, 16)));
     m_pConfigure->SetToolTip("Configure");
-    m_pConfigure->SetDefault();
+    // Return in the fields presses Configure whenever the page shows, also after the last domain
+    // went: the frame keeps no default that a page shown meanwhile could have taken.
+    PressMainButtonOnReturn(*this, [this] { return m_pConfigure; });
     for (wxWindow* pStatic : std::initializer_list<wxWindow*>{m_pTitle, m_pSubtitle, m_pDomainLabel, m_pUserLabel,
                                                                 m_pHint, m_pPasswordLabel, m_pPicture})
         pStatic->SetBackgroundColour(*wxWHITE);

@@ -10,6 +10,7 @@
 
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ void SetPickerConnectionEditor(EditConnection editConnection)
 
 void TellPickerBindFailure(wxWindow* pPicker, const DomainFolderBind& bind, PickerBindFailure failure)
 {
-    const wxString strText = "\"" + bind.m_settings.m_strDomain + "\"" + bind.m_strError;
+    const wxString strText = "\"" + ShownText(bind.m_settings.m_strDomain) + "\"" + bind.m_strError;
     if (failure == PickerBindFailure::MessageOnly)
     {
         TqbMessageBox(strText, wxOK);

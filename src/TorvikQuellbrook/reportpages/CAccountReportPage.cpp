@@ -13,6 +13,7 @@
 #include "core/settings/ScheduleWizardChecks.h"
 #include "TorvikQuellbrook/controls/CLabel.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/ReadOnlyLook.h"
 
 CAccountReportPage::CAccountReportPage(wxWindow* pHost, const DomainOfTab& domain, AccountReportPageSpec spec)
     : CReportPage(pHost, domain), m_spec(std::move(spec))
@@ -43,11 +44,11 @@ void CAccountReportPage::CreateControls()
 
     new wxStaticText(this, wxID_ANY, "Selected OUs :", At(32, 46), Size(51, 12));
     m_pUnits = new wxTextCtrl(this, IDC_REPORT_UNITS, ALL_UNITS_TEXT, At(120, 43), Size(221, 14), wxTE_READONLY);
+    LookReadOnly(*m_pUnits);
     m_pSelectOUs = new wxButton(this, IDC_REPORT_SELECT_OUS, "Select OUs", At(343, 43), Size(53, 14));
     m_pSelectOUs->SetToolTip("Select OUs");
     m_pGenerate = new wxButton(this, m_spec.m_nGenerateId, m_spec.m_strGenerateLabel, At(399, 43), Size(63, 14));
     m_pGenerate->SetToolTip("Generate report");
-    m_pGenerate->SetDefault();
 
     new wxStaticText(this, wxID_ANY, "Account Type :", At(32, 63), Size(50, 8));
     m_pAccountType = new wxChoice(this, IDC_REPORT_ACCOUNT_TYPE, At(120, 60), Size(90, 14));

@@ -57,6 +57,7 @@ public:
     CAccountReportPage(wxWindow* pHost, const DomainOfTab& domain, AccountReportPageSpec spec);
 
     wxWindow* GetFocusControl() override;
+    wxButton* GetGenerateButton() const override { return m_pGenerate; }
     void RefreshPage() override;
 
     void OnGenerate(wxCommandEvent& event);

@@ -1,5 +1,6 @@
 #include "TorvikQuellbrook/reportpages/CDomainDashboard.h"
 
+#include <wx/anybutton.h>
 #include <wx/artprov.h>
 #include <wx/dcbuffer.h>
 #include <wx/statbmp.h>
@@ -72,8 +73,10 @@ void CDomainDashboard::OnSize(wxSizeEvent& event)
 
 void CDomainDashboard::OnCharHook(wxKeyEvent& event)
 {
-    // Enter and Escape do nothing on the dashboard.
-    if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_ESCAPE || event.GetKeyCode() == WXK_NUMPAD_ENTER)
+    // Enter and Escape do nothing on the dashboard, but Enter on a button presses it.
+    const int nKey = event.GetKeyCode();
+    const bool bOnButton = dynamic_cast<wxAnyButton*>(wxWindow::FindFocus()) != nullptr;
+    if (nKey == WXK_ESCAPE || ((nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER) && !bOnButton))
         return;
     event.Skip();
 }

@@ -7,6 +7,7 @@
 
 #include "TorvikQuellbrook/pickers/CEnumOUs.h"
 #include "TorvikQuellbrook/reportpages/CBarChart.h"
+#include "TorvikQuellbrook/controls/ReadOnlyLook.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ CGraph2DBar::CGraph2DBar(wxWindow* pParent, const wxString& strTitle, bool bUser
 {
     m_pUnits = new wxTextCtrl(this, IDC_GRAPH_UNITS, m_units.m_strText, wxDefaultPosition, wxDefaultSize,
                               wxTE_READONLY);
-    m_pUnits->SetBackgroundColour(*wxWHITE);
+    LookReadOnly(*m_pUnits);
     m_pUnits->SetToolTip(m_units.m_strText);
     m_pSelectOUs = new wxButton(this, IDC_GRAPH_SELECT_OUS, "Select OUs", wxDefaultPosition, wxDefaultSize,
                                 wxBU_EXACTFIT);

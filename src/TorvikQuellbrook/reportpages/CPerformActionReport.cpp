@@ -56,7 +56,6 @@ void CPerformActionReport::CreateControls()
         m_pReport->Append(strName);
     m_pGenerate = new wxButton(this, IDC_ACTIONS_GENERATE, "Generate", At(245, 43), Size(53, 14));
     m_pGenerate->SetToolTip("Generate report");
-    m_pGenerate->SetDefault();
 
     m_pTypeLabel = new wxStaticText(this, IDC_ACTIONS_TYPE_LABEL, "Account Type :", At(32, 63), Size(50, 8));
     m_pAccountType = new wxChoice(this, IDC_ACTIONS_ACCOUNT_TYPE, At(120, 60), Size(90, 14));

@@ -33,6 +33,7 @@ public:
     CPerformActionReport(wxWindow* pHost, const DomainOfTab& domain);
 
     wxWindow* GetFocusControl() override;
+    wxButton* GetGenerateButton() const override { return m_pGenerate; }
     void RefreshPage() override;
 
     void OnGenerate(wxCommandEvent& event);

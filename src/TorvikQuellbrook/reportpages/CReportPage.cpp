@@ -14,8 +14,11 @@
 #include "core/reports/ReportMail.h"
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
 #include "TorvikQuellbrook/controls/CLabel.h"
+#include "TorvikQuellbrook/controls/PageKeys.h"
+#include "TorvikQuellbrook/controls/PageScrolling.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -36,7 +39,10 @@ CReportPage::CReportPage(wxWindow* pHost, const DomainOfTab& domain)
 {
     SetBackgroundColour(*wxWHITE);
     SetScrollRate(10, 0);
+    KeepScrollBarsShown(*this);
+    RefitWhenBarsComeOrGo(*this, [this] { PlaceControls(); });
     Bind(wxEVT_SIZE, &CReportPage::OnSize, this);
+    PressMainButtonOnReturn(*this, [this] { return GetGenerateButton(); });
 }
 
 int CReportPage::RowCount() const { return m_pGrid->GetReportTable().GetRowCount(); }
@@ -455,7 +461,7 @@ void CReportPage::OnSaveReport(wxCommandEvent&)
                 if (outcome.m_result.m_written)
                     TqbMessageBox(MSG_REPORT_SAVED, wxOK, this);
                 else
-                    TqbMessageBox(MSG_REPORT_NOT_SAVED + outcome.m_result.m_written.m_strError, wxOK | wxICON_ERROR,
+                    TqbMessageBox(MSG_REPORT_NOT_SAVED + ShownLine(outcome.m_result.m_written.m_strError), wxOK | wxICON_ERROR,
                                   this);
             },
             false);
@@ -515,7 +521,8 @@ void CReportPage::EmailReport(const wxString& strSubject, const wxString& strRec
         },
         [this](WorkerOutcome<ReportMailResult>& outcome) {
             if (outcome.m_bCompleted)
-                TqbMessageBox(outcome.m_result.m_bSent ? MSG_REPORT_SENT : outcome.m_result.m_strError, wxOK, this);
+                TqbMessageBox(outcome.m_result.m_bSent ? MSG_REPORT_SENT : ShownLine(outcome.m_result.m_strError), wxOK,
+                              this);
         },
         false);
 }

@@ -47,7 +47,8 @@ inline const std::vector<wxString> REPORT_ACCOUNT_TYPE_ITEMS = {"User/Computer",
 /// rows to the grid, and Save and E-mail of the grid's report. A page adds its filters, its search
 /// and its Schedule button, and says what its files and mails carry. A page narrower than its
 /// filters as made draws them closer (see PlaceControls); narrower still, it scrolls sideways with
-/// its own bar, and the grid and the buttons then span the whole content width.
+/// its own bar, shown whenever it is needed, and the grid and the buttons then span the whole
+/// content width; a control that takes the focus is scrolled into view.
 class CReportPage : public wxScrolledWindow, public CHostedPage
 {
 public:
@@ -65,6 +66,8 @@ public:
     void OnEmailReport(wxCommandEvent& event);
     /// Opens the schedule wizard on the page's report with the choices on screen.
     virtual void OnScheduleReport(wxCommandEvent& event) = 0;
+    /// The page's Generate: what Return in its filters presses.
+    virtual wxButton* GetGenerateButton() const = 0;
 
     CBCGPReportCtrlEx1* GetGrid() const { return m_pGrid; }
     bool IsWorking() const { return m_worker.IsRunning(); }
@@ -136,8 +139,6 @@ private:
     /// Sideways scrolling places the controls anew rather than moving GTK's children, which
     /// would also move the hidden ones and have GTK complain of each.
     void ScrollWindow(int dx, int dy, const wxRect* pRect = nullptr) override;
-    /// Where a control would go: scrolled into view only by the page's own bar.
-    bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
     /// Places the filters for the page's width, then the grid and its buttons below them.
     void PlaceControls();
     /// The grid below the count line across nWidth, the content's width, down to the page's foot;

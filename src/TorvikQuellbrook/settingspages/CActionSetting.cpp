@@ -14,6 +14,8 @@
 #include "core/settings/TemplateNameCheck.h"
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/ReadOnlyLook.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -107,6 +109,7 @@ CActionSetting::CActionSetting(wxWindow* pParent, const wxString& strDomainFolde
     // its tooltip.
     m_pTargetEdit = new wxTextCtrl(this, IDC_ACTION_TARGET_OU, wxString(), wxDefaultPosition, wxDefaultSize,
                                    wxTE_READONLY);
+    LookReadOnly(*m_pTargetEdit);
     m_pSelectOU = new wxButton(this, IDC_ACTION_SELECT_OU, "Select OU");
     auto* pTarget = new wxBoxSizer(wxHORIZONTAL);
     pTarget->Add(new wxStaticText(this, wxID_ANY, "OU Name :"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 24);
@@ -320,7 +323,7 @@ void CActionSetting::SaveActionTemplate(wxCommandEvent&)
         WriteActionTemplateFile(ActionTemplateFilePath(m_strDomainFolder, m_strTemplateName), entries);
     if (!written)
     {
-        TqbMessageBox(MSG_ACTION_FILE_NOT_WRITTEN + "\n" + written.m_strError, wxOK, this);
+        TqbMessageBox(MSG_ACTION_FILE_NOT_WRITTEN + "\n" + ShownLine(written.m_strError), wxOK, this);
         return;
     }
     EndModal(wxID_OK);

@@ -103,7 +103,9 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
     m_pAddButton->Enable(bAdd);
     m_pCancelButton->Show(bDialog);
     m_pCancelButton->Enable(bDialog);
-    (bAdd ? m_pAddButton : m_pEditButton)->SetDefault();
+    // On a page of the window, a default would stay the window's while other pages show.
+    if (bDialog)
+        (bAdd ? m_pAddButton : m_pEditButton)->SetDefault();
 
     Bind(wxEVT_BUTTON, &CDomainADSSettings::OnEditOrApply, this, IDC_ADS_EDIT);
     Bind(wxEVT_BUTTON, &CDomainADSSettings::OnAddDomain, this, IDC_ADS_ADD);

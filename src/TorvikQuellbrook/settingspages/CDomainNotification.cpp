@@ -23,10 +23,14 @@
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
 #include "core/settings/TemplateNameCheck.h"
+#include "TorvikQuellbrook/controls/PageKeys.h"
+#include "TorvikQuellbrook/controls/PageScrolling.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/ProgramLayout.h"
+#include "TorvikQuellbrook/controls/ReadOnlyLook.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -83,6 +87,13 @@ CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strD
     CreateFields();
     LayOutFields();
     BindHandlers();
+    PressMainButtonOnReturn(*this, [this] { return m_pApply; });
+    KeepScrollBarsShown(*this);
+    RefitWhenBarsComeOrGo(*this, [this] {
+        if (GetClientSize().x != m_nWrappedWidth)
+            FitToWidth();
+    });
+    ScrollPageByWheelEverywhere(*this);
 }
 
 void CDomainNotification::CreateFields()
@@ -94,6 +105,7 @@ void CDomainNotification::CreateFields()
     m_wrapped.emplace_back(pDescription, pDescription->GetLabel());
 
     m_pUnits = new wxTextCtrl(this, IDC_ALERT_UNITS, ALERT_ALL_UNITS, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    LookReadOnly(*m_pUnits);
     auto* pSelectUnits = new wxButton(this, IDC_ALERT_SELECT_UNITS, "Select OUs");
     pSelectUnits->SetToolTip("Select OUs");
 
@@ -117,6 +129,7 @@ void CDomainNotification::CreateFields()
                                       wxSize(kLeastFieldWidth, -1), 0, nullptr, wxCB_SORT);
     m_pExcluded = new wxTextCtrl(this, IDC_ALERT_EXCLUDED, wxString(), wxDefaultPosition, wxSize(kLeastFieldWidth, 60),
                                  wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);
+    LookReadOnly(*m_pExcluded);
     m_pSelectExcluded = new wxButton(this, IDC_ALERT_SELECT_EXCLUDED, "Select");
     m_pSelectExcluded->SetToolTip("Browse Account");
     m_pAdminEmail = new wxTextCtrl(this, IDC_ALERT_ADMIN_EMAIL, wxString(), wxDefaultPosition,
@@ -412,7 +425,7 @@ void CDomainNotification::SaveAlertSettings(wxCommandEvent&)
         written = WriteAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder), check.m_settings);
     if (!written)
     {
-        TqbMessageBox(MSG_ALERT_FILE_NOT_WRITTEN + "\n" + written.m_strError, wxOK, this);
+        TqbMessageBox(MSG_ALERT_FILE_NOT_WRITTEN + "\n" + ShownLine(written.m_strError), wxOK, this);
         Refresh();
         SetFocus();
         return;

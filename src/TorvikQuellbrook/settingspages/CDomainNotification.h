@@ -124,8 +124,6 @@ private:
     /// Wraps the description to the page, and the labels too when the fields would not fit beside
     /// them; then lays the page out.
     void FitToWidth();
-    /// Focus never scrolls the page away from its start; its bar does.
-    bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
 
     wxString m_strDomainFolder;
     wxString m_strDomain;

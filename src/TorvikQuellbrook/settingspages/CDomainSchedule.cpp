@@ -12,7 +12,10 @@
 
 #include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 #include "TorvikQuellbrook/settingspages/EmailSettingsGuard.h"
+#include "TorvikQuellbrook/controls/PageScrolling.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/ReadOnlyLook.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -29,8 +32,10 @@ wxStaticText* Label(wxWindow* pParent, int nId, const wxString& strText, const w
 
 wxTextCtrl* Field(wxWindow* pParent, int nId, long nStyle, int nHeight)
 {
-    return new wxTextCtrl(pParent, nId, wxString(), wxDefaultPosition, wxSize(380, nHeight),
-                          wxTE_READONLY | nStyle);
+    auto* pField = new wxTextCtrl(pParent, nId, wxString(), wxDefaultPosition, wxSize(380, nHeight),
+                                  wxTE_READONLY | nStyle);
+    LookReadOnly(*pField);
+    return pField;
 }
 
 wxBitmapButton* IconButton(wxWindow* pParent, int nId, const wxArtID& icon, const wxString& strTip)
@@ -118,6 +123,7 @@ CDomainSchedule::CDomainSchedule(wxWindow* pParent, const DomainOfTab& domain)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ModifySchedule(); }, IDC_SCHEDULE_MODIFY);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RemoveSchedule(); }, IDC_SCHEDULE_REMOVE);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelChangeSchedule(); }, IDC_SCHEDULE_LIST);
+    ScrollPageByWheelEverywhere(*this);
 }
 
 wxWindow* CDomainSchedule::GetFocusControl()
@@ -269,7 +275,7 @@ void CDomainSchedule::RemoveSchedule()
     wxString strError;
     if (!RemoveScheduleFile(m_domain.m_strFolder, m_listSchedules[nSelected].strScheduleName, strError))
     {
-        TqbMessageBox(strError, wxOK | wxICON_ERROR, this);
+        TqbMessageBox(ShownLine(strError), wxOK | wxICON_ERROR, this);
         return;
     }
     m_listSchedules.erase(m_listSchedules.begin() + nSelected);

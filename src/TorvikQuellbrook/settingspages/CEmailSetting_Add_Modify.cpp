@@ -15,6 +15,7 @@
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/text/SecretText.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -166,7 +167,7 @@ void CEmailSetting_Add_Modify::OnSave(wxCommandEvent&)
     {
         // Callers go on as if the settings existed after OK, so a file that is not there keeps
         // the dialog open.
-        TqbMessageBox(wxString(MSG_EMAIL_FILE_NOT_WRITTEN) + "\n" + written.m_strError, wxOK, this);
+        TqbMessageBox(wxString(MSG_EMAIL_FILE_NOT_WRITTEN) + "\n" + ShownLine(written.m_strError), wxOK, this);
         return;
     }
     EndModal(wxID_OK);

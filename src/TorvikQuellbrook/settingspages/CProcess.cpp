@@ -12,6 +12,7 @@
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/text/SecretText.h"
+#include "platform/text/ShownText.h"
 
 CProcess::CProcess(wxWindow* pParent) : FittedDialog(pParent, wxID_ANY, "Send test mail")
 {
@@ -131,7 +132,7 @@ void CProcess::OnSendDone(int nResult, const wxString& strError)
         EndModal(wxID_OK);
     }
     else
-        TqbMessageBox(strError, wxOK, this);
+        TqbMessageBox(ShownLine(strError), wxOK, this); // the server's words, whatever they hold
 }
 
 void CProcess::OnCancel(wxCommandEvent&)

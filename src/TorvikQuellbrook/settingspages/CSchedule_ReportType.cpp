@@ -16,6 +16,7 @@
 #include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 #include "core/settings/ScheduleWizardChecks.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/controls/ReadOnlyLook.h"
 
 namespace
 {
@@ -57,6 +58,7 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
     m_pOULabel = label(this, IDC_SRT_OU_LABEL, "Selected OUs:");
     m_pOUText = new wxTextCtrl(this, IDC_SRT_OU_TEXT, SCHEDULE_ALL_UNITS_TEXT, wxDefaultPosition, wxDefaultSize,
                                wxTE_READONLY);
+    LookReadOnly(*m_pOUText);
     m_pSelectOUs = new wxButton(this, IDC_SRT_SELECT_OUS, "Select OUs");
     m_pActionPeriodLabel = label(this, IDC_SRT_ACTION_PERIOD_LABEL, "Select Period :");
     m_pActionPeriod = choice(this, IDC_SRT_ACTION_PERIOD, Items(INACTIVE_PERIOD_ITEMS));

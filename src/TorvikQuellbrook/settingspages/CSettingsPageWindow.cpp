@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "TorvikQuellbrook/controls/PageScrolling.h"
+
 bool CSettingsPageWindow::CreatePage(wxWindow* pParent, bool bVertical, wxWindowID nId)
 {
     m_bPage = true;
@@ -13,6 +15,8 @@ bool CSettingsPageWindow::CreatePage(wxWindow* pParent, bool bVertical, wxWindow
                                   wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxHSCROLL | (bVertical ? wxVSCROLL : 0)))
         return false;
     SetBackgroundColour(*wxWHITE);
+    KeepScrollBarsShown(*this);
+    RefitWhenBarsComeOrGo(*this, [this] { Layout(); });
     SetScrollRate(10, bVertical ? 10 : 0);
     if (!bVertical)
         ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);

@@ -7,8 +7,8 @@
 class wxStaticText;
 
 /// Base of the settings pages a sizer lays out inside a domain tab's page host. The page opens at
-/// its start and stays there when a control takes the focus; narrower (or, with bVertical, lower)
-/// than its content it scrolls with its own bar. Texts handed to WrapToPage wrap to the page's
+/// its start; narrower (or, with bVertical, lower) than its content it scrolls with its own bar,
+/// shown whenever it is needed, and a control that takes the focus is scrolled into view. Texts handed to WrapToPage wrap to the page's
 /// width, so that a long heading does not make the content wider than the page. Scrolling lays the
 /// sizer out anew at the scrolled place rather than moving GTK's children, which would move the
 /// hidden ones too and have GTK complain of each.
@@ -44,10 +44,6 @@ private:
     /// anything changed.
     bool FitToWidth();
     void ScrollWindow(int dx, int dy, const wxRect* pRect = nullptr) override;
-    bool ShouldScrollToChildOnFocus(wxWindow* pChild) override
-    {
-        return !m_bPage && wxScrolledWindow::ShouldScrollToChildOnFocus(pChild);
-    }
 
     struct Wrapped
     {

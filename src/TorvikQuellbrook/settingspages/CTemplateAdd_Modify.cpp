@@ -11,6 +11,7 @@
 #include "TorvikQuellbrook/controls/CGenericListCtrl.h"
 #include "TorvikQuellbrook/controls/DialogHeader.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -114,7 +115,7 @@ void CTemplateAdd_Modify::OnSave(wxCommandEvent&)
         WriteAlertTemplateFile(AlertTemplateFilePath(m_strDomainFolder, strName), strName, strColumnLine);
     if (!written)
     {
-        TqbMessageBox(MSG_TEMPLATE_FILE_NOT_WRITTEN + "\n" + written.m_strError, wxOK, this);
+        TqbMessageBox(MSG_TEMPLATE_FILE_NOT_WRITTEN + "\n" + ShownLine(written.m_strError), wxOK, this);
         return;
     }
     m_strName = strName;

@@ -3,6 +3,7 @@
 #include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
 #include "core/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "platform/text/ShownText.h"
 
 bool EnsureEmailSettings(wxWindow* pPage, const wxString& strDomainFolder)
 {
@@ -15,7 +16,7 @@ bool EnsureEmailSettings(wxWindow* pPage, const wxString& strDomainFolder)
     CEmailSetting_Add_Modify settings(nullptr, strDomainFolder);
     if (read.m_state == EmailSettingsState::Damaged)
     {
-        TqbMessageBox(MSG_EMAIL_SETTINGS_DAMAGED + read.m_strError + MSG_EMAIL_SETTINGS_DAMAGED_END,
+        TqbMessageBox(MSG_EMAIL_SETTINGS_DAMAGED + ShownLine(read.m_strError) + MSG_EMAIL_SETTINGS_DAMAGED_END,
                       wxOK | wxICON_WARNING, pPage);
         const EmailSettings& damaged = read.m_settings;
         settings.m_strServer = damaged.m_strServer;

@@ -1,7 +1,6 @@
 #include "core/directory/CSelDomainUsersInfo.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace
 {
@@ -15,8 +14,7 @@ bool IsText(AdsType type)
 void ApplyTime(const AdsColumn& column, wxString& strText, CDateTime& date, const wchar_t* pszFailureText)
 {
     const AdsUtcTime& t = column.m_values.front().m_time;
-    const CDateTime local =
-        CDateTime::FromUtcFields(t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute, t.nSecond, std::time(nullptr));
+    const CDateTime local = CDateTime::FromUtcFields(t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute, t.nSecond);
     if (local.IsValid())
     {
         strText = local.FormatVariantText();

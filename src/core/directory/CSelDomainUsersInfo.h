@@ -58,8 +58,8 @@ constexpr const wchar_t* kNeverLogonText = L"Never Logon";
 constexpr const wchar_t* kNoDateText = L"None";
 
 /// Puts one column of a search row into the record, by the name the search asked for; a column
-/// of an unexpected type or without a usable value leaves the record as it was. Dates are shifted
-/// by the time-zone bias in force now.
+/// of an unexpected type or without a usable value leaves the record as it was. Dates are local
+/// times of their own instant.
 void ApplyAccountColumn(const AdsColumn& column, CSelDomainUsersInfo& record);
 
 /// The record's field a column fills, told once per search rather than by the name in each row.

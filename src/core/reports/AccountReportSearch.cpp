@@ -4,6 +4,7 @@
 
 #include "core/directory/AccountQuery.h"
 #include "core/directory/DomainConnection.h"
+#include "platform/text/ShownText.h"
 #include "core/settings/ConnectionFile.h"
 #include "platform/datetime/DaysBeforeToday.h"
 
@@ -107,24 +108,24 @@ AccountListing ListAccounts(const CSelDomainUsersList& accounts, int nAccountTyp
 
 wxString UnavailableDCsLabel(const std::vector<wxString>& dcs)
 {
-    return "* " + UNAVAILABLE_DCS_TEXT + JoinTexts(dcs, ",");
+    return "* " + UNAVAILABLE_DCS_TEXT + JoinShownTexts(dcs, ",");
 }
 
 wxString UnavailableDCsMessage(const std::vector<wxString>& dcs)
 {
-    return UNAVAILABLE_DCS_TEXT + "\r\n" + JoinTexts(dcs, ",\r\n");
+    return UNAVAILABLE_DCS_TEXT + "\r\n" + JoinShownTexts(dcs, ",\r\n");
 }
 
 wxString UnavailableDCsWarning(const std::vector<wxString>& dcs, int nRows)
 {
     if (dcs.empty() || nRows <= 0)
         return wxString();
-    return "* " + UNAVAILABLE_DCS_TEXT + " " + JoinTexts(dcs, ",");
+    return "* " + UNAVAILABLE_DCS_TEXT + " " + JoinShownTexts(dcs, ",");
 }
 
 wxString MissingUnitsText(const std::vector<wxString>& unitDNs)
 {
-    return unitDNs.empty() ? wxString() : MISSING_UNITS_TEXT + JoinTexts(unitDNs, "; ");
+    return unitDNs.empty() ? wxString() : MISSING_UNITS_TEXT + JoinShownTexts(unitDNs, "; ");
 }
 
 wxString SearchWarningLabel(const std::vector<wxString>& dcs, const std::vector<wxString>& missingUnits)
@@ -154,7 +155,7 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
     if (!TestDomainBind(connection.m_account, strBindError))
     {
         result.m_message = AccountSearchResult::Message::BindFailed;
-        result.m_strMessage = "\"" + connection.m_strDomain + "\"" + strBindError;
+        result.m_strMessage = "\"" + ShownText(connection.m_strDomain) + "\"" + strBindError;
         return result;
     }
 
@@ -214,7 +215,7 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
         result.m_message = bQueried ? AccountSearchResult::Message::NoAccount : AccountSearchResult::Message::SearchFailed;
         result.m_strMessage = bQueried ? MSG_NO_ACCOUNT_FOUND
                                        : context.m_strError.empty() ? MSG_SEARCH_FAILED
-                                                                    : MSG_SEARCH_FAILED + "\n" + context.m_strError;
+                                                                    : MSG_SEARCH_FAILED + "\n" + ShownLine(context.m_strError);
         if (!strMissing.empty())
             result.m_strMessage += "\n" + strMissing;
     }

@@ -4,6 +4,7 @@
 
 #include "core/directory/AccountQuery.h"
 #include "core/directory/DomainConnection.h"
+#include "platform/text/ShownText.h"
 #include "core/reports/AccountReportSearch.h"
 #include "core/reports/ActionLog.h"
 #include "core/reports/ActionLogReader.h"
@@ -153,7 +154,7 @@ wxString DashboardWarningText(const std::vector<wxString>& unavailableDCs, const
 {
     std::vector<wxString> parts;
     if (!unavailableDCs.empty())
-        parts.push_back(DASHBOARD_UNAVAILABLE_DCS_TEXT + JoinTexts(unavailableDCs, ","));
+        parts.push_back(DASHBOARD_UNAVAILABLE_DCS_TEXT + JoinShownTexts(unavailableDCs, ","));
     if (!missingUnits.empty())
         parts.push_back(MissingUnitsText(missingUnits));
     return JoinTexts(parts, "  ");

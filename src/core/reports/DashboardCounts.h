@@ -8,6 +8,7 @@
 #include "core/directory/CSelDomainUsersInfo.h"
 #include "core/directory/UnitChoice.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/text/ShownText.h"
 
 // What the dashboard decides: how many user and computer accounts have been inactive for 30, 60
 // and 90 days, and how many accounts the scheduler acted on in the last 7, 15 and 30 days per
@@ -55,7 +56,7 @@ struct DashboardConnection
     wxString m_strDomainName; ///< line 1 of the file as read now; empty when it could not be read
     wxString m_strBindError;  ///< why the bind failed; empty when it did not
     /// The message the user gets when it failed: the domain name in double quotes, then the error.
-    wxString FailureText() const { return "\"" + m_strDomainName + "\"" + m_strBindError; }
+    wxString FailureText() const { return "\"" + ShownText(m_strDomainName) + "\"" + m_strBindError; }
 };
 
 /// Reads the domain folder's connection file anew and test-binds with it. An unreadable file

@@ -121,6 +121,12 @@ private:
     std::string& m_bytes;
 };
 
+/// What some reader ends a row at: a value holding one unquoted would go on in a row of its own.
+bool IsCsvLineBreak(wchar_t c)
+{
+    return c == L'\n' || c == L'\r' || c == L'\u2028' || c == L'\u2029';
+}
+
 // CsvQuote's encoding appended in one scan.
 template <class Sink>
 void AppendCsvValue(Sink& out, std::wstring_view value)
@@ -137,7 +143,7 @@ void AppendCsvValue(Sink& out, std::wstring_view value)
         const wchar_t c = p[i];
         if (c == L'"')
             bQuotes = bEnclose = true;
-        else if (c == L';' || c == L',' || c == L'\t' || c == L'\n')
+        else if (c == L';' || c == L',' || IsCsvLineBreak(c) || c == L'\t')
             bEnclose = true;
     }
     if (bEnclose)

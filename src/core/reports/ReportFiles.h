@@ -16,9 +16,9 @@ class CReportTable;
 
 /// The CSV encoding of one value: a value that a spreadsheet would take as a formula (it begins
 /// with "=", "+", "-", "@", a tab or a carriage return, and is not a signed number such as "-1")
-/// gets a leading "'"; inner double quotes are
-/// doubled, and a value holding ";", ",", a tab, a double quote or a line feed is enclosed in
-/// double quotes.
+/// gets a leading "'"; inner double quotes are doubled, and a value holding ";", ",", a tab, a
+/// double quote or a line break (line feed, carriage return, U+2028, U+2029) is enclosed in double
+/// quotes, so that each value stays one cell and only a value's own start can read as a formula.
 wxString CsvQuote(const wxString& strValue);
 
 /// The HTML encoding of one value: "&", "<", ">" and the double quote as entities.

@@ -76,13 +76,7 @@ double LinearDays(double dt)
     return day + std::fabs(dt - day);
 }
 
-long UtcOffsetAt(time_t t)
-{
-    struct tm local{};
-    if (!localtime_r(&t, &local))
-        return 0;
-    return local.tm_gmtoff;
-}
+constexpr int64_t kUnixDays = DaysFromCivil(1970, 1, 1); // day 0 of time_t, 0 by construction
 
 // The calendar fields of a valid date, worked out once for a whole text: the account query
 // formats two dates of every account, and each field asked on its own redoes the calendar.
@@ -183,32 +177,37 @@ CDateTime CDateTime::FromSeconds(int64_t nSeconds)
 
 int64_t CDateTime::Seconds() const { return std::llround(LinearDays(m_dt) * kSecondsPerDay); }
 
-CDateTime CDateTime::FromDirectoryTicks(int64_t nTicks, time_t tNow)
+CDateTime CDateTime::FromUnixSeconds(int64_t nUnixSeconds)
+{
+    // The offset in force at that instant, summer or winter, as the zone's rules give it.
+    const time_t t = static_cast<time_t>(nUnixSeconds);
+    struct tm local{};
+    if (!localtime_r(&t, &local))
+        return Invalid();
+    const int64_t nLocal = nUnixSeconds + local.tm_gmtoff;
+    // The platform's file times begin in 1601, in local time too.
+    if (nLocal < (kFileTimeDays - kUnixDays) * kSecondsPerDay)
+        return Invalid();
+    return FromSeconds(nLocal + (kUnixDays - kEpochDays) * kSecondsPerDay);
+}
+
+CDateTime CDateTime::FromDirectoryTicks(int64_t nTicks)
 {
     if (nTicks <= 0)
         return Invalid();
-    const int64_t bias = static_cast<int64_t>(UtcOffsetAt(tNow)) * kTicksPerSecond;
-    if (bias > 0 && nTicks > std::numeric_limits<int64_t>::max() - bias)
-        return Invalid();
-    const int64_t local = nTicks + bias;
-    if (local < 0)
-        return Invalid();
-    return FromSeconds(local / kTicksPerSecond + (kFileTimeDays - kEpochDays) * kSecondsPerDay);
+    return FromUnixSeconds(nTicks / kTicksPerSecond + (kFileTimeDays - kUnixDays) * kSecondsPerDay);
 }
 
-CDateTime CDateTime::FromUtcFields(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
-                                   time_t tNow)
+CDateTime CDateTime::FromUtcFields(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond)
 {
     // The range of the platform's file times; the result must then fall into the range of dates.
     if (nYear < 1601 || nYear > 30827 || !FieldsInRange(nYear, nMonth, nDay, nHour, nMinute, nSecond))
         return Invalid();
-    const int64_t local = SecondsOfFields(nYear, nMonth, nDay, nHour, nMinute, nSecond) + UtcOffsetAt(tNow);
-    if (local < (kFileTimeDays - kEpochDays) * kSecondsPerDay)
-        return Invalid();
-    return FromSeconds(local);
+    return FromUnixSeconds(SecondsOfFields(nYear, nMonth, nDay, nHour, nMinute, nSecond) +
+                           (kEpochDays - kUnixDays) * kSecondsPerDay);
 }
 
-CDateTime CDateTime::FromGeneralizedTime(const wxString& strText, time_t tNow)
+CDateTime CDateTime::FromGeneralizedTime(const wxString& strText)
 {
     // YYYYMMDDHHMMSS, an optional fraction of a second (dropped: dates keep whole seconds), then Z.
     const std::wstring text = strText.ToStdWstring();
@@ -233,8 +232,7 @@ CDateTime CDateTime::FromGeneralizedTime(const wxString& strText, time_t tNow)
             n = n * 10 + (text[i] - L'0');
         return n;
     };
-    return FromUtcFields(number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2),
-                         tNow);
+    return FromUtcFields(number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2));
 }
 
 int CDateTime::GetYear() const

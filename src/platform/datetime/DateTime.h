@@ -28,24 +28,18 @@ public:
     static CDateTime Now();
     static CDateTime Invalid();
 
-    /// A directory large integer (100-ns ticks since 1 January 1601 UTC) as local time, shifted by
-    /// the time-zone bias in force at tNow (the bias of now, not of that date, as the platform's
-    /// file-time conversion does). 0, the directory's "never", gives an invalid date, and so does a
-    /// value past the range of dates, such as 0x7FFFFFFFFFFFFFFF ("never expires").
-    static CDateTime FromDirectoryTicks(int64_t nTicks, time_t tNow);
-    static CDateTime FromDirectoryTicks(int64_t nTicks) { return FromDirectoryTicks(nTicks, std::time(nullptr)); }
+    /// A directory large integer (100-ns ticks since 1 January 1601 UTC) as the local time of that
+    /// instant, with the offset in force then (a July logon read in winter keeps its summer time).
+    /// 0, the directory's "never", gives an invalid date, and so does a value past the range of
+    /// dates, such as 0x7FFFFFFFFFFFFFFF ("never expires"), or one before 1601 in local time.
+    static CDateTime FromDirectoryTicks(int64_t nTicks);
 
-    /// A UTC calendar time as local time, shifted by the bias in force at tNow as above; invalid when
-    /// a field is out of range.
-    static CDateTime FromUtcFields(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
-                                   time_t tNow);
+    /// A UTC calendar time as the local time of that instant, as above; invalid when a field is out
+    /// of range.
+    static CDateTime FromUtcFields(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond);
     /// A directory UTC time text such as "20240115100000.0Z" as local time, as FromUtcFields does;
     /// invalid when the text is not of that form.
-    static CDateTime FromGeneralizedTime(const wxString& strText, time_t tNow);
-    static CDateTime FromGeneralizedTime(const wxString& strText)
-    {
-        return FromGeneralizedTime(strText, std::time(nullptr));
-    }
+    static CDateTime FromGeneralizedTime(const wxString& strText);
 
     DateTimeStatus GetStatus() const { return m_status; }
     void SetStatus(DateTimeStatus status) { m_status = status; }
@@ -90,6 +84,7 @@ public:
 
 private:
     static CDateTime FromSeconds(int64_t nSeconds);
+    static CDateTime FromUnixSeconds(int64_t nUnixSeconds);
     int64_t Seconds() const;
 
     double m_dt = 0.0;

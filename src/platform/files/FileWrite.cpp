@@ -96,10 +96,13 @@ FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, i
     if (!file.IsOpen())
         return FileResult::Failure(SystemErrorText("Cannot create a temporary file for", strPath, errno));
 
+    // Below the program folder whatever was there may have been planted, so its mode and group say
+    // nothing: what replaces it gets the data folders' own.
+    const bool bKeepOld = nMode == kKeepFileMode && bOldExists && !walked.m_bData;
     mode_t mode;
     if (nMode != kKeepFileMode)
         mode = static_cast<mode_t>(nMode);
-    else if (bOldExists)
+    else if (bKeepOld)
         mode = old.st_mode & 07777;
     else
         mode = walked.m_bData ? kDataFileMode : 0666 & ~CurrentUmask();
@@ -110,7 +113,12 @@ FileResult ReplaceFileBytes(const wxString& strPath, const std::string& bytes, i
         return FileResult::Failure(SystemErrorText(strWhat, strPath, err));
     };
 
-    if (bOldExists && nMode == kKeepFileMode && old.st_gid != getegid())
+    if (walked.m_bData)
+    {
+        if (const int gid = DataGroupId(); gid >= 0)
+            (void)::fchown(file.Get(), static_cast<uid_t>(-1), static_cast<gid_t>(gid)); // else the account's stays
+    }
+    else if (bKeepOld && old.st_gid != getegid())
         (void)::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid); // keep the group's access when allowed
     if (::fchmod(file.Get(), mode) != 0)
         return fail("Cannot set the mode of", errno);

@@ -10,8 +10,9 @@
 // Writing files and making data folders by the walk of FolderWalk.h (see WalkedFile.h for what
 // every open checks).
 
-/// Passed as a mode: keep the mode of the file replaced (a new file gets kDataFileMode below the
-/// program folder, 0666 less the umask elsewhere).
+/// Passed as a mode: below the program folder the file gets kDataFileMode and the group kDataGroup
+/// whatever was there; elsewhere it keeps the mode of the file replaced (a new one 0666 less the
+/// umask).
 constexpr int kKeepFileMode = -1;
 
 /// Replaces a file whole: the bytes go to a temporary file in the same folder, which is flushed to

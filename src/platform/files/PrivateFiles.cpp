@@ -206,6 +206,11 @@ FileResult TakePrivateFile(const wxString& strParent, const wxString& strFolder,
         return FileResult::Failure(
             wxString::Format("\"%s\" is refused: it is not a private file of this account.", strPath));
     }
+    if (st.st_nlink != 1)
+    {
+        ::close(folder);
+        return HasAnotherName(strPath);
+    }
     // Gone from the disk at once; what it holds is read from the open file.
     (void)::unlinkat(folder, name.c_str(), 0);
     ::close(folder);

@@ -96,6 +96,11 @@ bool IsSameFile(const struct stat& a, const struct stat& b)
 }
 }
 
+FileResult HasAnotherName(const wxString& strPath)
+{
+    return FileResult::Failure(wxString::Format("\"%s\" is refused: it has another name.", strPath));
+}
+
 void RememberMadeFile(const WalkedPath& walked, int fd)
 {
     struct stat st{};
@@ -136,6 +141,11 @@ FileResult OpenWalked(const WalkedPath& walked, const wxString& strPath, int nFl
     {
         file.Reset();
         return FileResult::Failure(wxString::Format("\"%s\" is refused: it is not a regular file.", strPath));
+    }
+    if (walked.m_bData && S_ISREG(st.st_mode) && st.st_nlink != 1)
+    {
+        file.Reset();
+        return HasAnotherName(strPath);
     }
     if (!(nFlags & O_EXCL) && !IsTheMadeFile(walked, st))
     {
@@ -254,12 +264,18 @@ FileResult OpenOwnFile(const WalkedPath& walked, const wxString& strPath, CFileD
     }
     // Another account's file, a hard link to a file kept elsewhere or a device is never written.
     struct stat st{};
-    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
     {
         file.Reset();
         bRefused = true;
         return FileResult::Failure(
             wxString::Format("\"%s\" is refused: it is not a regular file of this account's alone.", strPath));
+    }
+    if (st.st_nlink != 1)
+    {
+        file.Reset();
+        bRefused = true;
+        return HasAnotherName(strPath);
     }
     return FileResult::Success();
 }

@@ -100,9 +100,14 @@ wxString JoinedPath(const wxString& strFolder, const wxString& strName);
 bool WriteAll(int fd, const std::string& bytes);
 
 /// Opens the walked name with nFlags, never through a link; the result must be a regular file
-/// (bRegularOnly) that, if this program made it, is still that file.
+/// (bRegularOnly) that, if this program made it, is still that file, and below the program folder
+/// one of a single name.
 FileResult OpenWalked(const WalkedPath& walked, const wxString& strPath, int nFlags, mode_t mode, bool bRegularOnly,
                       CFileDescriptor& file);
+
+/// The refusal of a file with a second name: one kept elsewhere (which a member can link where the
+/// kernel lets users link to others' files) would take what is written here, or be read as ours.
+FileResult HasAnotherName(const wxString& strPath);
 
 /// Makes the walked name exclusively when missing (so a link in its place is never created
 /// through), mode kDataFileMode whatever the umask; file stays closed when the name is there.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 
 #include <vmime/contentTypeField.hpp>
 #include <vmime/utility/encoder/qpEncoder.hpp>
@@ -120,6 +121,17 @@ std::string MessageIdDomain(const std::string& strAddress)
     return bWord ? domain : std::string();
 }
 
+// The local time of an instant with the offset in force then, which the library's own date
+// gets wrong in the hour after a change of summer time.
+vmime::datetime LocalMailDate(time_t t)
+{
+    struct tm local{};
+    if (!localtime_r(&t, &local))
+        return vmime::datetime::now();
+    return vmime::datetime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                           local.tm_sec > 59 ? 59 : local.tm_sec, static_cast<int>(local.tm_gmtoff / 60));
+}
+
 // Builds the message; on failure (an attachment that cannot be read) returns null with the reason.
 vmime::shared_ptr<vmime::message> BuildMessage(const MailContent& content, wxString& strError)
 {
@@ -161,6 +173,7 @@ vmime::shared_ptr<vmime::message> BuildMessage(const MailContent& content, wxStr
         builder.appendAttachment(Attachment(bytes, path.AfterLast('/')));
     }
     const vmime::shared_ptr<vmime::message> message = builder.construct();
+    message->getHeader()->Date()->setValue(LocalMailDate(std::time(nullptr)));
     // vmime names the machine after the "@", which is no domain of the sender's.
     const std::string domain = MessageIdDomain(strFrom);
     if (!domain.empty())
@@ -190,6 +203,12 @@ std::vector<wxString> SplitAddressList(const wxString& strList)
             piece += *it;
     }
     return addresses;
+}
+
+wxString MailDateText(time_t t)
+{
+    InitVmime();
+    return FromVmime(LocalMailDate(t).generate());
 }
 
 bool BuildMailMessage(const MailContent& content, MailMessage& message, wxString& strError)

@@ -1,4 +1,5 @@
 #pragma once
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct MailMessage
 /// Builds the mail as SendSmtpMail (SmtpMail.h) sends it; the attachments are read now. False with
 /// the reason when one cannot be read.
 bool BuildMailMessage(const MailContent& content, MailMessage& message, wxString& strError);
+
+/// The Date header's value of a mail sent at that instant: the local time with the offset in force
+/// then, as "Sun, 29 Mar 2026 03:00:11 +0200". A mail built now carries it for now.
+wxString MailDateText(time_t t);
 
 /// The addresses of a list separated by ";" or ",", each trimmed; empty pieces are skipped.
 std::vector<wxString> SplitAddressList(const wxString& strList);

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <wx/arrstr.h>
 #include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
@@ -25,6 +26,7 @@
 #include "platform/files/FileWrite.h"
 #include "platform/files/WalkedFile.h"
 #include "platform/files/ProgramLayout.h"
+#include "platform/text/ShownText.h"
 
 namespace
 {
@@ -447,12 +449,26 @@ wxString SystemErrorText(int nCode)
     return text ? wxString::FromUTF8(text) : wxString("not a system error");
 }
 
+namespace
+{
+// A message as the log holds it: its lines stay lines (systemctl's reasons run to several), each
+// shown and bounded, so that nothing in it is obeyed by a terminal or makes one line of megabytes.
+wxString LogText(const wxString& strMessage)
+{
+    const wxArrayString lines = wxSplit(strMessage, '\n', '\0');
+    wxString strText;
+    for (size_t i = 0; i < lines.size(); ++i)
+        strText << (i ? "\n" : "") << ShownLine(lines[i]);
+    return strText;
+}
+}
+
 void LogServiceError(const wxString& strMessage, const wxString& strProgramFolder)
 {
     const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
     // On the first start the folder is not there yet.
     (void)MakeDataFolder(strPath.BeforeLast('/'));
-    (void)AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
+    (void)AppendFileBytes(strPath, (LogText(strMessage) + "\n").utf8_string(), true);
 }
 
 namespace
@@ -488,13 +504,14 @@ FileResult LogUnlessLastLine(const wxString& strKey, bool bWhole, const wxString
                              const wxString& strProgramFolder)
 {
     const wxString strPath = strProgramFolder + SERVICE_ERROR_LOG;
-    const std::string key = strKey.utf8_string();
+    // Compared as the log holds it.
+    const std::string key = LogText(strKey).utf8_string();
     const std::string last = LastServiceLogLine(strPath);
     if (!key.empty() && (bWhole ? last == key : last.compare(0, key.size(), key) == 0))
         return FileResult::Success();
     if (FileResult made = MakeDataFolder(strPath.BeforeLast('/')); !made)
         return made;
-    return AppendFileBytes(strPath, (strMessage + "\n").utf8_string(), true);
+    return AppendFileBytes(strPath, (LogText(strMessage) + "\n").utf8_string(), true);
 }
 }
 

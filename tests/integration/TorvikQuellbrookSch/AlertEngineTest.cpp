@@ -58,6 +58,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedMachineKey.h"
 #include "support/SingleThreaded.h"
+#include "support/SmallProgramFolder.h"
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 #include "support/WithoutDc2.h"
@@ -424,6 +425,22 @@ protected:
     /// be reported done, with nothing in the error file.
     void ExpectEachChangeReadBack(const std::string& tag, const std::function<void(int)>& arm,
                                   const std::function<int()>& kept);
+
+    /// Runs the request in a child process on an engine of its own; status is the child's, which
+    /// exits 0 when its day was left open by a cut, 1 when it was marked done, 2 otherwise.
+    void RunForked(const AlertRunRequest& request, int& status)
+    {
+        ASSERT_TRUE(WaitUntilSingleThreaded()) << RunningThreads() << " threads run: a forked pass could not mail";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            CAlertActionEngine engine(m_fakes.m_clock);
+            const AlertRunResult result = engine.RunAlertAndActions(request);
+            ::_exit(result.m_bDayDone ? 1 : result.m_bCut ? 0 : 2);
+        }
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
 
     std::string ErrorFile() const
     {
@@ -1895,6 +1912,11 @@ TEST_F(AlertEngineTest, AnActionLogThatCannotBeOpenedSafelyStopsTheActionBeforeA
              ASSERT_EQ(::mkfifo(dayLog.c_str(), 0660), 0);
          },
          "txt\" is refused: it is not a regular file."},
+        {"the day file a second name of another", [&] {
+             fs::create_directories(Domain("LogData/DisableAccountLog"));
+             fs::create_hard_link(m_root.Path("outside/secret"), dayLog);
+         },
+         "txt\" is refused: it has another name."},
     };
     for (const auto& plant : plants)
     {
@@ -1911,6 +1933,8 @@ TEST_F(AlertEngineTest, AnActionLogThatCannotBeOpenedSafelyStopsTheActionBeforeA
         EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
                   "Not performed: the action log cannot be written");
         EXPECT_EQ(ReadAllBytes(m_root.Path("outside/secret")), "root only");
+        fs::remove_all(Domain("LogData")); // a second name keeps the link count up
+        EXPECT_EQ(fs::hard_link_count(m_root.Path("outside/secret")), 1u);
         EXPECT_EQ(std::vector<std::string>{"secret"}.size(),
                   static_cast<size_t>(std::distance(fs::directory_iterator(m_root.Path("outside")), {})));
     }
@@ -2000,21 +2024,42 @@ TEST_F(AlertEngineTest, AResetListThatIsThereButCannotBeReadResetsNoPassword)
     const std::string list = m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile");
     fs::create_directories(m_root.Path("prog/TempData/TQBKmaildata"));
     fs::create_directories(m_root.Path("outside"));
-    fs::create_symlink(m_root.Path("outside/list"), list);
-    AlertRunRequest request = Request();
-    request.m_setPassword.m_bOn = true;
-    request.m_setPassword.m_strDays = "5";
-    request.m_setPassword.m_bNotify = true;
-    RunDaysAhead(6, request);
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        const char* refusal;
+    } plants[] = {
+        {"a symbolic link", [&] { fs::create_symlink(m_root.Path("outside/list"), list); },
+         "\" is refused: it is a symbolic link.\r\n"},
+        {"a second name of another file", [&] {
+             WriteAllBytes(m_root.Path("outside/list"), "");
+             fs::create_hard_link(m_root.Path("outside/list"), list);
+         },
+         "\" is refused: it has another name.\r\n"},
+    };
+    for (const auto& plant : plants)
+    {
+        SCOPED_TRACE(plant.name);
+        fs::remove(list);
+        fs::remove(m_root.Path("outside/list"));
+        fs::remove(Domain("error.txt"));
+        plant.plant();
+        AlertRunRequest request = Request();
+        request.m_setPassword.m_bOn = true;
+        request.m_setPassword.m_strDays = "5";
+        request.m_setPassword.m_bNotify = true;
+        RunDaysAhead(6, request);
 
-    EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), oldPwdLastSet);
-    EXPECT_EQ(ErrorFile(), "Set Random Password was not performed: \"" + list +
-                               "\" is refused: it is a symbolic link.\r\n");
-    const auto mails = TakeMails();
-    ASSERT_EQ(mails.count(kResetSubject), 1u);
-    EXPECT_EQ(RowOf(TableRows(mails.at(kResetSubject).body), sam).back(), "Not performed: the reset list cannot be read");
-    EXPECT_FALSE(fs::exists(m_root.Path("outside/list")));
-    EXPECT_FALSE(fs::exists(DayLog("SetRandomPassLog")));
+        EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), oldPwdLastSet);
+        EXPECT_EQ(ErrorFile(), "Set Random Password was not performed: \"" + list + plant.refusal);
+        const auto mails = TakeMails();
+        ASSERT_EQ(mails.count(kResetSubject), 1u);
+        EXPECT_EQ(RowOf(TableRows(mails.at(kResetSubject).body), sam).back(),
+                  "Not performed: the reset list cannot be read");
+        EXPECT_EQ(ReadAllBytes(m_root.Path("outside/list")), "");
+        EXPECT_FALSE(fs::exists(DayLog("SetRandomPassLog")));
+    }
 }
 
 /// Stops the process the way SIGKILL does, right after the directory answered the nth change.
@@ -2053,17 +2098,8 @@ TEST_F(AlertEngineTest, ASchedulerKilledBetweenAChangeAndItsLineLogsThatChangeOn
 
     KillingObserver killer(2);
     request.m_pObserver = &killer;
-    ASSERT_TRUE(WaitUntilSingleThreaded()) << RunningThreads() << " threads run: a forked pass could not mail";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        CAlertActionEngine engine(m_fakes.m_clock);
-        (void)engine.RunAlertAndActions(request);
-        ::_exit(0);
-    }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(RunForked(request, status));
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the pass was not killed: " << status;
     std::vector<std::string> changed;
     for (const std::string& sam : sams)
@@ -2088,50 +2124,163 @@ TEST_F(AlertEngineTest, ASchedulerKilledBetweenAChangeAndItsLineLogsThatChangeOn
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
 }
 
-/// The program folder on a file system of its own, small enough to fill, for the life of the object.
-class SmallProgramFolder
+/// Stops the pass after the directory answered the nth change: the program's stop request, as
+/// SIGTERM gives it, or SIGKILL.
+class CuttingObserver : public IChangeObserver
 {
 public:
-    SmallProgramFolder(const std::string& path, const char* size) : m_path(path)
+    CuttingObserver(int nChange, bool bKill) : m_nChange(nChange), m_bKill(bKill) {}
+    void BeforeChange(const wxString&) override {}
+    void AfterAnswer(const wxString&) override
     {
-        const std::string seed = path + ".seed";
-        fs::rename(path, seed);
-        fs::create_directory(path);
-        m_nError = ::mount("tmpfs", path.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0 ? 0 : errno;
-        if (m_nError == 0)
-            fs::copy(seed, path, fs::copy_options::recursive);
-        else
-            fs::remove(path);
-        if (m_nError != 0)
-            fs::rename(seed, path);
+        if (++m_nAnswered != m_nChange)
+            return;
+        if (m_bKill)
+            ::raise(SIGKILL);
+        RequestProgramStop();
     }
-    ~SmallProgramFolder()
-    {
-        if (m_nError == 0)
-            ::umount2(m_path.c_str(), MNT_DETACH);
-    }
-    SmallProgramFolder(const SmallProgramFolder&) = delete;
-    SmallProgramFolder& operator=(const SmallProgramFolder&) = delete;
-    int Error() const { return m_nError; }
-
-    /// Writes a file until the file system has no page left.
-    void Fill()
-    {
-        const int fd = ::open((m_path + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'f');
-        for (size_t size : {block.size(), size_t{1}})
-            while (::write(fd, block.data(), size) > 0)
-            {
-            }
-        ::close(fd);
-    }
-    void Free() { fs::remove(m_path + "/filler"); }
 
 private:
-    std::string m_path;
-    int m_nError = 0;
+    int m_nChange;
+    bool m_bKill;
+    int m_nAnswered = 0;
 };
+
+/// How many times each account is a row of the mails' tables.
+std::map<std::string, int> RowCounts(const std::vector<std::string>& bodies)
+{
+    std::map<std::string, int> counts;
+    for (const std::string& body : bodies)
+        for (const auto& row : TableRows(body))
+            if (!row.empty())
+                ++counts[row[0]];
+    return counts;
+}
+
+TEST_F(AlertEngineTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextRunFinishesItWithEachChangeInOneMail)
+{
+    const std::regex earlier("Successfully Disable \\(\\d\\d/\\d\\d/\\d{4},\\d\\d:\\d\\d:\\d\\d, by a pass that "
+                             "stopped before its mail\\)");
+    for (const bool bKill : {false, true})
+    {
+        SCOPED_TRACE(bKill ? "killed" : "stopped");
+        std::set<std::string> sams;
+        AlertRunRequest request = DisableOfThree(bKill ? "ck" : "cs", sams);
+        CuttingObserver cutter(2, bKill);
+        request.m_pObserver = &cutter;
+        int status = 0;
+        ASSERT_NO_FATAL_FAILURE(RunForked(request, status));
+        if (bKill)
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        else
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped pass marked its day: " << status;
+        size_t nChanged = 0;
+        for (const std::string& sam : sams)
+            nChanged += Attribute(Dn(sam), "userAccountControl") == "514" ? 1 : 0;
+        ASSERT_EQ(nChanged, 2u);
+        auto mails = TakeMails();
+        ASSERT_EQ(mails.count(kAlertSubject), 1u);
+        EXPECT_EQ(mails.count(kDisableSubject), 0u) << "the cut pass mailed its changes";
+
+        request.m_pObserver = nullptr;
+        const AlertRunResult finished = m_engine.RunAlertAndActions(request);
+        EXPECT_TRUE(finished.m_bDayDone);
+        for (const std::string& sam : sams)
+            EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
+        EXPECT_EQ(LoggedAccounts(LogLines(DayLog("DisableAccountLog"))),
+                  std::multiset<std::string>(sams.begin(), sams.end()));
+        mails = TakeMails();
+        EXPECT_EQ(mails.count(kAlertSubject), 0u) << "the alert mail went twice";
+        ASSERT_EQ(mails.count(kDisableSubject), 1u);
+        const std::string& body = mails.at(kDisableSubject).body;
+        EXPECT_NE(body.find("<b>Total No. of Accounts : </b>3<br>"), std::string::npos) << body;
+        EXPECT_EQ(RowCounts({body}), (std::map<std::string, int>{{*sams.begin(), 1},
+                                                                  {*std::next(sams.begin()), 1},
+                                                                  {*sams.rbegin(), 1}}));
+        int nEarlier = 0;
+        for (const auto& row : TableRows(body))
+        {
+            if (std::regex_match(row.at(5), earlier))
+                ++nEarlier;
+            else
+                EXPECT_EQ(row.at(5), "Successfully Disable") << row.at(0);
+        }
+        EXPECT_EQ(nEarlier, 2) << body;
+
+        // The day is done: a run after it lists none of them again.
+        (void)m_engine.RunAlertAndActions(request);
+        mails = TakeMails();
+        EXPECT_EQ(mails.count(kDisableSubject), 0u);
+        fs::remove(Domain("error.txt"));
+        fs::remove_all(Domain("LogData"));
+    }
+}
+
+// A day cut short and finished after midnight, as a start on the next day runs it: the alert mail
+// is not sent again, the changes of that day are listed from that day's file, and the run's own go
+// into the file of the day it runs on.
+TEST_F(AlertEngineTest, ADayCutShortAndFinishedTheNextDayListsEachChangeOnceFromBothDaysFiles)
+{
+    std::set<std::string> sams;
+    AlertRunRequest request = DisableOfThree("cn", sams);
+    request.m_runDay = m_fakes.m_clock.m_now.DateOnly();
+    const std::string cutDayFile = DayLog("DisableAccountLog");
+    CuttingObserver cutter(2, false);
+    request.m_pObserver = &cutter;
+    int status = 0;
+    ASSERT_NO_FATAL_FAILURE(RunForked(request, status));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(LogLines(cutDayFile).size(), 2u);
+    EXPECT_EQ(TakeMails().count(kAlertSubject), 1u);
+
+    request.m_pObserver = nullptr;
+    m_fakes.m_clock.m_now = m_fakes.m_clock.m_now.AddDays(1);
+    EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
+    EXPECT_EQ(LogLines(cutDayFile).size(), 2u);
+    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
+    const auto mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 0u) << "the alert mail of the day went twice";
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    std::map<std::string, int> once;
+    for (const std::string& sam : sams)
+        once[sam] = 1;
+    EXPECT_EQ(RowCounts({mails.at(kDisableSubject).body}), once);
+}
+
+// Lines an earlier day left unmailed go into the next disable mail, from the line the day file
+// names on; the entries of the mails that went and of the actions that are off are dropped.
+TEST_F(AlertEngineTest, LinesAnEarlierDayLeftUnmailedAreListedOnceAndNoEntryIsKeptOnceTheMailsWent)
+{
+    std::set<std::string> sams;
+    AlertRunRequest request = DisableOfThree("cu", sams);
+    const std::string sep = "<<;Torvik;>>";
+    const auto line = [&](const std::string& sam) {
+        return sam + sep + "user" + sep + "CN=" + sam + ",OU=Gone,DC=quellbrook,DC=test" + sep + sep + "Disable" + sep +
+               "12/01/2026,02:00:00" + sep + "95" + sep + "400\n";
+    };
+    fs::create_directories(Domain("LogData/DisableAccountLog"));
+    WriteAllBytes(Domain("LogData/DisableAccountLog/12_01_2026.txt"),
+                  LeBytes(line("mailedbefore") + line("leftunmailed")));
+    fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
+    const std::string dayFile = m_root.Path("prog/TempData/TQBKday/QUELLBROOK");
+    WriteAllBytes(dayFile, "day\t2026-12-01\nalert\nunmailed\tdisable\t12_01_2026.txt\t1\n"
+                           "unmailed\tmove\t11_30_2026.txt\t0\n");
+
+    EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
+    auto mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 1u) << "the alert of a day of its own did not go";
+    ASSERT_EQ(mails.count(kDisableSubject), 1u);
+    const auto rows = TableRows(mails.at(kDisableSubject).body);
+    std::map<std::string, int> expected{{"leftunmailed", 1}};
+    for (const std::string& sam : sams)
+        expected[sam] = 1;
+    EXPECT_EQ(RowCounts({mails.at(kDisableSubject).body}), expected);
+    EXPECT_EQ(RowOf(rows, "leftunmailed").at(5),
+              "Successfully Disable (12/01/2026,02:00:00, by a pass that stopped before its mail)");
+    const std::string state = ReadAllBytes(dayFile);
+    EXPECT_EQ(state.find("unmailed"), std::string::npos) << state;
+    EXPECT_NE(state.find("\ndone\n"), std::string::npos) << state;
+}
 
 /// Fills the disk right after the directory answered the pass's first change.
 class FillingObserver : public IChangeObserver
@@ -2174,9 +2323,23 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
     FillingObserver filler(small);
     request.m_pObserver = &filler;
     CapturedStandardError standardError(m_root.Path("stderr.txt"));
-    (void)m_engine.RunAlertAndActions(request);
+    const AlertRunResult cut = m_engine.RunAlertAndActions(request);
     const std::string noted = standardError.Text();
     ASSERT_FALSE(filler.m_strFirst.empty()) << "no change was made";
+    EXPECT_FALSE(cut.m_bDayDone) << "the day a full disk cut short was marked";
+    // Read from the server: the copies the full disk cut short are not what was sent.
+    std::vector<std::string> disableMails;
+    int nAlertMails = 0;
+    for (const SmtpStoredMessage& message : m_store.Messages())
+    {
+        const ReceivedMail mail = ReadReceivedMail(message.raw);
+        nAlertMails += mail.subject == kAlertSubject ? 1 : 0;
+        if (mail.subject == kDisableSubject)
+            disableMails.push_back(mail.body);
+    }
+    m_store.Clear();
+    fs::remove_all(m_root.Path("prog/AlertLogData"));
+    EXPECT_EQ(nAlertMails, 1);
     EXPECT_EQ(Attribute(Dn(filler.m_strFirst), "userAccountControl"), "514");
     EXPECT_EQ(ReadAllBytes(dayLog).size(), 8190u) << "what the full disk cut short is still there";
     EXPECT_NE(noted.find("The change to the account \"" + filler.m_strFirst + "\" was made but could not be logged ("),
@@ -2184,12 +2347,34 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
         << noted;
     EXPECT_NE(noted.find("No space left on device"), std::string::npos) << noted;
 
+    // Still full: the change it could not log holds the day open, and no other change is made.
+    {
+        // What the cut pass freed (its temporary files) is filled again.
+        small.Fill();
+        CapturedStandardError stillFull(m_root.Path("stderr2.txt"));
+        EXPECT_FALSE(m_engine.RunAlertAndActions(request).m_bDayDone);
+    }
+    size_t nDisabled = 0;
+    for (const std::string& sam : sams)
+        nDisabled += Attribute(Dn(sam), "userAccountControl") == "514" ? 1 : 0;
+    EXPECT_EQ(nDisabled, 1u);
+    EXPECT_TRUE(m_store.Messages().empty()) << "a pass on the full disk mailed";
+
     // Space back: the change the full disk left unlogged is logged, and the pass does the rest.
     small.Free();
     request.m_pObserver = nullptr;
-    (void)m_engine.RunAlertAndActions(request);
+    EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
     for (const std::string& sam : sams)
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
+    // One alert mail for the day, and every change in one disable mail.
+    const auto mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 0u) << "the alert mail went twice";
+    if (mails.count(kDisableSubject))
+        disableMails.push_back(mails.at(kDisableSubject).body);
+    std::map<std::string, int> once;
+    for (const std::string& sam : sams)
+        once[sam] = 1;
+    EXPECT_EQ(RowCounts(disableMails), once);
     std::multiset<std::string> expected(sams.begin(), sams.end());
     expected.insert("earlier");
     EXPECT_EQ(LoggedAccounts(LogLines(dayLog)), expected);
@@ -2271,19 +2456,33 @@ TEST_F(AlertEngineTest, AJournalThatCannotBeWrittenSafelyStopsEveryChangeBeforeI
     WriteAllBytes(m_root.Path("outside/journal"), "root only");
     fs::create_directories(m_root.Path("prog/TempData/TQBKjournal"));
     const std::string journal = m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK");
-    fs::create_symlink(m_root.Path("outside/journal"), journal);
-    AlertRunRequest request = Request();
-    request.m_disable = {true, "5", true};
-    RunDaysAhead(6, request);
+    for (const bool bHardLink : {false, true})
+    {
+        SCOPED_TRACE(bHardLink ? "a second name of another file" : "a symbolic link");
+        fs::remove(journal);
+        fs::remove(Domain("error.txt"));
+        if (bHardLink)
+            fs::create_hard_link(m_root.Path("outside/journal"), journal);
+        else
+            fs::create_symlink(m_root.Path("outside/journal"), journal);
+        AlertRunRequest request = Request();
+        request.m_disable = {true, "5", true};
+        RunDaysAhead(6, request);
 
-    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << "changed without its record";
-    EXPECT_EQ(ErrorFile(), "The journal of changes cannot be read whole, so no change is made to the domain until it "
-                           "can: \"" + journal + "\" is refused: it is a symbolic link.\r\n");
-    const auto mails = TakeMails();
-    ASSERT_EQ(mails.count(kDisableSubject), 1u);
-    EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
-              "Not performed: the journal of changes cannot be read");
-    EXPECT_EQ(ReadAllBytes(m_root.Path("outside/journal")), "root only");
+        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512") << "changed without its record";
+        // A second name is found when the journal is opened to be written, before it is read.
+        EXPECT_EQ(ErrorFile(), std::string("The journal of changes cannot be ") +
+                                   (bHardLink ? "written" : "read whole") +
+                                   ", so no change is made to the domain until it can: \"" + journal +
+                                   "\" is refused: " + (bHardLink ? "it has another name." : "it is a symbolic link.") +
+                                   "\r\n");
+        const auto mails = TakeMails();
+        ASSERT_EQ(mails.count(kDisableSubject), 1u);
+        EXPECT_EQ(RowOf(TableRows(mails.at(kDisableSubject).body), sam).back(),
+                  bHardLink ? "Not performed: the journal of changes cannot be written"
+                            : "Not performed: the journal of changes cannot be read");
+        EXPECT_EQ(ReadAllBytes(m_root.Path("outside/journal")), "root only");
+    }
 }
 
 TEST_F(AlertEngineTest, AJournalTooLargeToReadWholeStopsEveryChangeAndIsNamedOnce)

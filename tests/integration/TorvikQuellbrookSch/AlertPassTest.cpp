@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +26,7 @@
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedMachineKey.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -241,6 +244,177 @@ TEST_F(AlertPassTest, AnAlertDueBeforeMidnightThatDidNotRunRunsOnceAfterItAsThat
         EXPECT_EQ(Runs(), bBinds ? 2u : 1u);
         EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\nQUELLBROOK\n")));
     }
+}
+
+// A run cut short leaves its day: a later pass of the day runs it again, and only a run that
+// finishes marks it.
+TEST_F(AlertPassTest, ARunCutShortLeavesItsDayForALaterPassWhichRunsItAsThatDays)
+{
+    auto dlg = StartAt(14, 0, 0);
+    m_fakes.m_engine.m_bCut = true;
+    PassAt(*dlg, 14, 30, 0);
+    ASSERT_EQ(Runs(), 1u);
+    PassAt(*dlg, 14, 30, 30);
+    ASSERT_EQ(Runs(), 2u) << "the day of a cut run was marked";
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\n")));
+    m_fakes.m_engine.m_bCut = false;
+    PassAt(*dlg, 14, 31, 0);
+    ASSERT_EQ(Runs(), 3u);
+    PassAt(*dlg, 14, 31, 30);
+    PassAt(*dlg, 16, 0, 0);
+    EXPECT_EQ(Runs(), 3u);
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    for (const AlertRunRequest& run : m_fakes.m_engine.Runs())
+        EXPECT_EQ(run.m_runDay.Format("%Y-%m-%d"), "2026-12-15");
+    EXPECT_FALSE(fs::exists(Domain("error.txt")));
+}
+
+// A day a cut run left open before the start is owed: the first pass runs it as that day's, before
+// the day's own alert is due and without marking it; a run of it cut short again is named.
+TEST_F(AlertPassTest, ADayLeftOpenBeforeTheStartIsRunAsThatDaysByTheFirstPassOrNamed)
+{
+    for (const bool bCutAgain : {false, true})
+    {
+        SCOPED_TRACE(bCutAgain ? "cut again" : "finished");
+        m_fakes.m_engine.Clear();
+        fs::remove(AlertLog());
+        fs::remove(Domain("error.txt"));
+        fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBKday/QUELLBROOK"),
+                      "day\t2026-12-14\nalert\nunmailed\tdisable\t12_14_2026.txt\t0\n");
+        m_fakes.m_engine.m_bCut = bCutAgain;
+        auto dlg = StartAt(9, 0, 0);
+        PassAt(*dlg, 9, 0, 10);
+        ASSERT_EQ(Runs(), 1u);
+        EXPECT_EQ(m_fakes.m_engine.Runs()[0].m_runDay.Format("%Y-%m-%d"), "2026-12-14");
+        PassAt(*dlg, 9, 0, 40);
+        EXPECT_EQ(Runs(), 1u) << "the owed day ran twice";
+        EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\n")));
+        EXPECT_EQ(fs::exists(Domain("error.txt")) ? ReadAllBytes(Domain("error.txt")) : std::string(),
+                  bCutAgain ? "The alert of December 14 2026 was cut short that day and cannot be finished after it: "
+                              "its run was cut short again, as its error file says.\r\n"
+                            : "");
+        // The day's own alert still runs at its time, as its own.
+        m_fakes.m_engine.m_bCut = false;
+        PassAt(*dlg, 14, 30, 0);
+        ASSERT_EQ(Runs(), 2u);
+        EXPECT_EQ(m_fakes.m_engine.Runs()[1].m_runDay.Format("%Y-%m-%d"), "2026-12-15");
+        PassAt(*dlg, 14, 30, 30);
+        EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    }
+    // A day left open today is no owed day: the day's alert runs at its time.
+    m_fakes.m_engine.Clear();
+    fs::remove(AlertLog());
+    WriteAllBytes(m_root.Path("prog/TempData/TQBKday/QUELLBROOK"), "day\t2026-12-15\nalert\n");
+    auto dlg = StartAt(9, 0, 0);
+    PassAt(*dlg, 9, 0, 10);
+    EXPECT_EQ(Runs(), 0u);
+    PassAt(*dlg, 14, 30, 0);
+    EXPECT_EQ(Runs(), 1u);
+}
+
+namespace
+{
+/// The local time of an instant with its offset, as "02:40 +0200".
+std::string LocalWithOffset(time_t t)
+{
+    struct tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%H:%M %z", &local);
+    return text;
+}
+}
+
+TEST_F(AlertPassTest, TheRepeatedHourAndTheGapRunTheAlertOnceWhateverMinuteTheDaysRunWasIn)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    m_alert.m_strHour = "02";
+    m_alert.m_strMinute = "30";
+    ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), m_alert));
+    // 25 October 2026: 03:00 summer time is 02:00 winter time again. 29 March 2026: 02:00 winter
+    // time is 03:00 summer time.
+    const struct
+    {
+        const char* name;
+        time_t from;
+        time_t to;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"autumn, on time", UtcInstant(2026, 10, 25, 0, 20), UtcInstant(2026, 10, 25, 2, 10), {"02:30 +0200"}},
+        {"autumn, started after the minute in summer time", UtcInstant(2026, 10, 25, 0, 40),
+         UtcInstant(2026, 10, 25, 2, 10), {"02:40 +0200"}},
+        {"autumn, started in the repeated hour after the minute", UtcInstant(2026, 10, 25, 1, 40),
+         UtcInstant(2026, 10, 25, 2, 10), {"02:40 +0100"}},
+        {"spring, the minute falls into the gap", UtcInstant(2026, 3, 29, 0, 50), UtcInstant(2026, 3, 29, 1, 40),
+         {"03:00 +0200"}},
+        {"spring, started after the gap", UtcInstant(2026, 3, 29, 1, 10), UtcInstant(2026, 3, 29, 1, 40),
+         {"03:10 +0200"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(AlertLog());
+        m_fakes.m_engine.Clear();
+        m_fakes.m_clock.m_now = CDateTime(c.from);
+        auto dlg = std::make_unique<CTorvikQuellbrookSchDlg>(m_fakes.Seams());
+        dlg->OnInitDialog();
+        std::vector<std::string> runs;
+        for (time_t t = c.from; t <= c.to; t += 30)
+        {
+            const size_t nBefore = Runs();
+            m_fakes.m_clock.m_now = CDateTime(t);
+            dlg->OnTimer(kAlertTimerId);
+            if (Runs() != nBefore)
+                runs.push_back(LocalWithOffset(t));
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_FALSE(fs::exists(Domain("error.txt"))) << ReadAllBytes(Domain("error.txt"));
+    }
+}
+
+TEST_F(AlertPassTest, AClockSteppedBackRunsNothingTwiceAndSteppedForwardRunsWhatBecameDueOnce)
+{
+    auto dlg = StartAt(14, 0, 0);
+    PassAt(*dlg, 14, 30, 0);
+    ASSERT_EQ(Runs(), 1u);
+    const struct
+    {
+        const char* name;
+        int64_t step; ///< seconds the wall clock is moved before the first pass
+        std::vector<std::array<int, 4>> passes; ///< day, hour, minute, second
+        size_t runsAfter;
+    } steps[] = {
+        {"back a minute", -60, {{15, 14, 29, 30}, {15, 14, 30, 0}, {15, 14, 31, 0}}, 1},
+        {"back an hour", -3600, {{15, 13, 31, 0}, {15, 14, 30, 0}, {15, 14, 30, 40}, {15, 14, 31, 0}}, 1},
+        {"back a day", -86400, {{14, 14, 32, 0}, {14, 23, 59, 30}, {15, 0, 0, 30}, {15, 14, 30, 0}, {15, 14, 31, 0}}, 1},
+        {"forward across midnight past the alert", 25 * 3600, {{16, 15, 32, 0}, {16, 15, 33, 0}}, 2},
+        {"forward across midnight before the alert", 12 * 3600, {{17, 3, 33, 0}, {17, 3, 34, 0}}, 2},
+        // The day left owes its alert, run as that day's, and the new day's runs at the next pass.
+        {"forward past a whole day's alert", 36 * 3600, {{18, 15, 34, 0}, {18, 15, 34, 30}, {18, 15, 35, 0}}, 4},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        m_fakes.m_clock.m_nWallClockLead += step.step;
+        for (const auto& pass : step.passes)
+            PassAt(*dlg, pass[1], pass[2], pass[3], pass[0]);
+        EXPECT_EQ(Runs(), step.runsAfter);
+    }
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December182026\nQUELLBROOK\n")));
+    // Each step beyond a few minutes is said once, by the pass that finds it.
+    const std::string tail = "; what ran does not run again, and what is due by the new time runs once.\r\n";
+    EXPECT_EQ(ReadAllBytes(Domain("error.txt")),
+              "The clock of this machine was moved back by 1 h 0 min between two passes of the scheduler, from "
+              "December 15 2026 14:31:00 to December 15 2026 13:31:00" + tail +
+              "The clock of this machine was moved back by 24 h 0 min between two passes of the scheduler, from "
+              "December 15 2026 14:31:00 to December 14 2026 14:32:00" + tail +
+              "The clock of this machine was moved forward by 25 h 0 min between two passes of the scheduler, from "
+              "December 15 2026 14:31:00 to December 16 2026 15:32:00" + tail +
+              "The clock of this machine was moved forward by 12 h 0 min between two passes of the scheduler, from "
+              "December 16 2026 15:33:00 to December 17 2026 03:33:00" + tail +
+              "The clock of this machine was moved forward by 36 h 0 min between two passes of the scheduler, from "
+              "December 17 2026 03:34:00 to December 18 2026 15:34:00" + tail);
 }
 
 TEST_F(AlertPassTest, NoActionTemplateInAnyCaseOrAMissingOneTurnsEveryActionOff)

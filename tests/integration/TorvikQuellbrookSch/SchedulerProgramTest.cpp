@@ -2,7 +2,9 @@
 // and mail server: an alert due at the next minute acts on the domain and mails, and a schedule due
 // at the next minute mails its report.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -23,6 +26,7 @@
 #include "core/settings/EmailSettingsFile.h"
 #include "core/settings/ScheduleFile.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/files/ProgramFolder.h"
 #include "integration/core/reports/ReceivedMail.h"
 #include "support/ChildProcess.h"
@@ -34,7 +38,9 @@
 #include "support/ScheduleFixture.h"
 #include "support/ScopedMachineKey.h"
 #include "support/SilentPort.h"
+#include "support/SmallProgramFolder.h"
 #include "support/SmtpStore.h"
+#include "support/SteppedWallClock.h"
 #include "support/TempFolder.h"
 #include "support/ZoneBeforeMidnight.h"
 
@@ -114,6 +120,49 @@ protected:
         std::string strError;
         ASSERT_TRUE(AddUsersUnusedSince2020(admin, m_unit, {sam}, strError)) << strError;
     }
+    /// The domain folder QUELLBROOK over the test's own unit: its alert at that time with a mail
+    /// template and the action template named (one that disables is there), and a daily report of
+    /// the unit at the same time.
+    void MakeUnitDomain(const std::string& hour, const std::string& minute, const std::string& actionTemplate)
+    {
+        const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                    W(PeerValue("TQB_ADMIN_PASSWORD"))};
+        EmailSettings mail;
+        mail.m_strServer = W(PeerValue("TQB_SMTP_HOST"));
+        mail.m_strPort = W(PeerValue("TQB_SMTP_PORT_STARTTLS"));
+        mail.m_bAuthentication = false;
+        mail.m_strSender = "scheduler@quellbrook.test";
+        MakeScheduleDomain(Domain(""), "QUELLBROOK", account, mail);
+        for (const char* sub : {"AlertSetting", "ActionSetting", "TemplateSetting"})
+            fs::create_directories(Domain("/") + sub);
+        WriteAllBytes(Domain("/TemplateSetting/Program Template"),
+                      LeBytes("Program Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+        WriteAllBytes(Domain("/ActionSetting/Disable Old"),
+                      LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
+        AlertSettings alert;
+        alert.m_strHour = W(hour);
+        alert.m_strMinute = W(minute);
+        alert.m_strInactiveDays = "30";
+        alert.m_strRecipients = "admin@quellbrook.test";
+        alert.m_strEmailTemplate = "Program Template";
+        alert.m_strActionTemplate = W(actionTemplate);
+        alert.m_strSelection = "[SELECTED]";
+        alert.m_units = {{"Program", W(m_unit)}};
+        ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+        ScheduleSettings schedule =
+            InactiveSchedule("Program report", {"Daily;-;" + W(hour + ":" + minute) + ";01/01/2024;-"});
+        schedule.m_strOUText = "[SELECTED]";
+        schedule.m_units = {{"Program", W(m_unit)}};
+        WriteSchedule(Domain(""), schedule);
+    }
+    /// How many mails the server holds with that subject.
+    size_t MailsWithSubject(const std::string& subject) const
+    {
+        size_t n = 0;
+        for (const SmtpStoredMessage& message : m_store.Messages())
+            n += ReadReceivedMail(message.raw).subject == subject ? 1 : 0;
+        return n;
+    }
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
     std::string Domain(const std::string& rest) const { return Prog("info/QUELLBROOK" + rest); }
 
@@ -127,6 +176,35 @@ protected:
             mails[mail.subject] = mail;
         }
         return mails;
+    }
+
+    /// A unit below the test's own, holding nUsers accounts unused since 2020 (names into sams).
+    void AddStaleUnit(LdapAdmin& admin, const std::string& unit, const std::string& tag, int nUsers,
+                      std::vector<std::string>& sams)
+    {
+        ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+        for (int i = 0; i < nUsers; ++i)
+            sams.push_back("tqbc" + tag + std::to_string(getpid()) + "u" + std::to_string(i));
+        std::string strError;
+        ASSERT_TRUE(AddUsersUnusedSince2020(admin, unit, sams, strError)) << strError;
+    }
+    /// A clean program folder with the real domain's alert over the unit due since midnight,
+    /// disabling users at 30 days, with its mails.
+    void MakeDisablingDomain(const std::string& unit);
+    /// Today's day file of the disables.
+    std::string TodaysDisableLog() const
+    {
+        const CDateTime today = CDateTime::Now();
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", today.GetMonth(), today.GetDay(), today.GetYear());
+        return Domain("/LogData/DisableAccountLog/") + name;
+    }
+    static int DisabledCount(LdapAdmin& admin, const std::string& unit, const std::vector<std::string>& sams)
+    {
+        int nDisabled = 0;
+        for (const std::string& sam : sams)
+            nDisabled += admin.Read("CN=" + sam + "," + unit, "userAccountControl") == std::vector<std::string>{"546"};
+        return nDisabled;
     }
 
     TempFolder m_root;
@@ -148,34 +226,7 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAtTheNextMinuteRunOnTheirOwnT
     const std::string sam = "tqbp" + std::to_string(getpid());
     ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbProgram", sam));
 
-    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
-                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
-    EmailSettings mail;
-    mail.m_strServer = W(PeerValue("TQB_SMTP_HOST"));
-    mail.m_strPort = W(PeerValue("TQB_SMTP_PORT_STARTTLS"));
-    mail.m_bAuthentication = false;
-    mail.m_strSender = "scheduler@quellbrook.test";
-    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, mail);
-    for (const char* sub : {"AlertSetting", "ActionSetting", "TemplateSetting"})
-        fs::create_directories(Domain("/") + sub);
-    WriteAllBytes(Domain("/TemplateSetting/Program Template"),
-                  LeBytes("Program Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
-    WriteAllBytes(Domain("/ActionSetting/Disable Old"),
-                  LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
-    AlertSettings alert;
-    alert.m_strHour = W(hour);
-    alert.m_strMinute = W(minute);
-    alert.m_strInactiveDays = "30";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strEmailTemplate = "Program Template";
-    alert.m_strActionTemplate = "Disable Old";
-    alert.m_strSelection = "[SELECTED]";
-    alert.m_units = {{"Program", W(m_unit)}};
-    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
-    ScheduleSettings schedule = InactiveSchedule("Program report", {"Daily;-;" + W(hour + ":" + minute) + ";01/01/2024;-"});
-    schedule.m_strOUText = "[SELECTED]";
-    schedule.m_units = {{"Program", W(m_unit)}};
-    WriteSchedule(Domain(""), schedule);
+    ASSERT_NO_FATAL_FAILURE(MakeUnitDomain(hour, minute, "Disable Old"));
 
     std::vector<std::string> env = ServiceEnvironment(m_root.Path("lock"));
     env.push_back(std::string(MAIL_SENDER_EXTRA_CA_VARIABLE) + "=" + PeerValue("TQB_CA_CERT"));
@@ -272,6 +323,27 @@ EmailSettings TestMailServer()
     return mail;
 }
 
+/// An alert due since midnight over one unit at 30 days, with its mail template and the action
+/// template named.
+void WriteUnitAlert(const std::string& folder, const std::string& mailTemplate, const std::string& actionTemplate,
+                    const std::string& unitName, const std::string& unitDn)
+{
+    for (const char* sub : {"/AlertSetting", "/TemplateSetting"})
+        fs::create_directories(folder + sub);
+    WriteAllBytes(folder + "/TemplateSetting/" + mailTemplate,
+                  LeBytes(mailTemplate + "\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
+    AlertSettings alert;
+    alert.m_strEmailTemplate = W(mailTemplate);
+    alert.m_strHour = "00";
+    alert.m_strMinute = "00";
+    alert.m_strInactiveDays = "30";
+    alert.m_strRecipients = "admin@quellbrook.test";
+    alert.m_strActionTemplate = W(actionTemplate);
+    alert.m_strSelection = "[SELECTED]";
+    alert.m_units = {{W(unitName), W(unitDn)}};
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert));
+}
+
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -299,20 +371,8 @@ TEST_F(SchedulerProgramTest, TenSilentControllersHoldUpNeitherTheRealAlertNorThe
     const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
                                 W(PeerValue("TQB_ADMIN_PASSWORD"))};
     MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
-    for (const char* sub : {"AlertSetting", "TemplateSetting"})
-        fs::create_directories(Domain("/") + sub);
-    WriteAllBytes(Domain("/TemplateSetting/Silent Template"),
-                  LeBytes("Silent Template\n<COLUMN NAMES><SAMAccountName;AccountType;Mail;>"));
-    AlertSettings alert;
-    alert.m_strEmailTemplate = "Silent Template";
-    alert.m_strHour = "00";
-    alert.m_strMinute = "00";
-    alert.m_strInactiveDays = "30";
-    alert.m_strRecipients = "admin@quellbrook.test";
-    alert.m_strActionTemplate = "Do Not Perform any Action";
-    alert.m_strSelection = "[SELECTED]";
-    alert.m_units = {{"Silent", W(m_unit)}};
-    ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));
+    ASSERT_NO_FATAL_FAILURE(
+        WriteUnitAlert(Domain(""), "Silent Template", "Do Not Perform any Action", "Silent", m_unit));
     ScheduleSettings schedule = InactiveSchedule("Beside the silent", {"Daily;-;00:00;01/01/2024;-"});
     schedule.m_strOUText = "[SELECTED]";
     schedule.m_units = {{"Silent", W(m_unit)}};
@@ -732,4 +792,273 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAt2359WhosePassesComeAfterMid
     EXPECT_NE(ReadAllBytes(quiet).find(" did not run that day and cannot run after it: "), std::string::npos);
     EXPECT_EQ(m_store.Messages().size(), 2u);
     EXPECT_FALSE(fs::exists(Domain("/error.txt"))) << ReadAllBytes(Domain("/error.txt"));
+}
+
+namespace
+{
+/// The lines of a text, without their line feeds; a last line without one counts too.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t nStart = 0;
+    while (nStart < text.size())
+    {
+        const size_t nEnd = std::min(text.find('\n', nStart), text.size());
+        lines.push_back(text.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    return lines;
+}
+
+/// How many records a journal holds, closed or not.
+size_t JournalRecords(const std::string& path)
+{
+    size_t nRecords = 0;
+    for (const std::string& line : SplitLines(fs::exists(path) ? ReadAllBytes(path) : std::string()))
+        nRecords += line.rfind("A\t", 0) == 0 ? 1 : 0;
+    return nRecords;
+}
+
+/// The accounts of a day file's lines, each as often as it has a line.
+std::multiset<std::string> DayFileAccounts(const std::string& path)
+{
+    std::multiset<std::string> accounts;
+    if (!fs::exists(path))
+        return accounts;
+    const std::string bytes = ReadAllBytes(path);
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    for (const std::string& line : SplitLines(text))
+        accounts.insert(line.substr(0, line.find("<<;Torvik;>>")));
+    return accounts;
+}
+
+/// The mails the server holds titled so, bodies in the order they came.
+std::vector<std::string> BodiesTitled(const SmtpStore& store, const std::string& subject)
+{
+    std::vector<std::string> bodies;
+    for (const ReceivedMail& mail : MailsTitled(store, subject))
+        bodies.push_back(mail.body);
+    return bodies;
+}
+
+const std::string kAlertSubject = "\"QUELLBROOK\" Inactive Account Notification";
+const std::string kDisableSubject = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
+
+/// Each name with the number of times it is there.
+template <class Names> std::map<std::string, int> OnceEach(const Names& names)
+{
+    std::map<std::string, int> counts;
+    for (const std::string& name : names)
+        ++counts[name];
+    return counts;
+}
+
+/// How many times each account is a cell "<TD>name</TD>" opening a row of the bodies.
+std::map<std::string, int> RowsByAccount(const std::vector<std::string>& bodies)
+{
+    std::map<std::string, int> rows;
+    const std::regex first("<TR><TD>([^<]*)</TD>");
+    for (const std::string& body : bodies)
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), first); it != std::sregex_iterator(); ++it)
+            ++rows[(*it)[1]];
+    return rows;
+}
+}
+
+void SchedulerProgramTest::MakeDisablingDomain(const std::string& unit)
+{
+    const DomainAccount account{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")),
+                                W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    fs::remove_all(Prog("info"));
+    fs::remove_all(Prog("TempData"));
+    m_store.Clear();
+    MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
+    fs::create_directories(Domain("/ActionSetting"));
+    WriteAllBytes(Domain("/ActionSetting/Disable Old"),
+                  LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs No\nDelAcc No\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteUnitAlert(Domain(""), "Cut Template", "Disable Old", "Cut", unit));
+}
+
+// A real scheduler disabling a few hundred stale users, stopped as systemd stops it (SIGTERM) or
+// killed (SIGKILL) once its journal holds a chosen number of changes: its day is not marked, and
+// the next start finishes the day. Every user is disabled with one line, each is in one disable
+// mail, and the day has one alert mail.
+TEST_F(SchedulerProgramTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextStartFinishesItOnce)
+{
+    constexpr int kUsers = 300;
+    constexpr size_t kCutAtRecord = 40;
+    SetProgramFolder(W(Prog("")));
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbCutDay", "tqbc" + std::to_string(getpid())));
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    for (const int nSignal : {SIGTERM, SIGKILL})
+    {
+        SCOPED_TRACE(nSignal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        const std::string tag = nSignal == SIGTERM ? "t" : "k";
+        const std::string unit = "OU=Cut" + tag + "," + m_unit;
+        std::vector<std::string> sams;
+        ASSERT_NO_FATAL_FAILURE(AddStaleUnit(admin, unit, tag, kUsers, sams));
+
+        ASSERT_NO_FATAL_FAILURE(MakeDisablingDomain(unit));
+
+        const std::string journal = Prog("TempData/TQBKjournal/QUELLBROOK");
+        const std::string runLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
+        const auto dayMarked = [&] { return ReadAllBytes(runLog).find(LeBytes("\nQUELLBROOK\n")) != std::string::npos; };
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                             m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        ASSERT_TRUE(WaitUntil([&] { return JournalRecords(journal) >= kCutAtRecord; }, std::chrono::seconds(120)))
+            << ReadAllBytes(m_root.Path("scheduler.err"));
+        kill(m_pid, nSignal);
+        WaitForExit(m_pid);
+        m_pid = -1;
+
+        const std::string dayFile = TodaysDisableLog();
+        const size_t nLoggedAtCut = DayFileAccounts(dayFile).size();
+        ASSERT_LT(nLoggedAtCut, static_cast<size_t>(kUsers)) << "the pass ended before the signal";
+        EXPECT_GE(nLoggedAtCut + 1, kCutAtRecord);
+        EXPECT_FALSE(dayMarked()) << "the day a cut pass left was marked";
+        EXPECT_EQ(BodiesTitled(m_store, kAlertSubject).size(), 1u);
+        EXPECT_EQ(BodiesTitled(m_store, kDisableSubject).size(), 0u) << "the cut pass mailed part of its changes";
+
+        // Started again: the day is finished once.
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                             m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        const auto restarted = Clock::now();
+        ASSERT_TRUE(WaitUntil(dayMarked, std::chrono::seconds(200))) << ReadAllBytes(m_root.Path("scheduler.err"));
+        std::cout << (nSignal == SIGTERM ? "SIGTERM" : "SIGKILL") << " at journal record " << kCutAtRecord << ": "
+                  << nLoggedAtCut << " of " << kUsers << " logged at the cut; the next start marked the day after "
+                  << SecondsSince(restarted) << " s" << std::endl;
+        EXPECT_EQ(DisabledCount(admin, unit, sams), kUsers);
+        const std::map<std::string, int> once = OnceEach(sams);
+        EXPECT_EQ(OnceEach(DayFileAccounts(dayFile)), once) << "not every account has one line";
+        EXPECT_EQ(ReadAllBytes(journal), "");
+        EXPECT_EQ(BodiesTitled(m_store, kAlertSubject).size(), 1u) << "the alert mail went twice";
+        const std::vector<std::string> disableMails = BodiesTitled(m_store, kDisableSubject);
+        EXPECT_EQ(disableMails.size(), 1u);
+        EXPECT_EQ(RowsByAccount(disableMails), once) << "not every change is in one disable mail";
+        kill(m_pid, SIGTERM);
+        WaitForExit(m_pid);
+        m_pid = -1;
+    }
+}
+
+// A real scheduler whose domain folder's disk fills in the middle of a pass: the change it cannot
+// log stops the pass, whose mail names it; later passes make no change while it cannot be logged,
+// and leave the day open; once there is space the running scheduler finishes the day, with one line
+// for each account, each account in one disable mail and one alert mail.
+TEST_F(SchedulerProgramTest, ADiskThatFillsMidPassLeavesTheDayOpenUntilThereIsSpaceAndTheDayIsFinishedOnce)
+{
+    constexpr int kUsers = 150;
+    SetProgramFolder(W(Prog("")));
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbFullDay", "tqbf" + std::to_string(getpid())));
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    const std::string unit = "OU=Full," + m_unit;
+    std::vector<std::string> sams;
+    ASSERT_NO_FATAL_FAILURE(AddStaleUnit(admin, unit, "f", kUsers, sams));
+    ASSERT_NO_FATAL_FAILURE(MakeDisablingDomain(unit));
+    SmallProgramFolder small(Prog("info"), "2m");
+    TQB_REQUIRE_CONDITION(small.Error() != EPERM, "mounting a file system needs the right to");
+    ASSERT_EQ(small.Error(), 0) << std::strerror(small.Error());
+
+    const std::string journal = Prog("TempData/TQBKjournal/QUELLBROOK");
+    const std::string runLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
+    const std::string errors = m_root.Path("scheduler.err");
+    const auto dayMarked = [&] { return ReadAllBytes(runLog).find(LeBytes("\nQUELLBROOK\n")) != std::string::npos; };
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")), errors);
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return JournalRecords(journal) >= 20; }, std::chrono::seconds(120)))
+        << ReadAllBytes(errors);
+    small.Fill();
+    ASSERT_TRUE(WaitUntil([&] { return BodiesTitled(m_store, kDisableSubject).size() == 1; }, std::chrono::seconds(60)))
+        << ReadAllBytes(errors);
+    const std::string cutMail = BodiesTitled(m_store, kDisableSubject)[0];
+    EXPECT_NE(cutMail.find("was made but could not be logged ("), std::string::npos) << cutMail;
+    const int nDisabledAtCut = DisabledCount(admin, unit, sams);
+    ASSERT_LT(nDisabledAtCut, kUsers) << "the pass ended before the disk filled";
+    // A later pass finds the change still unlogged (its error file is on the full disk too).
+    ASSERT_TRUE(WaitUntil([&] { return ReadAllBytes(errors).find("was made but is still not logged") != std::string::npos; },
+                          std::chrono::seconds(60)))
+        << ReadAllBytes(errors);
+    EXPECT_EQ(DisabledCount(admin, unit, sams), nDisabledAtCut) << "a pass changed accounts it could not log";
+    EXPECT_FALSE(dayMarked()) << "the day a full disk cut short was marked";
+    EXPECT_EQ(BodiesTitled(m_store, kDisableSubject).size(), 1u);
+
+    small.Free();
+    const auto freed = Clock::now();
+    ASSERT_TRUE(WaitUntil(dayMarked, std::chrono::seconds(120))) << ReadAllBytes(errors);
+    std::cout << "full disk after 20 journal records: " << nDisabledAtCut << " of " << kUsers
+              << " disabled at the cut; the running scheduler marked the day " << SecondsSince(freed)
+              << " s after the space came back" << std::endl;
+    EXPECT_EQ(DisabledCount(admin, unit, sams), kUsers);
+    const std::map<std::string, int> once = OnceEach(sams);
+    EXPECT_EQ(OnceEach(DayFileAccounts(TodaysDisableLog())), once) << "not every account has one line";
+    EXPECT_EQ(ReadAllBytes(journal), "");
+    EXPECT_EQ(BodiesTitled(m_store, kAlertSubject).size(), 1u) << "the alert mail went twice";
+    EXPECT_EQ(RowsByAccount(BodiesTitled(m_store, kDisableSubject)), once) << "not every change is in one disable mail";
+    kill(m_pid, SIGTERM);
+    WaitForExit(m_pid);
+    m_pid = -1;
+}
+
+// The real scheduler with its wall clock stepped, as an administrator or NTP steps it, and its
+// monotonic clock left alone: back an hour, back a day, then forward across midnight. The pass
+// after each step says it, within two minutes; the day's alert and report ran once, and the new
+// day's each once.
+TEST_F(SchedulerProgramTest, AWallClockSteppedBackOrForwardHoldsNoPassAndRunsNothingTwice)
+{
+    ASSERT_FALSE(SteppedWallClock::Library().empty()) << "libfaketime is not installed (scripts/install-deps)";
+    const std::string sam = "tqbw" + std::to_string(getpid());
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbStepped", sam));
+    ASSERT_NO_FATAL_FAILURE(MakeUnitDomain("00", "00", "Do Not Perform any Action"));
+    SteppedWallClock wall(m_root.Path("faketime"));
+    std::vector<std::string> env = QuickPassEnvironment(m_root.Path("lock"));
+    wall.AddTo(env);
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+
+    const std::string alert = "\"QUELLBROOK\" Inactive Account Notification";
+    const std::string report = "Program report";
+    const auto ranTimes = [&](size_t n) {
+        return [&, n] { return MailsWithSubject(alert) == n && MailsWithSubject(report) == n; };
+    };
+    const auto errors = [&] { return ReadAllBytes(m_root.Path("scheduler.err")); };
+    ASSERT_TRUE(WaitUntil(ranTimes(1), std::chrono::seconds(120))) << errors();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return ReadAllBytes(Prog("TempData/TQBK Backup/ZMRKAlertlogfile")).find(LeBytes("\nQUELLBROOK\n")) !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(60)));
+
+    const auto notes = [&] { return ReadAllBytes(Domain("/error.txt")); };
+    const auto stepAndWaitForItsNote = [&](long nSeconds, const std::string& said) {
+        wall.Step(nSeconds);
+        return WaitUntil([&] { return notes().find(said) != std::string::npos; }, std::chrono::seconds(120));
+    };
+    ASSERT_TRUE(stepAndWaitForItsNote(-3600, "was moved back by 1 h 0 min")) << notes() << errors();
+    ASSERT_TRUE(stepAndWaitForItsNote(-86400, "was moved back by 24 h 0 min")) << notes() << errors();
+    EXPECT_TRUE(ranTimes(1)());
+
+    // To five past midnight of the day after the one it ran on, today's by this test's own clock.
+    const time_t now = std::time(nullptr);
+    struct tm target{};
+    localtime_r(&now, &target);
+    target.tm_mday += 1;
+    target.tm_hour = 0;
+    target.tm_min = 5;
+    target.tm_sec = 0;
+    target.tm_isdst = -1;
+    const long nForward = static_cast<long>(std::mktime(&target) - (now + wall.Offset()));
+    ASSERT_TRUE(stepAndWaitForItsNote(nForward, "was moved forward by")) << notes() << errors();
+    ASSERT_TRUE(WaitUntil(ranTimes(2), std::chrono::seconds(120))) << errors();
+
+    // Two more passes find nothing due.
+    ASSERT_TRUE(stepAndWaitForItsNote(3600, "was moved forward by 1 h 0 min")) << notes();
+    ASSERT_TRUE(stepAndWaitForItsNote(7200, "was moved forward by 2 h 0 min")) << notes();
+    EXPECT_EQ(MailsWithSubject(alert), 2u);
+    EXPECT_EQ(MailsWithSubject(report), 2u);
+    EXPECT_EQ(errors(), "");
 }

@@ -486,6 +486,45 @@ TEST_F(SendReportMailTest, ControlCharactersOfAServersReplyAndOfAFolderNameAreSh
     }
 }
 
+TEST_F(SendReportMailTest, AServersReplyOfThreeHundredThousandCharactersIsOneBoundedLineWhereverItIsWritten)
+{
+    TQB_REQUIRE_PEER("TQB_SMTP_PORT_HOSTILE");
+    // As installed: the external sender is tried after the kit, and its reason is the last.
+    fs::copy_file(TQB_MAIL_SENDER_BINARY, Prog("QBK_MailSender"));
+    const std::string refused = "The SMTP server " + PeerValue("TQB_SMTP_HOST") + ":" +
+                                PeerValue("TQB_SMTP_PORT_HOSTILE") + " refused RCPT TO:<admin@quellbrook.test>: 5.7.1 "
+                                "\\x1b[2J\\x1b]0;owned\\x07\\x1b[31m<U+202E>sent successfullyxxx";
+    for (const bool bErrorFile : {true, false})
+    {
+        SCOPED_TRACE(bErrorFile ? "error.txt" : "standard error");
+        const std::string domain = Prog("info/QUELLBROOK");
+        fs::remove_all(domain);
+        fs::remove_all(ScheduleCopies());
+        fs::create_directories(ScheduleCopies());
+        if (bErrorFile)
+            fs::create_directories(domain);
+        MailCall call;
+        call.portVariable = "TQB_SMTP_PORT_HOSTILE";
+        call.copyFolder = ScheduleCopies();
+        call.domainFolder = bErrorFile ? domain : std::string();
+        CapturedStandardError captured(m_root.Path("stderr"));
+        Send(call);
+        std::string line = bErrorFile ? ReadAllBytes(domain + "/error.txt") : captured.Text();
+        const std::string end = bErrorFile ? "\r\n" : "\n";
+        ASSERT_GE(line.size(), end.size());
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << line.substr(0, 300);
+        EXPECT_EQ(line.compare(line.size() - end.size(), end.size(), end), 0);
+        line.resize(line.size() - end.size());
+        EXPECT_LE(wxString::FromUTF8(line).length(), 2000u);
+        EXPECT_NE(line.find("\" was not sent: " + refused), std::string::npos) << line.substr(0, 400);
+        EXPECT_EQ(line.find("\x1b"), std::string::npos);
+        EXPECT_EQ(line.find("\xe2\x80\xae"), std::string::npos);
+        const std::string note = " characters cut)";
+        EXPECT_EQ(line.compare(line.size() - note.size(), note.size(), note), 0) << line.substr(line.size() - 100);
+    }
+    EXPECT_TRUE(m_store.Messages().empty());
+}
+
 TEST_F(SendReportMailTest, SentMailWritesNoErrorLine)
 {
     const std::string domain = Prog("info/quellbrook.test");

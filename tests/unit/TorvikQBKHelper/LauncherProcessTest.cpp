@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "support/ChildProcess.h"
+#include "support/SteppedWallClock.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -154,6 +155,44 @@ TEST_F(LauncherProcessTest, StartsTheSchedulerAtOnceAndBringsAKilledOneBackWithi
     ASSERT_EQ(0, kill(launcher, SIGTERM));
     EXPECT_EQ(0, WaitForExit(launcher));
     EXPECT_TRUE(IsRunning(previous));
+}
+
+// The tick and the restart follow the monotonic clock: after the wall clock was stepped back, a
+// scheduler that ended is started again by the next tick, and a killed one a second later.
+TEST_F(LauncherProcessTest, AWallClockSteppedBackHoldsUpNeitherTheTickNorTheRestart)
+{
+    ASSERT_FALSE(SteppedWallClock::Library().empty()) << "libfaketime is not installed (scripts/install-deps)";
+    SteppedWallClock wall(m_root.Path("faketime"));
+    std::vector<std::string> env = ServiceEnvironment(m_root.Path("lock"));
+    wall.AddTo(env);
+    const pid_t launcher = StartProgram(Launcher(), env, m_root.Path("launcher.err"));
+    ASSERT_GT(launcher, 0);
+    m_started.push_back(launcher);
+    pid_t previous = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (previous = SchedulerOf(launcher)) != 0; }, std::chrono::seconds(10)));
+
+    const struct
+    {
+        const char* name;
+        long step;
+        int signal;
+        std::chrono::seconds bound; ///< a tick and the end, or the restart's second, with room
+    } cases[] = {
+        {"ended after a step back of five minutes", -300, SIGTERM, std::chrono::seconds(15)},
+        {"killed after a step back of an hour", -3600, SIGKILL, std::chrono::seconds(5)},
+        {"ended after a step back of a day", -86400, SIGTERM, std::chrono::seconds(15)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wall.Step(c.step);
+        ASSERT_EQ(0, kill(previous, c.signal));
+        pid_t next = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (next = SchedulerOf(launcher)) != 0 && next != previous; }, c.bound))
+            << "no scheduler again within " << c.bound.count() << " s";
+        previous = next;
+    }
+    EXPECT_EQ("", ReadAllBytes(m_root.Path("launcher.err")));
 }
 
 TEST_F(LauncherProcessTest, AnotherSchedulerIsNamedOnceAndTakenOverWhenItEnds)

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -171,6 +173,31 @@ TEST(ActionJournalRecords, ALineThatIsNoWholeRecordLeavesNothingOpen)
     EXPECT_EQ(withClock[0].m_strClockOffset, "-7200");
 }
 
+TEST_F(ActionJournalTest, AnEmptiedJournalHasTheDataModeAndGroupWhateverModeAMemberGaveIt)
+{
+    // The group the data folders get where it exists; else the account's own, never the planted one.
+    const struct group* pData = ::getgrnam("torvikqb");
+    const gid_t expectedGroup = pData ? pData->gr_gid : ::getegid();
+    const gid_t plantedGroup = expectedGroup + 4242;
+    for (const mode_t planted : {mode_t(06777), mode_t(0), mode_t(0644)})
+    {
+        SCOPED_TRACE(planted);
+        CActionJournal journal(Path());
+        JournalEntry entry = Entry(ActionLogKind::Disable, "ann", "Disable");
+        ASSERT_TRUE(journal.Begin(entry));
+        ASSERT_TRUE(journal.Close(entry));
+        const std::string path = Path().utf8_string();
+        ASSERT_EQ(::chmod(path.c_str(), planted), 0);
+        ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), plantedGroup), 0);
+        journal.EmptyWhenClosed();
+        EXPECT_EQ(Bytes(), "");
+        struct stat st{};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        EXPECT_EQ(st.st_gid, expectedGroup);
+    }
+}
+
 TEST_F(ActionJournalTest, AJournalIsReadAsAStreamAndOneThatCannotBeReadWholeIsDamaged)
 {
     const std::string path = Path().utf8_string();
@@ -202,7 +229,7 @@ TEST_F(ActionJournalTest, AJournalIsReadAsAStreamAndOneThatCannotBeReadWholeIsDa
              WriteAllBytes(path, record);
              std::filesystem::create_hard_link(path, m_root.Path("elsewhere"));
          },
-         JournalRead::Damaged, {}, "\"" + path + "\" is refused: it is not a regular file of one name."},
+         JournalRead::Damaged, {}, "\"" + path + "\" is refused: it has another name."},
         {"a folder", [&] { std::filesystem::create_directory(path); }, JournalRead::Damaged, {},
          "\"" + path + "\" is refused: it is not a regular file."},
         {"a symbolic link", [&] {

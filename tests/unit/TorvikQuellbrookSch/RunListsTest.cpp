@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TorvikQuellbrookSch/RunLists.h"
+#include "platform/files/ProgramFolder.h"
+#include "support/CapturedStandardError.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
@@ -46,6 +50,7 @@ TEST(RunLists, AlertDueRules)
         {"ran earlier today, now past the minute", {{"CORP", "1430"}}, after, false, 1},
         {"loaded from the log, now past the minute", {{"CORP", ""}}, after, false, 1},
         {"ran within this minute", {{"CORP", "1430"}}, at, false, 1},
+        {"ran late today, the minute come again as the clock went back", {{"CORP", "1440"}}, at, false, 1},
         {"loaded from the log within the minute: row dropped, due again", {{"CORP", ""}}, at, true, 0},
     };
     for (const Case& c : cases)
@@ -120,4 +125,24 @@ TEST(RunLists, AppendsAddToExistingLogsOnly)
     AppendAlertRunLog(folder.Path("gone-a"), "CORP");
     AppendScheduleRunLog(folder.Path("gone-s"), {"CORP", "a", "Daily", "01:00"});
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"ZMRKAlertlogfile", "ZMRKSchlogfile"}));
+}
+
+TEST(RunLists, AnErrorLineIsNeverAddedToAFileOfAnotherNameAndGoesToStandardErrorInstead)
+{
+    TempFolder folder;
+    const std::string domain = folder.Path("program/info/ACME");
+    std::filesystem::create_directories(domain);
+    // A member names a script only root may change as the domain's error file.
+    const std::string script = folder.Path("root-only.sh");
+    WriteAllBytes(script, "#!/bin/sh\nexit 0\n");
+    std::filesystem::create_hard_link(script, domain + "/error.txt");
+    SetProgramFolder(wxString::FromUTF8(folder.Path("program")));
+    CapturedStandardError captured(folder.Path("stderr"));
+    AppendDomainErrorLine(wxString::FromUTF8(domain), "550 \x1b]0;t\x07\ntouch /tmp/owned");
+    const std::string text = captured.Text();
+    SetProgramFolder(wxString());
+
+    EXPECT_EQ(ReadAllBytes(script), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(text, "550 \\x1b]0;t\\x07\\x0atouch /tmp/owned\n(not in " + domain + "/error.txt: \"" + domain +
+                        "/error.txt\" is refused: it has another name.)\n");
 }

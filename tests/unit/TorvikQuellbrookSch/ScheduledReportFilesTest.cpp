@@ -215,6 +215,16 @@ TEST_F(ScheduledReportFilesTest, AReportFolderOrFilePlantedAsALinkLeadsNoReportO
              fs::create_directories(Prog("ZMRKReports/PDF/CORP"));
              fs::create_symlink(m_root.Path("outside/victim"), Prog("ZMRKReports/PDF/CORP/Inactive Accounts Report.PDF"));
          }},
+        {"the PDF file a second name of another", ReportFormat::Pdf,
+         [&] {
+             fs::create_directories(Prog("ZMRKReports/PDF/CORP"));
+             fs::create_hard_link(m_root.Path("outside/victim"), Prog("ZMRKReports/PDF/CORP/Inactive Accounts Report.PDF"));
+         }},
+        {"the CSV file a second name of another", ReportFormat::Csv,
+         [&] {
+             fs::create_directories(Prog("ZMRKReports/CSV/CORP"));
+             fs::create_hard_link(m_root.Path("outside/victim"), Prog("ZMRKReports/CSV/CORP/Inactive Accounts Report.CSV"));
+         }},
     };
     for (const auto& c : cases)
     {
@@ -224,12 +234,19 @@ TEST_F(ScheduledReportFilesTest, AReportFolderOrFilePlantedAsALinkLeadsNoReportO
         const wxString path = Write("Inactive Accounts Report", c.format, "30 Days");
         EXPECT_EQ(ReadAllBytes(m_root.Path("outside/victim")), "root only");
         EXPECT_TRUE(fs::is_empty(m_root.Path("outside/CORP")));
+        EXPECT_EQ(fs::hard_link_count(m_root.Path("outside/victim")), 1u);
         if (c.format == ReportFormat::Pdf)
         {
             // The link was taken away and the report made in its place, as a file of the program's.
             EXPECT_TRUE(m_bWritten);
             EXPECT_FALSE(fs::is_symlink(path.utf8_string()));
             EXPECT_EQ(ReadAllBytes(path.utf8_string()).substr(0, 8), "%PDF-1.4");
+        }
+        else if (std::string(c.name).find("second name") != std::string::npos)
+        {
+            // Taken away as the link is, the report made in its place.
+            EXPECT_TRUE(m_bWritten);
+            EXPECT_EQ(ReadAllBytes(path.utf8_string()).substr(0, 2), "\xFF\xFE");
         }
         else
         {

@@ -182,6 +182,13 @@ TEST(SchedulerProcess, ALockPlaceTheSchedulerCannotUseEndsItWithAnErrorLoggedOnc
          },
          [&](const std::string& lock) { return cannot + "\"" + lock + "\" is refused: it is a symbolic link.\n"; },
          false},
+        {"a second name of a file elsewhere",
+         [](const std::string& lock) {
+             WriteAllBytes(lock + ".target", "kept");
+             ASSERT_EQ(0, ::link((lock + ".target").c_str(), lock.c_str()));
+         },
+         [&](const std::string& lock) { return cannot + "\"" + lock + "\" is refused: it has another name.\n"; },
+         false},
     };
     for (const auto& c : cases)
     {

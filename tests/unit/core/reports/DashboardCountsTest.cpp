@@ -79,6 +79,8 @@ TEST(DashboardCounts, WarningLineNamesTheControllersJoinedWithCommasThenTheUnits
     EXPECT_EQ(DashboardWarningText({"DC2"}, {"OU=Gone,DC=quellbrook,DC=test"}),
               "Dashboard may be Inaccurate because some following DCs are Unavailable :DC2  "
               "Units that could not be found were skipped: OU=Gone,DC=quellbrook,DC=test");
+    EXPECT_EQ(DashboardWarningText({wxString::FromUTF8("DC\xe2\x80\xae" "2"), "DC\x07" "3"}, {}),
+              "Dashboard may be Inaccurate because some following DCs are Unavailable :DC<U+202E>2,DC\\x073");
 }
 
 namespace

@@ -131,4 +131,10 @@ TEST(InactiveSearchTexts, CustomDaysPeriodsAndTheHeaderPeriod)
               "Report may be Inaccurate because some following DCs were unavailable :\r\nDC2,\r\nDC3");
     EXPECT_EQ(UnavailableDCsLabel({"DC2", "DC3"}),
               "* Report may be Inaccurate because some following DCs were unavailable :DC2,DC3");
+    // A controller's name is the directory's: the label and the box show its controls written out.
+    const std::vector<wxString> odd = {wxString::FromUTF8("DC\xe2\x80\xae" "2"), "DC\x1b[2J3"};
+    EXPECT_EQ(UnavailableDCsLabel(odd),
+              "* Report may be Inaccurate because some following DCs were unavailable :DC<U+202E>2,DC\\x1b[2J3");
+    EXPECT_EQ(UnavailableDCsMessage(odd),
+              "Report may be Inaccurate because some following DCs were unavailable :\r\nDC<U+202E>2,\r\nDC\\x1b[2J3");
 }

@@ -136,6 +136,30 @@ TEST(MailDataFileTest, DamagedFilesAreRefusedWithAReason)
         EXPECT_FALSE(strError.empty());
     }
 }
+TEST(MailDataFileTest, ADataFileWithASecondNameIsNotTakenAndThatOtherFileStays)
+{
+    TempFolder temp;
+    ASSERT_TRUE(temp.IsMade());
+    const std::string program = temp.Path("program/");
+    ASSERT_EQ(0, ::mkdir(program.c_str(), 0755));
+    SetProgramFolder(wxString::FromUTF8(program));
+    struct ProgramFolderBack
+    {
+        ~ProgramFolderBack() { SetProgramFolder(wxString()); }
+    } back;
+    const wxString strFolder = wxString::FromUTF8(program);
+    ASSERT_TRUE(WriteMailDataFile(strFolder, MailDataForm::Scheduler, "mail"));
+    const std::string path = MailDataFilePath(strFolder, MailDataForm::Scheduler).utf8_string();
+    ASSERT_EQ(0, ::link(path.c_str(), temp.Path("kept").c_str()));
+
+    std::string bytes = "stale";
+    const FileResult taken = TakeMailDataFile(strFolder, MailDataForm::Scheduler, bytes);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ("\"" + path + "\" is refused: it has another name.", taken.m_strError.utf8_string());
+    EXPECT_EQ("", bytes);
+    EXPECT_EQ("mail", ReadAllBytes(temp.Path("kept")));
+}
+
 // A member of the group replaces the data folder with a link to a folder of the member's, where
 // this account's folder and files were made as a write through the link would leave them.
 TEST(MailDataFileTest, ALinkInPlaceOfTheDataFolderIsRefusedByNameAndNothingGoesThroughIt)

@@ -67,7 +67,9 @@ TEST(ReportEncoders, CsvQuoteQuotesSeparatorsDoublesQuotesAndDisarmsFormulas)
         {"a,b", "\"a,b\""},
         {"a\tb", "\"a\tb\""},
         {"a\nb", "\"a\nb\""},
-        {"a\rb", "a\rb"}, // a carriage return alone is not a separator
+        // Every line break a reader may end a row at keeps the value in one quoted cell.
+        {"a\rb", "\"a\rb\""},
+        {"a\r\nb", "\"a\r\nb\""},
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"a=b", "a=b"},
         {"=SUM(A1:A9)", "'=SUM(A1:A9)"},
@@ -81,12 +83,94 @@ TEST(ReportEncoders, CsvQuoteQuotesSeparatorsDoublesQuotesAndDisarmsFormulas)
         {"-1.2.3", "'-1.2.3"},
         {"+A1", "'+A1"},
         {"@cmd", "'@cmd"},
-        {"\rx", "'\rx"},
+        {"\rx", "\"'\rx\""},
         {"\tx", "\"'\tx\""},
         {"=a,b", "\"'=a,b\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CsvQuote(c.value), c.expected) << c.value;
+}
+
+namespace
+{
+// The rows a spreadsheet reads from the text: cells end at a tab, rows at any line break (CR, LF,
+// CR LF, U+2028, U+2029) outside double quotes, and "" inside quotes is one double quote.
+std::vector<std::vector<std::wstring>> SpreadsheetRows(const std::wstring& text)
+{
+    std::vector<std::vector<std::wstring>> rows(1, std::vector<std::wstring>(1));
+    bool bQuoted = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const wchar_t c = text[i];
+        std::wstring& cell = rows.back().back();
+        if (bQuoted)
+        {
+            if (c == L'"' && i + 1 < text.size() && text[i + 1] == L'"')
+                cell += text[++i];
+            else if (c == L'"')
+                bQuoted = false;
+            else
+                cell += c;
+        }
+        else if (c == L'"' && cell.empty())
+            bQuoted = true;
+        else if (c == L'\t')
+            rows.back().emplace_back();
+        else if (c == L'\r' || c == L'\n' || c == L'\u2028' || c == L'\u2029')
+        {
+            if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+                ++i;
+            rows.emplace_back(1);
+        }
+        else
+            cell += c;
+    }
+    return rows;
+}
+} // namespace
+
+TEST(ReportFileLayouts, CsvKeepsEveryValueWithALineBreakOrSeparatorInOneCellOfItsRow)
+{
+    const wchar_t* const breaks[] = {L"\r", L"\n", L"\r\n", L"\u2028", L"\u2029", L"\t", L";", L",", L"\""};
+    const struct
+    {
+        std::wstring head;
+        std::wstring tail;
+        std::wstring guard; // what a spreadsheet must read before the value
+    } shapes[] = {
+        {L"x@evil.test", L"=cmd|' /C calc'!A0", L""},
+        {L"=cmd|' /C calc'!A0", L"x", L"'"},
+        {L"@SUM(1)", L"+A1", L"'"},
+    };
+    ReportHeader header = InactiveHeader();
+    header.m_bHasWarning = false;
+    for (const wchar_t* lineBreak : breaks)
+        for (const auto& shape : shapes)
+            for (int nColumn = 0; nColumn < 3; ++nColumn)
+            {
+                const std::wstring value = shape.head + lineBreak + shape.tail;
+                SCOPED_TRACE(wxString(value).utf8_string() + " in column " + std::to_string(nColumn));
+                CReportTable table;
+                for (int i = 0; i < 3; ++i)
+                    table.InsertColumn(i, wxString::Format("C%d", i), 10);
+                std::vector<CReportCell> first = {wxString("a"), wxString("b"), wxString("c")};
+                first[static_cast<size_t>(nColumn)] = wxString(value);
+                table.AddRow(first);
+                table.AddRow({wxString("next"), wxString("row"), wxString("end")});
+
+                const std::vector<std::vector<std::wstring>> rows =
+                    SpreadsheetRows(CsvReportText(header, table).ToStdWstring());
+                ASSERT_GE(rows.size(), 4u);
+                // The column titles, the two rows and the empty line after the last line feed.
+                const std::vector<std::vector<std::wstring>> tail(rows.end() - 4, rows.end());
+                std::vector<std::wstring> expected = {L"a", L"b", L"c"};
+                expected[static_cast<size_t>(nColumn)] = shape.guard + value;
+                EXPECT_EQ(tail[0], (std::vector<std::wstring>{L"C0", L"C1", L"C2"}));
+                EXPECT_EQ(tail[1], expected);
+                EXPECT_EQ(tail[2], (std::vector<std::wstring>{L"next", L"row", L"end"}));
+                EXPECT_EQ(tail[3], (std::vector<std::wstring>{L""}));
+                EXPECT_EQ(rows.size(), 13u); // the header block's nine lines, then the four above
+            }
 }
 
 TEST(ReportEncoders, HtmlEscapeWritesMarkupAmpersandAndQuotesAsEntities)

@@ -1,9 +1,11 @@
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "platform/datetime/DateTime.h"
+#include "platform/datetime/DaysBeforeToday.h"
 #include "support/ScopedTimeZone.h"
 
 namespace
@@ -13,10 +15,6 @@ constexpr int64_t kJan15_2024_1000Utc = 133497864000000000;
 constexpr int64_t kJul15_2024_1000Utc = 133655112000000000;
 constexpr int64_t kNeverExpires = 0x7FFFFFFFFFFFFFFF;
 
-
-// A winter and a summer "now" in Europe/Berlin (UTC+1 and UTC+2).
-const time_t kWinterNow = UtcInstant(2024, 1, 20, 12, 0);
-const time_t kSummerNow = UtcInstant(2024, 7, 1, 12, 0);
 
 std::string Fields(const CDateTime& d)
 {
@@ -161,26 +159,57 @@ TEST(DateTime, DirectoryTicksBecomeLocalTimeByTheZonesBias)
     for (const auto& c : cases)
     {
         ScopedTimeZone zone(c.zone);
-        const CDateTime d = CDateTime::FromDirectoryTicks(c.ticks, kWinterNow);
+        const CDateTime d = CDateTime::FromDirectoryTicks(c.ticks);
         EXPECT_EQ(Fields(d), c.local) << c.zone << " " << c.ticks;
     }
 }
 
-TEST(DateTime, BiasIsTheOneInForceNowNotAtThatDate)
+TEST(DateTime, DirectoryTimesTakeTheOffsetInForceAtTheirOwnInstant)
+{
+    // Each side of both changes in two zones, and a summer logon just after midnight, which the
+    // winter offset would put on the day before. Read the same whatever the present's season is.
+    const struct
+    {
+        const char* zone;
+        time_t instant;
+        const char* local;
+    } cases[] = {
+        {"Europe/Berlin", UtcInstant(2024, 3, 31, 1, 0) - 1, "2024-03-31 01:59:59"},
+        {"Europe/Berlin", UtcInstant(2024, 3, 31, 1, 0), "2024-03-31 03:00:00"},
+        {"Europe/Berlin", UtcInstant(2024, 10, 27, 1, 0) - 1, "2024-10-27 02:59:59"},
+        {"Europe/Berlin", UtcInstant(2024, 10, 27, 1, 0), "2024-10-27 02:00:00"},
+        {"Europe/Berlin", UtcInstant(2024, 7, 14, 22, 30), "2024-07-15 00:30:00"},
+        {"Europe/Berlin", UtcInstant(2024, 1, 15, 10, 0), "2024-01-15 11:00:00"},
+        {"America/New_York", UtcInstant(2024, 3, 10, 7, 0) - 1, "2024-03-10 01:59:59"},
+        {"America/New_York", UtcInstant(2024, 3, 10, 7, 0), "2024-03-10 03:00:00"},
+        {"America/New_York", UtcInstant(2024, 11, 3, 6, 0) - 1, "2024-11-03 01:59:59"},
+        {"America/New_York", UtcInstant(2024, 11, 3, 6, 0), "2024-11-03 01:00:00"},
+        {"America/New_York", UtcInstant(2024, 7, 15, 3, 30), "2024-07-14 23:30:00"},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedTimeZone zone(c.zone);
+        const int64_t ticks = (static_cast<int64_t>(c.instant) + 11644473600LL) * 10000000LL;
+        EXPECT_EQ(Fields(CDateTime::FromDirectoryTicks(ticks)), c.local) << c.zone << " " << c.instant;
+        struct tm utc{};
+        ASSERT_TRUE(gmtime_r(&c.instant, &utc));
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d.0Z", utc.tm_year + 1900, utc.tm_mon + 1,
+                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+        EXPECT_EQ(Fields(CDateTime::FromGeneralizedTime(text)), c.local) << c.zone << " " << text;
+        EXPECT_EQ(Fields(CDateTime::FromUtcFields(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+                                                  utc.tm_min, utc.tm_sec)),
+                  c.local)
+            << c.zone << " " << text;
+    }
+}
+
+TEST(DateTime, ASummerLogonJustAfterMidnightCountsItsOwnDayInWinter)
 {
     ScopedTimeZone zone("Europe/Berlin");
-    // A July time read in winter is shifted by the winter bias (+1 h), a January time read in summer
-    // by the summer bias (+2 h).
-    EXPECT_EQ(Fields(CDateTime::FromDirectoryTicks(kJul15_2024_1000Utc, kWinterNow)), "2024-07-15 11:00:00");
-    EXPECT_EQ(Fields(CDateTime::FromDirectoryTicks(kJan15_2024_1000Utc, kSummerNow)), "2024-01-15 12:00:00");
-    EXPECT_EQ(Fields(CDateTime::FromGeneralizedTime("20240715100000.0Z", kWinterNow)), "2024-07-15 11:00:00");
-    EXPECT_EQ(Fields(CDateTime::FromGeneralizedTime("20240115100000.0Z", kSummerNow)), "2024-01-15 12:00:00");
-
-    // Without a given "now" it is the present's bias, whichever season that is: the same for both.
-    const CDateTime winter = CDateTime::FromDirectoryTicks(kJan15_2024_1000Utc);
-    const CDateTime summer = CDateTime::FromDirectoryTicks(kJul15_2024_1000Utc);
-    EXPECT_EQ(winter.GetHour(), summer.GetHour());
-    EXPECT_TRUE(winter.GetHour() == 11 || winter.GetHour() == 12) << winter.GetHour();
+    // 00:30 summer time on 16 October is 29 days before 14 November, not 30.
+    const int64_t ticks = (static_cast<int64_t>(UtcInstant(2024, 10, 15, 22, 30)) + 11644473600LL) * 10000000LL;
+    EXPECT_EQ(DaysBeforeToday(CDateTime::FromDirectoryTicks(ticks), CDateTime(2024, 11, 14, 12, 0, 0)), 29);
 }
 
 TEST(DateTime, GeneralizedTimeIsUtcAndShiftedLikeTicks)
@@ -206,7 +235,7 @@ TEST(DateTime, GeneralizedTimeIsUtcAndShiftedLikeTicks)
     for (const auto& c : cases)
     {
         ScopedTimeZone zone(c.zone);
-        const CDateTime d = CDateTime::FromGeneralizedTime(c.text, kWinterNow);
+        const CDateTime d = CDateTime::FromGeneralizedTime(c.text);
         EXPECT_EQ(Fields(d), c.local) << c.zone << " " << c.text;
     }
 }

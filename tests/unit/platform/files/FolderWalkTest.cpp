@@ -59,6 +59,8 @@ TEST_F(FolderWalkTest, PlantedLinksFifosAndFoldersAreRefusedByNameAndNothingOuts
     fs::create_symlink(Outside("made-by-link"), Program("info/DOM/dangling.txt"));
     ASSERT_EQ(::mkfifo(Program("info/DOM/fifo.txt").c_str(), 0660), 0);
     fs::create_directories(Program("info/DOM/folder.txt"));
+    // A second name of a file kept elsewhere, as a member makes one where the kernel allows it.
+    fs::create_hard_link(Outside("secret"), Program("info/DOM/hardlink.txt"));
 
     using Operation = std::function<FileResult(const std::string&)>;
     const struct
@@ -84,6 +86,7 @@ TEST_F(FolderWalkTest, PlantedLinksFifosAndFoldersAreRefusedByNameAndNothingOuts
         {"info/DOM/dangling.txt", "dangling.txt\" is refused: it is a symbolic link."},
         {"info/DOM/fifo.txt", "fifo.txt\" is"},
         {"info/DOM/folder.txt", "folder.txt\" is"},
+        {"info/DOM/hardlink.txt", "hardlink.txt\" is refused: it has another name."},
         {"info/DOM/../LINKED/secret", "\".\" and \"..\" are not followed in a data path."},
     };
     for (const auto& operation : operations)
@@ -120,6 +123,13 @@ TEST_F(FolderWalkTest, PlantedLinksFifosAndFoldersAreRefusedByNameAndNothingOuts
     EXPECT_FALSE(fs::is_symlink(Program("info/DOM/error.txt")));
     EXPECT_EQ(ReadAllBytes(Program("info/DOM/error.txt")), "replaced");
     EXPECT_EQ(ReadAllBytes(Outside("secret")), "root only");
+    // So does a replace over a second name: the file kept elsewhere keeps its bytes and its mode.
+    ASSERT_EQ(::chmod(Outside("secret").c_str(), 0600), 0);
+    ASSERT_TRUE(ReplaceFileBytes(Program("info/DOM/hardlink.txt"), "replaced"));
+    EXPECT_EQ(ReadAllBytes(Program("info/DOM/hardlink.txt")), "replaced");
+    EXPECT_EQ(ReadAllBytes(Outside("secret")), "root only");
+    EXPECT_EQ(ModeOf(Outside("secret")), "600");
+    EXPECT_EQ(fs::hard_link_count(Outside("secret")), 1u);
     // Removing a link removes the link.
     fs::create_symlink(Outside("secret"), Program("info/DOM/remove-me"));
     ASSERT_TRUE(RemoveFile(Program("info/DOM/remove-me")));

@@ -16,6 +16,7 @@
 #include "support/LeBytes.h"
 #include "support/LoopbackListener.h"
 #include "support/MimeParts.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -172,6 +173,43 @@ TEST(SmtpMailTest, MessageIdNamesTheSendersDomain)
         const std::string id = ParseWithEmailPackage(message.m_strBytes).messageId;
         EXPECT_TRUE(std::regex_match(id, std::regex(c.pattern))) << id;
     }
+}
+
+TEST(SmtpMailTest, DateHeaderCarriesTheOffsetInForceWhenSent)
+{
+    const struct
+    {
+        const char* zone;
+        time_t instant;
+        const char* date;
+    } cases[] = {
+        {"Europe/Berlin", UtcInstant(2026, 3, 29, 0, 59) + 59, "Sun, 29 Mar 2026 01:59:59 +0100"},
+        {"Europe/Berlin", UtcInstant(2026, 3, 29, 1, 0) + 11, "Sun, 29 Mar 2026 03:00:11 +0200"},
+        {"Europe/Berlin", UtcInstant(2026, 10, 25, 0, 30), "Sun, 25 Oct 2026 02:30:00 +0200"},
+        {"Europe/Berlin", UtcInstant(2026, 10, 25, 1, 30), "Sun, 25 Oct 2026 02:30:00 +0100"},
+        {"America/New_York", UtcInstant(2026, 11, 1, 6, 5), "Sun, 1 Nov 2026 01:05:00 -0500"},
+        {"Asia/Kathmandu", UtcInstant(2026, 12, 17, 18, 20), "Fri, 18 Dec 2026 00:05:00 +0545"},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(MailDateText(c.instant), c.date) << c.zone;
+    }
+
+    // A mail built now carries that header for the time it was built.
+    ScopedTimeZone zone("Asia/Kathmandu");
+    const time_t before = std::time(nullptr);
+    MailMessage message;
+    wxString error;
+    ASSERT_TRUE(BuildMailMessage(Mail(), message, error)) << error;
+    const time_t after = std::time(nullptr);
+    std::smatch date;
+    ASSERT_TRUE(std::regex_search(message.m_strBytes, date, std::regex("\r\nDate: ([^\r]*)\r\n")));
+    bool bOneOfThem = false;
+    for (time_t t = before; t <= after; ++t)
+        bOneOfThem = bOneOfThem || date[1].str() == MailDateText(t).ToStdString();
+    EXPECT_TRUE(bOneOfThem) << date[1].str();
+    EXPECT_NE(date[1].str().find("+0545"), std::string::npos) << date[1].str();
 }
 
 TEST(SmtpMailTest, MessageHoldingALineEndOtherThanCrlfIsNotSent)

@@ -130,7 +130,7 @@ TEST(InstanceLock, WhatIsNotARegularFileOfThisAccountsAloneIsRefusedByNameAndLef
         {"a link to a file of this account's", [&] { ASSERT_EQ(0, ::symlink(kept.c_str(), lockFile.c_str())); },
          "\"" + lockFile + "\" is refused: it is a symbolic link.", false},
         {"a hard link to a file of this account's", [&] { ASSERT_EQ(0, ::link(kept.c_str(), lockFile.c_str())); },
-         notOwn, false},
+         "\"" + lockFile + "\" is refused: it has another name.", false},
         {"a FIFO", [&] { ASSERT_EQ(0, ::mkfifo(lockFile.c_str(), 0600)); }, notOwn, false},
         {"a folder", [&] { ASSERT_EQ(0, ::mkdir(lockFile.c_str(), 0700)); },
          "\"" + lockFile + "\" is refused: it is not a regular file.", false},

@@ -431,15 +431,36 @@ TEST_F(SchedulerServiceTest, ErrorLogIsWrittenOnTheFirstStartBeforeTempDataIsThe
     EXPECT_EQ(02770u, st.st_mode & 07777);
 }
 
-TEST_F(SchedulerServiceTest, ErrorLogIsNotWrittenThroughALink)
+TEST_F(SchedulerServiceTest, ErrorLogIsNotWrittenThroughALinkOrASecondName)
 {
     const std::string target = m_temp.Path("elsewhere.txt");
-    WriteAllBytes(target, "kept\n");
-    ASSERT_EQ(0, ::symlink(target.c_str(), (m_strProgramFolder + "TempData/serviceErrorLog.txt").c_str()));
+    const std::string log = m_strProgramFolder + "TempData/serviceErrorLog.txt";
+    for (const bool bHardLink : {false, true})
+    {
+        SCOPED_TRACE(bHardLink ? "a second name" : "a symbolic link");
+        ::unlink(log.c_str());
+        WriteAllBytes(target, "kept\n");
+        ASSERT_EQ(0, bHardLink ? ::link(target.c_str(), log.c_str()) : ::symlink(target.c_str(), log.c_str()));
 
-    LogServiceError("Batch file not created.", ProgramFolder());
+        LogServiceError("Batch file not created.", ProgramFolder());
+        EXPECT_FALSE(LogServiceErrorOnce("Service not installed or started.", ProgramFolder()));
 
-    EXPECT_EQ("kept\n", ReadAllBytes(target));
+        EXPECT_EQ("kept\n", ReadAllBytes(target));
+    }
+}
+
+TEST_F(SchedulerServiceTest, EachLineOfTheErrorLogIsShownAndBoundedWhateverItHolds)
+{
+    const std::string reply = "systemctl: \x1b[2J\xe2\x80\xae" + std::string(300000, 'x');
+    LogServiceError(wxString::FromUTF8(reply + "\nsecond \x1b]0;t\x07 line"), ProgramFolder());
+    const std::string first = "systemctl: \\x1b[2J<U+202E>" + std::string(1946, 'x') + " ... (298054 characters cut)\n";
+    EXPECT_EQ(Log(), first + "second \\x1b]0;t\\x07 line\n");
+
+    // A line logged once is compared as it was written: the same message is not added again.
+    ::unlink((m_strProgramFolder + "TempData/serviceErrorLog.txt").c_str());
+    ASSERT_TRUE(LogServiceErrorOnce(wxString::FromUTF8(reply), ProgramFolder()));
+    ASSERT_TRUE(LogServiceErrorOnce(wxString::FromUTF8(reply), ProgramFolder()));
+    EXPECT_EQ(Log(), first);
 }
 
 TEST_F(SchedulerServiceTest, UnitExistsOnlyWhenItsUnitSectionNamesIt)

@@ -38,3 +38,53 @@ TEST(ShownText, EveryControlCharacterIsWrittenOutAndEverythingElseKept)
         EXPECT_EQ(ShownText(FromUtf8(c.text)).utf8_string(), c.shown);
     }
 }
+
+TEST(ShownText, WhatIsShownAlreadyIsShownTheSame)
+{
+    const wxString strShown = ShownText(FromUtf8("\x1b[2J\xe2\x80\xae \\x1b <U+202E>\r\n"));
+    EXPECT_EQ(ShownText(strShown), strShown);
+}
+
+TEST(ShownLine, ALongTextIsCutToTwoThousandCharactersWithHowManyWereLeftOut)
+{
+    const std::string a(100, 'a');
+    struct Case
+    {
+        const char* name;
+        std::string text; ///< UTF-8
+        std::string shown;
+    };
+    // Past the bound, 26 characters are kept for the note of a text of four-digit length.
+    const std::vector<Case> cases = {
+        {"at the bound", std::string(2000, 'a'), std::string(2000, 'a')},
+        {"one past it", std::string(2001, 'a'), std::string(1974, 'a') + " ... (27 characters cut)"},
+        {"many past it", std::string(2500, 'a'), std::string(1974, 'a') + " ... (526 characters cut)"},
+        // A control written out as four characters is shown whole or not at all.
+        {"a control that fits", std::string(1970, 'a') + "\x1b" + a,
+         std::string(1970, 'a') + "\\x1b ... (100 characters cut)"},
+        {"a control that does not fit", std::string(1972, 'a') + "\x1b" + a,
+         std::string(1972, 'a') + " ... (101 characters cut)"},
+        {"a wide control that does not fit", std::string(1968, 'a') + "\xe2\x80\xae" + a,
+         std::string(1968, 'a') + " ... (101 characters cut)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString strShown = ShownLine(FromUtf8(c.text));
+        EXPECT_EQ(strShown.utf8_string(), c.shown);
+        // Passed on by another program, it is not cut again.
+        EXPECT_EQ(ShownLine(strShown), strShown);
+    }
+}
+
+TEST(ShownLine, AServersReplyOfThreeHundredThousandCharactersBecomesOneBoundedLine)
+{
+    std::string reply = "550 \x1b[31m\xe2\x80\xae" "evil\r\n";
+    reply += std::string(300000, 'x');
+    const wxString strShown = ShownLine(FromUtf8(reply));
+    // "550 " "\x1b" "[31m" "<U+202E>" "evil" "\x0d" "\x0a": 32 characters for 16 of the reply's,
+    // and 28 kept for the note of a text of six-digit length.
+    EXPECT_EQ(strShown.utf8_string(), "550 \\x1b[31m<U+202E>evil\\x0d\\x0a" + std::string(1940, 'x') +
+                                          " ... (298060 characters cut)");
+    EXPECT_EQ(strShown.length(), 2000u);
+}

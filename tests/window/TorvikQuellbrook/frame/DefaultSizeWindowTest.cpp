@@ -23,6 +23,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "TorvikQuellbrook/pickers/CSelOUs.h"
 #include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
@@ -50,6 +51,7 @@
 #include "window/CutControls.h"
 #include "window/DrawnWindow.h"
 #include "window/GtkLog.h"
+#include "window/KeysAndWheel.h"
 #include "window/ModalDriver.h"
 #include "window/XFrame.h"
 #include "window/TorvikQuellbrook/settingspages/SettingsDialogScript.h"
@@ -857,5 +859,109 @@ TEST_F(DefaultSizeWindowTest, TheSaveChooserOpensInsideTheScreenCentredOnTheWind
         EXPECT_LE(std::abs(framed.x + framed.width / 2 - (frame.x + frame.width / 2)), 3) << shown.Describe();
         EXPECT_LE(std::abs(framed.y + framed.height / 2 - (frame.y + frame.height / 2)), 3) << shown.Describe();
         EXPECT_TRUE(PumpUntil([] { return !FindXWindow("Select a file").m_bFound; }));
+    }
+}
+
+// A page lower than its content, as the window makes it on an 800 x 600 screen: its bar takes its
+// room beside the content, Tab comes to its last control and scrolls it into view, and the wheel
+// scrolls the page whatever passes under the pointer, lists and boxes included, until its last rows
+// show.
+TEST_F(DefaultSizeWindowTest, WhereAPageIsLowerThanItsContentTabAndTheWheelReachItsLastRows)
+{
+    const struct
+    {
+        int m_nPage;
+        int m_nFirst;               ///< where Tab starts
+        int m_nTabbedTo;            ///< the last control Tab comes to
+        int m_nPointer;             ///< what the wheel's pointer is over as the page starts
+        std::vector<int> m_reached; ///< the last rows the wheel brings into view
+    } cases[] = {
+        {PAGE_ALERT_CONFIGURATION, IDC_ALERT_UNITS, IDC_ALERT_APPLY, IDC_ALERT_HOUR, {IDC_ALERT_APPLY}},
+        {PAGE_SCHEDULE_REPORTS, IDC_SCHEDULE_ADD, IDC_SCHEDULE_RECIPIENTS, IDC_SCHEDULE_LIST,
+         {1429, IDC_SCHEDULE_FORMATS, 1430, IDC_SCHEDULE_DONT_SEND_BLANK}},
+    };
+    wxUIActionSimulator keys;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_nPage);
+        wxScrolledWindow* pPage = Show(c.m_nPage);
+        ASSERT_NE(nullptr, pPage);
+        wxWindow* pFirst = pPage->FindWindow(c.m_nFirst);
+        wxWindow* pTabbedTo = pPage->FindWindow(c.m_nTabbedTo);
+        wxWindow* pUnderPointer = pPage->FindWindow(c.m_nPointer);
+        ASSERT_TRUE(pFirst && pTabbedTo && pUnderPointer);
+        // Up and down in view: a page narrower than its content scrolls sideways as well.
+        const auto allInView = [&] {
+            const wxRect client(pPage->ClientToScreen(wxPoint(0, 0)), pPage->GetClientSize());
+            return std::all_of(c.m_reached.begin(), c.m_reached.end(), [&](int nId) {
+                const wxRect shown = ShownRect(pPage->FindWindow(nId));
+                return shown.GetTop() >= client.GetTop() && shown.GetBottom() <= client.GetBottom();
+            });
+        };
+        // A screen tall enough for the whole page: the page made as low as a small screen makes it
+        // (the host may lay it out once more: the lowering is kept up).
+        const wxSize made = pPage->GetSize();
+        if (allInView())
+        {
+            const wxSize lowered(made.x, 250);
+            for (int nRound = 0; nRound < 5 && !(PumpUntilSettled() && pPage->GetSize() == lowered); ++nRound)
+                PumpUntil([&] {
+                    if (pPage->GetSize() != lowered)
+                        pPage->SetSize(lowered);
+                    return pPage->GetSize() == lowered;
+                });
+        }
+        ASSERT_TRUE(PumpUntilSettled());
+        ASSERT_FALSE(allInView());
+        // The bar is there to be seen: it takes its room beside the content.
+        EXPECT_TRUE(PumpUntil([&] { return pPage->GetSize().x - pPage->GetClientSize().x >= 6; }))
+            << pPage->GetSize().x << " wide showing " << pPage->GetClientSize().x;
+        EXPECT_GT(pPage->GetScrollRange(wxVERTICAL), pPage->GetScrollThumb(wxVERTICAL));
+
+        // Tab from the first field to the last control, which is scrolled into view.
+        pFirst->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pFirst); }));
+        bool bReached = false;
+        int nTabs = 0;
+        while (nTabs < 30 && !bReached)
+        {
+            keys.Char(WXK_TAB);
+            ++nTabs;
+            ASSERT_TRUE(PumpUntilSettled());
+            bReached = FocusIsOn(*m_pFrame, *pTabbedTo);
+        }
+        ASSERT_TRUE(bReached);
+        EXPECT_TRUE(PumpUntil([&] { return WhollyInView(pPage, pTabbedTo); })) << Describe(pTabbedTo);
+
+        // Back at the start, the wheel with the pointer kept where a list shows: each notch
+        // scrolls the page, whichever control is under the pointer, and no list's choice changes.
+        pPage->Scroll(0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return pPage->GetViewStart() == wxPoint(0, 0); }));
+        ASSERT_TRUE(PumpUntilSettled());
+        const wxRect under = ShownRect(pUnderPointer);
+        const wxPoint pointer(under.x + under.width / 2, under.y + under.height / 2);
+        std::vector<std::pair<wxChoice*, int>> chosen;
+        for (wxWindow* pChild : pPage->GetChildren())
+            if (auto* pChoice = dynamic_cast<wxChoice*>(pChild))
+                chosen.emplace_back(pChoice, pChoice->GetSelection());
+        int nNotches = 0;
+        for (int n = 0; n < 60 && !allInView(); ++n, ++nNotches)
+        {
+            const int nBefore = pPage->GetViewStart().y;
+            ASSERT_TRUE(TurnWheelAt(pointer, true));
+            EXPECT_TRUE(PumpUntil([&] { return pPage->GetViewStart().y > nBefore; }, 3000)) << "notch " << n;
+            ASSERT_TRUE(PumpUntilSettled());
+        }
+        EXPECT_TRUE(PumpUntil(allInView));
+        std::printf("page %d, %dx%d showing %dx%d of %dx%d: last control after %d Tab presses, last rows after %d "
+                    "notches of the wheel\n",
+                    c.m_nPage, pPage->GetSize().x, pPage->GetSize().y, pPage->GetClientSize().x,
+                    pPage->GetClientSize().y, pPage->GetVirtualSize().x, pPage->GetVirtualSize().y, nTabs, nNotches);
+        for (const auto& [pChoice, nSelection] : chosen)
+            EXPECT_EQ(nSelection, pChoice->GetSelection()) << pChoice->GetId();
+        Shoot("page-lower-than-its-content-" + std::to_string(c.m_nPage) + ".png");
+        pPage->Scroll(0, 0);
+        pPage->SetSize(made);
+        EXPECT_TRUE(PumpUntilSettled());
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/files/FileWrite.h"
 #include "unit/core/reports/PdfTestTools.h"
 #include "window/ModalDriver.h"
+#include "platform/files/ProgramFolder.h"
 
 namespace
 {
@@ -305,6 +306,26 @@ TEST_F(CInactiveUserReportTest, EmailSendsTheChosenFormatAsAttachmentAndRemovesI
     EXPECT_NE(messages[0].raw.find("Inactive Accounts Report.pdf"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(m_temp.Path("run/TorvikQuellbrookReports")));
     EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("run/TorvikQuellbrookReports")));
+
+    // A server whose refusal holds escape sequences, U+202E and 300 000 characters: the box shows
+    // them written out, in one bounded line, and the report's file is gone all the same.
+    // No external sender is at hand, so the reason is the kit's own, holding the reply as it came.
+    TQB_REQUIRE_PEER("TQB_SMTP_PORT_HOSTILE");
+    WriteMailSettings("TQB_SMTP_PORT_HOSTILE");
+    m_boxes.clear();
+    SetProgramFolder(wxString::FromUTF8(m_temp.Path("")));
+    Click(IDC_INACTIVE_EMAIL);
+    SetProgramFolder(wxString());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    const wxString& strText = m_boxes[0].m_strText;
+    EXPECT_NE(strText.Find(": 5.7.1 \\x1b[2J\\x1b]0;owned\\x07\\x1b[31m<U+202E>sent successfullyxxx"), wxNOT_FOUND)
+        << strText.Left(300);
+    EXPECT_EQ(strText.Find(wxUniChar(0x1b)), wxNOT_FOUND);
+    EXPECT_EQ(strText.Find(wxUniChar(0x202e)), wxNOT_FOUND);
+    EXPECT_LE(strText.length(), 2000u);
+    EXPECT_TRUE(strText.EndsWith(" characters cut)")) << strText.Right(100);
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path("run/TorvikQuellbrookReports")));
+    EXPECT_EQ(store.Messages().size(), 1u);
 }
 
 TEST_F(CInactiveUserReportTest, PickedUnitsNarrowTheSearchAndSeedThePickerNextTime)

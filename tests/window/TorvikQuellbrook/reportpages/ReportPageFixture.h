@@ -189,13 +189,14 @@ protected:
         return cells;
     }
 
-    /// The domain's mail settings: the test mail server without authentication.
-    void WriteMailSettings()
+    /// The domain's mail settings: the test mail server without authentication, on the port the
+    /// peer variable names.
+    void WriteMailSettings(const char* portVariable = "TQB_SMTP_PORT_PLAIN")
     {
         std::filesystem::create_directories(m_temp.Path("QUELLBROOK/EmailSetting"));
         ASSERT_TRUE(
             WriteSettingsFile(wxString::FromUTF8(m_temp.Path("QUELLBROOK/EmailSetting/selectEmailsettingfile")),
-                              {PeerText("TQB_SMTP_HOST"), PeerText("TQB_SMTP_PORT_PLAIN"), "No", "", "", "No",
+                              {PeerText("TQB_SMTP_HOST"), PeerText(portVariable), "No", "", "", "No",
                                "reports@quellbrook.test"},
                               false));
     }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "core/reports/MailDataFile.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/process/NetworkWaits.h"
 #include "TorvikQuellbrook/settingspages/CProcess.h"
 #include "integration/core/reports/ReceivedMail.h"
 #include "support/SmtpStore.h"
+#include "support/TempFolder.h"
 #include "SettingsDialogScript.h"
 #include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
@@ -271,4 +273,43 @@ TEST_F(CProcessTest, EscapeDoesNotCloseTheDialog)
     EXPECT_TRUE(bOpenAfterEscape);
     EXPECT_EQ(nResult, wxID_CANCEL);
     EXPECT_EQ(dialog.GetTitle(), "Send test mail");
+}
+
+TEST_F(CProcessTest, AServersReplyIsShownWithItsControlsWrittenOutAndCutToOneBoundedLine)
+{
+    TQB_REQUIRE_PEER("TQB_SMTP_PORT_HOSTILE");
+    m_env.Set(MAIL_SENDER_EXTRA_CA_VARIABLE, PeerValue("TQB_CA_CERT"));
+    // The reason shown is the external sender's, tried last, or with no sender at hand the kit's own.
+    TempFolder withoutSender;
+    ASSERT_TRUE(withoutSender.IsMade());
+    for (const bool bSender : {true, false})
+    {
+        SCOPED_TRACE(bSender ? "the external sender's reason" : "the kit's reason");
+        SetProgramFolder(bSender ? wxString() : wxString::FromUTF8(withoutSender.Path("")));
+        m_boxes.clear();
+        CProcess dialog;
+        Configure(dialog, "TQB_SMTP_PORT_HOSTILE", false, false);
+        EXPECT_EQ(Send(dialog, "admin@quellbrook.test", "Check"), wxID_CANCEL);
+        SetProgramFolder(wxString());
+        EXPECT_TRUE(m_bOpenAfterSend);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        const wxString& strText = m_boxes[0].m_strText;
+        // The escape sequences and the override are written out, not obeyed; nothing reverses the box.
+        for (const wxUniChar ch : strText)
+        {
+            const unsigned long c = ch.GetValue();
+            ASSERT_FALSE(c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E))
+                << "U+" << std::hex << c;
+        }
+        EXPECT_TRUE(strText.StartsWith("The SMTP server " + PeerValue("TQB_SMTP_HOST") + ":" +
+                                       PeerValue("TQB_SMTP_PORT_HOSTILE") +
+                                       " refused RCPT TO:<admin@quellbrook.test>: 5.7.1 "
+                                       "\\x1b[2J\\x1b]0;owned\\x07\\x1b[31m<U+202E>sent successfullyxxx"))
+            << strText.Left(400);
+        EXPECT_EQ(strText.length(), 2000u);
+        // Of the reply's 300 000 "x", 1 838 are shown; without the sender its words are cut too.
+        EXPECT_TRUE(strText.EndsWith(bSender ? "xxx ... (298162 characters cut)" : " characters cut)"))
+            << strText.Right(100);
+    }
+    EXPECT_TRUE(m_store.Messages().empty());
 }

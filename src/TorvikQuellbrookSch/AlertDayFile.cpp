@@ -1,0 +1,234 @@
+#include "TorvikQuellbrookSch/AlertDayFile.h"
+
+#include "core/reports/ActionLogReader.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/JournalStream.h"
+#include "platform/files/FileRead.h"
+#include "platform/files/FileWrite.h"
+
+namespace
+{
+const char kDayFolder[] = "TempData/TQBKday";
+/// Far above what four actions' day files of a few days need.
+constexpr size_t kDayFileLimit = 64 * 1024;
+
+std::vector<wxString> Fields(const wxString& strLine)
+{
+    std::vector<wxString> fields;
+    wxString strRest = strLine;
+    for (;;)
+    {
+        const int nTab = strRest.Find('\t');
+        if (nTab == wxNOT_FOUND)
+            break;
+        fields.push_back(strRest.Left(static_cast<size_t>(nTab)));
+        strRest = strRest.Mid(static_cast<size_t>(nTab) + 1);
+    }
+    fields.push_back(strRest);
+    return fields;
+}
+
+bool KindOfKey(const wxString& strKey, ActionLogKind& kind)
+{
+    for (ActionLogKind each : {ActionLogKind::SetRandomPassword, ActionLogKind::Disable, ActionLogKind::Move,
+                               ActionLogKind::Delete})
+        if (strKey == JournalActionKey(each))
+        {
+            kind = each;
+            return true;
+        }
+    return false;
+}
+
+bool ReadDay(const wxString& strText, CDateTime& day)
+{
+    long nYear = 0, nMonth = 0, nDay = 0;
+    if (strText.length() != 10 || strText[4] != '-' || strText[7] != '-' || !strText.Left(4).ToLong(&nYear) ||
+        !strText.Mid(5, 2).ToLong(&nMonth) || !strText.Mid(8, 2).ToLong(&nDay))
+        return false;
+    day = CDateTime(static_cast<int>(nYear), static_cast<int>(nMonth), static_cast<int>(nDay), 0, 0, 0);
+    return day.IsValid() && day.Format("%Y-%m-%d") == strText;
+}
+
+// Decimal digits only, at most nine of them.
+bool IsCount(const wxString& strText)
+{
+    if (strText.empty() || strText.length() > 9)
+        return false;
+    for (const wxUniChar c : strText)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// A day file's own name, as the writer makes it: nothing that could lead a reading elsewhere.
+bool IsDayFileName(const wxString& strName)
+{
+    const CDateTime date = ActionLogDayFileDate(strName);
+    return date.IsValid() && ActionLogDayFileName(date) == strName;
+}
+
+bool ReadLine(const wxString& strLine, AlertDayState& state, wxString& strWhy)
+{
+    const std::vector<wxString> f = Fields(strLine);
+    if (f.size() == 1 && f[0] == "alert" && !state.m_bAlertSent)
+        state.m_bAlertSent = true;
+    else if (f.size() == 1 && f[0] == "done" && !state.m_bDone)
+        state.m_bDone = true;
+    else if (f.size() == 4 && f[0] == "unmailed")
+    {
+        UnmailedLines lines;
+        unsigned long nFirst = 0;
+        if (!KindOfKey(f[1], lines.m_kind) || !IsDayFileName(f[2]) || !IsCount(f[3]) || !f[3].ToULong(&nFirst))
+        {
+            strWhy = "the line \"" + strLine + "\" names no day file's lines";
+            return false;
+        }
+        lines.m_strDayFile = f[2];
+        lines.m_nFirst = static_cast<long>(nFirst);
+        state.m_unmailed.push_back(lines);
+    }
+    else
+    {
+        strWhy = "the line \"" + strLine + "\" is not one the file holds";
+        return false;
+    }
+    return true;
+}
+}
+
+wxString AlertDayFilePath(const wxString& strProgramFolder, const wxString& strFolderName)
+{
+    if (!IsSafeDomainFolderName(strFolderName))
+        return wxString();
+    return strProgramFolder + kDayFolder + "/" + strFolderName;
+}
+
+std::string ComposeAlertDay(const AlertDayState& state)
+{
+    std::string bytes = "day\t" + state.m_day.Format("%Y-%m-%d").utf8_string() + "\n";
+    if (state.m_bAlertSent)
+        bytes += "alert\n";
+    if (state.m_bDone)
+        bytes += "done\n";
+    for (const UnmailedLines& lines : state.m_unmailed)
+        bytes += std::string("unmailed\t") + JournalActionKey(lines.m_kind) + "\t" + lines.m_strDayFile.utf8_string() +
+                 "\t" + std::to_string(lines.m_nFirst) + "\n";
+    return bytes;
+}
+
+bool ParseAlertDay(const std::string& bytes, AlertDayState& state, wxString& strWhy)
+{
+    state = AlertDayState();
+    if (bytes.empty() || bytes.back() != '\n')
+    {
+        strWhy = "it is cut short";
+        return false;
+    }
+    const wxString strText = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (strText.empty())
+    {
+        strWhy = "it is not UTF-8";
+        return false;
+    }
+    bool bFirst = true;
+    size_t nStart = 0;
+    while (nStart < strText.length())
+    {
+        const size_t nEnd = strText.find('\n', nStart);
+        const wxString strLine = strText.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (bFirst)
+        {
+            bFirst = false;
+            const std::vector<wxString> f = Fields(strLine);
+            if (f.size() != 2 || f[0] != "day" || !ReadDay(f[1], state.m_day))
+            {
+                strWhy = "its first line is no day";
+                state = AlertDayState();
+                return false;
+            }
+            continue;
+        }
+        if (!ReadLine(strLine, state, strWhy))
+        {
+            state = AlertDayState();
+            return false;
+        }
+    }
+    return true;
+}
+
+FileResult ReadAlertDayFile(const wxString& strPath, AlertDayState& state)
+{
+    state = AlertDayState();
+    PathInfo info;
+    if (StatPath(strPath, info) && info.m_kind == PathKind::Missing)
+        return FileResult::Success();
+    std::string bytes;
+    if (FileResult read = ReadFileBytes(strPath, bytes, kDayFileLimit); !read)
+        return read;
+    wxString strWhy;
+    if (!ParseAlertDay(bytes, state, strWhy))
+        return FileResult::Failure("The file \"" + strPath + "\" is damaged: " + strWhy + ".");
+    return FileResult::Success();
+}
+
+FileResult WriteAlertDayFile(const wxString& strPath, const AlertDayState& state)
+{
+    if (strPath.empty())
+        return FileResult::Failure("the domain folder's name cannot name a file");
+    const wxString strFolder = strPath.BeforeLast('/');
+    if (FileResult made = MakeDataFolder(strFolder.BeforeLast('/')); !made)
+        return made;
+    if (FileResult made = MakeDataFolder(strFolder); !made)
+        return made;
+    return ReplaceFileBytes(strPath, ComposeAlertDay(state));
+}
+
+long DayFileRecordCount(const wxString& strDayFilePath)
+{
+    std::string bytes;
+    if (!ReadFileBytes(strDayFilePath, bytes, kJournalLimit))
+        return 0;
+    return static_cast<long>(ParseActionLogDay(bytes).size());
+}
+
+std::vector<ActionLogRecord> DayFileRecords(const wxString& strDayFilePath, long nFirst, long nEnd)
+{
+    std::string bytes;
+    if (!ReadFileBytes(strDayFilePath, bytes, kJournalLimit))
+        return {};
+    std::vector<ActionLogRecord> records = ParseActionLogDay(bytes);
+    const long nCount = static_cast<long>(records.size());
+    const long nTo = nEnd < 0 || nEnd > nCount ? nCount : nEnd;
+    if (nFirst >= nTo)
+        return {};
+    return std::vector<ActionLogRecord>(records.begin() + nFirst, records.begin() + nTo);
+}
+
+AlertDayState CAlertDays::Load(const wxString& strPath, wxString* pDamage)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_unwritten.find(strPath);
+        if (found != m_unwritten.end())
+            return found->second;
+    }
+    AlertDayState state;
+    if (FileResult read = ReadAlertDayFile(strPath, state); !read && pDamage)
+        *pDamage = read.m_strError;
+    return state;
+}
+
+FileResult CAlertDays::Store(const wxString& strPath, const AlertDayState& state)
+{
+    FileResult written = WriteAlertDayFile(strPath, state);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (written)
+        m_unwritten.erase(strPath);
+    else
+        m_unwritten[strPath] = state;
+    return written;
+}

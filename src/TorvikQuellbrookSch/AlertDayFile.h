@@ -1,0 +1,79 @@
+#pragma once
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "core/reports/ActionLog.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/files/FileResult.h"
+
+// What a domain's alert pass has done of its day, so that a pass cut short (a stop, a kill, a full
+// disk) leaves the day open and the pass that finishes it knows what went out already. One file per
+// domain folder, "TempData/TQBKday/<domain folder name>", UTF-8, one line per item, fields joined by
+// a tab:
+//   "day" YYYY-MM-DD                   the day whose alert it is about; always the first line
+//   "alert"                            that day's alert mail went, or none was due
+//   "done"                             that day's work is done
+//   "unmailed" action day-file first   the lines of the action's day file (by its name) from line
+//                                      first on (counted from 0, as the day file's records) that no
+//                                      notification mail listed yet
+// action is the journal's key ("reset", "disable", "move", "delete"). The file is replaced whole at
+// each change. Missing, it reads as no day begun (a folder of an earlier build). It is a member's
+// file: one that is not a regular file of at most 64 KiB, or has a line that is none of the above, is
+// damaged; the pass then takes no day as begun and writes the file anew.
+
+/// Lines of one day file that no notification mail listed yet.
+struct UnmailedLines
+{
+    ActionLogKind m_kind = ActionLogKind::Disable;
+    wxString m_strDayFile; ///< the day file's name, "%m_%d_%Y.txt"
+    long m_nFirst = 0;     ///< the first such record of the file, counted from 0
+};
+
+/// One domain's alert day as the file holds it.
+struct AlertDayState
+{
+    CDateTime m_day = CDateTime::Invalid(); ///< the day at 00:00; invalid: no day begun
+    bool m_bAlertSent = false;
+    bool m_bDone = false;
+    std::vector<UnmailedLines> m_unmailed;
+
+    /// A day begun whose work is not done.
+    bool IsOpen() const { return m_day.IsValid() && !m_bDone; }
+};
+
+/// The file's path for a domain folder name; empty for a name that cannot be a folder name.
+wxString AlertDayFilePath(const wxString& strProgramFolder, const wxString& strFolderName);
+
+/// The file's bytes for a state, and the state of a file's bytes (false: damaged, strWhy says why).
+std::string ComposeAlertDay(const AlertDayState& state);
+bool ParseAlertDay(const std::string& bytes, AlertDayState& state, wxString& strWhy);
+
+/// Reads the file there; a missing file gives a state with no day. A failure names the file.
+FileResult ReadAlertDayFile(const wxString& strPath, AlertDayState& state);
+/// Replaces the file there whole, its folder made when missing.
+FileResult WriteAlertDayFile(const wxString& strPath, const AlertDayState& state);
+
+/// How many records an action's day file holds now (0 when it is not there or cannot be read).
+long DayFileRecordCount(const wxString& strDayFilePath);
+/// The records of a day file from nFirst up to nEnd (-1: to its end).
+std::vector<ActionLogRecord> DayFileRecords(const wxString& strDayFilePath, long nFirst, long nEnd = -1);
+
+/// Every domain's day as its file holds it, and in memory while its file cannot be written (a full
+/// disk), so that a running scheduler still knows what went out. Safe for every thread.
+class CAlertDays
+{
+public:
+    /// The domain's day: as last stored by this object when that could not be written, else as its
+    /// file holds it. A damaged file reads as no day begun, with its reason in *pDamage.
+    AlertDayState Load(const wxString& strPath, wxString* pDamage);
+    /// Stores the day; false with the reason when the file could not be written (memory holds it).
+    FileResult Store(const wxString& strPath, const AlertDayState& state);
+
+private:
+    std::mutex m_lock;
+    std::map<wxString, AlertDayState> m_unwritten; ///< by file path
+};
