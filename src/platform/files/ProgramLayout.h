@@ -15,6 +15,7 @@
 //   TempData/                  the locks, and
 //       TQBK Backup/           the scheduler's run logs
 //       TQBKjournal/           its journals
+//       TQBKday/               what each domain's alert pass has done of its day
 //       TQBKmaildata/          the mail data files and the reset lists
 //       serviceErrorLog.txt    why the service could not be installed or started
 //   AlertLogData/  ScheduleLogData/    copies of the mails the scheduler sent
@@ -29,6 +30,7 @@ constexpr char kScheduledReportsFolder[] = "ZMRKReports";
 // In TempData.
 constexpr char kRunLogsFolder[] = "TQBK Backup";
 constexpr char kJournalsFolder[] = "TQBKjournal";
+constexpr char kAlertDaysFolder[] = "TQBKday";
 constexpr char kMailDataFolder[] = "TQBKmaildata";
 constexpr char kServiceErrorLogName[] = "serviceErrorLog.txt";
 // In a domain folder.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/AlertDayFile.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "core/reports/MailDataFile.h"
@@ -37,6 +38,7 @@ TEST(ProgramLayout, EveryPathIsWhereTheStoredProgramFoldersHaveIt)
         {ActionTemplateFolder(strDomain), "/opt/tqb/info/QUELL/ActionSetting"},
         {ActionTemplateFilePath(strDomain, "Disable"), "/opt/tqb/info/QUELL/ActionSetting/Disable"},
         {ActionJournalPath(strProgram, "QUELL"), "/opt/tqb/TempData/TQBKjournal/QUELL"},
+        {AlertDayFilePath(strProgram, "QUELL"), "/opt/tqb/TempData/TQBKday/QUELL"},
         {ScheduledReportPath(strProgram, "Inactive Users", "Weekly", ReportFormat::Csv),
          "/opt/tqb/ZMRKReports/CSV/Weekly/Inactive Users.CSV"},
         {strProgram + kRunLogFolder + kAlertRunLogName, "/opt/tqb/TempData/TQBK Backup/ZMRKAlertlogfile"},
