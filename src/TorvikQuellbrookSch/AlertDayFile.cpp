@@ -6,10 +6,10 @@
 #include "TorvikQuellbrookSch/JournalStream.h"
 #include "platform/files/FileRead.h"
 #include "platform/files/FileWrite.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
-const char kDayFolder[] = "TempData/TQBKday";
 /// Far above what four actions' day files of a few days need.
 constexpr size_t kDayFileLimit = 64 * 1024;
 
@@ -102,7 +102,7 @@ wxString AlertDayFilePath(const wxString& strProgramFolder, const wxString& strF
 {
     if (!IsSafeDomainFolderName(strFolderName))
         return wxString();
-    return strProgramFolder + kDayFolder + "/" + strFolderName;
+    return ProgramFolderPath(strProgramFolder, {kTempDataFolder, kAlertDaysFolder}) + "/" + strFolderName;
 }
 
 std::string ComposeAlertDay(const AlertDayState& state)

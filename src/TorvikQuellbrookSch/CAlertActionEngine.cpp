@@ -18,6 +18,7 @@
 #include "platform/adsi/AdsErrors.h"
 #include "platform/files/FileIo.h"
 #include "platform/process/NetworkWaits.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -179,7 +180,7 @@ void AlertRun::MakeCopyFolder()
 {
     const wxString strCopyName =
         IsSafeDomainFolderName(m_connection.m_strDomain) ? m_connection.m_strDomain : m_folder.m_strName;
-    m_strCopyFolder = m_request.m_strProgramFolder + ALERT_COPY_FOLDER;
+    m_strCopyFolder = ProgramFolderPath(m_request.m_strProgramFolder, {kAlertCopyFolder});
     (void)MakeDataFolder(m_strCopyFolder);
     m_strCopyFolder += "/" + strCopyName;
     (void)MakeDataFolder(m_strCopyFolder);
@@ -305,7 +306,7 @@ void AlertRun::ReadActionSettings()
     m_excluded = CExclusionSet(m_exclusions);
     m_strExcludedShown = JoinTexts(m_exclusions, ", ");
     m_type = ReadAccountTypeChoice(m_request.m_strAccountType);
-    (void)MakeDataFolder(m_folder.m_strPath + "/LogData");
+    (void)MakeDataFolder(DomainFolderPath(m_folder.m_strPath, {kLogDataFolder}));
 }
 
 void AlertRun::RunActions(const std::vector<ActionOrder>& orders)

@@ -25,6 +25,7 @@
 #include "platform/adsi/AdsSession.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/SecretText.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -132,8 +133,8 @@ bool CTorvikQuellbrookSchDlg::WaitUntilDown(const std::atomic<bool>& flag, std::
 void CTorvikQuellbrookSchDlg::OnInitDialog()
 {
     m_strProgramFolder = GetProgramFolder();
-    MakeFolder(m_strProgramFolder + "TempData");
-    MakeFolder(m_strProgramFolder + "TempData/TQBK Backup");
+    MakeFolder(ProgramFolderPath(m_strProgramFolder, {kTempDataFolder}));
+    MakeFolder(ProgramFolderPath(m_strProgramFolder, {kTempDataFolder, kRunLogsFolder}));
     m_strAlertRunLogPath = m_strProgramFolder + kRunLogFolder + kAlertRunLogName;
     m_strScheduleRunLogPath = m_strProgramFolder + kRunLogFolder + kScheduleRunLogName;
 

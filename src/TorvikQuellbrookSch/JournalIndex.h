@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrookSch/ActionJournal.h"
+#include "TorvikQuellbrookSch/JournalLine.h"
 #include "TorvikQuellbrookSch/JournalStream.h"
 #include "platform/files/FileIo.h"
 

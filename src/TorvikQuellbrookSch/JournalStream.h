@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +12,21 @@
 
 #include <wx/string.h>
 
-#include "TorvikQuellbrookSch/ActionJournal.h"
 #include "platform/files/FileIo.h"
 
 // A journal file read as a stream of lines, for the reader of its records and for their index: the
 // file's checks and limits (see ActionJournal.h) are kept here, in one place.
+
+/// Asked between pieces of work on a journal: true ends the work as soon as it can.
+using JournalStopCheck = std::function<bool()>;
+
+/// How reading a journal ended.
+enum class JournalRead
+{
+    Read,    ///< read to its end (a journal that is not there reads as one without records)
+    Damaged, ///< it cannot be read whole; the reason names the file
+    Stopped  ///< the stop check asked to end first
+};
 
 // A pass over a large domain; a journal beyond it is taken as damaged rather than read whole.
 constexpr size_t kJournalLimit = 64 * 1024 * 1024;

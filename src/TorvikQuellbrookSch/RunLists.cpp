@@ -6,6 +6,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/ShownText.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -170,7 +171,7 @@ void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row)
 // name put in the line is shown there, and a line end in it cannot make a line of its own.
 void AppendDomainErrorLine(const wxString& strDomainFolder, const wxString& strError)
 {
-    const wxString strPath = strDomainFolder + "/error.txt";
+    const wxString strPath = DomainFolderPath(strDomainFolder, {kDomainErrorFileName});
     const wxString strShown = ShownLine(strError);
     const wxScopedCharBuffer utf8 = strShown.utf8_str();
     const std::string line(utf8.data(), utf8.length());

@@ -6,12 +6,13 @@
 #include <wx/string.h>
 
 #include "platform/datetime/DateTime.h"
+#include "platform/files/ProgramLayout.h"
 
 // What the scheduler already ran today: the alert and schedule run lists in memory and their run
 // logs, "TempData/TQBK Backup/ZMRKAlertlogfile" and "ZMRKSchlogfile", which let a scheduler
 // restarted the same day skip what ran. A log's first line is the date it belongs to.
 
-constexpr const char* kRunLogFolder = "TempData/TQBK Backup/";
+inline const wxString kRunLogFolder = ProgramFolderPath("", {kTempDataFolder, kRunLogsFolder}) + "/";
 constexpr const char* kAlertRunLogName = "ZMRKAlertlogfile";
 constexpr const char* kScheduleRunLogName = "ZMRKSchlogfile";
 /// Joins the four values of a schedule log line.

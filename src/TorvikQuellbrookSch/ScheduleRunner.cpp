@@ -20,6 +20,7 @@
 #include "platform/adsi/AdsSession.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/ShownText.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -374,7 +375,7 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             // Two entries of one time and type run once.
             if (!bOwed && !context.m_runs.IsScheduleDue(row))
                 continue;
-            const wxString strCopyRoot = context.m_strProgramFolder + SCHEDULE_COPY_FOLDER;
+            const wxString strCopyRoot = ProgramFolderPath(context.m_strProgramFolder, {kScheduleCopyFolder});
             const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
             (void)MakeDataFolder(strCopyRoot);
             (void)MakeDataFolder(strCopyFolder);

@@ -14,6 +14,7 @@
 #include "platform/files/NativePath.h"
 #include "platform/files/WalkedFile.h"
 #include "platform/text/LeadingNumber.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request)
     const CDateTime& now = request.m_now;
     const ScheduledActionPeriod period = ScheduledActionPeriodOf(request.m_strPeriod, now);
     const wxString strDomainFolder = ResolveDomainFolder(request.m_strDomain);
-    const wxString strLogData = strDomainFolder + "/LogData";
+    const wxString strLogData = DomainFolderPath(strDomainFolder, {kLogDataFolder});
 
     const struct
     {

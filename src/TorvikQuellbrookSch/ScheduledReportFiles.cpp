@@ -6,6 +6,7 @@
 #include "platform/files/FileWrite.h"
 #include "platform/files/FolderTree.h"
 #include "platform/files/WalkedFile.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ bool MakeReportFolders(const wxString& strModuleFolder, const wxString& strRepor
     if (!IsSafeDomainFolderName(strReportFolder))
         return false;
     const wxString strFormat = ScheduledFormatWord(format);
-    const wxString strRoot = strModuleFolder + SCHEDULED_REPORTS_FOLDER;
+    const wxString strRoot = ProgramFolderPath(strModuleFolder, {kScheduledReportsFolder});
     return MakeDataFolder(strRoot) && MakeDataFolder(strRoot + "/" + strFormat) &&
            MakeDataFolder(strRoot + "/" + strFormat + "/" + strReportFolder);
 }
@@ -69,8 +70,8 @@ wxString ScheduledReportPath(const wxString& strProgramFolder, const wxString& s
                              const wxString& strReportFolder, ReportFormat format)
 {
     const wxString strFormat = ScheduledFormatWord(format);
-    return strProgramFolder + SCHEDULED_REPORTS_FOLDER + "/" + strFormat + "/" + strReportFolder + "/" +
-           strReportName + "." + strFormat;
+    return ProgramFolderPath(strProgramFolder, {kScheduledReportsFolder}) + "/" + strFormat + "/" + strReportFolder +
+           "/" + strReportName + "." + strFormat;
 }
 
 wxString WriteAccountReportFiles(const wxString& strProgramFolder, const CReportTable& table,
@@ -143,7 +144,7 @@ void DeleteScheduledReports(const wxString& strProgramFolder, const wxString& st
     // no name a member writes can reach another folder's reports or the report folder itself.
     if (!IsSafeDomainFolderName(strReportFolder))
         return;
-    const wxString strRoot = strProgramFolder + SCHEDULED_REPORTS_FOLDER;
+    const wxString strRoot = ProgramFolderPath(strProgramFolder, {kScheduledReportsFolder});
     for (const ReportFormat format : {ReportFormat::Csv, ReportFormat::Html, ReportFormat::Pdf})
     {
         const wxString strFormatFolder = strRoot + "/" + ScheduledFormatWord(format);

@@ -12,7 +12,6 @@ class CReportTable;
 // way): folders that name one domain each have their own, so that no run's files are another's to
 // replace or delete.
 
-inline const wxString SCHEDULED_REPORTS_FOLDER = "ZMRKReports";
 inline const wxString NO_ACCOUNT_FOUND_TEXT = "No Account found in given criteria.";
 
 /// The format's word as the scheduled reports' folders and extensions give it: "CSV", "HTML", "PDF".

@@ -10,8 +10,6 @@
 // mails. Each is sent through the scheduler's mail manager, and a copy of it is kept as a message
 // file under the copy folder's "Success" or "Failed", whatever became of the send.
 
-inline const char* const ALERT_COPY_FOLDER = "AlertLogData";
-inline const char* const SCHEDULE_COPY_FOLDER = "ScheduleLogData";
 inline const char* const MAIL_COPY_SENT_FOLDER = "Success";
 inline const char* const MAIL_COPY_FAILED_FOLDER = "Failed";
 

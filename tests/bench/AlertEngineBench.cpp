@@ -153,10 +153,9 @@ int main()
     const std::string domainFolder = root.Path("prog/info/QUELLBROOK");
     for (const char* sub : {"AdsSetting", "EmailSetting", "TemplateSetting", "AlertSetting"})
         fs::create_directories(domainFolder + "/" + sub);
-    wxString error;
-    if (!WriteConnectionFile(W(domainFolder), "QUELLBROOK", account, error))
+    if (const FileResult written = WriteConnectionFile(W(domainFolder), "QUELLBROOK", account); !written)
     {
-        std::fprintf(stderr, "connection file: %s\n", error.utf8_string().c_str());
+        std::fprintf(stderr, "connection file: %s\n", written.m_strError.utf8_string().c_str());
         return 2;
     }
     if (bMailServer)

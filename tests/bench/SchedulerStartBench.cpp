@@ -82,10 +82,9 @@ bool MakeDomain(const std::string& folder, const std::string& name, const Domain
 {
     for (const char* sub : {"AdsSetting", "EmailSetting", "AlertSetting", "TemplateSetting"})
         fs::create_directories(folder + "/" + sub);
-    wxString error;
-    if (!WriteConnectionFile(folder, W(name), account, error))
+    if (const FileResult written = WriteConnectionFile(folder, W(name), account); !written)
     {
-        std::fprintf(stderr, "connection file: %s\n", error.utf8_string().c_str());
+        std::fprintf(stderr, "connection file: %s\n", written.m_strError.utf8_string().c_str());
         return false;
     }
     EmailSettings mail;
@@ -106,9 +105,9 @@ bool MakeDomain(const std::string& folder, const std::string& name, const Domain
         schedule.m_strSubject = W(name + " report");
         schedule.m_strRecipients = "admin@quellbrook.test";
         schedule.m_arrScheduleEntries = {"Daily;-;00:00;01/01/2024;-"};
-        if (!WriteScheduleFile(folder, schedule, error))
+        if (const FileResult written = WriteScheduleFile(folder, schedule); !written)
         {
-            std::fprintf(stderr, "schedule file: %s\n", error.utf8_string().c_str());
+            std::fprintf(stderr, "schedule file: %s\n", written.m_strError.utf8_string().c_str());
             return false;
         }
     }
@@ -147,7 +146,7 @@ bool DueAtTheDaysLastMinute(const std::string& folder, const std::string& name)
         return false;
     }
     schedule.m_arrScheduleEntries = {"Daily;-;23:59;01/01/2024;-"};
-    return WriteScheduleFile(W(folder), schedule, error);
+    return static_cast<bool>(WriteScheduleFile(W(folder), schedule));
 }
 
 std::string PlantedName(int i)

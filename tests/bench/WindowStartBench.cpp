@@ -255,10 +255,12 @@ int main()
             const std::string copy = folder + "/info/" + name;
             std::error_code ec;
             fs::copy(outcome.m_strFolder.utf8_string(), copy, fs::copy_options::recursive, ec);
-            wxString strError;
-            if (ec || !WriteConnectionFile(wxString::FromUTF8(copy), wxString::FromUTF8(name), outcome.m_account, strError))
+            const FileResult written =
+                ec ? FileResult::Failure(wxString::FromUTF8(ec.message()))
+                   : WriteConnectionFile(wxString::FromUTF8(copy), wxString::FromUTF8(name), outcome.m_account);
+            if (!written)
             {
-                std::fprintf(stderr, "cannot make %s: %s\n", copy.c_str(), ec ? ec.message().c_str() : strError.utf8_str().data());
+                std::fprintf(stderr, "cannot make %s: %s\n", copy.c_str(), written.m_strError.utf8_str().data());
                 return 1;
             }
         }

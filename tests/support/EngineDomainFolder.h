@@ -18,10 +18,10 @@ inline void WriteEngineDomainFolder(const std::string& domainFolder, const std::
     const auto peer = [](const char* name) { return wxString::FromUTF8(PeerValue(name).c_str()); };
     for (const char* sub : subfolders)
         std::filesystem::create_directories(domainFolder + "/" + sub);
-    wxString error;
-    ASSERT_TRUE(WriteConnectionFile(wxString::FromUTF8(domainFolder.c_str()), "QUELLBROOK",
-                                    {peer("TQB_DC1"), peer("TQB_ADMIN_USER"), peer("TQB_ADMIN_PASSWORD")}, error))
-        << error;
+    const FileResult connectionWritten =
+        WriteConnectionFile(wxString::FromUTF8(domainFolder.c_str()), "QUELLBROOK",
+                            {peer("TQB_DC1"), peer("TQB_ADMIN_USER"), peer("TQB_ADMIN_PASSWORD")});
+    ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
     EmailSettings mail;
     mail.m_strServer = peer("TQB_SMTP_HOST");
     mail.m_strPort = peer("TQB_SMTP_PORT_STARTTLS");

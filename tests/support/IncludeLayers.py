@@ -5,7 +5,8 @@
                                           earlier layout's folders too, to compare)
   IncludeLayers.py [--root SRC] check     fails when a file includes a higher layer, a program includes
                                           another program, a folder has no layer, folders form a loop, or
-                                          files of one headless folder (platform/, core/) form a loop
+                                          files of one folder form a loop (but the two the window folders
+                                          keep, named in KNOWN_FILE_CIRCLES)
 
 Layers, lowest first: platform/, then core/ (directory, settings, reports in that order), then the
 programs. Within the main program: controls, pickers, settings pages, report pages, then the frame.
@@ -31,9 +32,18 @@ EARLIER_RANKS = [
     ("TorvikQuellbrook/directory", 10), ("TorvikQuellbrook/settings", 11),
     ("TorvikQuellbrook/reports", 12), ("TorvikQuellbrook/shell", 13),
 ]
-# Folders whose files must include each other one way too (a file and its header count as one): the
-# headless layers. The window folders are left out, where a sheet and its pages know each other.
-FILE_ORDERED = ["platform", "core"]
+# Folders whose files must include each other one way too (a file and its header count as one).
+FILE_ORDERED = ["platform", "core", "TorvikQuellbrookSch", "TorvikQBKHelper", "QBK_MailSender", "TorvikQuellbrook"]
+# The circles of files that stand, each exactly as it is: where a sheet and its pages know each
+# other, and the application, its frame and the frame's view. Any other circle fails, and so does
+# one of these grown by a file.
+KNOWN_FILE_CIRCLES = [
+    ["TorvikQuellbrook/frame/CMainFrame", "TorvikQuellbrook/frame/CTorvikQuellbrookApp",
+     "TorvikQuellbrook/frame/CTorvikQuellbrookView"],
+    ["TorvikQuellbrook/settingspages/CScheduleAdd_Modify", "TorvikQuellbrook/settingspages/CSchedule_ReportType",
+     "TorvikQuellbrook/settingspages/CScheduledEmailSettings",
+     "TorvikQuellbrook/settingspages/CScheduledReportSheet"],
+]
 PROGRAMS = ["TorvikQuellbrookSch", "TorvikQBKHelper", "QBK_MailSender", "TorvikQuellbrook"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -93,11 +103,11 @@ def unit_of(relative):
 
 
 def file_circles(file_arrows):
-    """Groups of two or more files of one headless folder that reach each other."""
+    """Groups of two or more files of one folder that reach each other, but the known ones."""
     ordered = {(a, b): why for (a, b), why in file_arrows.items()
                if any(a == p or a.startswith(p + "/") for p in FILE_ORDERED)}
     units = {u for pair in ordered for u in pair}
-    return [g for g in circles(units, ordered) if len(g) > 1], ordered
+    return [g for g in circles(units, ordered) if len(g) > 1 and g not in KNOWN_FILE_CIRCLES], ordered
 
 
 def circles(folders, arrows):
@@ -189,7 +199,7 @@ def main():
     ups = [f for f in found if f.startswith(("up:", "across programs:"))]
     if args.mode == "figures":
         print("folders %d, levels %d, arrows between folders %d, arrows up %d, circles across folders %d, "
-              "file circles in headless folders %d"
+              "file circles %d"
               % (len(folders), levels(groups, arrows), len(arrows), len(ups), len(loops), len(file_loops)))
         for line in found:
             print("  " + line)
@@ -198,8 +208,8 @@ def main():
         print(line)
     if found:
         return 1
-    print("%d folders, %d arrows between them, all downwards, no circle; no circle of files in %s"
-          % (len(folders), len(arrows), ", ".join(p + "/" for p in FILE_ORDERED)))
+    print("%d folders, %d arrows between them, all downwards, no circle; no circle of files in %s but %d known"
+          % (len(folders), len(arrows), ", ".join(p + "/" for p in FILE_ORDERED), len(KNOWN_FILE_CIRCLES)))
     return 0
 
 

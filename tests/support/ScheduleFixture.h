@@ -16,8 +16,8 @@ inline void MakeScheduleDomain(const std::string& strFolder, const wxString& str
 {
     for (const char* sub : {"AdsSetting", "EmailSetting", "ScheduleSetting"})
         std::filesystem::create_directories(strFolder + "/" + sub);
-    wxString error;
-    ASSERT_TRUE(WriteConnectionFile(strFolder, strDomain, account, error)) << error;
+    const FileResult connectionWritten = WriteConnectionFile(strFolder, strDomain, account);
+    ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
     const FileResult written = WriteEmailSettings(strFolder, mail);
     ASSERT_TRUE(written) << written.m_strError;
 }
@@ -38,6 +38,6 @@ inline ScheduleSettings InactiveSchedule(const wxString& strName, std::vector<wx
 
 inline void WriteSchedule(const std::string& strFolder, const ScheduleSettings& schedule)
 {
-    wxString error;
-    ASSERT_TRUE(WriteScheduleFile(strFolder, schedule, error)) << error;
+    const FileResult scheduleWritten = WriteScheduleFile(strFolder, schedule);
+    ASSERT_TRUE(scheduleWritten) << scheduleWritten.m_strError;
 }

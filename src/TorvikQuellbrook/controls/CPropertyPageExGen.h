@@ -50,7 +50,6 @@ public:
     wxString m_strPageTitle;
     std::vector<CPropertyPageLable> m_stepLabels;
 
-    wxStaticText* GetTitleStatic() const { return m_pTitle; }
     wxStaticText* GetSubtitleStatic() const { return m_pSubtitle; }
 
 private:

@@ -32,8 +32,6 @@ public:
     int m_nLeftMinimum = 10;
     int m_nRightMinimum = 10;
 
-    wxRect GetLeftPaneRect() const { return m_rcLeft; }
-    wxRect GetRightPaneRect() const { return m_rcRight; }
     bool IsTracking() const { return m_bTracking; }
 
 private:

@@ -8,16 +8,16 @@
 wxDEFINE_EVENT(EVT_PRIVATE_MESSAGE_TYPE, CPrivateMessageEvent);
 wxDEFINE_EVENT(EVT_DASHBOARD_BUSY, wxCommandEvent);
 
-CPrivateMessageEvent::CPrivateMessageEvent(int nMessage, wxUIntPtr wParam, wxIntPtr lParam)
-    : wxEvent(nMessage, EVT_PRIVATE_MESSAGE_TYPE), m_wParam(wParam), m_lParam(lParam)
+CPrivateMessageEvent::CPrivateMessageEvent(int nMessage, wxUIntPtr wParam)
+    : wxEvent(nMessage, EVT_PRIVATE_MESSAGE_TYPE), m_wParam(wParam)
 {
 }
 
 namespace
 {
-wxIntPtr Deliver(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam, wxIntPtr lParam)
+wxIntPtr Deliver(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam)
 {
-    CPrivateMessageEvent event(nMessage, wParam, lParam);
+    CPrivateMessageEvent event(nMessage, wParam);
     event.SetEventObject(pReceiver);
     pReceiver->ProcessEvent(event);
     return event.GetResult();
@@ -46,27 +46,27 @@ private:
 };
 }
 
-wxIntPtr SendPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam, wxIntPtr lParam)
+wxIntPtr SendPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam)
 {
     if (!pReceiver)
         return 0;
     if (wxThread::IsMain())
-        return Deliver(pReceiver, nMessage, wParam, lParam);
+        return Deliver(pReceiver, nMessage, wParam);
 
     auto pAnswer = std::make_shared<CAnswer>();
     std::future<wxIntPtr> answer = pAnswer->Future();
-    pReceiver->CallAfter([pAnswer, pReceiver, nMessage, wParam, lParam]() mutable {
-        pAnswer->Set(Deliver(pReceiver, nMessage, wParam, lParam));
+    pReceiver->CallAfter([pAnswer, pReceiver, nMessage, wParam]() mutable {
+        pAnswer->Set(Deliver(pReceiver, nMessage, wParam));
     });
     pAnswer.reset(); // from here on only the queued call holds it
     return answer.get();
 }
 
-void PostPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam, wxIntPtr lParam)
+void PostPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam)
 {
     if (!pReceiver)
         return;
-    CPrivateMessageEvent event(nMessage, wParam, lParam);
+    CPrivateMessageEvent event(nMessage, wParam);
     event.SetEventObject(pReceiver);
     pReceiver->AddPendingEvent(event);
 }

@@ -17,17 +17,15 @@ constexpr int WM_NEVERLOGON_PROGRESS = WM_USER + 300;   ///< sent by the search 
 constexpr int WM_ACTIONREPORT_PROGRESS = WM_USER + 301; ///< sent by the report worker to its page
 constexpr int WM_INACTIVE_PROGRESS = WM_USER + 302;     ///< sent by the search worker to its page
 constexpr int WM_REALLOGON_PROGRESS = WM_USER + 303;    ///< sent by the search worker to its page
-constexpr int WM_AUDITGRAPH_REFRESH = WM_USER + 304;    ///< sent by the chart's worker to its panel
 
 /// One private message: its number is the event's id.
 class CPrivateMessageEvent : public wxEvent
 {
 public:
-    CPrivateMessageEvent(int nMessage = 0, wxUIntPtr wParam = 0, wxIntPtr lParam = 0);
+    CPrivateMessageEvent(int nMessage = 0, wxUIntPtr wParam = 0);
 
     int GetMessage() const { return GetId(); }
     wxUIntPtr GetWParam() const { return m_wParam; }
-    wxIntPtr GetLParam() const { return m_lParam; }
 
     /// The handler's result, which SendPrivateMessage returns.
     void SetResult(wxIntPtr nResult) { m_nResult = nResult; }
@@ -37,7 +35,6 @@ public:
 
 private:
     wxUIntPtr m_wParam;
-    wxIntPtr m_lParam;
     wxIntPtr m_nResult = 0;
 };
 
@@ -51,10 +48,10 @@ typedef void (wxEvtHandler::*CPrivateMessageEventFunction)(CPrivateMessageEvent&
 /// Runs the receiver's handler and returns its result (0 when it has none). Called from a worker
 /// thread, it waits until the window thread has run the handler; a receiver destroyed before
 /// that gives 0 and never leaves the worker waiting.
-wxIntPtr SendPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam = 0, wxIntPtr lParam = 0);
+wxIntPtr SendPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam = 0);
 
 /// Queues the message for the receiver; its handler runs after the current handler has finished.
-void PostPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam = 0, wxIntPtr lParam = 0);
+void PostPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam = 0);
 
 /// The dashboard's counting began (GetInt() 1) or ended (0), sent to its top-level window, which
 /// keeps the domains from being switched meanwhile.

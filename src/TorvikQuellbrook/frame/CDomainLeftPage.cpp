@@ -6,9 +6,8 @@
 
 #include "core/settings/DomainFolderBind.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
-#include "TorvikQuellbrook/frame/CDomainView.h"
+#include "TorvikQuellbrook/frame/CDomainTaskHost.h"
 #include "TorvikQuellbrook/controls/CGenricTaskPane.h"
-#include "TorvikQuellbrook/controls/CSSplitter.h"
 #include "TorvikQuellbrook/controls/CaptionBand.h"
 #include "TorvikQuellbrook/controls/MaskBitmap.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
@@ -99,8 +98,8 @@ const TaskTarget kTargets[] = {
 };
 }
 
-CDomainLeftPage::CDomainLeftPage(wxWindow* pParent)
-    : wxPanel(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL)
+CDomainLeftPage::CDomainLeftPage(wxWindow* pParent, CDomainTaskHost* pHost)
+    : wxPanel(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL), m_pHost(pHost)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(*wxWHITE);
@@ -147,9 +146,7 @@ void CDomainLeftPage::BuildTaskPane()
 
 void CDomainLeftPage::OnTask(wxCommandEvent& event)
 {
-    // The page sits in the splitter of a domain view; anywhere else a task does nothing.
-    auto* pSplitter = dynamic_cast<CSSplitter*>(GetParent());
-    auto* pView = pSplitter ? dynamic_cast<CDomainView*>(pSplitter->GetParent()) : nullptr;
+    CDomainTaskHost* pView = m_pHost;
     const auto it = std::find_if(std::begin(kTargets), std::end(kTargets),
                                  [&](const TaskTarget& t) { return t.m_nCommand == event.GetId(); });
     if (!pView || it == std::end(kTargets))

@@ -3,6 +3,7 @@
 
 #include "TorvikQuellbrook/controls/CReportWorker.h"
 
+class CDomainTaskHost;
 class CGenricTaskPane;
 
 // The task commands of a domain's task pane.
@@ -10,7 +11,6 @@ constexpr int ID_TASK_DASHBOARD = 110;
 constexpr int ID_TASK_ALERT_CONFIGURATION = 111;
 constexpr int ID_TASK_EMAIL_CONFIGURATION = 112;
 constexpr int ID_TASK_SCHEDULE_REPORTS = 113;
-constexpr int ID_TASK_REPORTS = 114;
 constexpr int ID_TASK_DOMAIN_CONFIGURATION = 115;
 constexpr int ID_TASK_INACTIVE_ACCOUNTS = 116;
 constexpr int ID_TASK_NEVER_LOGGED_ON = 117;
@@ -31,7 +31,8 @@ inline const wxString TASK_PANE_CAPTION = "Reports and Settings";
 class CDomainLeftPage : public wxPanel
 {
 public:
-    explicit CDomainLeftPage(wxWindow* pParent);
+    /// pHost is the view the tasks show their pages in; without one a task does nothing.
+    CDomainLeftPage(wxWindow* pParent, CDomainTaskHost* pHost);
     CDomainLeftPage(const CDomainLeftPage&) = delete;
     CDomainLeftPage& operator=(const CDomainLeftPage&) = delete;
 
@@ -45,6 +46,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
 
+    CDomainTaskHost* m_pHost = nullptr;
     CGenricTaskPane* m_pTaskPane = nullptr;
     /// The tasks' binds.
     CReportWorker m_worker{this};

@@ -12,7 +12,7 @@ CDomainView::CDomainView(wxWindow* pParent, wxWindowID nId, const DomainOfTab& d
     : wxPanel(pParent, nId, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL), m_domain(domain)
 {
     SetBackgroundColour(*wxWHITE);
-    m_pLeftPage = new CDomainLeftPage(this);
+    m_pLeftPage = new CDomainLeftPage(this, this);
     m_pRightPage = new CDomainRightPage(this, m_domain);
     m_pSplitter = new CSSplitter;
     m_pSplitter->m_nInitialPosition = INITIAL_SPLIT_POSITION;

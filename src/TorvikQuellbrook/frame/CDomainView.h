@@ -3,6 +3,7 @@
 
 #include "TorvikQuellbrook/controls/CHostedPage.h"
 #include "TorvikQuellbrook/controls/CReportWorker.h"
+#include "TorvikQuellbrook/frame/CDomainTaskHost.h"
 
 class CDomainLeftPage;
 class CDomainRightPage;
@@ -13,7 +14,7 @@ class CSSplitter;
 /// splitter. The tab hands it its domain; each activation of the tab (WM_DOMAIN_TAB_ACTIVATED)
 /// hands it to the pages and test-binds it in a worker, without a busy dialog, showing the
 /// dashboard when the bind fails.
-class CDomainView : public wxPanel
+class CDomainView : public wxPanel, public CDomainTaskHost
 {
 public:
     CDomainView(wxWindow* pParent, wxWindowID nId, const DomainOfTab& domain);
@@ -21,11 +22,11 @@ public:
     CDomainView& operator=(const CDomainView&) = delete;
 
     /// Hands the domain to the page host, which passes it to the dashboard while that is shown.
-    void SetDomain(const wxString& strDomain);
+    void SetDomain(const wxString& strDomain) override;
 
-    const DomainOfTab& GetDomain() const { return m_domain; }
+    const DomainOfTab& GetDomain() const override { return m_domain; }
     CDomainLeftPage* GetLeftPage() const { return m_pLeftPage; }
-    CDomainRightPage* GetRightPage() const { return m_pRightPage; }
+    CDomainRightPage* GetRightPage() const override { return m_pRightPage; }
     CSSplitter* GetSplitter() const { return m_pSplitter; }
     /// An activation's test bind runs.
     bool IsTestBinding() const { return m_bindWorker.IsRunning(); }

@@ -57,9 +57,6 @@ public:
     /// Set while the dashboard's workers run; Remove Domain is disabled meanwhile.
     bool m_bBusy = false;
 
-    wxString GetExeFolderCache() const { return m_strExeFolderCache; }
-    void SetExeFolderCache(const wxString& strFolder) { m_strExeFolderCache = strFolder; }
-
     CGenricToolBar* GetMainToolBar() const { return m_pToolBar; }
     wxHyperlinkCtrl* GetHomepageLink() const { return m_pHomepageLink; }
 
@@ -98,7 +95,6 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnHomepageLink(wxHyperlinkEvent& event);
 
-    wxString m_strExeFolderCache;
     CGenricToolBar* m_pToolBar = nullptr;
     wxHyperlinkCtrl* m_pHomepageLink = nullptr;
 

@@ -29,7 +29,6 @@ public:
     void DeleteAllColumns();
     /// Builds the search bar afresh (one empty box per column, no filtering) or takes it away.
     void EnableSearchBar(bool bEnable, const wxString& strPrompt);
-    bool IsSearchBarEnabled() const { return m_bSearchBar; }
     /// The search box of a column; none when the bar is off.
     CGenericBCGPEdit* GetSearchBox(int nColumn) const;
 

@@ -3,7 +3,6 @@
 #include "core/reports/InactiveAccountsSearch.h"
 
 // Control ids of the inactive accounts page.
-constexpr int IDC_INACTIVE_HEADER = IDC_REPORT_HEADER;
 constexpr int IDC_INACTIVE_WARNING = IDC_REPORT_WARNING;
 constexpr int IDC_INACTIVE_UNITS = IDC_REPORT_UNITS;
 constexpr int IDC_INACTIVE_SELECT_OUS = IDC_REPORT_SELECT_OUS;
@@ -11,7 +10,6 @@ constexpr int IDC_INACTIVE_GENERATE = 1164;
 constexpr int IDC_INACTIVE_ACCOUNT_TYPE = IDC_REPORT_ACCOUNT_TYPE;
 constexpr int IDC_INACTIVE_PERIOD = IDC_REPORT_PERIOD;
 constexpr int IDC_INACTIVE_DAYS = IDC_REPORT_DAYS;
-constexpr int IDC_INACTIVE_DAYS_LABEL = IDC_REPORT_DAYS_LABEL;
 constexpr int IDC_INACTIVE_GENERATED_ON = IDC_REPORT_GENERATED_ON;
 constexpr int IDC_INACTIVE_COUNT = IDC_REPORT_COUNT;
 constexpr int IDC_INACTIVE_SAVE = IDC_REPORT_SAVE;

@@ -64,7 +64,6 @@ public:
     wxString m_strSelectedTemplate;
 
     /// The domain's templates as the dialog loaded them.
-    const std::vector<ListedActionTemplate>& GetTemplates() const { return m_lstTemplates; }
 
 protected:
     /// Runs the unit picker "Select OU" filled.

@@ -28,6 +28,7 @@
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/ProgramFolder.h"
+#include "platform/files/ProgramLayout.h"
 #include "TorvikQuellbrook/controls/ReadOnlyLook.h"
 #include "platform/text/ShownText.h"
 
@@ -419,7 +420,7 @@ void CDomainNotification::SaveAlertSettings(wxCommandEvent&)
         return;
     }
 
-    FileResult written = MakeDataFolder(m_strDomainFolder + "/AlertSetting");
+    FileResult written = MakeDataFolder(DomainFolderPath(m_strDomainFolder, {kAlertSettingFolder}));
     if (written)
         written = WriteAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder), check.m_settings);
     if (!written)

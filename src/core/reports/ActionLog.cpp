@@ -2,6 +2,7 @@
 
 #include "platform/files/SettingsFile.h"
 #include "platform/text/LeadingNumber.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -98,7 +99,8 @@ CDateTime ActionLogDayFileDate(const wxString& strFileName)
 }
 
 ActionLogWriter::ActionLogWriter(const wxString& strDomainFolder, const CDateTime& runStart)
-    : m_strLogFolder(strDomainFolder + "/LogData"), m_strDayFileName(ActionLogDayFileName(runStart))
+    : m_strLogFolder(DomainFolderPath(strDomainFolder, {kLogDataFolder})),
+      m_strDayFileName(ActionLogDayFileName(runStart))
 {
 }
 

@@ -54,11 +54,11 @@ int CDovivMailManager::SendMail()
         return 0;
     if (m_bGivenUp)
         return -1;
-    if (SendMailWithKit() != 0)
+    if (SendMailWithKit())
         return 0;
     if (m_bPrivateBody || m_bGivenUp || ProgramStopRequested())
         return -1;
-    return SendMailExternal() == 1 ? 0 : -1;
+    return SendMailExternal() ? 0 : -1;
 }
 
 void CDovivMailManager::ComposeText(wxString& strSubject, wxString& strBody) const
@@ -145,11 +145,11 @@ bool CDovivMailManager::SendMailWithCdo()
     return result.m_bSent;
 }
 
-int CDovivMailManager::SendMailWithKit()
+bool CDovivMailManager::SendMailWithKit()
 {
     MailMessage message;
     if (!BuildMailMessage(Content(false), message, m_strError))
-        return 0;
+        return false;
     const SmtpResult result = KitSendMail(Server(), m_nSSL, message);
     m_strMessage.swap(message.m_strBytes);
     if (!result)
@@ -157,10 +157,10 @@ int CDovivMailManager::SendMailWithKit()
     m_bGivenUp = result.m_bGivenUp;
     if (result.m_bServerSpoke)
         m_silentUntil = {};
-    return result.m_bSent ? 1 : 0;
+    return result.m_bSent;
 }
 
-int CDovivMailManager::SendMailExternal()
+bool CDovivMailManager::SendMailExternal()
 {
     const bool bScheduler = m_build == MailManagerBuild::Scheduler;
     const MailDataForm form = bScheduler ? MailDataForm::Scheduler : MailDataForm::MainProgram;
@@ -177,7 +177,7 @@ int CDovivMailManager::SendMailExternal()
     {
         m_strError = NotTriedReason(
             strEarlier, "The password cannot be handed to " + wxString(MAIL_SENDER_PROGRAM) + ": " + strProtectError);
-        return 0;
+        return false;
     }
     fields.m_bSSL = m_nSSL != 0;
     fields.m_strSender = m_strSender;
@@ -204,18 +204,18 @@ int CDovivMailManager::SendMailExternal()
     if (!written)
     {
         m_strError = NotTriedReason(strEarlier, written.m_strError);
-        return 0;
+        return false;
     }
     const ExternalProgramRun run = RunExternalProgram(strFolder + MAIL_SENDER_PROGRAM, args);
     RemoveMailDataFile(strFolder, form); // the sender removes it once read; not when it failed earlier
 
     if (run.m_bStarted && run.m_nExitCode == MAIL_SENDER_SENT)
-        return 1;
+        return true;
     // Ended by the stop, whatever it said then.
     if (run.m_bStarted && ProgramStopRequested())
     {
         m_strError = "The mail was cancelled.";
-        return 0;
+        return false;
     }
     if (!run.m_bStarted)
         m_strError = NotTriedReason(strEarlier, run.m_strOutput);
@@ -223,5 +223,5 @@ int CDovivMailManager::SendMailExternal()
         m_strError = LastLine(run.m_strOutput);
     else
         m_strError = wxString::Format("%s ended with exit code %d.", MAIL_SENDER_PROGRAM, run.m_nExitCode);
-    return 0;
+    return false;
 }

@@ -76,9 +76,10 @@ public:
     const std::atomic<bool>* m_pCancel = nullptr;
 
 private:
+    // Each transport: true when it sent the mail, else false with m_strError set.
     bool SendMailWithCdo();
-    int SendMailWithKit();
-    int SendMailExternal();
+    bool SendMailWithKit();
+    bool SendMailExternal();
 
     void ComposeText(wxString& strSubject, wxString& strBody) const;
     SmtpServer Server() const;

@@ -10,6 +10,7 @@
 #include "core/reports/ActionLogReader.h"
 #include "core/settings/ConnectionFile.h"
 #include "platform/datetime/DaysBeforeToday.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -168,7 +169,8 @@ ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& n
     options.m_strSkipNameMark = kChartCopyMark;
     for (size_t nAction = 0; nAction < std::size(kChartActions); ++nAction)
     {
-        const wxString strFolder = strDomainFolder + "/LogData/" + ActionLogFolderName(kChartActions[nAction]);
+        const wxString strFolder =
+            DomainFolderPath(strDomainFolder, {kLogDataFolder}) + "/" + ActionLogFolderName(kChartActions[nAction]);
         // Each period is read only for the days the shorter one before it left out, and adds
         // that one's count, so that every day file is read once.
         CDateTime to = now;

@@ -5,6 +5,7 @@
 #include "platform/files/PrivateFiles.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/Utf16.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ wxString AccountFolder()
 
 wxString DataFolder(const wxString& strProgramFolder)
 {
-    return strProgramFolder + wxString(MAIL_DATA_FOLDER).BeforeLast('/');
+    return ProgramFolderPath(strProgramFolder, {kTempDataFolder, kMailDataFolder});
 }
 }
 
@@ -180,8 +181,7 @@ wxString MailDataFilePath(const wxString& strProgramFolder, MailDataForm form)
 
 FileResult WriteMailDataFile(const wxString& strProgramFolder, MailDataForm form, const std::string& bytes)
 {
-    const wxString strTempData = wxString(MAIL_DATA_FOLDER).BeforeFirst('/');
-    FileResult made = MakeDataFolder(strProgramFolder + strTempData);
+    FileResult made = MakeDataFolder(ProgramFolderPath(strProgramFolder, {kTempDataFolder}));
     if (made)
         made = MakeDataFolder(DataFolder(strProgramFolder));
     if (!made)

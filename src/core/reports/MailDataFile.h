@@ -5,12 +5,13 @@
 #include <wx/string.h>
 
 #include "platform/files/FileResult.h"
+#include "platform/files/ProgramLayout.h"
 
 // The data file through which the mail manager hands a mail to the external sender, and the
 // sender's arguments. Two forms: the main program's (the body travels as an argument) and the
 // scheduler's (the body is in the file).
 
-inline const char* const MAIL_DATA_FOLDER = "TempData/TQBKmaildata/";
+inline const wxString MAIL_DATA_FOLDER = ProgramFolderPath("", {kTempDataFolder, kMailDataFolder}) + "/";
 inline const char* const MAIL_DATA_FILE_MAIN = "emaildatafileforMain";
 inline const char* const MAIL_DATA_FILE_SCHEDULER = "emaildatafile";
 inline const char* const MAIL_DATA_AUTH_MARKER = "bAuthTRUE";

@@ -1,4 +1,5 @@
 #include "core/reports/PerformedActionsSearch.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ ActionSearchResult SearchPerformedActions(const ActionSearchInputs& inputs, cons
         return result;
     }
 
-    const wxString strLogData = inputs.m_strDomainFolder + "/LogData";
+    const wxString strLogData = DomainFolderPath(inputs.m_strDomainFolder, {kLogDataFolder});
     const auto onProgress = [&](int nCount, std::vector<CReportRow>&) { progress(wxString::Format("%d", nCount)); };
     if (result.m_nReport == kAllActionsReport)
     {

@@ -3,6 +3,7 @@
 #include "core/settings/DayCount.h"
 #include "core/settings/DomainFolder.h"
 #include "core/settings/TemplateNameCheck.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -74,7 +75,7 @@ ActionTemplateCheck CheckActionTemplate(const wxString& strName, bool bNew, cons
 
 wxString ActionTemplateFolder(const wxString& strDomainFolder)
 {
-    return strDomainFolder + "/ActionSetting";
+    return DomainFolderPath(strDomainFolder, {kActionSettingFolder});
 }
 
 std::vector<ListedActionTemplate> LoadActionTemplateFiles(const wxString& strDomainFolder)

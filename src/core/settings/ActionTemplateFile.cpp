@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings/DayCount.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ wxString ActionTemplateFilePath(const wxString& strDomainFolder, const wxString&
 {
     if (strDomainFolder.empty() || !IsUsableActionTemplateName(strTemplateName))
         return wxString();
-    return strDomainFolder + "/ActionSetting/" + strTemplateName;
+    return DomainFolderPath(strDomainFolder, {kActionSettingFolder}) + "/" + strTemplateName;
 }
 
 SettingsFileState ReadActionTemplateFile(const wxString& strPath, ActionTemplate& actionTemplate, wxString* pstrReason)

@@ -87,9 +87,8 @@ DomainSetupOutcome EditDomain(const wxString& strDomain, const wxString& strUser
     const wxString strFolder = ResolveDomainFolder(check.m_strDomain);
     if (strFolder.empty())
         return Refused(DomainSetupResult::FilesRefused, CONNECTION_NOT_WRITTEN_TEXT + GetInfoFolder() + check.m_strDomain);
-    wxString strError;
-    if (!WriteConnectionFile(strFolder, check.m_strDomain, account, strError))
-        return Refused(DomainSetupResult::FilesRefused, strError);
+    if (const FileResult written = WriteConnectionFile(strFolder, check.m_strDomain, account); !written)
+        return Refused(DomainSetupResult::FilesRefused, written.m_strError);
 
     DomainSetupOutcome outcome;
     outcome.m_strDomain = check.m_strDomain.Upper();

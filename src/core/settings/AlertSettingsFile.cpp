@@ -1,6 +1,7 @@
 #include "core/settings/AlertSettingsFile.h"
 
 #include "core/settings/DayCount.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ wxString AlertFileDamage(const CSettingsFile& file)
 
 wxString AlertSettingsFilePath(const wxString& strDomainFolder)
 {
-    return strDomainFolder + "/AlertSetting/" + kNotificationFileName;
+    return DomainFolderPath(strDomainFolder, {kAlertSettingFolder, kNotificationFileName});
 }
 
 SettingsFileState ReadAlertSettingsFile(const wxString& strPath, AlertSettings& settings, wxString* pstrReason)

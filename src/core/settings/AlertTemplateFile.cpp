@@ -1,6 +1,7 @@
 #include "core/settings/AlertTemplateFile.h"
 
 #include "core/settings/ActionTemplateFile.h"
+#include "platform/files/ProgramLayout.h"
 
 const std::array<AlertTemplateColumn, kAlertTemplateColumnCount> ALERT_TEMPLATE_COLUMNS = {{
     {"SAM Account Name", "SAMAccountName"},
@@ -57,7 +58,7 @@ wxString TemplateColumnLine(const AlertTemplateTicks& ticks)
 
 wxString AlertTemplateFolder(const wxString& strDomainFolder)
 {
-    return strDomainFolder + "/" + ALERT_TEMPLATE_FOLDER;
+    return DomainFolderPath(strDomainFolder, {kTemplateSettingFolder});
 }
 
 wxString AlertTemplateFilePath(const wxString& strDomainFolder, const wxString& strTemplateName)

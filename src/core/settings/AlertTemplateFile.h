@@ -10,7 +10,6 @@
 // and the one writer of them. Two lines: the name, a line feed, and the column line
 // "<COLUMN NAMES><" + the chosen tokens, each ended by ";", + ">", with no line feed after it.
 
-inline const wxString ALERT_TEMPLATE_FOLDER = "TemplateSetting";
 inline const wxString ALERT_TEMPLATE_COLUMN_MARKER = "<COLUMN NAMES>";
 
 /// One column an alert mail can show: its row in the template dialog and its token in the file.

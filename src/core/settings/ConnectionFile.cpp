@@ -3,6 +3,7 @@
 #include "core/directory/PasswordCodec.h"
 #include "core/settings/DomainFolder.h"
 #include "platform/files/SettingsFile.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ constexpr size_t kConnectionLines = 4;
 
 wxString ConnectionFilePath(const wxString& strDomainFolder)
 {
-    return strDomainFolder + "/AdsSetting/" + kAdsSettingFileName;
+    return DomainFolderPath(strDomainFolder, {kAdsSettingFolder, kAdsSettingFileName});
 }
 
 FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& file)
@@ -21,7 +22,8 @@ FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& f
     const wxString strInfo = GetInfoFolder();
     if (!strDomainFolder.StartsWith(strInfo))
         return file.Read(ConnectionFilePath(strDomainFolder));
-    return file.ReadBelow(strInfo, strDomainFolder.Mid(strInfo.length()) + "/AdsSetting/" + kAdsSettingFileName);
+    return file.ReadBelow(strInfo,
+                          DomainFolderPath(strDomainFolder.Mid(strInfo.length()), {kAdsSettingFolder, kAdsSettingFileName}));
 }
 
 wxString ConnectionFileDamage(const CSettingsFile& file)
@@ -65,40 +67,26 @@ bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& set
     return true;
 }
 
-bool ReadDomainSettings(const wxString& strDomainName, ConnectionSettings& settings)
-{
-    return ReadConnectionFile(ResolveDomainFolder(strDomainName), settings);
-}
-
-bool WriteStoredConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const DomainAccount& account,
-                               const wxString& strStoredPassword, wxString& strError)
+FileResult WriteStoredConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,
+                                     const DomainAccount& account, const wxString& strStoredPassword)
 {
     if (!IsSafeDomainFolderName(strDomain))
-    {
-        strError = wxString(kUnsafeNetBIOSNameText).Strip(wxString::both);
-        return false;
-    }
+        return FileResult::Failure(wxString(kUnsafeNetBIOSNameText).Strip(wxString::both));
     const wxString strPath = ConnectionFilePath(strDomainFolder);
     const FileResult result = WriteSettingsFile(
         strPath, {strDomain.Upper(), account.m_strUser, strStoredPassword, account.m_strServer}, false, kFileMode);
     if (!result)
-    {
-        strError = CONNECTION_NOT_WRITTEN_TEXT + strPath;
-        return false;
-    }
-    return true;
+        return FileResult::Failure(CONNECTION_NOT_WRITTEN_TEXT + strPath);
+    return FileResult::Success();
 }
 
-bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain, const DomainAccount& account,
-                         wxString& strError)
+FileResult WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,
+                               const DomainAccount& account)
 {
     const wxString strStored = ScrambleText(account.m_strPassword);
     if (strStored.empty() && !account.m_strPassword.empty())
-    {
-        strError = PASSWORD_NOT_PROTECTED_TEXT;
-        return false;
-    }
-    return WriteStoredConnectionFile(strDomainFolder, strDomain, account, strStored, strError);
+        return FileResult::Failure(PASSWORD_NOT_PROTECTED_TEXT);
+    return WriteStoredConnectionFile(strDomainFolder, strDomain, account, strStored);
 }
 
 std::vector<ConfiguredDomain> GetConfiguredDomains()

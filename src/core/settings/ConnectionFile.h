@@ -42,19 +42,15 @@ wxString ConnectionFileDamage(const CSettingsFile& file);
 [[nodiscard]] bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings,
                                       wxString* pstrReason = nullptr, bool* pbMissing = nullptr);
 
-/// The same for the domain's folder under "info/", found as ResolveDomainFolder finds it.
-[[nodiscard]] bool ReadDomainSettings(const wxString& strDomainName, ConnectionSettings& settings);
-
 /// Writes a connection file whole: the domain in upper case, the user, strStoredPassword (already
-/// protected) and the server, three line feeds and none after the last line. False with the
-/// reason when the file could not be written.
-[[nodiscard]] bool WriteStoredConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,
-                                             const DomainAccount& account, const wxString& strStoredPassword,
-                                             wxString& strError);
+/// protected) and the server, three line feeds and none after the last line. A failure's reason
+/// when the file could not be written.
+FileResult WriteStoredConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,
+                                     const DomainAccount& account, const wxString& strStoredPassword);
 
-/// The same, protecting account.m_strPassword first; false with the reason when it cannot be protected.
-[[nodiscard]] bool WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,
-                                       const DomainAccount& account, wxString& strError);
+/// The same, protecting account.m_strPassword first; a failure's reason when it cannot be protected.
+FileResult WriteConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,
+                               const DomainAccount& account);
 
 /// One connection file found under "info/": its first line and the folder it is in.
 struct ConfiguredDomain

@@ -12,6 +12,7 @@
 #include "platform/files/NativePath.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -113,7 +114,7 @@ bool IsSafeDomainFolderName(const wxString& strName)
 
 wxString GetInfoFolder()
 {
-    return GetProgramFolder() + "info/";
+    return ProgramFolderPath(GetProgramFolder(), {kInfoFolder}) + "/";
 }
 
 CDomainFolderListing CDomainFolderListing::Take()

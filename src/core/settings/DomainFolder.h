@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "platform/files/ProgramLayout.h"
+
 
 // The domain folders under "info/" in the program folder: the rule for their names, finding a
 // domain's folder, listing the domain folders and removing one. Every path to a domain's files is
@@ -13,8 +15,9 @@
 constexpr const char* kUnsafeNetBIOSNameText = " The domain's NetBIOS name cannot be used as a folder name !";
 
 /// The seven settings subfolders of a domain folder, in the order they are made.
-inline const wxString DOMAIN_SUBFOLDERS[] = {"AdsSetting",      "AlertSetting",    "EmailSetting", "EnableUserSetting",
-                                             "ScheduleSetting", "TemplateSetting", "ActionSetting"};
+inline const wxString DOMAIN_SUBFOLDERS[] = {kAdsSettingFolder,      kAlertSettingFolder,    kEmailSettingFolder,
+                                             kEnableUserSettingFolder, kScheduleSettingFolder, kTemplateSettingFolder,
+                                             kActionSettingFolder};
 
 inline const wxString DEFAULT_EMAIL_TEMPLATE1 = "Default Email Template1";
 inline const wxString DEFAULT_EMAIL_TEMPLATE2 = "Default Email Template2";

@@ -8,6 +8,7 @@
 #include "platform/files/NativePath.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/SecretText.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ void EmailSettings::WipePassword()
 
 wxString EmailSettingsFilePath(const wxString& strDomainFolder)
 {
-    return strDomainFolder + "/" + EMAIL_SETTINGS_FOLDER + "/" + EMAIL_SETTINGS_FILE;
+    return DomainFolderPath(strDomainFolder, {kEmailSettingFolder}) + "/" + EMAIL_SETTINGS_FILE;
 }
 
 EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)

@@ -17,7 +17,6 @@
 //
 //     FileResult written = WriteEmailSettings(strDomainFolder, settings); // whole file replaced
 
-inline const wxString EMAIL_SETTINGS_FOLDER = "EmailSetting";
 inline const wxString EMAIL_SETTINGS_FILE = "selectEmailsettingfile";
 
 /// The mail server settings of one domain. The defaults are those of a new entry.

@@ -7,6 +7,7 @@
 #include "platform/files/FileWrite.h"
 #include "platform/files/FolderTree.h"
 #include "platform/files/WalkedFile.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -42,19 +43,19 @@ DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const Doma
     for (const wxString& strSub : DOMAIN_SUBFOLDERS)
         (void)MakeDataFolder(strFolder + "/" + strSub);
 
-    wxString strError;
-    if (!WriteStoredConnectionFile(strFolder, strNetBIOSName, account, strStored, strError))
+    if (const FileResult written = WriteStoredConnectionFile(strFolder, strNetBIOSName, account, strStored); !written)
     {
         // A folder without its connection file would block a later add and give no tab.
         DeleteFolderTree(strFolder);
-        return {DomainFolderOutcome::ConnectionNotWritten, wxString(), strError};
+        return {DomainFolderOutcome::ConnectionNotWritten, wxString(), written.m_strError};
     }
     // The defaults are conveniences: one that cannot be written does not stop the domain.
     (void)WriteAlertTemplateFile(AlertTemplateFilePath(strFolder, DEFAULT_EMAIL_TEMPLATE1), DEFAULT_EMAIL_TEMPLATE1,
                                  DEFAULT_EMAIL_TEMPLATE1_COLUMNS);
     (void)WriteAlertTemplateFile(AlertTemplateFilePath(strFolder, DEFAULT_EMAIL_TEMPLATE2), DEFAULT_EMAIL_TEMPLATE2,
                                  DEFAULT_EMAIL_TEMPLATE2_COLUMNS);
-    (void)ReplaceFileBytes(strFolder + "/ActionSetting/" + DEFAULT_ACTION_TEMPLATE, std::string(), kDataFileMode);
+    (void)ReplaceFileBytes(DomainFolderPath(strFolder, {kActionSettingFolder}) + "/" + DEFAULT_ACTION_TEMPLATE,
+                           std::string(), kDataFileMode);
     result.m_strFolder = strFolder;
     return result;
 }

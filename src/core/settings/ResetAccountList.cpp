@@ -5,13 +5,14 @@
 #include "platform/files/FileWrite.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
+#include "platform/files/ProgramLayout.h"
 
 wxString SetRandomPwdFilePath(const wxString& strFolderName)
 {
     if (!IsSafeDomainFolderName(strFolderName))
         return wxString();
-    const wxString strTemp = GetProgramFolder() + "TempData";
-    const wxString strMailData = strTemp + "/TQBKmaildata";
+    const wxString strTemp = ProgramFolderPath(GetProgramFolder(), {kTempDataFolder});
+    const wxString strMailData = ProgramFolderPath(GetProgramFolder(), {kTempDataFolder, kMailDataFolder});
     (void)MakeDataFolder(strTemp);
     (void)MakeDataFolder(strMailData);
     return strMailData + "/" + strFolderName + "SetRandomPwdFile";

@@ -3,6 +3,7 @@
 #include "core/settings/DomainFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "platform/text/Utf16.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -152,7 +153,7 @@ ScheduleFileLines ScheduleLines(const ScheduleSettings& schedule)
 
 wxString ScheduleFilePath(const wxString& strDomainFolder, const wxString& strScheduleName)
 {
-    return strDomainFolder + "/" + kScheduleFolderName + "/" + strScheduleName;
+    return DomainFolderPath(strDomainFolder, {kScheduleSettingFolder}) + "/" + strScheduleName;
 }
 
 bool IsValidScheduleName(const wxString& strName)
@@ -165,28 +166,19 @@ bool IsValidScheduleName(const wxString& strName)
     return strName.find_first_of("\\/:*?\"<>|.`") == wxString::npos;
 }
 
-bool WriteScheduleFile(const wxString& strDomainFolder, const ScheduleSettings& schedule, wxString& strError)
+FileResult WriteScheduleFile(const wxString& strDomainFolder, const ScheduleSettings& schedule)
 {
     if (!IsValidScheduleName(schedule.m_strScheduleName))
-    {
-        strError = BAD_NAME_TEXT;
-        return false;
-    }
+        return FileResult::Failure(BAD_NAME_TEXT);
     const ScheduleFileLines file = ScheduleLines(schedule);
     for (const wxString& strLine : file.m_lines)
         if (HasLineBreak(strLine))
-        {
-            strError = LINE_BREAK_TEXT;
-            return false;
-        }
+            return FileResult::Failure(LINE_BREAK_TEXT);
     const wxString strPath = ScheduleFilePath(strDomainFolder, schedule.m_strScheduleName);
     const FileResult result = WriteSettingsFile(strPath, file.m_lines, file.m_bLastLineFeed, kFileMode);
     if (!result)
-    {
-        strError = SCHEDULE_FILE_ERROR_TEXT + "\n" + result.m_strError;
-        return false;
-    }
-    return true;
+        return FileResult::Failure(SCHEDULE_FILE_ERROR_TEXT + "\n" + result.m_strError);
+    return FileResult::Success();
 }
 
 bool ParseScheduleText(const wxString& strText, ScheduleSettings& schedule)
@@ -298,7 +290,7 @@ bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strSchedu
     }
     std::string bytes;
     const wxString strInfo = GetInfoFolder();
-    const wxString strRelative = wxString(kScheduleFolderName) + "/" + strScheduleName;
+    const wxString strRelative = JoinLayoutPieces({kScheduleSettingFolder}) + "/" + strScheduleName;
     const FileResult read = strDomainFolder.StartsWith(strInfo)
                                 ? ReadFileBytesBelow(strInfo, strDomainFolder.Mid(strInfo.length()) + "/" + strRelative,
                                                      bytes)
@@ -328,7 +320,7 @@ bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strSchedu
 
 std::vector<wxString> ListScheduleFiles(const wxString& strDomainFolder)
 {
-    return ListFolderFiles(strDomainFolder + "/" + kScheduleFolderName);
+    return ListFolderFiles(DomainFolderPath(strDomainFolder, {kScheduleSettingFolder}));
 }
 
 bool ScheduleNameTaken(const wxString& strDomainFolder, const wxString& strScheduleName)

@@ -3,12 +3,11 @@
 
 #include <wx/string.h>
 
+#include "platform/files/FileResult.h"
 
 // A scheduled report's file, "info/<domain>/ScheduleSetting/<schedule name>": the one writer and
 // the one tokeniser of that file, used by the schedule wizard, the schedule list and the
 // scheduler's runner. One value per line in a fixed order; an unchosen report is an empty line.
-
-constexpr const char* kScheduleFolderName = "ScheduleSetting";
 
 inline const wxString NEVER_LOGGED_ON_REPORT_TITLE = "Never Logged On Accounts Report";
 inline const wxString REAL_LAST_LOGON_REPORT_TITLE = "Real Last Logon Details Report";
@@ -96,9 +95,8 @@ wxString ScheduleFilePath(const wxString& strDomainFolder, const wxString& strSc
 
 /// Replaces the schedule's file whole. Refused, with nothing written, when a value holds a line
 /// break (it would shift every later line) or the name could not be a file name; false with the
-/// reason in strError when the file could not be written.
-[[nodiscard]] bool WriteScheduleFile(const wxString& strDomainFolder, const ScheduleSettings& schedule,
-                                     wxString& strError);
+/// reason when the file could not be written.
+FileResult WriteScheduleFile(const wxString& strDomainFolder, const ScheduleSettings& schedule);
 
 /// Tokenises the text of a schedule file. A truncated or damaged text gives false and leaves
 /// schedule untouched, so no reader acts on half a schedule.

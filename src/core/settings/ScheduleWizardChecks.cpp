@@ -198,9 +198,8 @@ wxString FinishSchedule(const wxString& strDomainFolder, bool bModify, const wxS
     ScheduleSettings finished = schedule;
     finished.m_strSubject = strSubject;
     finished.m_strRecipients = strList;
-    wxString strError;
-    if (!WriteScheduleFile(strDomainFolder, finished, strError))
-        return strError;
+    if (const FileResult written = WriteScheduleFile(strDomainFolder, finished); !written)
+        return written.m_strError;
     schedule = std::move(finished);
     return wxString();
 }

@@ -5,6 +5,7 @@
 #include "platform/files/WalkedFile.h"
 
 #include "platform/service/SchedulerService.h"
+#include "platform/files/ProgramLayout.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -119,7 +120,7 @@ bool IsSchedulerRunningIn(const wxString& strFolder, const wxString& strProgramF
     // A lock folder may serve schedulers of many program folders: its lock says only that one of
     // them runs, and the status says which. The program folder's own "TempData/" serves it alone.
     CFileDescriptor lock;
-    if (strFolder == WithSlash(strProgramFolder) + "TempData/" &&
+    if (strFolder == ProgramFolderPath(WithSlash(strProgramFolder), {kTempDataFolder}) + "/" &&
         OpenBelievableFile(strFolder + SCHEDULER_LOCK_NAME, lock) && IsWriteLocked(lock))
         return true;
     CFileDescriptor status;
@@ -134,7 +135,7 @@ bool IsSchedulerRunning(const wxString& strProgramFolder)
     if (wxGetEnv(LOCK_FOLDER_VARIABLE, &strFolder) && !strFolder.empty())
         return IsSchedulerRunningIn(WithSlash(strFolder), strProgramFolder);
     return IsSchedulerRunningIn(SERVICE_RUNTIME_FOLDER, strProgramFolder) ||
-           IsSchedulerRunningIn(strProgramFolder + "TempData/", strProgramFolder);
+           IsSchedulerRunningIn(ProgramFolderPath(strProgramFolder, {kTempDataFolder}) + "/", strProgramFolder);
 }
 
 wxString InstanceLockFolder()
@@ -154,7 +155,7 @@ wxString ServiceLockFolder(const wxString& strProgramFolder)
         return WithSlash(strFolder);
     if (IsUsableRuntimeFolder(NativePath(SERVICE_RUNTIME_FOLDER.BeforeLast('/'))))
         return SERVICE_RUNTIME_FOLDER;
-    const wxString strTempData = strProgramFolder + "TempData";
+    const wxString strTempData = ProgramFolderPath(strProgramFolder, {kTempDataFolder});
     (void)MakeDataFolder(strTempData);
     return strTempData + "/";
 }
@@ -289,7 +290,7 @@ time_t ProcessStart(pid_t pid)
 
 CPassLock::CPassLock(const wxString& strProgramFolder)
 {
-    const wxString strPath = strProgramFolder + "TempData";
+    const wxString strPath = ProgramFolderPath(strProgramFolder, {kTempDataFolder});
     if (FileResult made = MakeDataFolder(strPath); !made)
     {
         m_strError = made.m_strError;

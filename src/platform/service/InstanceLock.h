@@ -148,9 +148,6 @@ public:
     CSchedulerStatus(const CSchedulerStatus&) = delete;
     CSchedulerStatus& operator=(const CSchedulerStatus&) = delete;
 
-    /// Whether the status was written; false with an empty Error() where the folder is open to
-    /// others and nothing was written.
-    bool IsWritten() const { return m_file.IsOpen(); }
     /// Why it could not be written, naming the file.
     const wxString& Error() const { return m_strError; }
 

@@ -25,6 +25,7 @@
 #include "platform/files/FileRead.h"
 #include "platform/files/FileWrite.h"
 #include "platform/files/WalkedFile.h"
+#include "platform/files/ProgramLayout.h"
 #include "platform/text/ShownText.h"
 
 namespace
@@ -144,7 +145,8 @@ wxString QuotedExecWord(const wxString& strWord)
 }
 
 // The folders of the program folder the service writes.
-const char* const SERVICE_DATA_FOLDERS[] = {"info", "TempData", "AlertLogData", "ScheduleLogData", "ZMRKReports"};
+const char* const SERVICE_DATA_FOLDERS[] = {kInfoFolder, kTempDataFolder, kAlertCopyFolder, kScheduleCopyFolder,
+                                            kScheduledReportsFolder};
 
 // The programs the service runs as root, in the program folder.
 const wxString SERVICE_PROGRAMS[] = {SERVICE_LAUNCHER_NAME, SERVICE_SCHEDULER_NAME};

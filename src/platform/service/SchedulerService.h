@@ -5,6 +5,7 @@
 
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/FileResult.h"
+#include "platform/files/ProgramLayout.h"
 
 // The service that keeps the scheduler running: a systemd unit that runs the launcher of the
 // program folder. Everything here talks to systemd through `systemctl` (found on the PATH), run
@@ -24,7 +25,7 @@ constexpr int kSurplusSchedulerExit = 3;
 inline const char* const SERVICE_ACCOUNT = "torvikqb";
 
 /// The error log of failed installations, under the program folder.
-inline const wxString SERVICE_ERROR_LOG = "TempData/serviceErrorLog.txt";
+inline const wxString SERVICE_ERROR_LOG = ProgramFolderPath("", {kTempDataFolder, kServiceErrorLogName});
 
 /// Environment variable that moves the unit folder (tests); unset, it is SYSTEM_UNIT_FOLDER.
 inline const char* const UNIT_FOLDER_VARIABLE = "TORVIKQB_UNIT_DIR";

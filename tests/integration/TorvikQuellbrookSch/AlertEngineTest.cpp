@@ -870,12 +870,11 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_NE(m_relay.Port(), 0);
-        wxString error;
-        ASSERT_TRUE(WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
-                                        {wxString::Format("127.0.0.1:%d", m_relay.Port()), Peer("TQB_ADMIN_USER"),
-                                         Peer("TQB_ADMIN_PASSWORD")},
-                                        error))
-            << error;
+        const FileResult connectionWritten =
+            WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
+                                {wxString::Format("127.0.0.1:%d", m_relay.Port()), Peer("TQB_ADMIN_USER"),
+                                 Peer("TQB_ADMIN_PASSWORD")});
+        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
     }
     CountingRelay m_relay{PeerValue("TQB_DC1_ADDR").empty() ? "127.0.0.1" : PeerValue("TQB_DC1_ADDR"), 389};
 };
@@ -1475,11 +1474,10 @@ protected:
     /// Points the connection file at the proxies' DC1.
     void Connect(const ProxiedControllers& controllers)
     {
-        wxString error;
-        ASSERT_TRUE(WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
-                                        {W(controllers.dc1.Server()), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")},
-                                        error))
-            << error;
+        const FileResult connectionWritten =
+            WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
+                                {W(controllers.dc1.Server()), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")});
+        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
     }
 };
 

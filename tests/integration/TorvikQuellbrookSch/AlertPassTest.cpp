@@ -85,10 +85,9 @@ protected:
 
     void WriteConnection(const wxString& password)
     {
-        wxString error;
-        ASSERT_TRUE(WriteConnectionFile(Domain("").substr(0, Domain("").size() - 1), "QUELLBROOK",
-                                        {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), password}, error))
-            << error;
+        const FileResult connectionWritten = WriteConnectionFile(
+            Domain("").substr(0, Domain("").size() - 1), "QUELLBROOK", {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), password});
+        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
     }
 
     /// A scheduler started at the given time of 15 December 2026.

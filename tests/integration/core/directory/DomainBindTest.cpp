@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <future>
 #include <utility>
 #include <memory>
@@ -15,6 +11,7 @@
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/DcLocator.h"
+#include "support/LoopbackListener.h"
 #include "support/PeerEnv.h"
 
 namespace
@@ -32,32 +29,6 @@ const char* const kNotContacted = " Domain either does not exist or could not be
 // the time-outs configured (seconds) so that a loaded machine running two binds at once cannot reach it.
 constexpr auto kGivesUpWithin = std::chrono::seconds(90);
 
-/// A TCP port that takes connections and never answers: a server that has hung.
-class SilentServer
-{
-public:
-    /// On a free port of 127.0.0.1, or on the given address and port.
-    explicit SilentServer(std::uint32_t address = INADDR_LOOPBACK, int port = 0)
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int reuse = 1;
-        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(address);
-        addr.sin_port = htons(static_cast<std::uint16_t>(port));
-        socklen_t len = sizeof addr;
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(m_fd, 8) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            m_nPort = ntohs(addr.sin_port);
-    }
-    ~SilentServer() { close(m_fd); }
-    int Port() const { return m_nPort; }
-
-private:
-    int m_fd = -1;
-    int m_nPort = 0;
-};
 }
 
 TEST(DomainBind, BothUserNameFormsBindToEitherController)
@@ -123,8 +94,8 @@ TEST(DomainBind, ServerThatHangsIsGivenUpAfterTheTimeOut)
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
     // It takes the connection and then says nothing: not to StartTLS, nor to a TLS handshake on
     // the LDAPS port (127.0.0.3 is no controller's address).
-    SilentServer startTls;
-    SilentServer ldaps(0x7F000003, 636);
+    LoopbackListener startTls;
+    LoopbackListener ldaps("127.0.0.3", 636);
     ASSERT_NE(startTls.Port(), 0);
     ASSERT_NE(ldaps.Port(), 0);
     const wxString servers[] = {wxString::Format("127.0.0.1:%d", startTls.Port()), "127.0.0.3:636"};

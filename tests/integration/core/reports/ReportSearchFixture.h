@@ -70,8 +70,8 @@ protected:
     }
     void WriteConnection(const DomainAccount& account)
     {
-        wxString strError;
-        ASSERT_TRUE(WriteConnectionFile(Folder(), "quellbrook", account, strError)) << strError;
+        const FileResult connectionWritten = WriteConnectionFile(Folder(), "quellbrook", account);
+        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
     }
     wxString Folder() const { return wxString::FromUTF8(m_temp.Path("QUELLBROOK")); }
 

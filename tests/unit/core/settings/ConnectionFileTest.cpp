@@ -5,6 +5,7 @@
 
 #include "core/directory/PasswordCodec.h"
 #include "core/settings/ConnectionFile.h"
+#include "core/settings/DomainFolder.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/SettingsFile.h"
 #include "support/LeBytes.h"
@@ -50,7 +51,7 @@ TEST(ConnectionFile, ConnectionFileIsReadByPositionWithThePasswordDecoded)
                                    "dc1.quellbrook.test"},
                                   false));
     ConnectionSettings settings;
-    ASSERT_TRUE(ReadDomainSettings(domain, settings));
+    ASSERT_TRUE(ReadConnectionFile(ResolveDomainFolder(domain), settings));
     EXPECT_EQ(settings.m_strDomain, "QUELLBROOK");
     EXPECT_EQ(settings.m_account.m_strUser, "QUELLBROOK\\Administrator");
     EXPECT_EQ(settings.m_account.m_strPassword, "Quell-Test-2026!");
@@ -68,7 +69,7 @@ TEST(ConnectionFile, AFileOfFourLinesIsReadWithOrWithoutTheServersLineFeed)
         ASSERT_TRUE(WriteSettingsFile(folder.SettingFile(), {"QUELLBROOK", "admin@quellbrook.test", "tuv", "dc1"},
                                       lastLineFeed));
         ConnectionSettings settings;
-        ASSERT_TRUE(ReadDomainSettings(domain, settings));
+        ASSERT_TRUE(ReadConnectionFile(ResolveDomainFolder(domain), settings));
         EXPECT_EQ(settings.m_account.m_strUser, "admin@quellbrook.test");
         EXPECT_EQ(settings.m_account.m_strPassword, "abc");
         EXPECT_EQ(settings.m_account.m_strServer, "dc1");
@@ -112,7 +113,7 @@ TEST(ConnectionFile, ACutOrDamagedFileIsNotReadAndNamesItsPathAndReason)
 TEST(ConnectionFile, MissingConnectionFileLeavesTheValuesAsGiven)
 {
     ConnectionSettings settings{"d", {"s", "u", "p"}};
-    EXPECT_FALSE(ReadDomainSettings("TQB-NO-SUCH-DOMAIN", settings));
+    EXPECT_FALSE(ReadConnectionFile(ResolveDomainFolder("TQB-NO-SUCH-DOMAIN"), settings));
     EXPECT_EQ(settings.m_strDomain + settings.m_account.m_strUser + settings.m_account.m_strPassword +
                   settings.m_account.m_strServer,
               "dups");

@@ -173,8 +173,8 @@ TEST_F(DomainFolderTest, RemovesOnlyAFolderDirectlyUnderInfoAndNeverFollowsALink
 TEST_F(DomainFolderTest, RewritesTheConnectionFileWholeInUpperCase)
 {
     MakeDomain("Quell", "x");
-    wxString strError;
-    ASSERT_TRUE(WriteConnectionFile(Info("Quell"), "quell", {"dc2", "u@quell.test", "pw"}, strError)) << strError;
+    const FileResult connectionWritten = WriteConnectionFile(Info("Quell"), "quell", {"dc2", "u@quell.test", "pw"});
+    ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
     CSettingsFile file;
     ASSERT_TRUE(file.Read(Info("Quell/AdsSetting/AdsSettingFile")));
     EXPECT_EQ(4u, file.GetLineCount());
@@ -234,8 +234,7 @@ TEST_F(DomainFolderTest, NameThatWouldBreakALineOrHideInAFolderNameIsRefusedAndW
     }
     // Nor does a rewrite put such a name in a connection file.
     MakeDomain("QUELL", "QUELL");
-    wxString strError;
-    EXPECT_FALSE(WriteConnectionFile(Info("QUELL"), "QUELL\nX", {"srv", "u@d", "p"}, strError));
+    EXPECT_FALSE(WriteConnectionFile(Info("QUELL"), "QUELL\nX", {"srv", "u@d", "p"}));
     EXPECT_EQ(LeBytes("QUELL\nu\\x\np\nsrv"), ReadAllBytes(Info("QUELL/AdsSetting/AdsSettingFile")));
 }
 
@@ -257,7 +256,7 @@ TEST_F(DomainFolderTest, LinkStandingForASettingsFolderOrFileGivesNoTabAndNoRead
         SCOPED_TRACE(name);
         ConnectionSettings settings;
         settings.m_strDomain = "unchanged";
-        EXPECT_FALSE(ReadDomainSettings(name, settings));
+        EXPECT_FALSE(ReadConnectionFile(ResolveDomainFolder(name), settings));
         EXPECT_EQ("unchanged", settings.m_strDomain);
     }
 }

@@ -119,7 +119,8 @@ TEST(ScheduleFile, EachExampleIsWrittenByteForByteAndReadBackToTheSameFile)
         ScheduleFolder folder;
         const ScheduleSettings schedule = example.make();
         wxString error;
-        ASSERT_TRUE(WriteScheduleFile(folder.Domain(), schedule, error)) << error;
+        const FileResult scheduleWritten = WriteScheduleFile(folder.Domain(), schedule);
+        ASSERT_TRUE(scheduleWritten) << scheduleWritten.m_strError;
         const std::string written = ReadAllBytes(folder.File(schedule.m_strScheduleName.ToStdString(wxConvUTF8)));
         EXPECT_EQ(Hex(written), Hex(LeBytes(example.text)));
 
@@ -129,7 +130,8 @@ TEST(ScheduleFile, EachExampleIsWrittenByteForByteAndReadBackToTheSameFile)
         EXPECT_EQ(read.m_arrScheduleEntries, schedule.m_arrScheduleEntries);
         // Everything read is written again to the same bytes.
         ScheduleFolder again;
-        ASSERT_TRUE(WriteScheduleFile(again.Domain(), read, error)) << error;
+        const FileResult writtenAgain = WriteScheduleFile(again.Domain(), read);
+        ASSERT_TRUE(writtenAgain) << writtenAgain.m_strError;
         EXPECT_EQ(Hex(ReadAllBytes(again.File(schedule.m_strScheduleName.ToStdString(wxConvUTF8)))), Hex(written));
     }
 }
@@ -255,23 +257,24 @@ TEST(ScheduleFile, ValuesThatWouldAddLinesOrLeaveTheFolderAreRefusedAndNothingIs
         ScheduleFolder folder;
         ScheduleSettings schedule = NeverLoggedOnOnly();
         c.spoil(schedule);
-        wxString error;
-        EXPECT_FALSE(WriteScheduleFile(folder.Domain(), schedule, error));
-        EXPECT_FALSE(error.empty());
+        const FileResult refused = WriteScheduleFile(folder.Domain(), schedule);
+        EXPECT_FALSE(refused);
+        EXPECT_FALSE(refused.m_strError.empty());
         EXPECT_TRUE(std::filesystem::is_empty(folder.File("")));
     }
     ScheduleFolder folder;
     ScheduleSettings longest = NeverLoggedOnOnly();
     longest.m_strScheduleName = wxString('n', 100);
-    wxString error;
-    EXPECT_TRUE(WriteScheduleFile(folder.Domain(), longest, error)) << error;
+    const FileResult scheduleWritten = WriteScheduleFile(folder.Domain(), longest);
+    EXPECT_TRUE(scheduleWritten) << scheduleWritten.m_strError;
 }
 
 TEST(ScheduleFile, AFileThatCannotBeMadeGivesTheReason)
 {
     TempFolder domain; // no ScheduleSetting folder
-    wxString error;
-    EXPECT_FALSE(WriteScheduleFile(wxString(domain.Path("")).BeforeLast('/'), NeverLoggedOnOnly(), error));
+    const FileResult refused = WriteScheduleFile(wxString(domain.Path("")).BeforeLast('/'), NeverLoggedOnOnly());
+    EXPECT_FALSE(refused);
+    const wxString error = refused.m_strError;
     EXPECT_TRUE(error.StartsWith("Schedule setting file creating error.\n")) << error;
     EXPECT_GT(error.length(), wxString("Schedule setting file creating error.\n").length());
 }
@@ -281,9 +284,10 @@ TEST(ScheduleFile, ModifyingReplacesTheWholeFileAndNamesCompareWithoutCase)
     ScheduleFolder folder;
     ScheduleSettings schedule = TwoUnits();
     schedule.m_strScheduleName = "Weekly report";
-    wxString error;
-    ASSERT_TRUE(WriteScheduleFile(folder.Domain(), schedule, error)) << error;
-    ASSERT_TRUE(WriteScheduleFile(folder.Domain(), NeverLoggedOnOnly(), error)) << error;
+    const FileResult scheduleWritten = WriteScheduleFile(folder.Domain(), schedule);
+    ASSERT_TRUE(scheduleWritten) << scheduleWritten.m_strError;
+    const FileResult modified = WriteScheduleFile(folder.Domain(), NeverLoggedOnOnly());
+    ASSERT_TRUE(modified) << modified.m_strError;
     EXPECT_EQ(Hex(ReadAllBytes(folder.File("Weekly report"))), Hex(LeBytes(NEVER_LOGGED_ON_ONLY)));
 
     EXPECT_TRUE(ScheduleNameTaken(folder.Domain(), "WEEKLY REPORT"));

@@ -78,8 +78,8 @@ protected:
     {
         DomainAccount account = m_account;
         account.m_strPassword = strPassword;
-        wxString strError;
-        ASSERT_TRUE(WriteConnectionFile(m_strFolder, m_strNetBIOS, account, strError)) << strError;
+        const FileResult connectionWritten = WriteConnectionFile(m_strFolder, m_strNetBIOS, account);
+        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
     }
 
     CDomainView* View(size_t nTab) const { return dynamic_cast<CDomainView*>(Tabs()->GetPage(nTab)); }

@@ -291,7 +291,7 @@ TEST_F(DomainTabsTest, EmptyConnectionFileGivesABlankTabThatRemovesItsFolderAndA
     EXPECT_EQ("BOMDOM", Tabs()->GetActiveDomainName());
     EXPECT_EQ(wxString(Info("BOMDOM")), ResolveDomainFolder(Tabs()->GetActiveDomainName()));
     ConnectionSettings settings;
-    ASSERT_TRUE(ReadDomainSettings(Tabs()->GetActiveDomainName(), settings));
+    ASSERT_TRUE(ReadConnectionFile(ResolveDomainFolder(Tabs()->GetActiveDomainName()), settings));
     EXPECT_EQ("BOMDOM", settings.m_strDomain);
     EXPECT_EQ("u", settings.m_account.m_strUser);
 }

@@ -62,10 +62,9 @@ protected:
 
     void WriteConnection(const wxString& strPassword)
     {
-        wxString strError;
-        ASSERT_TRUE(WriteConnectionFile(Folder(), "quellbrook",
-                                        {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), strPassword}, strError))
-            << strError;
+        const FileResult connectionWritten =
+            WriteConnectionFile(Folder(), "quellbrook", {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), strPassword});
+        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
     }
     void Day(const std::string& logFolder, const std::string& name, const std::string& ascii)
     {

@@ -127,12 +127,9 @@ protected:
         if (m_binding == DomainBinding::Bound)
         {
             TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
-            wxString strError;
-            ASSERT_TRUE(WriteConnectionFile(
-                            Folder(), "quellbrook",
-                            {PeerText("TQB_DC1"), PeerText("TQB_ADMIN_USER"), PeerText("TQB_ADMIN_PASSWORD")},
-                            strError))
-                << strError;
+            const FileResult connectionWritten = WriteConnectionFile(
+                Folder(), "quellbrook", {PeerText("TQB_DC1"), PeerText("TQB_ADMIN_USER"), PeerText("TQB_ADMIN_PASSWORD")});
+            ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
         }
         m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, m_szTitle));
         m_pPage = new Scripted(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()});
