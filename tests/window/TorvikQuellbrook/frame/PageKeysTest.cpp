@@ -41,6 +41,7 @@
 #include "window/XFrame.h"
 #include "window/KeysAndWheel.h"
 #include "window/ModalDriver.h"
+#include "support/OffWindowThread.h"
 #include "MainFrameFixture.h"
 
 namespace
@@ -53,7 +54,8 @@ protected:
         MainFrameWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const DomainSetupOutcome outcome = AddDomain(m_strDns, m_strUser, m_strPassword, AddDomainForm::Page);
+        const DomainSetupOutcome outcome = OffWindowThread(
+            [&] { return AddDomain(m_strDns, m_strUser, m_strPassword, AddDomainForm::Page); });
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         NewFrame();
         // Inside the screen, whatever its size.
