@@ -3,6 +3,15 @@
 #include <filesystem>
 #include <thread>
 
+/// The threads of this process that are not its own: ThreadSanitizer keeps one from its start.
+/// A child forked beside it is sound; the sanitizer itself takes care of that thread across a fork.
+inline constexpr int kSanitizerThreads =
+#if defined(__SANITIZE_THREAD__)
+    1;
+#else
+    0;
+#endif
+
 /// The threads this process runs now, as the kernel counts them.
 inline int RunningThreads()
 {
@@ -18,8 +27,9 @@ inline int RunningThreads()
 /// lookup, and a child forked meanwhile waits for its own lookups in vain.
 [[nodiscard]] inline bool WaitUntilSingleThreaded(std::chrono::seconds limit = std::chrono::seconds(10))
 {
+    const int nAlone = 1 + kSanitizerThreads;
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (RunningThreads() > 1 && std::chrono::steady_clock::now() < end)
+    while (RunningThreads() > nAlone && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return RunningThreads() == 1;
+    return RunningThreads() == nAlone;
 }
