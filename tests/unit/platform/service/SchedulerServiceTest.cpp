@@ -433,6 +433,13 @@ TEST_F(SchedulerServiceTest, ErrorLogIsWrittenOnTheFirstStartBeforeTempDataIsThe
 
 TEST_F(SchedulerServiceTest, ErrorLogIsNotWrittenThroughALinkOrASecondName)
 {
+    // The log is below the program folder, as it always is where the service runs, wherever the
+    // test's folder lies.
+    SetProgramFolder(ProgramFolder());
+    struct Restore
+    {
+        ~Restore() { SetProgramFolder(wxString()); }
+    } restore;
     const std::string target = m_temp.Path("elsewhere.txt");
     const std::string log = m_strProgramFolder + "TempData/serviceErrorLog.txt";
     for (const bool bHardLink : {false, true})
