@@ -326,8 +326,10 @@ TEST_F(PageKeysTest, TheTaskPanesLinksAreReachedByTabAndOpenedByReturnOrSpace)
     Press(WXK_RETURN);
     EXPECT_TRUE(PumpUntil([&] { return m_pHost->GetCurrentPage() == PAGE_ALERT_CONFIGURATION; }, 20000));
 
-    // Back in the pane, the links go by Home and the arrows, and Space opens one.
+    // Back in the pane, the links go by Home and the arrows, and Space opens one. The page shows
+    // once its bind's busy dialog is gone; the keys come back to the frame after it.
     ASSERT_TRUE(PumpUntilSettled());
+    ASSERT_TRUE(PumpUntil([&] { return HasTheKeys(*m_pFrame); }));
     ASSERT_GT(TabTo(*Pane(), true), 0);
     Press(WXK_HOME);
     EXPECT_EQ(ID_TASK_DASHBOARD, Pane()->GetKeyCommand());
@@ -338,6 +340,7 @@ TEST_F(PageKeysTest, TheTaskPanesLinksAreReachedByTabAndOpenedByReturnOrSpace)
 
     // Tab goes link by link and, after the last, on into the page.
     ASSERT_TRUE(PumpUntilSettled());
+    ASSERT_TRUE(PumpUntil([&] { return HasTheKeys(*m_pFrame); }));
     ASSERT_GT(TabTo(*Pane(), true), 0);
     Press(WXK_HOME);
     Press(WXK_TAB);
