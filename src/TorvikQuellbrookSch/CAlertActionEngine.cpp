@@ -152,7 +152,7 @@ bool AlertRun::SettleJournal()
     const CSystemClock wallClock;
     JournalReconciliation settled =
         ReconcileActionJournal(strJournal, m_folder, m_pSessions->For(m_connection.m_account.m_strServer), wallClock,
-                               [this](const wxString& strNote) { NoteError(strNote); }, &ProgramStopRequested);
+                               [this](const wxString& strNote) { NoteError(strNote); }, StopToken::Program());
     if (settled.m_bStopped)
         return false;
     m_bSettleUnlogged = settled.m_nUnlogged > 0;

@@ -58,27 +58,31 @@ CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : 
     m_strProgramFolder = GetProgramFolder();
     m_timeScheduleListReset = CDateTime::Invalid();
     m_timeAlertListReset = CDateTime::Invalid();
-    const DomainBindFunction bind = [](const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                       wxString& strError) {
-        AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
+    const DomainBindFunction bind = [](const DomainAccount& account, const StopToken& stop, wxString& strError) {
+        AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stop);
         const bool bBound = TestDomainBind(session, strError);
         if (!bBound)
             strError = WithCutStep(strError);
         return bBound;
     };
-    m_pBinds = std::make_unique<CDomainBinds>(bind, [this] { return Stopping(); });
+    m_pBinds = std::make_unique<CDomainBinds>(bind, Stop());
     m_pScheduleBinds = std::make_unique<CDomainBinds>(
-        [this](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
-            return m_seams.m_runner.TestDomainBind(account, stopRequested, strError);
+        [this](const DomainAccount& account, const StopToken& stop, wxString& strError) {
+            return m_seams.m_runner.TestDomainBind(account, stop, strError);
         },
-        [this] { return Stopping(); });
+        Stop());
     m_pAlertRuns = std::make_unique<CDomainRuns>("alert and actions run", m_seams.m_nLongRunMs);
     m_pScheduleRuns = std::make_unique<CDomainRuns>("scheduled reports run", m_seams.m_nLongRunMs);
 }
 
+StopToken CTorvikQuellbrookSchDlg::Stop() const
+{
+    return StopToken(m_bStopRequested).AndProgram();
+}
+
 bool CTorvikQuellbrookSchDlg::Stopping() const
 {
-    return m_bStopRequested || ProgramStopRequested();
+    return Stop().StopRequested();
 }
 
 CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
@@ -228,17 +232,17 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
         return;
     DomainAccount& logon = connection.m_account;
     const wxString strJournal = ActionJournalPath(m_strProgramFolder, strFolderName);
-    const auto stopRequested = [this] { return Stopping(); };
-    if (!HasOpenJournalRecords(strJournal, stopRequested))
+    const StopToken stop = Stop();
+    if (!HasOpenJournalRecords(strJournal, stop))
     {
         WipeSecret(logon.m_strPassword);
         return;
     }
-    AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword, stopRequested);
+    AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword, stop);
     WipeSecret(logon.m_strPassword);
     (void)ReconcileActionJournal(
         strJournal, folder, session, Clock(),
-        [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stopRequested);
+        [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stop);
 }
 
 bool CTorvikQuellbrookSchDlg::TakeFromSettle(const wxString& strFolderName)
@@ -620,7 +624,7 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
     try
     {
         m_seams.m_runner.RunSchedules({m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns,
-                                       m_strScheduleRunLogPath, m_notes, [this] { return Stopping(); },
+                                       m_strScheduleRunLogPath, m_notes, Stop(),
                                        m_pScheduleBinds.get(), m_pScheduleRuns.get(), m_pWorkerDayEnd.get()});
     }
     catch (const std::exception& e)

@@ -20,6 +20,7 @@
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/StopToken.h"
 
 /// Timer 1 runs the alert pass, timer 2 starts the schedule worker; each arms the other when done.
 constexpr int kAlertTimerId = 1;
@@ -145,6 +146,7 @@ private:
     std::atomic<bool> m_bStopRequested{false};
     /// The destructor runs, or the program is being stopped (its network waits end then too).
     bool Stopping() const;
+    StopToken Stop() const;
     /// Each pass's binds, kept from pass to pass so that a late answer is not lost and the order of
     /// the outcomes holds.
     std::unique_ptr<CDomainBinds> m_pBinds;

@@ -7,8 +7,7 @@
 
 #include "platform/text/SecretText.h"
 
-CDomainBinds::CDomainBinds(DomainBindFunction bind, std::function<bool()> stopRequested)
-    : m_bind(std::move(bind)), m_stopRequested(std::move(stopRequested))
+CDomainBinds::CDomainBinds(DomainBindFunction bind, StopToken stop) : m_bind(std::move(bind)), m_stop(stop)
 {
 }
 
@@ -50,7 +49,7 @@ CDomainBinds::TimePoint CDomainBinds::FillSlots(Binds::Lock& lock)
             ++nHeld;
             nextFree = std::min(nextFree, pBind->m_data.m_started + wait);
         }
-    while (nHeld < kMaxBindThreads && !m_queue.empty() && !m_bEnding && !m_stopRequested())
+    while (nHeld < kMaxBindThreads && !m_queue.empty() && !m_bEnding && !m_stop.StopRequested())
     {
         Queued queued = std::move(m_queue.front());
         m_queue.pop_front();
@@ -148,7 +147,7 @@ void CDomainBinds::RunBind(Bind& bind, const wxString& strDomain, DomainAccount&
     outcome.m_state = BindState::Failed;
     try
     {
-        if (m_bind(account, m_stopRequested, outcome.m_strError))
+        if (m_bind(account, m_stop, outcome.m_strError))
             outcome.m_state = BindState::Bound;
     }
     catch (const std::exception& e)

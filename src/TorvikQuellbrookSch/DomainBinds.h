@@ -11,6 +11,7 @@
 
 #include "core/directory/DomainAccount.h"
 #include "platform/process/KeyedThreads.h"
+#include "platform/process/StopToken.h"
 
 // The test binds of the domains a pass is about to work on, made side by side, each on a thread of
 // its own. A server that takes the connection and never answers then holds up its own domain only:
@@ -28,8 +29,8 @@
 // Threads: Start, Take and the destructor are called from one thread at a time (the alert pass on
 // the dialog thread, or one schedule worker). The dispatcher thread starts the binds waiting for a
 // slot; a bind thread touches only its own copy of the account and hands its outcome over under
-// the lock. Everything shared is under the lock of the bind threads' set. The stop check is asked from the bind threads and
-// the dispatcher, which starts no bind once it is asked.
+// the lock. Everything shared is under the lock of the bind threads' set. The stop is asked from
+// the bind threads and the dispatcher, which starts no bind once it is asked.
 
 /// How long a pass waits, from the start of its binds, for its domains' servers to answer; also how
 /// long a bind keeps its slot.
@@ -50,15 +51,15 @@ struct BindOutcome
     wxString m_strError; ///< the bind's error text, when Failed
 };
 
-/// One domain's test bind: true when bound, else the error text in strError. stopRequested is
-/// asked while the bind waits for the server.
-using DomainBindFunction = std::function<bool(const DomainAccount& account,
-                                              const std::function<bool()>& stopRequested, wxString& strError)>;
+/// One domain's test bind: true when bound, else the error text in strError. stop is asked while
+/// the bind waits for the server.
+using DomainBindFunction =
+    std::function<bool(const DomainAccount& account, const StopToken& stop, wxString& strError)>;
 
 class CDomainBinds
 {
 public:
-    CDomainBinds(DomainBindFunction bind, std::function<bool()> stopRequested);
+    CDomainBinds(DomainBindFunction bind, StopToken stop);
     /// Waits for the dispatcher and every bind thread; after a stop request they end within moments.
     ~CDomainBinds();
     CDomainBinds(const CDomainBinds&) = delete;
@@ -98,7 +99,7 @@ private:
     void DropQueue();
 
     DomainBindFunction m_bind;
-    std::function<bool()> m_stopRequested;
+    StopToken m_stop;
     /// By domain folder name; its waits wake when a bind ends, a Start queued, or the end is near.
     Binds m_binds;
     std::deque<Queued> m_queue;

@@ -166,10 +166,9 @@ bool IsScheduleEntryDue(const wxString& strEntry, const CDateTime& now)
     return false;
 }
 
-bool CScheduleWork::TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                   wxString& strError)
+bool CScheduleWork::TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError)
 {
-    AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
+    AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stop);
     const bool bBound = ::TestDomainBind(session, strError);
     if (!bBound)
         strError = WithCutStep(strError);
@@ -342,7 +341,7 @@ void WipeDomain(DueDomain& domain)
 
 bool StopAsked(const ScheduleRunContext& context)
 {
-    return context.m_stopRequested && context.m_stopRequested();
+    return context.m_stop.StopRequested();
 }
 
 /// Builds, mails and records each entry of a bound domain.
@@ -464,10 +463,10 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     std::unique_ptr<CDomainBinds> pOwnBinds;
     if (!context.m_pBinds)
         pOwnBinds = std::make_unique<CDomainBinds>(
-            [this](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
-                return m_work.TestDomainBind(account, stopRequested, strError);
+            [this](const DomainAccount& account, const StopToken& stop, wxString& strError) {
+                return m_work.TestDomainBind(account, stop, strError);
             },
-            context.m_stopRequested);
+            context.m_stop);
     CDomainBinds& binds = context.m_pBinds ? *context.m_pBinds : *pOwnBinds;
     std::vector<std::pair<wxString, DomainAccount>> accounts;
     for (const DueDomain& domain : due)

@@ -92,7 +92,7 @@ public:
         m_bRunningSeen = m_pDlg && m_pDlg->IsScheduleRunning();
         ++m_nRuns;
     }
-    bool TestDomainBind(const DomainAccount&, const std::function<bool()>&, wxString& strError) override
+    bool TestDomainBind(const DomainAccount&, const StopToken&, wxString& strError) override
     {
         strError = "not bound";
         return false;

@@ -93,7 +93,7 @@ void CProcess::OnSend(wxCommandEvent&)
     pManager->m_strBody = MAIL_TEST_MARKER;
     pManager->m_strRecipients = m_strRecipient;
     pManager->m_strExtraCaFile = m_strExtraCaFile;
-    pManager->m_pCancel = &m_bCancel;
+    pManager->m_stop = StopToken(m_bCancel);
 
     m_bSending = true;
     m_bCancel = false;
