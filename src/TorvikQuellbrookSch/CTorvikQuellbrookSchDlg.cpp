@@ -91,8 +91,7 @@ CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
     m_seams.m_timers.Stop(kAlertTimerId);
     m_seams.m_timers.Stop(kScheduleTimerId);
     m_pScheduleRuns->Stop();
-    if (m_settleThread.joinable())
-        m_settleThread.join();
+    m_settle.JoinAll();
     m_pBinds.reset();
     // A run going is waited for and its day marked, as a pass on this thread would have.
     try
@@ -117,7 +116,7 @@ bool CTorvikQuellbrookSchDlg::EndBy(std::chrono::steady_clock::time_point deadli
     m_seams.m_timers.Stop(kScheduleTimerId);
     m_pScheduleRuns->Stop();
     // The worker first: it starts no run once it is asked to stop.
-    const bool bEnded = WaitUntilDown(m_bScheduleRunning, deadline) && WaitUntilDown(m_bSettling, deadline) &&
+    const bool bEnded = WaitUntilDown(m_bScheduleRunning, deadline) && m_settle.WaitForAll(deadline) &&
                         m_pAlertRuns->WaitForAll(deadline) && m_pScheduleRuns->WaitForAll(deadline);
     EndAlertRuns(std::chrono::steady_clock::now());
     if (bEnded)
@@ -162,29 +161,23 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     m_nLastWallClockLead = m_seams.m_clock.WallClockLead();
     // On a thread of its own: what a member planted in one journal holds up neither the first
     // pass nor a stop request.
-    if (!m_settleThread.joinable())
+    auto settle = m_settle.Hold();
+    if (m_settle.Find(settle, kSettleRun) == nullptr)
     {
         CDomainFolderListing listing = CDomainFolderListing::Take();
         {
             std::lock_guard<std::mutex> lock(m_settleLock);
             m_settleLeft = listing.Names();
         }
-        m_bSettling = true;
-        try
-        {
-            m_settleThread = std::thread([this, listing = std::move(listing)] {
-                SettleStoppedPasses(listing);
-                m_bSettling = false;
-            });
-        }
-        catch (const std::system_error&)
+        if (!m_settle.Start(settle, kSettleRun, {},
+                            [this, listing = std::move(listing)](NoRunData&) { SettleStoppedPasses(listing); }))
         {
             // Each domain's own pass settles its journal first.
-            m_bSettling = false;
             std::lock_guard<std::mutex> lock(m_settleLock);
             m_settleLeft.clear();
         }
     }
+    settle.unlock();
     m_seams.m_timers.Start(kAlertTimerId, std::min(kFirstPassDelayMs, m_seams.m_nTimerGapMs));
 }
 

@@ -20,6 +20,7 @@
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/KeyedThreads.h"
 #include "platform/process/StopToken.h"
 
 /// Timer 1 runs the alert pass, timer 2 starts the schedule worker; each arms the other when done.
@@ -70,7 +71,7 @@ public:
     const ISchedulerClock& Clock() const { return m_seams.m_clock; }
     bool IsScheduleRunning() const { return m_bScheduleRunning; }
     /// Whether the start-up settle is still at work (the destructor ends it).
-    bool IsSettling() const { return m_bSettling; }
+    bool IsSettling() const { return m_settle.IsGoing(kSettleRun); }
 
     wxString m_strProgramFolder; ///< with a trailing "/"
     CDateTime m_timeScheduleListReset;
@@ -183,8 +184,9 @@ private:
     };
     std::map<wxString, OwedDay> m_endedAlertOwed;
 
-    std::thread m_settleThread;
-    std::atomic<bool> m_bSettling{false};
+    /// The start-up settle, its one run under kSettleRun.
+    static constexpr const char* kSettleRun = "settle";
+    CKeyedThreads<> m_settle;
     std::mutex m_settleLock;
     std::condition_variable m_settleChanged;
     std::vector<wxString> m_settleLeft; ///< names the settle has not reached and no pass has taken

@@ -107,11 +107,11 @@ public:
         return it == m_runs.end() ? nullptr : it->second.get();
     }
     /// Whether a run of the key started and has not ended.
-    [[nodiscard]] bool IsGoing(const wxString& strKey)
+    [[nodiscard]] bool IsGoing(const wxString& strKey) const
     {
-        const Lock lock = Hold();
-        const Run* pRun = Find(lock, strKey);
-        return pRun != nullptr && !pRun->m_bEnded;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = m_runs.find(strKey);
+        return it != m_runs.end() && !it->second->m_bEnded;
     }
 
     /// Drops the key's run when it has ended and joins its thread; its Data, or none when no run of
@@ -216,7 +216,7 @@ public:
     }
 
 private:
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_changed; ///< a run ended, or the owner's Notify
     Runs m_runs;
     bool m_bStopped = false;
