@@ -15,7 +15,7 @@
 /// What reading a settings file found.
 enum class SettingsFileState
 {
-    Ok,      ///< read, and whole as its format's reader sees it
+    Ok,      ///< read; for a format's reader, also whole as that format's writer writes it
     Missing, ///< there is no such file
     Damaged  ///< there is something by that name that cannot be read as that file
 };
