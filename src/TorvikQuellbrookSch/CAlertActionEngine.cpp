@@ -18,6 +18,7 @@
 #include "platform/adsi/AdsErrors.h"
 #include "platform/files/FileIo.h"
 #include "platform/process/NetworkWaits.h"
+#include "platform/text/SecretText.h"
 #include "platform/files/ProgramLayout.h"
 
 namespace
@@ -119,8 +120,11 @@ bool AlertRun::Bind()
     // The pass found the folder and read its connection file a moment ago. Gone or unreadable now,
     // the day is left for a later pass, whose own look at the domain names what lasts.
     m_folder = {m_request.m_strDomainFolder, ResolveDomainFolder(m_request.m_strDomainFolder)};
-    if (m_folder.m_strPath.empty() || !ReadConnectionFile(m_folder.m_strPath, m_connection))
+    SettingsRead<ConnectionSettings> read = ReadConnectionFile(m_folder.m_strPath);
+    if (!read)
         return false;
+    m_connection = read.m_value;
+    WipeSecret(read.m_value.m_account.m_strPassword);
     const DomainAccount& logon = m_connection.m_account;
     m_pSessions = std::make_unique<AdsSessions>(logon.m_strUser, logon.m_strPassword);
     wxString strBindError;
@@ -250,11 +254,11 @@ bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unava
 // encoding, naming none known) still leaves the day's alert, which goes without them.
 wxString AlertRun::ReadAlertColumns(std::vector<AlertMailColumn>& columns)
 {
-    wxString strTemplateName, strColumnLine;
     const wxString strTemplatePath = AlertTemplateFilePath(m_folder.m_strPath, m_request.m_strEmailTemplate);
-    const SettingsFileState templateState = strTemplatePath.empty()
-                                                ? SettingsFileState::Missing
-                                                : ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine);
+    const SettingsRead<AlertTemplateLines> read = strTemplatePath.empty() ? SettingsRead<AlertTemplateLines>::Missing()
+                                                                          : ReadAlertTemplateFile(strTemplatePath);
+    const SettingsFileState templateState = read.m_state;
+    const wxString& strColumnLine = read.m_value.m_strColumnLine;
     wxString strColumnsWhy;
     if (templateState == SettingsFileState::Missing)
     {

@@ -223,10 +223,10 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
     // Only a folder that holds a domain's connection has a journal worth reading.
     const DomainFolderRef folder{strFolderName, listing.Resolve(strFolderName)};
     const wxString& strFolder = folder.m_strPath;
-    ConnectionSettings connection;
-    if (strFolder.empty() || !ReadConnectionFile(strFolder, connection))
+    SettingsRead<ConnectionSettings> connection = ReadConnectionFile(strFolder);
+    if (!connection)
         return;
-    DomainAccount& logon = connection.m_account;
+    DomainAccount& logon = connection.m_value.m_account;
     const wxString strJournal = ActionJournalPath(m_strProgramFolder, strFolderName);
     const auto stopRequested = [this] { return Stopping(); };
     if (!HasOpenJournalRecords(strJournal, stopRequested))
@@ -339,17 +339,18 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const DomainFolderRef& folder, DueAle
     const wxString& strFolder = folder.m_strPath;
     if (strFolder.empty())
         return false;
-    ConnectionSettings& connection = due.m_connection;
-    wxString strWhy;
-    bool bMissing = false;
-    if (!ReadConnectionFile(strFolder, connection, &strWhy, &bMissing))
+    SettingsRead<ConnectionSettings> read = ReadConnectionFile(strFolder);
+    if (!read)
     {
         // A folder without a connection file is no domain; one with a damaged file is named.
-        if (!bMissing)
-            NoteUnusableFile(m_notes, strFolder, ConnectionFilePath(strFolder), strWhy,
+        if (!read.IsMissing())
+            NoteUnusableFile(m_notes, strFolder, ConnectionFilePath(strFolder), read.m_strReason,
                              "The alert and its actions do not run.");
         return false;
     }
+    ConnectionSettings& connection = due.m_connection;
+    connection = read.m_value;
+    WipeSecret(read.m_value.m_account.m_strPassword);
     if (!m_strClockMoveNote.empty())
         AppendDomainErrorLine(strFolder, m_strClockMoveNote);
     // Only the bind needs the password, and only while it is due.
@@ -357,15 +358,16 @@ bool CTorvikQuellbrookSchDlg::FindDueAlert(const DomainFolderRef& folder, DueAle
         WipeSecret(connection.m_account.m_strPassword);
         return false;
     };
-    AlertSettings& alert = due.m_alert;
-    if (const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(strFolder), alert, &strWhy);
-        state != SettingsFileState::Ok)
+    const SettingsRead<AlertSettings> alertRead = ReadAlertSettingsFile(AlertSettingsFilePath(strFolder));
+    if (!alertRead)
     {
-        if (state == SettingsFileState::Damaged)
-            NoteUnusableFile(m_notes, strFolder, AlertSettingsFilePath(strFolder), strWhy,
+        if (alertRead.IsDamaged())
+            NoteUnusableFile(m_notes, strFolder, AlertSettingsFilePath(strFolder), alertRead.m_strReason,
                              "The alert and its actions do not run.");
         return wipe();
     }
+    due.m_alert = alertRead.m_value;
+    const AlertSettings& alert = due.m_alert;
 
     const CDateTime now = m_seams.m_clock.Now();
     const int64_t nCurrentSpan = TimeOfDaySpan(now.GetHour(), now.GetMinute());
@@ -410,23 +412,21 @@ void CTorvikQuellbrookSchDlg::RunAlertForDomain(const DueAlert& due)
     const wxString& strFolder = due.m_folder.m_strPath;
     const AlertSettings& alert = due.m_alert;
     const int64_t nCurrentSpan = due.m_nCurrentSpan;
-    wxString strWhy;
     ActionTemplate actions = NoActions();
     bool bActionTemplateUnusable = false;
     if (alert.m_strActionTemplate.CmpNoCase(NO_ACTION_TEMPLATE) != 0)
     {
         const wxString strTemplatePath = ActionTemplateFilePath(strFolder, alert.m_strActionTemplate);
-        const SettingsFileState state = strTemplatePath.empty()
-                                            ? SettingsFileState::Missing
-                                            : ReadActionTemplateFile(strTemplatePath, actions, &strWhy);
-        if (state == SettingsFileState::Damaged)
-            NoteUnusableFile(m_notes, strFolder, strTemplatePath, strWhy, "No action runs.");
-        else if (state == SettingsFileState::Missing)
+        const SettingsRead<ActionTemplate> read = strTemplatePath.empty() ? SettingsRead<ActionTemplate>::Missing()
+                                                                          : ReadActionTemplateFile(strTemplatePath);
+        if (read.IsDamaged())
+            NoteUnusableFile(m_notes, strFolder, strTemplatePath, read.m_strReason, "No action runs.");
+        else if (read.IsMissing())
             NoteMissingTemplate(m_notes, strFolder, "action template", alert.m_strActionTemplate, strTemplatePath,
                                 "no action runs.");
-        if (state != SettingsFileState::Ok)
-            actions = NoActions();
-        bActionTemplateUnusable = state != SettingsFileState::Ok;
+        if (read)
+            actions = read.m_value;
+        bActionTemplateUnusable = !read;
     }
 
     auto pRun = std::make_shared<AlertRunState>();

@@ -20,6 +20,7 @@
 #include "platform/adsi/AdsSession.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/ShownText.h"
+#include "platform/text/SecretText.h"
 #include "platform/files/ProgramLayout.h"
 
 namespace
@@ -206,7 +207,7 @@ struct DueDomain
 {
     DomainFolderRef m_folder;
     ConnectionSettings m_connection;
-    EmailSettingsRead m_server;
+    SettingsRead<EmailSettings> m_server;
     std::vector<DueSchedule> m_schedules;
 };
 
@@ -271,39 +272,41 @@ bool FindDueSchedules(const DomainFolderRef& folder, const ScheduleRunContext& c
     const wxString& strFolder = folder.m_strPath;
     if (strFolder.empty())
         return false;
-    ConnectionSettings& connection = due.m_connection;
-    wxString strWhy;
-    bool bMissing = false;
-    if (!ReadConnectionFile(strFolder, connection, &strWhy, &bMissing))
+    SettingsRead<ConnectionSettings> read = ReadConnectionFile(strFolder);
+    if (!read)
     {
         // Without a file the folder is no domain (its bind would fail before anything is sent);
         // half a file is not used at all.
-        if (!bMissing)
-            NoteUnusableFile(context.m_notes, strFolder, ConnectionFilePath(strFolder), strWhy,
+        if (!read.IsMissing())
+            NoteUnusableFile(context.m_notes, strFolder, ConnectionFilePath(strFolder), read.m_strReason,
                              "No schedule of the domain runs.");
         return false;
     }
-    EmailSettingsRead& server = due.m_server;
+    ConnectionSettings& connection = due.m_connection;
+    connection = read.m_value;
+    WipeSecret(read.m_value.m_account.m_strPassword);
+    SettingsRead<EmailSettings>& server = due.m_server;
     server = ReadEmailSettings(strFolder);
-    if (server.m_state != EmailSettingsState::Ok)
+    if (server.m_state != SettingsFileState::Ok)
     {
-        if (server.m_state == EmailSettingsState::Damaged)
-            NoteUnusableFile(context.m_notes, strFolder, EmailSettingsFilePath(strFolder), server.m_strError,
+        if (server.m_state == SettingsFileState::Damaged)
+            NoteUnusableFile(context.m_notes, strFolder, EmailSettingsFilePath(strFolder), server.m_strReason,
                              "No schedule of the domain runs.");
-        server.m_settings.WipePassword();
+        server.m_value.WipePassword();
         connection.m_account.m_strPassword.clear();
         return false;
     }
     for (const wxString& strFileName : ListScheduleFiles(strFolder))
     {
         DueSchedule schedule;
-        wxString strReadError;
-        if (!ReadScheduleFile(strFolder, strFileName, schedule.m_schedule, strReadError))
+        SettingsRead<ScheduleSettings> scheduleRead = ReadScheduleFile(strFolder, strFileName);
+        if (!scheduleRead)
         {
-            NoteUnusableFile(context.m_notes, strFolder, ScheduleFilePath(strFolder, strFileName), strReadError,
-                             "The schedule does not run.");
+            NoteUnusableFile(context.m_notes, strFolder, ScheduleFilePath(strFolder, strFileName),
+                             scheduleRead.m_strReason, "The schedule does not run.");
             continue;
         }
+        schedule.m_schedule = std::move(scheduleRead.m_value);
         for (const wxString& strEntry : schedule.m_schedule.m_arrScheduleEntries)
         {
             const ScheduleEntryFields entry = SplitScheduleEntry(strEntry);
@@ -319,7 +322,7 @@ bool FindDueSchedules(const DomainFolderRef& folder, const ScheduleRunContext& c
     }
     if (due.m_schedules.empty() || !HasNamableDomain(strFolder, connection, context))
     {
-        server.m_settings.WipePassword();
+        server.m_value.WipePassword();
         connection.m_account.m_strPassword.clear();
         return false;
     }
@@ -336,7 +339,7 @@ wxString RunKey(const DueDomain& domain)
 
 void WipeDomain(DueDomain& domain)
 {
-    domain.m_server.m_settings.WipePassword();
+    domain.m_server.m_value.WipePassword();
     domain.m_connection.m_account.m_strPassword.clear();
 }
 
@@ -351,7 +354,7 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
 {
     const wxString& strFolderName = domain.m_folder.m_strName;
     const ConnectionSettings& connection = domain.m_connection;
-    const EmailSettingsRead& server = domain.m_server;
+    const SettingsRead<EmailSettings>& server = domain.m_server;
     for (const DueSchedule& dueSchedule : domain.m_schedules)
     {
         const ScheduleSettings& schedule = dueSchedule.m_schedule;
@@ -407,7 +410,7 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             mail.m_attachments = reports.m_paths;
             mail.m_strSubject = strSubject;
             mail.m_strRecipients = schedule.m_strRecipients;
-            mail.m_server = server.m_settings;
+            mail.m_server = server.m_value;
             mail.m_strCopyName = schedule.m_strScheduleName;
             mail.m_strCopyFolder = strCopyFolder;
             mail.m_strDomainFolder = domain.m_folder.m_strPath;

@@ -31,9 +31,8 @@ void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, c
     wxString strWhy = strReason;
     if (strWhy.empty())
     {
-        CSettingsFile file;
-        const FileResult read = file.Read(strPath);
-        strWhy = read ? "\"" + strPath + "\" does not hold valid settings." : read.m_strError;
+        const SettingsRead<CSettingsFile> read = ReadSettingsFile(strPath);
+        strWhy = read ? "\"" + strPath + "\" does not hold valid settings." : read.m_strReason;
     }
     // The administrator must learn which file to mend, whatever words the reader chose.
     if (!strWhy.Contains("\"" + strPath + "\""))

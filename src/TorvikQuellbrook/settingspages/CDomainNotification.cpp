@@ -284,11 +284,10 @@ void CDomainNotification::RefreshPage()
 {
     if (PathInfo info; m_strDomainFolder.empty() || !StatPath(m_strDomainFolder, info) || info.m_kind != PathKind::Folder)
         return;
-    AlertSettings settings;
-    const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder), settings);
+    const bool bMissing = ReadAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder)).IsMissing();
     ListEmailTemplates();
     ListActionTemplates();
-    if (state == SettingsFileState::Missing)
+    if (bMissing)
     {
         ShowDefaults();
         return;
@@ -332,9 +331,10 @@ void CDomainNotification::ShowValues()
 
 bool CDomainNotification::LoadAlertSettings()
 {
-    AlertSettings settings;
-    if (ReadAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder), settings) != SettingsFileState::Ok)
+    const SettingsRead<AlertSettings> read = ReadAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder));
+    if (!read)
         return false;
+    const AlertSettings& settings = read.m_value;
     m_strAlertHour = settings.m_strHour;
     m_strAlertMinute = settings.m_strMinute;
     m_strInactiveDays = settings.m_strInactiveDays;
