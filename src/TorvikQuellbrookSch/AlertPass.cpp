@@ -76,7 +76,8 @@ void CAlertPass::Start(const wxString& strProgramFolder, const wxString& strLogP
     m_lastPass = start;
     m_lastPassTime = start;
     m_nLastWallClockLead = m_context.m_seams.m_clock.WallClockLead();
-    for (const wxString& strFolderName : CDomainFolderListing::Take().Names())
+    const CDomainFolderListing listing = CDomainFolderListing::Take();
+    for (const wxString& strFolderName : listing.Names())
     {
         AlertDayState day;
         // A damaged file is named by the domain's own run, which writes it anew.
