@@ -1,11 +1,9 @@
 #pragma once
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
