@@ -10,6 +10,7 @@
 #include "core/settings/DayCount.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/AlertRun.h"
+#include "TorvikQuellbrookSch/DomainPass.h"
 #include "TorvikQuellbrookSch/JournalOutcome.h"
 #include "TorvikQuellbrookSch/JournalSettle.h"
 #include "TorvikQuellbrookSch/RunLists.h"
@@ -136,11 +137,11 @@ bool AlertRun::Bind()
         if (ProgramStopRequested())
             return false;
         // Nothing went out: a later pass tries again. Said once until the domain binds again.
-        if (m_notes.IsNewBindFailure(m_folder.m_strName))
+        if (m_notes.IsNewBindFailure(m_folder.m_strName, SchedulerBind::AlertRun))
             NoteError(EngineBindFailedText(logon.m_strServer, WithCutStep(strBindError)));
         return false;
     }
-    m_notes.BindWorked(m_folder.m_strName);
+    m_notes.BindWorked(m_folder.m_strName, SchedulerBind::AlertRun);
     // Timed around the whole bind, the difference is off by at most half of it: far inside what a
     // settle allows.
     m_strClockOffset = ClockOffsetText(bindStarted, controllerNow, CDateTime::Now());
@@ -348,6 +349,12 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
     // A change that could not be logged stopped the pass, whichever action it was.
     if (m_bStopped)
         m_bCut = true;
+}
+
+bool CAlertActionEngine::TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
+                                        wxString& strError)
+{
+    return BindDomainOfPass(account, stopRequested, strError);
 }
 
 AlertRunResult CAlertActionEngine::RunAlertAndActions(const AlertRunRequest& request)

@@ -15,6 +15,9 @@ class CAlertActionEngine : public IAlertEngine
 public:
     explicit CAlertActionEngine(const ISchedulerClock& clock) : m_clock(clock) {}
     AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override;
+    /// The real bind, BindDomainOfPass.
+    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
+                        wxString& strError) override;
 
 private:
     const ISchedulerClock& m_clock;

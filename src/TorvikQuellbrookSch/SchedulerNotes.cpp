@@ -13,16 +13,16 @@ bool CSchedulerNotes::IsFirstNote(const wxString& strNote)
     return m_notes.insert(strNote).second;
 }
 
-bool CSchedulerNotes::IsNewBindFailure(const wxString& strDomain)
+bool CSchedulerNotes::IsNewBindFailure(const wxString& strDomain, SchedulerBind bind)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_failing.insert(strDomain.Lower()).second;
+    return m_failing.insert({bind, strDomain.Lower()}).second;
 }
 
-void CSchedulerNotes::BindWorked(const wxString& strDomain)
+void CSchedulerNotes::BindWorked(const wxString& strDomain, SchedulerBind bind)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_failing.erase(strDomain.Lower());
+    m_failing.erase({bind, strDomain.Lower()});
 }
 
 void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, const wxString& strPath,

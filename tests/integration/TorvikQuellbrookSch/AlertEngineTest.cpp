@@ -1154,6 +1154,11 @@ public:
             m_relay.RefuseNext(1);
         return m_engine.RunAlertAndActions(request);
     }
+    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
+                        wxString& strError) override
+    {
+        return m_engine.TestDomainBind(account, stopRequested, strError);
+    }
     bool m_bRefusing = true;
     int m_nRuns = 0;
 
@@ -1191,7 +1196,7 @@ TEST_F(AlertEngineRelayTest, ARunWhoseOwnBindIsRefusedIsNamedOnceAndLeavesTheDay
     passAt(dlg, 0, 1);
     EXPECT_EQ(engine.m_nRuns, 2);
     EXPECT_EQ(ErrorFile(), refused);
-    EXPECT_TRUE(dlg.m_listAlertRuns.Rows().empty());
+    EXPECT_TRUE(dlg.AlertRuns().Rows().empty());
     EXPECT_EQ(Narrow(ReadAllBytes(runLog)).find("QUELLBROOK"), std::string::npos);
     EXPECT_TRUE(m_store.Messages().empty());
     EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
@@ -1201,7 +1206,7 @@ TEST_F(AlertEngineRelayTest, ARunWhoseOwnBindIsRefusedIsNamedOnceAndLeavesTheDay
     passAt(dlg, 0, 2);
     passAt(dlg, 0, 3);
     EXPECT_EQ(engine.m_nRuns, 3);
-    EXPECT_EQ(dlg.m_listAlertRuns.Rows().size(), 1u);
+    EXPECT_EQ(dlg.AlertRuns().Rows().size(), 1u);
     EXPECT_NE(Narrow(ReadAllBytes(runLog)).find("QUELLBROOK"), std::string::npos);
     EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
     m_fakes.m_clock.m_now = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 12, 2, 0);
@@ -1216,7 +1221,7 @@ TEST_F(AlertEngineRelayTest, ARunWhoseOwnBindIsRefusedIsNamedOnceAndLeavesTheDay
     engine.m_bRefusing = true;
     passAt(dlg, 1, 0);
     EXPECT_EQ(ErrorFile(), refused + refused);
-    EXPECT_TRUE(dlg.m_listAlertRuns.Rows().empty());
+    EXPECT_TRUE(dlg.AlertRuns().Rows().empty());
     EXPECT_TRUE(m_store.Messages().empty());
 }
 
@@ -1335,7 +1340,7 @@ TEST_F(AlertEngineTest, AnActionTemplateCutShortInItsDayCountActsOnNothingThroug
         CTorvikQuellbrookSchDlg dlg(seams);
         dlg.OnInitDialog();
         dlg.OnTimer(kAlertTimerId);
-        ASSERT_EQ(dlg.m_listAlertRuns.Rows().size(), 1u);
+        ASSERT_EQ(dlg.AlertRuns().Rows().size(), 1u);
 
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
         EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usn);
@@ -3282,7 +3287,7 @@ TEST_F(AlertEngineTest, AnAlertTemplateThatCannotGiveItsColumnsSendsTheAlertWith
         fs::remove(Domain("error.txt"));
         fs::remove(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"));
         // The day is run: a minute on, the alert does not go again.
-        EXPECT_EQ(AlertPassesAtNoon(seams, m_fakes.m_clock, day)->m_listAlertRuns.Rows().size(), 1u);
+        EXPECT_EQ(AlertPassesAtNoon(seams, m_fakes.m_clock, day)->AlertRuns().Rows().size(), 1u);
 
         EXPECT_EQ(ErrorFile(), "\"" + path + "\" " + c.why + ". The alert mail goes without its columns.\r\n");
         auto mails = TakeMails();
