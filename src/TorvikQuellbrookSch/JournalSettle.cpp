@@ -220,7 +220,7 @@ void JournalSettle::Close(const JournalEntry& entry)
 ResetAccountList& JournalSettle::Resets()
 {
     if (!m_pResets)
-        m_pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(m_folder.m_strName));
+        m_pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(m_folder.m_strName).m_value);
     return *m_pResets;
 }
 

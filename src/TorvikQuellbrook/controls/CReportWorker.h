@@ -14,7 +14,8 @@ class wxWindow;
 class CAnimation;
 class CPrivateMessageEvent;
 
-// How a report page runs a long piece of work (a search, a save, a mail) off the window thread.
+// How a report page, or a dialog, runs a long piece of work (a search, a save, a mail) off the
+// window thread, and the one way such work asks its window something and waits for the answer.
 //
 //     // On the window thread, in the page's Generate handler:
 //     SearchInputs inputs = ReadFilters();                  // plain data, taken from the controls now

@@ -148,9 +148,9 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
     };
     progress(wxString());
 
-    ConnectionSettings connection;
-    if (!ReadConnectionFile(inputs.m_strDomainFolder, connection))
-        connection = ConnectionSettings();
+    // Not read, the settings are empty and the bind says why.
+    const SettingsRead<ConnectionSettings> read = ReadConnectionFile(inputs.m_strDomainFolder);
+    const ConnectionSettings& connection = read.m_value;
     wxString strBindError;
     if (!TestDomainBind(connection.m_account, strBindError))
     {

@@ -11,6 +11,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "platform/datetime/DaysBeforeToday.h"
 #include "platform/files/ProgramLayout.h"
+#include "platform/text/SecretText.h"
 
 namespace
 {
@@ -93,8 +94,9 @@ namespace
 DashboardConnection Connect(const wxString& strDomainFolder, ConnectionSettings& settings)
 {
     DashboardConnection connection;
-    if (!ReadConnectionFile(strDomainFolder, settings))
-        settings = ConnectionSettings();
+    SettingsRead<ConnectionSettings> read = ReadConnectionFile(strDomainFolder);
+    settings = read.m_value;
+    WipeSecret(read.m_value.m_account.m_strPassword);
     connection.m_strDomainName = settings.m_strDomain;
     // An incomplete file is not tried; its message still says why.
     if (settings.m_strDomain.empty() || settings.m_account.m_strUser.empty() ||
