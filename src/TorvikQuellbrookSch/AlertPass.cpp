@@ -48,10 +48,10 @@ CAlertPass::CAlertPass(const AlertPassContext& context) : m_context(context)
 {
     IAlertEngine& engine = m_context.m_seams.m_engine;
     m_pBinds = std::make_unique<CDomainBinds>(
-        [&engine](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
-            return engine.TestDomainBind(account, stopRequested, strError);
+        [&engine](const DomainAccount& account, const StopToken& stop, wxString& strError) {
+            return engine.TestDomainBind(account, stop, strError);
         },
-        m_context.m_stopRequested);
+        m_context.m_stop);
     m_pRuns = std::make_unique<CDomainRuns>("alert and actions run", m_context.m_seams.m_nLongRunMs);
 }
 
@@ -95,7 +95,7 @@ void CAlertPass::Run()
     const CDateTime now = m_context.m_seams.m_clock.Now();
     m_strClockMoveNote = TakeClockMove(now);
     TakeEndedDay(now);
-    RunDomainPass<DueAlert>(*this, {m_context.m_notes, m_context.m_stopRequested, m_pBinds.get(), nullptr,
+    RunDomainPass<DueAlert>(*this, {m_context.m_notes, m_context.m_stop, m_pBinds.get(), nullptr,
                                     m_pRuns.get(), true});
     if (m_pDayEnd)
         m_pDayEnd->m_bFirstPass = false;

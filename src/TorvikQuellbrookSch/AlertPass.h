@@ -27,7 +27,7 @@ struct AlertPassContext
 {
     const SchedulerSeams& m_seams;
     CSchedulerNotes& m_notes;
-    std::function<bool()> m_stopRequested;
+    StopToken m_stop;
     std::function<bool(const wxString& strFolderName)> m_takeFromSettle;
 };
 
@@ -103,7 +103,7 @@ private:
     void NoteNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy, bool bCut) const;
     /// Compares the wall clock with the last pass's; the note of a step, or empty.
     wxString TakeClockMove(const CDateTime& now);
-    bool Stopping() const { return m_context.m_stopRequested && m_context.m_stopRequested(); }
+    bool Stopping() const { return m_context.m_stop.StopRequested(); }
 
     AlertPassContext m_context;
     wxString m_strProgramFolder; ///< with a trailing "/"

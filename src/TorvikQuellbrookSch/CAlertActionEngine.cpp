@@ -157,7 +157,7 @@ bool AlertRun::SettleJournal()
     const CSystemClock wallClock;
     JournalReconciliation settled =
         ReconcileActionJournal(strJournal, m_folder, m_pSessions->For(m_connection.m_account.m_strServer), wallClock,
-                               [this](const wxString& strNote) { NoteError(strNote); }, &ProgramStopRequested);
+                               [this](const wxString& strNote) { NoteError(strNote); }, StopToken::Program());
     if (settled.m_bStopped)
         return false;
     m_bSettleUnlogged = settled.m_nUnlogged > 0;
@@ -351,10 +351,9 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
         m_bCut = true;
 }
 
-bool CAlertActionEngine::TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                        wxString& strError)
+bool CAlertActionEngine::TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError)
 {
-    return BindDomainOfPass(account, stopRequested, strError);
+    return BindDomainOfPass(account, stop, strError);
 }
 
 AlertRunResult CAlertActionEngine::RunAlertAndActions(const AlertRunRequest& request)

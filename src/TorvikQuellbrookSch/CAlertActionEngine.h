@@ -16,8 +16,7 @@ public:
     explicit CAlertActionEngine(const ISchedulerClock& clock) : m_clock(clock) {}
     AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override;
     /// The real bind, BindDomainOfPass.
-    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                        wxString& strError) override;
+    bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override;
 
 private:
     const ISchedulerClock& m_clock;

@@ -33,20 +33,24 @@ void MakeFolder(const wxString& strPath)
 CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : m_seams(seams)
 {
     m_strProgramFolder = GetProgramFolder();
-    const auto stopRequested = [this] { return Stopping(); };
     m_pScheduleBinds = std::make_unique<CDomainBinds>(
-        [this](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
-            return m_seams.m_runner.TestDomainBind(account, stopRequested, strError);
+        [this](const DomainAccount& account, const StopToken& stop, wxString& strError) {
+            return m_seams.m_runner.TestDomainBind(account, stop, strError);
         },
-        stopRequested);
+        Stop());
     m_pScheduleRuns = std::make_unique<CDomainRuns>("scheduled reports run", m_seams.m_nLongRunMs);
     m_pAlertPass = std::make_unique<CAlertPass>(AlertPassContext{
-        m_seams, m_notes, stopRequested, [this](const wxString& strFolderName) { return TakeFromSettle(strFolderName); }});
+        m_seams, m_notes, Stop(), [this](const wxString& strFolderName) { return TakeFromSettle(strFolderName); }});
+}
+
+StopToken CTorvikQuellbrookSchDlg::Stop() const
+{
+    return StopToken(m_bStopRequested).AndProgram();
 }
 
 bool CTorvikQuellbrookSchDlg::Stopping() const
 {
-    return m_bStopRequested || ProgramStopRequested();
+    return Stop().StopRequested();
 }
 
 CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
@@ -55,8 +59,7 @@ CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
     m_seams.m_timers.Stop(kAlertTimerId);
     m_seams.m_timers.Stop(kScheduleTimerId);
     m_pScheduleRuns->Stop();
-    if (m_settleThread.joinable())
-        m_settleThread.join();
+    m_settle.JoinAll();
     m_pAlertPass->EndBinds();
     // A run going is waited for and its day marked, as a pass on this thread would have.
     RunSayingFailure("ending the alert runs",
@@ -75,7 +78,7 @@ bool CTorvikQuellbrookSchDlg::EndBy(std::chrono::steady_clock::time_point deadli
     m_seams.m_timers.Stop(kScheduleTimerId);
     m_pScheduleRuns->Stop();
     // The worker first: it starts no run once it is asked to stop.
-    const bool bEnded = WaitUntilDown(m_bScheduleRunning, deadline) && WaitUntilDown(m_bSettling, deadline) &&
+    const bool bEnded = WaitUntilDown(m_bScheduleRunning, deadline) && m_settle.WaitForAll(deadline) &&
                         m_pAlertPass->WaitForAll(deadline) && m_pScheduleRuns->WaitForAll(deadline);
     m_pAlertPass->EndRuns(std::chrono::steady_clock::now());
     if (bEnded)
@@ -111,29 +114,23 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     m_timeScheduleListReset = start;
     // On a thread of its own: what a member planted in one journal holds up neither the first
     // pass nor a stop request.
-    if (!m_settleThread.joinable())
+    auto settle = m_settle.Hold();
+    if (m_settle.Find(settle, kSettleRun) == nullptr)
     {
         CDomainFolderListing listing = CDomainFolderListing::Take();
         {
             std::lock_guard<std::mutex> lock(m_settleLock);
             m_settleLeft = listing.Names();
         }
-        m_bSettling = true;
-        try
-        {
-            m_settleThread = std::thread([this, listing = std::move(listing)] {
-                SettleStoppedPasses(listing);
-                m_bSettling = false;
-            });
-        }
-        catch (const std::system_error&)
+        if (!m_settle.Start(settle, kSettleRun, {},
+                            [this, listing = std::move(listing)](NoRunData&) { SettleStoppedPasses(listing); }))
         {
             // Each domain's own pass settles its journal first.
-            m_bSettling = false;
             std::lock_guard<std::mutex> lock(m_settleLock);
             m_settleLeft.clear();
         }
     }
+    settle.unlock();
     m_seams.m_timers.Start(kAlertTimerId, std::min(kFirstPassDelayMs, m_seams.m_nTimerGapMs));
 }
 
@@ -174,17 +171,17 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
         return;
     DomainAccount& logon = connection.m_value.m_account;
     const wxString strJournal = ActionJournalPath(m_strProgramFolder, strFolderName);
-    const auto stopRequested = [this] { return Stopping(); };
-    if (!HasOpenJournalRecords(strJournal, stopRequested))
+    const StopToken stop = Stop();
+    if (!HasOpenJournalRecords(strJournal, stop))
     {
         WipeSecret(logon.m_strPassword);
         return;
     }
-    AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword, stopRequested);
+    AdsSession session(logon.m_strServer, logon.m_strUser, logon.m_strPassword, stop);
     WipeSecret(logon.m_strPassword);
     (void)ReconcileActionJournal(
         strJournal, folder, session, Clock(),
-        [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stopRequested);
+        [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stop);
 }
 
 bool CTorvikQuellbrookSchDlg::TakeFromSettle(const wxString& strFolderName)
@@ -243,7 +240,7 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
 {
     RunSayingFailure("the schedule worker", [this] {
         m_seams.m_runner.RunSchedules({m_seams.m_clock, m_strProgramFolder, m_listScheduleRuns,
-                                       m_strScheduleRunLogPath, m_notes, [this] { return Stopping(); },
+                                       m_strScheduleRunLogPath, m_notes, Stop(),
                                        m_pScheduleBinds.get(), m_pScheduleRuns.get(), m_pWorkerDayEnd.get()});
     });
     m_bScheduleRunning = false;

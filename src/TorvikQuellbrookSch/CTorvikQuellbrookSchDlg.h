@@ -17,6 +17,8 @@
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/KeyedThreads.h"
+#include "platform/process/StopToken.h"
 
 /// Timer 1 runs the alert pass, timer 2 starts the schedule worker; each arms the other when done.
 constexpr int kAlertTimerId = 1;
@@ -65,7 +67,7 @@ public:
     const ISchedulerClock& Clock() const { return m_seams.m_clock; }
     bool IsScheduleRunning() const { return m_bScheduleRunning; }
     /// Whether the start-up settle is still at work (the destructor ends it).
-    bool IsSettling() const { return m_bSettling; }
+    bool IsSettling() const { return m_settle.IsGoing(kSettleRun); }
     /// Today's alerts and schedules that ran, as their run logs hold them.
     const CAlertRunList& AlertRuns() const { return m_pAlertPass->RunList(); }
     const CScheduleRunList& ScheduleRuns() const { return m_listScheduleRuns; }
@@ -96,6 +98,7 @@ private:
     std::atomic<bool> m_bStopRequested{false};
     /// The destructor runs, or the program is being stopped (its network waits end then too).
     bool Stopping() const;
+    StopToken Stop() const;
     /// The schedule pass's binds, kept from pass to pass so that a late answer is not lost and the
     /// order of the outcomes holds, and each domain's scheduled reports.
     std::unique_ptr<CDomainBinds> m_pScheduleBinds;
@@ -104,8 +107,9 @@ private:
     /// A day that ended, from the list's clearing until a worker is started, then the workers'.
     std::unique_ptr<ScheduleDayEnd> m_pendingDayEnd;
     std::unique_ptr<ScheduleDayEnd> m_pWorkerDayEnd;
-    std::thread m_settleThread;
-    std::atomic<bool> m_bSettling{false};
+    /// The start-up settle, its one run under kSettleRun.
+    static constexpr const char* kSettleRun = "settle";
+    CKeyedThreads<> m_settle;
     std::mutex m_settleLock;
     std::condition_variable m_settleChanged;
     std::vector<wxString> m_settleLeft; ///< names the settle has not reached and no pass has taken

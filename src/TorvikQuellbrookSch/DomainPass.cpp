@@ -7,10 +7,9 @@
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsSession.h"
 
-bool BindDomainOfPass(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                      wxString& strError)
+bool BindDomainOfPass(const DomainAccount& account, const StopToken& stop, wxString& strError)
 {
-    AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
+    AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stop);
     const bool bBound = TestDomainBind(session, strError);
     if (!bBound)
         strError = WithCutStep(strError);

@@ -28,8 +28,7 @@
 // back, which runs on the domain's thread.
 
 /// The real test bind of a domain, as both passes make it: the error text with the step that cut it.
-bool BindDomainOfPass(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                      wxString& strError);
+bool BindDomainOfPass(const DomainAccount& account, const StopToken& stop, wxString& strError);
 
 /// Runs work; what it threw as text (empty when it was no std::exception), or nothing when it
 /// threw nothing. The one guard of the scheduler's threads and passes.
@@ -46,7 +45,7 @@ void RunSayingFailure(const wxString& strWhat, const std::function<void()>& work
 struct DomainPassSettings
 {
     CSchedulerNotes& m_notes;
-    std::function<bool()> m_stopRequested;
+    StopToken m_stop;
     /// The binds kept from pass to pass (the order of their outcomes holds and a late answer is
     /// not lost); none: the pass binds with m_bind on binds of its own, waited for at its end.
     CDomainBinds* m_pBinds = nullptr;
@@ -90,7 +89,7 @@ void SayBindOutcome(CSchedulerNotes& notes, const DomainFolderRef& folder, const
 template <class Due>
 void RunDomainPass(IDomainPassSteps<Due>& steps, const DomainPassSettings& settings)
 {
-    const auto stopAsked = [&] { return settings.m_stopRequested && settings.m_stopRequested(); };
+    const auto stopAsked = [&] { return settings.m_stop.StopRequested(); };
     CDomainRuns* const pRuns = settings.m_pRuns;
     if (pRuns)
     {
@@ -119,7 +118,7 @@ void RunDomainPass(IDomainPassSteps<Due>& steps, const DomainPassSettings& setti
     // Bound only once something is due: a scheduler at rest talks to no controller.
     std::unique_ptr<CDomainBinds> pOwnBinds;
     if (!settings.m_pBinds)
-        pOwnBinds = std::make_unique<CDomainBinds>(settings.m_bind, settings.m_stopRequested);
+        pOwnBinds = std::make_unique<CDomainBinds>(settings.m_bind, settings.m_stop);
     CDomainBinds& binds = settings.m_pBinds ? *settings.m_pBinds : *pOwnBinds;
     std::vector<std::pair<wxString, DomainAccount>> accounts;
     for (Due& domain : due)

@@ -167,10 +167,9 @@ bool IsScheduleEntryDue(const wxString& strEntry, const CDateTime& now)
     return false;
 }
 
-bool CScheduleWork::TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                   wxString& strError)
+bool CScheduleWork::TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError)
 {
-    return BindDomainOfPass(account, stopRequested, strError);
+    return BindDomainOfPass(account, stop, strError);
 }
 
 ScheduledReportsResult CScheduleWork::BuildAccountReports(const AccountReportsRequest& request)
@@ -331,7 +330,7 @@ bool FindDueSchedules(const DomainFolderRef& folder, const ScheduleRunContext& c
 
 bool StopAsked(const ScheduleRunContext& context)
 {
-    return context.m_stopRequested && context.m_stopRequested();
+    return context.m_stop.StopRequested();
 }
 
 /// Builds, mails and records each entry of a bound domain.
@@ -467,10 +466,9 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     ScheduleSteps steps(m_work, m_runLogLock, context);
     // Binds kept from pass to pass keep the order of their outcomes; a pass's own are waited for
     // at its end, on the worker.
-    RunDomainPass<DueDomain>(steps, {context.m_notes, context.m_stopRequested, context.m_pBinds,
-                                     [this](const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                            wxString& strError) {
-                                         return m_work.TestDomainBind(account, stopRequested, strError);
+    RunDomainPass<DueDomain>(steps, {context.m_notes, context.m_stop, context.m_pBinds,
+                                     [this](const DomainAccount& account, const StopToken& stop, wxString& strError) {
+                                         return m_work.TestDomainBind(account, stop, strError);
                                      },
                                      context.m_pRuns, false});
     if (context.m_pDayEnd)

@@ -10,6 +10,7 @@
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/StopToken.h"
 
 /// The gap between one pass and the next.
 constexpr int kSchedulerTimerGapMs = 30000;
@@ -58,10 +59,9 @@ class IAlertEngine
 public:
     virtual ~IAlertEngine() = default;
     virtual AlertRunResult RunAlertAndActions(const AlertRunRequest& request) = 0;
-    /// The alert pass's test bind of a domain before its run; asks stopRequested while it waits
+    /// The alert pass's test bind of a domain before its run; asks stop while it waits
     /// for the server; called on a thread of its own for each domain.
-    virtual bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                wxString& strError) = 0;
+    virtual bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) = 0;
 };
 
 class CDomainBinds;
@@ -108,7 +108,7 @@ struct ScheduleRunContext
     CScheduleRunList& m_runs;
     wxString m_strRunLogPath;
     CSchedulerNotes& m_notes;
-    std::function<bool()> m_stopRequested = [] { return false; };
+    StopToken m_stop{};
     CDomainBinds* m_pBinds = nullptr;
     CDomainRuns* m_pRuns = nullptr;
     /// None: no day ended since the last pass the worker made.
@@ -122,8 +122,7 @@ public:
     virtual ~IScheduleRunner() = default;
     virtual void RunSchedules(const ScheduleRunContext& context) = 0;
     /// A domain's test bind before its schedules run; called on a thread of its own for each domain.
-    virtual bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                wxString& strError) = 0;
+    virtual bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) = 0;
 };
 
 /// The seams one scheduler works with; they outlive it.

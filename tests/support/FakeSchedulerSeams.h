@@ -51,14 +51,13 @@ public:
 class RecordingEngine : public IAlertEngine
 {
 public:
-    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                        wxString& strError) override
+    bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override
     {
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_binds.push_back(account);
         }
-        return m_bind(account, stopRequested, strError);
+        return m_bind(account, stop, strError);
     }
     /// The accounts bound so far, in the order their binds reached the engine.
     std::vector<DomainAccount> Binds() const
@@ -67,8 +66,8 @@ public:
         return m_binds;
     }
     /// The bind; set before the scheduler starts.
-    std::function<bool(const DomainAccount&, const std::function<bool()>&, wxString&)> m_bind =
-        [](const DomainAccount&, const std::function<bool()>&, wxString&) { return true; };
+    std::function<bool(const DomainAccount&, const StopToken&, wxString&)> m_bind =
+        [](const DomainAccount&, const StopToken&, wxString&) { return true; };
 
     AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
     {
@@ -114,7 +113,7 @@ public:
         m_bRunningSeen = m_pDlg && m_pDlg->IsScheduleRunning();
         ++m_nRuns;
     }
-    bool TestDomainBind(const DomainAccount&, const std::function<bool()>&, wxString& strError) override
+    bool TestDomainBind(const DomainAccount&, const StopToken&, wxString& strError) override
     {
         strError = "not bound";
         return false;

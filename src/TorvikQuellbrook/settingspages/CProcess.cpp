@@ -96,7 +96,7 @@ void CProcess::OnSend(wxCommandEvent&)
 
     const bool bStarted = m_worker.Start<SendResult>(
         [pManager](CWorkerRun& run) {
-            pManager->m_pCancel = run.StopFlag();
+            pManager->m_stop = run.Stop();
             SendResult sent;
             // Caught here: the box shows the reason in the server's words, as for a refused send.
             try

@@ -297,10 +297,9 @@ public:
             m_relay.RefuseNext(1);
         return m_engine.RunAlertAndActions(request);
     }
-    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                        wxString& strError) override
+    bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override
     {
-        return m_engine.TestDomainBind(account, stopRequested, strError);
+        return m_engine.TestDomainBind(account, stop, strError);
     }
     bool m_bRefusing = true;
     int m_nRuns = 0;

@@ -636,10 +636,9 @@ namespace
 class HoldingEngine : public IAlertEngine
 {
 public:
-    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                        wxString& strError) override
+    bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override
     {
-        return BindDomainOfPass(account, stopRequested, strError);
+        return BindDomainOfPass(account, stop, strError);
     }
     AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
     {

@@ -33,7 +33,7 @@ protected:
         SetProgramFolder(m_root.Path("prog"));
         MakeDomain("CORP", "14", "30");
         // The fake controller refuses the servers named in m_refused.
-        m_fakes.m_engine.m_bind = [this](const DomainAccount& account, const std::function<bool()>&,
+        m_fakes.m_engine.m_bind = [this](const DomainAccount& account, const StopToken&,
                                          wxString& strError) {
             if (m_refused.count(account.m_strServer.utf8_string()) == 0)
                 return true;

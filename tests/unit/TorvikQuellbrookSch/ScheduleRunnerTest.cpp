@@ -35,7 +35,7 @@ namespace
 class RecordingWork : public IScheduleWork
 {
 public:
-    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>&, wxString& strError) override
+    bool TestDomainBind(const DomainAccount& account, const StopToken&, wxString& strError) override
     {
         // Each domain binds on a thread of its own.
         std::lock_guard<std::mutex> lock(m_bindLock);
@@ -685,7 +685,7 @@ TEST_F(ScheduleRunnerTest, AStopDuringTheReportsOrTheirMailLeavesTheEntriesDue)
         const std::string runLog = m_root.Path(bWhileMailing ? "mailing.log" : "building.log");
         m_fakes.m_clock.m_now = {2026, 12, 15, 9, 0, 30};
         runner.RunSchedules({m_fakes.m_clock, wxString(m_root.Path("prog/")), runs, wxString(runLog), notes,
-                             [&] { return bStop.load(); }});
+                             StopToken(bStop)});
         EXPECT_EQ(work.m_requests.size(), 1u);
         EXPECT_EQ(work.m_mails.size(), bWhileMailing ? 1u : 0u);
         EXPECT_TRUE(runs.Rows().empty());
