@@ -29,7 +29,7 @@ wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& str
 
 JournalRead ReadOpenJournalRecords(const wxString& strJournalPath,
                                    const std::function<bool(const JournalEntry&)>& visit, wxString& strWhy,
-                                   const JournalStopCheck& stopRequested)
+                                   const StopToken& stop)
 {
     strWhy.clear();
     CFileDescriptor file;
@@ -40,7 +40,7 @@ JournalRead ReadOpenJournalRecords(const wxString& strJournalPath,
     // hands on the open ones, so that only one line is held at a time.
     JournalRecordIndex index;
     uint64_t nEnd = 0;
-    if (const JournalRead indexed = IndexJournal(file, strJournalPath, stopRequested, index, nEnd, strWhy);
+    if (const JournalRead indexed = IndexJournal(file, strJournalPath, stop, index, nEnd, strWhy);
         indexed != JournalRead::Read)
         return indexed;
     JournalLineCutter cutter;
@@ -48,13 +48,13 @@ JournalRead ReadOpenJournalRecords(const wxString& strJournalPath,
     bool bEnded = false;
     bool bStopped = false;
     const JournalRead read = StreamJournal(
-        file, strJournalPath, nEnd, stopRequested, cutter,
+        file, strJournalPath, nEnd, stop, cutter,
         [&](std::string_view line, uint64_t nOffset) {
             uint64_t nId = 0;
             if (bEnded || ReadJournalLine(line, nId, &fields) != JournalLineKind::Record ||
                 !index.IsOpenAt(nId, nOffset))
                 return;
-            if (stopRequested && stopRequested())
+            if (stop.StopRequested())
                 bStopped = bEnded = true;
             else if (!visit(JournalEntryOf(fields)))
                 bEnded = true;

@@ -25,11 +25,11 @@ wxString ActionJournalPath(const wxString& strProgramFolder, const wxString& str
 
 /// Reads the journal there as a stream and gives each record still open to visit, in file order;
 /// visit returns false to end early (the result is then Read). Lines added while it reads are left
-/// for the next reader. stopRequested is asked at least every 64 KiB and before each record, so
+/// for the next reader. The stop is asked at least every 64 KiB and before each record, so
 /// that a stop ends the reading within moments whatever the file holds.
 JournalRead ReadOpenJournalRecords(const wxString& strJournalPath,
                                    const std::function<bool(const JournalEntry&)>& visit, wxString& strWhy,
-                                   const JournalStopCheck& stopRequested = {});
+                                   const StopToken& stop = {});
 
 /// The records a journal's bytes leave open, in file order, as ReadOpenJournalRecords reads a file.
 std::vector<JournalEntry> OpenJournalEntries(const std::string& bytes);

@@ -21,6 +21,7 @@
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
 #include "platform/adsi/AdsSession.h"
+#include "platform/text/SecretText.h"
 
 // One run of the alert and action engine for one domain (see CAlertActionEngine.h). Its flow is in
 // CAlertActionEngine.cpp, its mails in AlertRunMail.cpp, its changes in AlertRunChanges.cpp.
@@ -133,7 +134,7 @@ public:
     ~AlertRun()
     {
         m_mail.WipePassword();
-        m_connection.m_account.m_strPassword.clear();
+        WipeSecret(m_connection.m_account.m_strPassword);
     }
     AlertRun(const AlertRun&) = delete;
     AlertRun& operator=(const AlertRun&) = delete;

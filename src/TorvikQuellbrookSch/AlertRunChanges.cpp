@@ -111,17 +111,15 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
 ResetAccountList AlertRun::ReadResets(const ActionSpec& spec, ActionLogState& log)
 {
     // A reset list that is there but cannot be read would reset every account again.
-    const wxString strResetList = SetRandomPwdFilePath(m_folder.m_strName);
-    CSettingsFile listFile;
-    wxString strWhy;
-    if (!strResetList.empty() && ReadSettingsFileState(strResetList, listFile, &strWhy) == SettingsFileState::Damaged)
+    SettingsRead<ResetAccountList> read = ResetAccountList::Read(m_folder.m_strName);
+    if (read.IsDamaged())
     {
-        NoteError(wxString(spec.m_pszName) + " was not performed: " + strWhy);
-        log.m_result = FileResult::Failure(strWhy);
+        NoteError(wxString(spec.m_pszName) + " was not performed: " + read.m_strReason);
+        log.m_result = FileResult::Failure(read.m_strReason);
         log.m_bNoted = true;
         log.m_pRefusal = &RESET_LIST_UNREAD_STATUS;
     }
-    ResetAccountList resets = ResetAccountList::Read(m_folder.m_strName);
+    ResetAccountList& resets = read.m_value;
     for (const wxString& strGuid : m_heldResets)
         resets.Add(strGuid);
     return resets;

@@ -42,14 +42,14 @@ wxString TableHtml(const CResultTable& table)
 
 void AlertRun::ReadMailSettings()
 {
-    EmailSettingsRead read = ReadEmailSettings(m_folder.m_strPath);
-    m_bMail = read.m_state == EmailSettingsState::Ok;
-    if (read.m_state == EmailSettingsState::Damaged)
-        NoteUnusableFile(m_notes, m_folder.m_strPath, EmailSettingsFilePath(m_folder.m_strPath), read.m_strError,
+    SettingsRead<EmailSettings> read = ReadEmailSettings(m_folder.m_strPath);
+    m_bMail = read.m_state == SettingsFileState::Ok;
+    if (read.m_state == SettingsFileState::Damaged)
+        NoteUnusableFile(m_notes, m_folder.m_strPath, EmailSettingsFilePath(m_folder.m_strPath), read.m_strReason,
                          "No alert mail is sent.");
     if (m_bMail)
-        m_mail = read.m_settings;
-    read.m_settings.WipePassword();
+        m_mail = read.m_value;
+    read.m_value.WipePassword();
 }
 
 wxString AlertRun::Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,

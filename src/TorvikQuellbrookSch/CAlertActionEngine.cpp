@@ -10,6 +10,7 @@
 #include "core/settings/DayCount.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/AlertRun.h"
+#include "TorvikQuellbrookSch/DomainPass.h"
 #include "TorvikQuellbrookSch/JournalOutcome.h"
 #include "TorvikQuellbrookSch/JournalSettle.h"
 #include "TorvikQuellbrookSch/RunLists.h"
@@ -18,6 +19,7 @@
 #include "platform/adsi/AdsErrors.h"
 #include "platform/files/FileIo.h"
 #include "platform/process/NetworkWaits.h"
+#include "platform/text/SecretText.h"
 #include "platform/files/ProgramLayout.h"
 
 namespace
@@ -119,8 +121,11 @@ bool AlertRun::Bind()
     // The pass found the folder and read its connection file a moment ago. Gone or unreadable now,
     // the day is left for a later pass, whose own look at the domain names what lasts.
     m_folder = {m_request.m_strDomainFolder, ResolveDomainFolder(m_request.m_strDomainFolder)};
-    if (m_folder.m_strPath.empty() || !ReadConnectionFile(m_folder.m_strPath, m_connection))
+    SettingsRead<ConnectionSettings> read = ReadConnectionFile(m_folder.m_strPath);
+    if (!read)
         return false;
+    m_connection = read.m_value;
+    WipeSecret(read.m_value.m_account.m_strPassword);
     const DomainAccount& logon = m_connection.m_account;
     m_pSessions = std::make_unique<AdsSessions>(logon.m_strUser, logon.m_strPassword);
     wxString strBindError;
@@ -132,11 +137,11 @@ bool AlertRun::Bind()
         if (ProgramStopRequested())
             return false;
         // Nothing went out: a later pass tries again. Said once until the domain binds again.
-        if (m_notes.IsNewBindFailure(m_folder.m_strName))
+        if (m_notes.IsNewBindFailure(m_folder.m_strName, SchedulerBind::AlertRun))
             NoteError(EngineBindFailedText(logon.m_strServer, WithCutStep(strBindError)));
         return false;
     }
-    m_notes.BindWorked(m_folder.m_strName);
+    m_notes.BindWorked(m_folder.m_strName, SchedulerBind::AlertRun);
     // Timed around the whole bind, the difference is off by at most half of it: far inside what a
     // settle allows.
     m_strClockOffset = ClockOffsetText(bindStarted, controllerNow, CDateTime::Now());
@@ -152,7 +157,7 @@ bool AlertRun::SettleJournal()
     const CSystemClock wallClock;
     JournalReconciliation settled =
         ReconcileActionJournal(strJournal, m_folder, m_pSessions->For(m_connection.m_account.m_strServer), wallClock,
-                               [this](const wxString& strNote) { NoteError(strNote); }, &ProgramStopRequested);
+                               [this](const wxString& strNote) { NoteError(strNote); }, StopToken::Program());
     if (settled.m_bStopped)
         return false;
     m_bSettleUnlogged = settled.m_nUnlogged > 0;
@@ -250,11 +255,11 @@ bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unava
 // encoding, naming none known) still leaves the day's alert, which goes without them.
 wxString AlertRun::ReadAlertColumns(std::vector<AlertMailColumn>& columns)
 {
-    wxString strTemplateName, strColumnLine;
     const wxString strTemplatePath = AlertTemplateFilePath(m_folder.m_strPath, m_request.m_strEmailTemplate);
-    const SettingsFileState templateState = strTemplatePath.empty()
-                                                ? SettingsFileState::Missing
-                                                : ReadAlertTemplateFile(strTemplatePath, strTemplateName, strColumnLine);
+    const SettingsRead<AlertTemplateLines> read = strTemplatePath.empty() ? SettingsRead<AlertTemplateLines>::Missing()
+                                                                          : ReadAlertTemplateFile(strTemplatePath);
+    const SettingsFileState templateState = read.m_state;
+    const wxString& strColumnLine = read.m_value.m_strColumnLine;
     wxString strColumnsWhy;
     if (templateState == SettingsFileState::Missing)
     {
@@ -344,6 +349,11 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
     // A change that could not be logged stopped the pass, whichever action it was.
     if (m_bStopped)
         m_bCut = true;
+}
+
+bool CAlertActionEngine::TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError)
+{
+    return BindDomainOfPass(account, stop, strError);
 }
 
 AlertRunResult CAlertActionEngine::RunAlertAndActions(const AlertRunRequest& request)

@@ -15,6 +15,8 @@ class CAlertActionEngine : public IAlertEngine
 public:
     explicit CAlertActionEngine(const ISchedulerClock& clock) : m_clock(clock) {}
     AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override;
+    /// The real bind, BindDomainOfPass.
+    bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override;
 
 private:
     const ISchedulerClock& m_clock;

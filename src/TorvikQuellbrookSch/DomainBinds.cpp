@@ -2,28 +2,26 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
+#include <memory>
+#include <optional>
 
 #include "platform/text/SecretText.h"
 
-CDomainBinds::CDomainBinds(DomainBindFunction bind, std::function<bool()> stopRequested)
-    : m_bind(std::move(bind)), m_stopRequested(std::move(stopRequested))
+CDomainBinds::CDomainBinds(DomainBindFunction bind, StopToken stop) : m_bind(std::move(bind)), m_stop(stop)
 {
 }
 
 CDomainBinds::~CDomainBinds()
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        const auto lock = m_binds.Hold();
         m_bEnding = true;
         DropQueue();
     }
-    m_changed.notify_all();
+    m_binds.Notify();
     if (m_dispatcher.joinable())
         m_dispatcher.join();
-    for (auto& [strDomain, pBind] : m_binds)
-        if (pBind->m_thread.joinable())
-            pBind->m_thread.join();
+    m_binds.JoinAll();
 }
 
 void CDomainBinds::DropQueue()
@@ -39,39 +37,38 @@ bool CDomainBinds::IsQueued(const wxString& strDomain) const
                        [&](const Queued& queued) { return queued.m_strDomain == strDomain; });
 }
 
-CDomainBinds::TimePoint CDomainBinds::FillSlots()
+CDomainBinds::TimePoint CDomainBinds::FillSlots(Binds::Lock& lock)
 {
     const auto now = std::chrono::steady_clock::now();
     const auto wait = std::chrono::milliseconds(kBindWaitMilliseconds);
     size_t nHeld = 0;
     TimePoint nextFree = TimePoint::max();
-    for (const auto& [strDomain, pBind] : m_binds)
-        if (!pBind->m_bDone && now < pBind->m_started + wait)
+    for (const auto& [strDomain, pBind] : m_binds.Held(lock))
+        if (!pBind->m_bEnded && now < pBind->m_data.m_started + wait)
         {
             ++nHeld;
-            nextFree = std::min(nextFree, pBind->m_started + wait);
+            nextFree = std::min(nextFree, pBind->m_data.m_started + wait);
         }
-    while (nHeld < kMaxBindThreads && !m_queue.empty() && !m_bEnding && !m_stopRequested())
+    while (nHeld < kMaxBindThreads && !m_queue.empty() && !m_bEnding && !m_stop.StopRequested())
     {
         Queued queued = std::move(m_queue.front());
         m_queue.pop_front();
-        auto pBind = std::make_unique<Bind>();
-        pBind->m_nGeneration = m_nGeneration;
-        pBind->m_started = now;
-        Bind& bind = *pBind;
-        try
-        {
-            bind.m_thread = std::thread(&CDomainBinds::RunBind, this, std::ref(bind), queued.m_strDomain,
-                                        queued.m_account);
-        }
-        catch (const std::system_error&)
+        Bind bind;
+        bind.m_nGeneration = m_nGeneration;
+        bind.m_started = now;
+        // The bind thread's own copy, which it wipes.
+        auto pAccount = std::make_shared<DomainAccount>(queued.m_account);
+        WipeSecret(queued.m_account.m_strPassword);
+        const bool bStarted =
+            m_binds.Start(lock, queued.m_strDomain, bind, [this, strDomain = queued.m_strDomain, pAccount](Bind& run) {
+                RunBind(run, strDomain, *pAccount);
+            });
+        if (!bStarted)
         {
             // No thread now: the domain waits for a later pass.
-            WipeSecret(queued.m_account.m_strPassword);
+            WipeSecret(pAccount->m_strPassword);
             continue;
         }
-        WipeSecret(queued.m_account.m_strPassword);
-        m_binds.emplace(queued.m_strDomain, std::move(pBind));
         ++nHeld;
         nextFree = std::min(nextFree, now + wait);
     }
@@ -80,40 +77,26 @@ CDomainBinds::TimePoint CDomainBinds::FillSlots()
 
 void CDomainBinds::Dispatch()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    auto lock = m_binds.Hold();
     while (!m_bEnding)
-    {
-        const TimePoint nextFree = FillSlots();
-        if (nextFree == TimePoint::max())
-            m_changed.wait(lock);
-        else
-            (void)m_changed.wait_until(lock, nextFree);
-    }
+        m_binds.WaitUntil(lock, FillSlots(lock));
 }
 
 void CDomainBinds::Start(const std::vector<std::pair<wxString, DomainAccount>>& domains)
 {
-    std::vector<std::unique_ptr<Bind>> finished;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        auto lock = m_binds.Hold();
         ++m_nGeneration;
         DropQueue();
-        for (auto it = m_binds.begin(); it != m_binds.end();)
-        {
-            const bool bGiven = std::any_of(domains.begin(), domains.end(),
-                                            [&](const auto& domain) { return domain.first == it->first; });
-            if (it->second->m_bDone && !bGiven)
-            {
-                finished.push_back(std::move(it->second));
-                it = m_binds.erase(it);
-            }
-            else
-                ++it;
-        }
+        // The outcomes of domains not given are dropped; of the given, kept for Take.
+        m_binds.JoinEnded(lock, [&](const wxString& strDomain) {
+            return std::any_of(domains.begin(), domains.end(),
+                               [&](const auto& domain) { return domain.first == strDomain; });
+        });
         std::vector<std::pair<TimePoint, const std::pair<wxString, DomainAccount>*>> failed;
         for (const auto& domain : domains)
         {
-            if (m_binds.count(domain.first) != 0)
+            if (m_binds.Find(lock, domain.first) != nullptr)
                 continue;
             const auto it = m_failedAt.find(domain.first);
             if (it == m_failedAt.end())
@@ -125,7 +108,7 @@ void CDomainBinds::Start(const std::vector<std::pair<wxString, DomainAccount>>& 
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [failedAt, pDomain] : failed)
             m_queue.push_back({pDomain->first, pDomain->second});
-        (void)FillSlots();
+        (void)FillSlots(lock);
         if (!m_dispatcher.joinable() && !m_queue.empty())
         {
             try
@@ -138,40 +121,33 @@ void CDomainBinds::Start(const std::vector<std::pair<wxString, DomainAccount>>& 
             }
         }
     }
-    m_changed.notify_all();
-    for (auto& pBind : finished)
-        pBind->m_thread.join();
+    m_binds.Notify();
 }
 
 BindOutcome CDomainBinds::Take(const wxString& strDomain, std::chrono::steady_clock::time_point deadline)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    auto lock = m_binds.Hold();
     // Waited for while this pass queued it and it has not ended; a bind of an earlier pass has
     // had its time.
-    (void)m_changed.wait_until(lock, deadline, [&] {
-        const auto it = m_binds.find(strDomain);
-        if (it == m_binds.end())
+    (void)m_binds.WaitUntil(lock, deadline, [&] {
+        const Binds::Run* pBind = m_binds.Find(lock, strDomain);
+        if (pBind == nullptr)
             return !IsQueued(strDomain);
-        return it->second->m_bDone || it->second->m_nGeneration != m_nGeneration;
+        return pBind->m_bEnded || pBind->m_data.m_nGeneration != m_nGeneration;
     });
-    const auto it = m_binds.find(strDomain);
-    if (it == m_binds.end() || !it->second->m_bDone)
+    const std::optional<Bind> taken = m_binds.JoinEnded(lock, strDomain);
+    if (!taken)
         return {};
-    const BindOutcome outcome = it->second->m_outcome;
-    std::unique_ptr<Bind> pTaken = std::move(it->second);
-    m_binds.erase(it);
-    lock.unlock();
-    pTaken->m_thread.join();
-    return outcome;
+    return taken->m_outcome;
 }
 
-void CDomainBinds::RunBind(Bind& bind, wxString strDomain, DomainAccount account)
+void CDomainBinds::RunBind(Bind& bind, const wxString& strDomain, DomainAccount& account)
 {
     BindOutcome outcome;
     outcome.m_state = BindState::Failed;
     try
     {
-        if (m_bind(account, m_stopRequested, outcome.m_strError))
+        if (m_bind(account, m_stop, outcome.m_strError))
             outcome.m_state = BindState::Bound;
     }
     catch (const std::exception& e)
@@ -183,14 +159,11 @@ void CDomainBinds::RunBind(Bind& bind, wxString strDomain, DomainAccount account
         outcome.m_strError = "The bind failed.";
     }
     WipeSecret(account.m_strPassword);
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        bind.m_outcome = outcome;
-        bind.m_bDone = true;
-        if (outcome.m_state == BindState::Failed)
-            m_failedAt[strDomain] = std::chrono::steady_clock::now();
-        else
-            m_failedAt.erase(strDomain);
-    }
-    m_changed.notify_all();
+    // Its end is handed over by the set, under the same lock.
+    const auto lock = m_binds.Hold();
+    bind.m_outcome = outcome;
+    if (outcome.m_state == BindState::Failed)
+        m_failedAt[strDomain] = std::chrono::steady_clock::now();
+    else
+        m_failedAt.erase(strDomain);
 }

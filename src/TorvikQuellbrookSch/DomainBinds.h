@@ -1,11 +1,8 @@
 #pragma once
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,6 +10,8 @@
 #include <wx/string.h>
 
 #include "core/directory/DomainAccount.h"
+#include "platform/process/KeyedThreads.h"
+#include "platform/process/StopToken.h"
 
 // The test binds of the domains a pass is about to work on, made side by side, each on a thread of
 // its own. A server that takes the connection and never answers then holds up its own domain only:
@@ -30,8 +29,8 @@
 // Threads: Start, Take and the destructor are called from one thread at a time (the alert pass on
 // the dialog thread, or one schedule worker). The dispatcher thread starts the binds waiting for a
 // slot; a bind thread touches only its own copy of the account and hands its outcome over under
-// the lock. Everything shared is under m_lock. The stop check is asked from the bind threads and
-// the dispatcher, which starts no bind once it is asked.
+// the lock. Everything shared is under the lock of the bind threads' set. The stop is asked from
+// the bind threads and the dispatcher, which starts no bind once it is asked.
 
 /// How long a pass waits, from the start of its binds, for its domains' servers to answer; also how
 /// long a bind keeps its slot.
@@ -52,15 +51,15 @@ struct BindOutcome
     wxString m_strError; ///< the bind's error text, when Failed
 };
 
-/// One domain's test bind: true when bound, else the error text in strError. stopRequested is
-/// asked while the bind waits for the server.
-using DomainBindFunction = std::function<bool(const DomainAccount& account,
-                                              const std::function<bool()>& stopRequested, wxString& strError)>;
+/// One domain's test bind: true when bound, else the error text in strError. stop is asked while
+/// the bind waits for the server.
+using DomainBindFunction =
+    std::function<bool(const DomainAccount& account, const StopToken& stop, wxString& strError)>;
 
 class CDomainBinds
 {
 public:
-    CDomainBinds(DomainBindFunction bind, std::function<bool()> stopRequested);
+    CDomainBinds(DomainBindFunction bind, StopToken stop);
     /// Waits for the dispatcher and every bind thread; after a stop request they end within moments.
     ~CDomainBinds();
     CDomainBinds(const CDomainBinds&) = delete;
@@ -81,30 +80,28 @@ private:
     using TimePoint = std::chrono::steady_clock::time_point;
     struct Bind
     {
-        std::thread m_thread;
-        bool m_bDone = false;
         BindOutcome m_outcome;
         unsigned m_nGeneration = 0; ///< the Start that queued it
         TimePoint m_started;
     };
+    using Binds = CKeyedThreads<Bind>;
     struct Queued
     {
         wxString m_strDomain;
         DomainAccount m_account;
     };
-    void RunBind(Bind& bind, wxString strDomain, DomainAccount account);
+    void RunBind(Bind& bind, const wxString& strDomain, DomainAccount& account);
     void Dispatch();
     /// Under the lock: starts queued binds while slots are free; when some wait, the time the next
     /// slot frees by its bind's wait.
-    TimePoint FillSlots();
+    TimePoint FillSlots(Binds::Lock& lock);
     bool IsQueued(const wxString& strDomain) const;
     void DropQueue();
 
     DomainBindFunction m_bind;
-    std::function<bool()> m_stopRequested;
-    std::mutex m_lock;
-    std::condition_variable m_changed; ///< a bind ended, a Start queued, or the end is near
-    std::map<wxString, std::unique_ptr<Bind>> m_binds; ///< by domain folder name; only the caller removes
+    StopToken m_stop;
+    /// By domain folder name; its waits wake when a bind ends, a Start queued, or the end is near.
+    Binds m_binds;
     std::deque<Queued> m_queue;
     /// Domains whose last bind failed, with when it ended.
     std::map<wxString, TimePoint> m_failedAt;

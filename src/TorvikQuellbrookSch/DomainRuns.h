@@ -1,13 +1,11 @@
 #pragma once
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include <wx/string.h>
+
+#include "platform/process/KeyedThreads.h"
 
 // Each domain folder's work of a pass (its alert and actions, or its scheduled reports) on a thread
 // of its own, so that a controller that answers the bind and then stalls holds up its own folder
@@ -63,23 +61,16 @@ public:
     void GiveBackMemory();
 
 private:
-    struct Run
+    struct RunInfo
     {
-        std::thread m_thread;
-        bool m_bDone = false;
         std::chrono::steady_clock::time_point m_started;
         wxString m_strStarted; ///< the local time of day it started, "HH:MM:SS"
         wxString m_strFolder;
         bool m_bSaid = false; ///< named as going on too long
     };
-    /// The threads of ended runs joined and dropped; with the lock held on entry and exit.
-    void JoinEnded(std::unique_lock<std::mutex>& lock);
 
-    std::mutex m_lock;
-    std::condition_variable m_ended;
-    std::map<wxString, std::unique_ptr<Run>> m_runs; ///< by domain; only the caller removes
-    bool m_bStopped = false;
-    bool m_bEndedSinceGiveBack = false;
+    CKeyedThreads<RunInfo> m_runs; ///< by domain
+    std::atomic<bool> m_bEndedSinceGiveBack{false};
     const wxString m_strKind;
     const std::chrono::milliseconds m_longRun;
 };

@@ -14,14 +14,14 @@ void JournalRecordIndex::Take(std::string_view line, uint64_t nOffset)
     }
 }
 
-JournalRead IndexJournal(const CFileDescriptor& file, const wxString& strPath, const JournalStopCheck& stopRequested,
+JournalRead IndexJournal(const CFileDescriptor& file, const wxString& strPath, const StopToken& stop,
                          JournalRecordIndex& index, uint64_t& nEnd, wxString& strWhy, size_t nLimit)
 {
     JournalLineCutter cutter;
     uint64_t nRead = 0;
     // One byte past the limit tells a file that grew beyond it since it was opened.
     const JournalRead read = StreamJournal(
-        file, strPath, nLimit + 1, stopRequested, cutter,
+        file, strPath, nLimit + 1, stop, cutter,
         [&](std::string_view line, uint64_t nOffset) { index.Take(line, nOffset); }, strWhy, &nRead);
     if (read != JournalRead::Read)
         return read;
@@ -34,7 +34,7 @@ JournalRead IndexJournal(const CFileDescriptor& file, const wxString& strPath, c
     return JournalRead::Read;
 }
 
-bool HasOpenJournalRecords(const wxString& strJournalPath, const JournalStopCheck& stopRequested)
+bool HasOpenJournalRecords(const wxString& strJournalPath, const StopToken& stop)
 {
     CFileDescriptor file;
     wxString strWhy;
@@ -42,6 +42,6 @@ bool HasOpenJournalRecords(const wxString& strJournalPath, const JournalStopChec
         return false;
     JournalRecordIndex index;
     uint64_t nEnd = 0;
-    return IndexJournal(file, strJournalPath, stopRequested, index, nEnd, strWhy) == JournalRead::Read &&
+    return IndexJournal(file, strJournalPath, stop, index, nEnd, strWhy) == JournalRead::Read &&
            index.AnyOpen();
 }

@@ -38,9 +38,9 @@ private:
 };
 
 /// The index of the open file's records, and where its whole lines end.
-JournalRead IndexJournal(const CFileDescriptor& file, const wxString& strPath, const JournalStopCheck& stopRequested,
+JournalRead IndexJournal(const CFileDescriptor& file, const wxString& strPath, const StopToken& stop,
                          JournalRecordIndex& index, uint64_t& nEnd, wxString& strWhy, size_t nLimit = kJournalLimit);
 
 /// Whether the journal there holds a record still open; false also when it is damaged (which the
-/// domain's pass names) or the stop check ended the reading.
-bool HasOpenJournalRecords(const wxString& strJournalPath, const JournalStopCheck& stopRequested = {});
+/// domain's pass names) or the stop ended the reading.
+bool HasOpenJournalRecords(const wxString& strJournalPath, const StopToken& stop = {});

@@ -220,7 +220,7 @@ void JournalSettle::Close(const JournalEntry& entry)
 ResetAccountList& JournalSettle::Resets()
 {
     if (!m_pResets)
-        m_pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(m_folder.m_strName));
+        m_pResets = std::make_unique<ResetAccountList>(ResetAccountList::Read(m_folder.m_strName).m_value);
     return *m_pResets;
 }
 
@@ -404,7 +404,7 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
                                              AdsSession& session,
                                              const ISchedulerClock& clock,
                                              const std::function<void(const wxString&)>& note,
-                                             const JournalStopCheck& stopRequested)
+                                             const StopToken& stop)
 {
     if (FileResult writable = JournalWritable(strJournalPath); !writable)
     {
@@ -416,7 +416,7 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
     JournalSettle settle(strJournalPath, folder, session, clock, note);
     wxString strWhy;
     const JournalRead read = ReadOpenJournalRecords(
-        strJournalPath, [&](const JournalEntry& entry) { return settle.Record(entry); }, strWhy, stopRequested);
+        strJournalPath, [&](const JournalEntry& entry) { return settle.Record(entry); }, strWhy, stop);
     JournalReconciliation done = settle.Finish(read == JournalRead::Stopped);
     done.m_bDamaged = read == JournalRead::Damaged;
     done.m_bStopped = read == JournalRead::Stopped;

@@ -59,4 +59,4 @@ JournalReconciliation ReconcileActionJournal(const wxString& strJournalPath, con
                                              AdsSession& session,
                                              const ISchedulerClock& clock,
                                              const std::function<void(const wxString&)>& note,
-                                             const JournalStopCheck& stopRequested = {});
+                                             const StopToken& stop = {});

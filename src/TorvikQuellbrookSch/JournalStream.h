@@ -13,12 +13,10 @@
 #include <wx/string.h>
 
 #include "platform/files/FileIo.h"
+#include "platform/process/StopToken.h"
 
 // A journal file read as a stream of lines, for the reader of its records and for their index: the
 // file's checks and limits (see ActionJournal.h) are kept here, in one place.
-
-/// Asked between pieces of work on a journal: true ends the work as soon as it can.
-using JournalStopCheck = std::function<bool()>;
 
 /// How reading a journal ended.
 enum class JournalRead
@@ -84,7 +82,7 @@ JournalRead OpenJournalForReading(const wxString& strPath, CFileDescriptor& file
 // Streams the open file from its start to nEnd bytes (at most the limit), line by line.
 template <typename OnLine>
 JournalRead StreamJournal(const CFileDescriptor& file, const wxString& strPath, uint64_t nEnd,
-                          const JournalStopCheck& stopRequested, JournalLineCutter& cutter, OnLine&& onLine,
+                          const StopToken& stop, JournalLineCutter& cutter, OnLine&& onLine,
                           wxString& strWhy, uint64_t* pnRead = nullptr)
 {
     std::vector<char> chunk(kJournalChunk);
@@ -93,7 +91,7 @@ JournalRead StreamJournal(const CFileDescriptor& file, const wxString& strPath, 
         *pnRead = 0;
     while (nRead < nEnd)
     {
-        if (stopRequested && stopRequested())
+        if (stop.StopRequested())
             return JournalRead::Stopped;
         const size_t nWant = static_cast<size_t>(std::min<uint64_t>(chunk.size(), nEnd - nRead));
         const ssize_t n = ::pread(file.Get(), chunk.data(), nWant, static_cast<off_t>(nRead));

@@ -12,6 +12,7 @@
 #include "core/settings/ScheduleFile.h"
 #include "core/reports/AccountReportSearch.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
+#include "TorvikQuellbrookSch/DomainPass.h"
 #include "TorvikQuellbrookSch/DomainRuns.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduledAccountReports.h"
@@ -166,14 +167,9 @@ bool IsScheduleEntryDue(const wxString& strEntry, const CDateTime& now)
     return false;
 }
 
-bool CScheduleWork::TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                   wxString& strError)
+bool CScheduleWork::TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError)
 {
-    AdsSession session(account.m_strServer, account.m_strUser, account.m_strPassword, stopRequested);
-    const bool bBound = ::TestDomainBind(session, strError);
-    if (!bBound)
-        strError = WithCutStep(strError);
-    return bBound;
+    return BindDomainOfPass(account, stop, strError);
 }
 
 ScheduledReportsResult CScheduleWork::BuildAccountReports(const AccountReportsRequest& request)
@@ -206,7 +202,7 @@ struct DueDomain
 {
     DomainFolderRef m_folder;
     ConnectionSettings m_connection;
-    EmailSettingsRead m_server;
+    SettingsRead<EmailSettings> m_server;
     std::vector<DueSchedule> m_schedules;
 };
 
@@ -230,8 +226,7 @@ bool HasNamableDomain(const wxString& strFolder, const ConnectionSettings& conne
 bool IsOwed(const ScheduleRunContext& context, const wxString& strEntry, const ScheduleRunRow& row)
 {
     const ScheduleDayEnd* pEnd = context.m_pDayEnd;
-    if (!pEnd || (!pEnd->m_bFirstPass && pEnd->m_waiting.count(row.m_strDomain) == 0) ||
-        !IsScheduleEntryDue(strEntry, pEnd->m_lastMinute))
+    if (!pEnd || !pEnd->LooksAt(row.m_strDomain) || !IsScheduleEntryDue(strEntry, pEnd->m_lastMinute))
         return false;
     if (std::find(pEnd->m_ran.begin(), pEnd->m_ran.end(), row) != pEnd->m_ran.end())
         return false;
@@ -263,6 +258,12 @@ void NoteOwedSchedulesNotRun(const DueDomain& domain, const CDateTime& day, cons
                                       wxString(strWhy).Trim(true).Trim(false) + ".");
 }
 
+void WipeDomain(DueDomain& domain)
+{
+    domain.m_server.m_value.WipePassword();
+    WipeSecret(domain.m_connection.m_account.m_strPassword);
+}
+
 /// The domain's schedules with an entry due now and not yet run today; false when it has none, or
 /// no usable connection or mail settings.
 bool FindDueSchedules(const DomainFolderRef& folder, const ScheduleRunContext& context, DueDomain& due)
@@ -271,39 +272,40 @@ bool FindDueSchedules(const DomainFolderRef& folder, const ScheduleRunContext& c
     const wxString& strFolder = folder.m_strPath;
     if (strFolder.empty())
         return false;
-    ConnectionSettings& connection = due.m_connection;
-    wxString strWhy;
-    bool bMissing = false;
-    if (!ReadConnectionFile(strFolder, connection, &strWhy, &bMissing))
+    SettingsRead<ConnectionSettings> read = ReadConnectionFile(strFolder);
+    if (!read)
     {
         // Without a file the folder is no domain (its bind would fail before anything is sent);
         // half a file is not used at all.
-        if (!bMissing)
-            NoteUnusableFile(context.m_notes, strFolder, ConnectionFilePath(strFolder), strWhy,
+        if (!read.IsMissing())
+            NoteUnusableFile(context.m_notes, strFolder, ConnectionFilePath(strFolder), read.m_strReason,
                              "No schedule of the domain runs.");
         return false;
     }
-    EmailSettingsRead& server = due.m_server;
+    ConnectionSettings& connection = due.m_connection;
+    connection = read.m_value;
+    WipeSecret(read.m_value.m_account.m_strPassword);
+    SettingsRead<EmailSettings>& server = due.m_server;
     server = ReadEmailSettings(strFolder);
-    if (server.m_state != EmailSettingsState::Ok)
+    if (server.m_state != SettingsFileState::Ok)
     {
-        if (server.m_state == EmailSettingsState::Damaged)
-            NoteUnusableFile(context.m_notes, strFolder, EmailSettingsFilePath(strFolder), server.m_strError,
+        if (server.m_state == SettingsFileState::Damaged)
+            NoteUnusableFile(context.m_notes, strFolder, EmailSettingsFilePath(strFolder), server.m_strReason,
                              "No schedule of the domain runs.");
-        server.m_settings.WipePassword();
-        connection.m_account.m_strPassword.clear();
+        WipeDomain(due);
         return false;
     }
     for (const wxString& strFileName : ListScheduleFiles(strFolder))
     {
         DueSchedule schedule;
-        wxString strReadError;
-        if (!ReadScheduleFile(strFolder, strFileName, schedule.m_schedule, strReadError))
+        SettingsRead<ScheduleSettings> scheduleRead = ReadScheduleFile(strFolder, strFileName);
+        if (!scheduleRead)
         {
-            NoteUnusableFile(context.m_notes, strFolder, ScheduleFilePath(strFolder, strFileName), strReadError,
-                             "The schedule does not run.");
+            NoteUnusableFile(context.m_notes, strFolder, ScheduleFilePath(strFolder, strFileName),
+                             scheduleRead.m_strReason, "The schedule does not run.");
             continue;
         }
+        schedule.m_schedule = std::move(scheduleRead.m_value);
         for (const wxString& strEntry : schedule.m_schedule.m_arrScheduleEntries)
         {
             const ScheduleEntryFields entry = SplitScheduleEntry(strEntry);
@@ -319,30 +321,16 @@ bool FindDueSchedules(const DomainFolderRef& folder, const ScheduleRunContext& c
     }
     if (due.m_schedules.empty() || !HasNamableDomain(strFolder, connection, context))
     {
-        server.m_settings.WipePassword();
-        connection.m_account.m_strPassword.clear();
+        WipeDomain(due);
         return false;
     }
     due.m_folder = folder;
     return true;
 }
 
-/// What one domain folder's run is known by: its name, as its report folder is, so that folders
-/// naming one domain run side by side and a stalled one holds up no other.
-wxString RunKey(const DueDomain& domain)
-{
-    return domain.m_folder.m_strName;
-}
-
-void WipeDomain(DueDomain& domain)
-{
-    domain.m_server.m_settings.WipePassword();
-    domain.m_connection.m_account.m_strPassword.clear();
-}
-
 bool StopAsked(const ScheduleRunContext& context)
 {
-    return context.m_stopRequested && context.m_stopRequested();
+    return context.m_stop.StopRequested();
 }
 
 /// Builds, mails and records each entry of a bound domain.
@@ -351,7 +339,7 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
 {
     const wxString& strFolderName = domain.m_folder.m_strName;
     const ConnectionSettings& connection = domain.m_connection;
-    const EmailSettingsRead& server = domain.m_server;
+    const SettingsRead<EmailSettings>& server = domain.m_server;
     for (const DueSchedule& dueSchedule : domain.m_schedules)
     {
         const ScheduleSettings& schedule = dueSchedule.m_schedule;
@@ -407,7 +395,7 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             mail.m_attachments = reports.m_paths;
             mail.m_strSubject = strSubject;
             mail.m_strRecipients = schedule.m_strRecipients;
-            mail.m_server = server.m_settings;
+            mail.m_server = server.m_value;
             mail.m_strCopyName = schedule.m_strScheduleName;
             mail.m_strCopyFolder = strCopyFolder;
             mail.m_strDomainFolder = domain.m_folder.m_strPath;
@@ -432,101 +420,57 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
 }
 }
 
-void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
+namespace
 {
-    if (context.m_pRuns)
+/// The schedule pass's steps of RunDomainPass.
+class ScheduleSteps : public IDomainPassSteps<DueDomain>
+{
+public:
+    ScheduleSteps(IScheduleWork& work, std::mutex& runLogLock, const ScheduleRunContext& context)
+        : m_work(work), m_runLogLock(runLogLock), m_context(context)
     {
-        context.m_pRuns->SayLongRuns();
-        context.m_pRuns->GiveBackMemory();
     }
-    std::vector<DueDomain> due;
-    for (const DomainFolderRef& folder : DomainFoldersOfPass(context.m_notes))
+    bool FindDue(const DomainFolderRef& folder, DueDomain& due) override
     {
-        DueDomain domain;
-        if (!FindDueSchedules(folder, context, domain))
-            continue;
-        // Its reports are still being built: it runs when they are done, and what it owes a day
-        // that ended is looked at again then.
-        if (context.m_pRuns && context.m_pRuns->IsGoing(RunKey(domain)))
-        {
-            KeepOwed(context, domain, true);
-            WipeDomain(domain);
-            continue;
-        }
-        due.push_back(std::move(domain));
+        return FindDueSchedules(folder, m_context, due);
     }
-    if (context.m_pDayEnd)
-        context.m_pDayEnd->m_bFirstPass = false;
-    if (due.empty())
-        return;
-    // Bound only when an entry is due: a scheduler at rest talks to no controller. Binds kept from
-    // pass to pass keep the order of their outcomes; a pass's own are waited for here, on the worker.
-    std::unique_ptr<CDomainBinds> pOwnBinds;
-    if (!context.m_pBinds)
-        pOwnBinds = std::make_unique<CDomainBinds>(
-            [this](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
-                return m_work.TestDomainBind(account, stopRequested, strError);
-            },
-            context.m_stopRequested);
-    CDomainBinds& binds = context.m_pBinds ? *context.m_pBinds : *pOwnBinds;
-    std::vector<std::pair<wxString, DomainAccount>> accounts;
-    for (const DueDomain& domain : due)
-        accounts.emplace_back(domain.m_folder.m_strName, domain.m_connection.m_account);
-    binds.Start(accounts);
-    for (auto& account : accounts)
-        account.second.m_strPassword.clear();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBindWaitMilliseconds);
-
-    std::vector<wxString> started;
-    for (DueDomain& dueDomain : due)
+    const DomainFolderRef& FolderOf(const DueDomain& due) const override { return due.m_folder; }
+    /// The reports are built with the account too: the due keeps it until its run ends.
+    DomainAccount BindAccount(DueDomain& due) override { return due.m_connection.m_account; }
+    void KeepOwed(const DueDomain& due, bool bWaits) override { ::KeepOwed(m_context, due, bWaits); }
+    void NoteOwedNotRun(const DueDomain& due, const wxString& strWhy) override
     {
-        // No run starts once the program is being stopped.
-        if (StopAsked(context))
-        {
-            WipeDomain(dueDomain);
-            continue;
-        }
-        // A domain that did not bind runs none of its entries; they stay due for the next pass, and
-        // those of a day that ended until the bind has an answer: they are named when it fails.
-        const BindOutcome bind = binds.Take(dueDomain.m_folder.m_strName, deadline);
-        const bool bGoing = context.m_pRuns && context.m_pRuns->IsGoing(RunKey(dueDomain));
-        KeepOwed(context, dueDomain, bind.m_state == BindState::Waiting || bGoing);
-        if (bind.m_state != BindState::Bound || bGoing)
-        {
-            if (context.m_pDayEnd && bind.m_state == BindState::Failed)
-                NoteOwedSchedulesNotRun(dueDomain, context.m_pDayEnd->m_lastMinute, bind.m_strError);
-            WipeDomain(dueDomain);
-            continue;
-        }
-        const auto pDomain = std::make_shared<DueDomain>(std::move(dueDomain));
-        const auto work = [this, pDomain, context] {
-            try
-            {
-                RunDomainSchedules(m_work, m_runLogLock, *pDomain, context);
-            }
-            catch (const std::exception& e)
-            {
-                std::cerr << "TorvikQuellbrookSch: the schedules of \""
-                          << ShownText(pDomain->m_folder.m_strName).utf8_string()
-                          << "\" failed: " << e.what() << std::endl;
-            }
-            catch (...)
-            {
-                std::cerr << "TorvikQuellbrookSch: the schedules of \""
-                          << ShownText(pDomain->m_folder.m_strName).utf8_string()
-                          << "\" failed." << std::endl;
-            }
+        if (m_context.m_pDayEnd)
+            NoteOwedSchedulesNotRun(due, m_context.m_pDayEnd->m_lastMinute, strWhy);
+    }
+    std::function<void()> RunOf(DueDomain&& due) override
+    {
+        const auto pDomain = std::make_shared<DueDomain>(std::move(due));
+        return [&work = m_work, &runLogLock = m_runLogLock, pDomain, context = m_context] {
+            RunSayingFailure("the schedules of \"" + ShownText(pDomain->m_folder.m_strName) + "\"",
+                             [&] { RunDomainSchedules(work, runLogLock, *pDomain, context); });
             WipeDomain(*pDomain);
         };
-        if (context.m_pRuns && context.m_pRuns->Start(RunKey(*pDomain), work, pDomain->m_folder.m_strPath))
-            started.push_back(RunKey(*pDomain));
-        else
-            work();
     }
-    // A domain that stalls costs the others this wait at most.
-    const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds);
-    for (const wxString& strKey : started)
-        (void)context.m_pRuns->WaitFor(strKey, runDeadline);
-    if (context.m_pRuns)
-        context.m_pRuns->GiveBackMemory();
+    void Drop(DueDomain& due) override { WipeDomain(due); }
+
+private:
+    IScheduleWork& m_work;
+    std::mutex& m_runLogLock;
+    const ScheduleRunContext& m_context;
+};
+}
+
+void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
+{
+    ScheduleSteps steps(m_work, m_runLogLock, context);
+    // Binds kept from pass to pass keep the order of their outcomes; a pass's own are waited for
+    // at its end, on the worker.
+    RunDomainPass<DueDomain>(steps, {context.m_notes, context.m_stop, context.m_pBinds,
+                                     [this](const DomainAccount& account, const StopToken& stop, wxString& strError) {
+                                         return m_work.TestDomainBind(account, stop, strError);
+                                     },
+                                     context.m_pRuns, false});
+    if (context.m_pDayEnd)
+        context.m_pDayEnd->m_bFirstPass = false;
 }

@@ -39,9 +39,8 @@ class IScheduleWork
 {
 public:
     virtual ~IScheduleWork() = default;
-    /// Asks stopRequested while it waits for the server; called on a thread of its own for each domain.
-    virtual bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                wxString& strError) = 0;
+    /// Asks stop while it waits for the server; called on a thread of its own for each domain.
+    virtual bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) = 0;
     virtual ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) = 0;
     virtual ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request) = 0;
     /// Sends the mail and keeps its copy; whatever happens, the report folder is removed afterwards.
@@ -53,8 +52,7 @@ public:
 class CScheduleWork : public IScheduleWork
 {
 public:
-    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                        wxString& strError) override;
+    bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override;
     ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request) override;
     ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request) override;
     /// Through SendReportMail, or SendActionReportMail for the action reports.
@@ -66,10 +64,9 @@ class CScheduleRunner : public IScheduleRunner
 public:
     explicit CScheduleRunner(IScheduleWork& work) : m_work(work) {}
     void RunSchedules(const ScheduleRunContext& context) override;
-    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                        wxString& strError) override
+    bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override
     {
-        return m_work.TestDomainBind(account, stopRequested, strError);
+        return m_work.TestDomainBind(account, stop, strError);
     }
 
 private:

@@ -32,7 +32,7 @@ void ReadLogFolder(const wxString& strFolder, const ScheduledActionPeriod& perio
                    std::vector<CReportRow>& rows)
 {
     RemoveLeftoverCopies(strFolder);
-    (void)ReadActionLog(strFolder, period.m_from, period.m_to, options, 0, rows, nullptr, nullptr);
+    (void)ReadActionLog(strFolder, period.m_from, period.m_to, options, 0, rows, nullptr, {});
 }
 
 void SetActionColumns(CReportTable& table, int nReport)

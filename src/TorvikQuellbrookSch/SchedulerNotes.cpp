@@ -13,16 +13,16 @@ bool CSchedulerNotes::IsFirstNote(const wxString& strNote)
     return m_notes.insert(strNote).second;
 }
 
-bool CSchedulerNotes::IsNewBindFailure(const wxString& strDomain)
+bool CSchedulerNotes::IsNewBindFailure(const wxString& strDomain, SchedulerBind bind)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_failing.insert(strDomain.Lower()).second;
+    return m_failing.insert({bind, strDomain.Lower()}).second;
 }
 
-void CSchedulerNotes::BindWorked(const wxString& strDomain)
+void CSchedulerNotes::BindWorked(const wxString& strDomain, SchedulerBind bind)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_failing.erase(strDomain.Lower());
+    m_failing.erase({bind, strDomain.Lower()});
 }
 
 void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, const wxString& strPath,
@@ -31,9 +31,8 @@ void NoteUnusableFile(CSchedulerNotes& notes, const wxString& strDomainFolder, c
     wxString strWhy = strReason;
     if (strWhy.empty())
     {
-        CSettingsFile file;
-        const FileResult read = file.Read(strPath);
-        strWhy = read ? "\"" + strPath + "\" does not hold valid settings." : read.m_strError;
+        const SettingsRead<CSettingsFile> read = ReadSettingsFile(strPath);
+        strWhy = read ? "\"" + strPath + "\" does not hold valid settings." : read.m_strReason;
     }
     // The administrator must learn which file to mend, whatever words the reader chose.
     if (!strWhy.Contains("\"" + strPath + "\""))

@@ -1,6 +1,7 @@
 #pragma once
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -9,21 +10,31 @@
 
 // What the scheduler says once per start in a domain's error file, whichever pass meets it.
 
+/// The binds a failure of is said once: the pass's test bind of a domain before its run, or the
+/// alert run's own bind.
+enum class SchedulerBind
+{
+    Pass,
+    AlertRun
+};
+
 /// The notes this scheduler gave; both the dialog thread and the schedule worker ask.
 class CSchedulerNotes
 {
 public:
     /// True the first time a text is given: what was said once already is not repeated.
     bool IsFirstNote(const wxString& strNote);
-    /// For a domain's bind that fails (its name, letter case aside): true when the failure is new,
-    /// so that it is said once, and again only after BindWorked said the domain bound in between.
-    bool IsNewBindFailure(const wxString& strDomain);
-    void BindWorked(const wxString& strDomain);
+    /// For a domain's bind that fails (its folder name, letter case aside, as folder names resolve):
+    /// true when the failure is new, so that it is said once, and again only after BindWorked said
+    /// the domain bound in between. The pass's test bind and the run's own bind are kept apart: a
+    /// run whose bind is refused right after the pass's bind worked is said once too.
+    bool IsNewBindFailure(const wxString& strDomain, SchedulerBind bind);
+    void BindWorked(const wxString& strDomain, SchedulerBind bind);
 
 private:
     std::mutex m_lock;
     std::set<wxString> m_notes;
-    std::set<wxString> m_failing; ///< lower case
+    std::set<std::pair<SchedulerBind, wxString>> m_failing; ///< the names in lower case
 };
 
 /// Notes in the domain's error file that a settings, template or schedule file could not be used

@@ -10,6 +10,7 @@
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/StopToken.h"
 
 /// The gap between one pass and the next.
 constexpr int kSchedulerTimerGapMs = 30000;
@@ -58,23 +59,43 @@ class IAlertEngine
 public:
     virtual ~IAlertEngine() = default;
     virtual AlertRunResult RunAlertAndActions(const AlertRunRequest& request) = 0;
+    /// The alert pass's test bind of a domain before its run; asks stop while it waits
+    /// for the server; called on a thread of its own for each domain.
+    virtual bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) = 0;
 };
 
 class CDomainBinds;
 class CDomainRuns;
 
-/// A day that ended while the scheduler ran: its entries due that day that had not run are owed,
-/// and run once, as that day's, at the next pass that finds them, or are named with their day.
-/// Only the schedule worker uses it while it runs.
-struct ScheduleDayEnd
+/// A day that ended while the scheduler ran, for either pass: what was due that day and had not run
+/// is owed, and runs once, as that day's, at the next pass that finds it, or is named with its day.
+/// Only the pass's own thread uses it while it runs. Row is a row of the pass's run list.
+template <class Row>
+struct PassDayEnd
 {
-    CDateTime m_lastMinute;             ///< 23:59 of the day that ended
-    std::vector<ScheduleRunRow> m_ran;  ///< the run list when it ended
+    CDateTime m_lastMinute; ///< 23:59 of the day that ended
+    std::vector<Row> m_ran; ///< the run list when it ended
     /// Set until the first pass after it has looked at every domain folder; from then on only the
-    /// folders whose owed entries waited for a bind's answer or for a run still going are looked at.
+    /// folders whose owed work waited for a bind's answer or for a run still going are looked at.
     bool m_bFirstPass = true;
     std::set<wxString> m_waiting;
+
+    /// The end of day (its date; the time is left aside) whose list held ran.
+    static PassDayEnd Of(const CDateTime& day, std::vector<Row> ran)
+    {
+        PassDayEnd end;
+        end.m_lastMinute = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 23, 59, 0);
+        end.m_ran = std::move(ran);
+        return end;
+    }
+    /// Whether a pass looks at what the folder owes the day: at the first pass, or while it waits.
+    bool LooksAt(const wxString& strFolderName) const
+    {
+        return m_bFirstPass || m_waiting.count(strFolderName) != 0;
+    }
 };
+using ScheduleDayEnd = PassDayEnd<ScheduleRunRow>;
+using AlertDayEnd = PassDayEnd<AlertRunRow>;
 
 /// What the schedule worker is handed: the time, the program folder, the run list and log it
 /// records each run in, the notes it says once, the scheduler's stop request, and the binds and
@@ -87,7 +108,7 @@ struct ScheduleRunContext
     CScheduleRunList& m_runs;
     wxString m_strRunLogPath;
     CSchedulerNotes& m_notes;
-    std::function<bool()> m_stopRequested = [] { return false; };
+    StopToken m_stop{};
     CDomainBinds* m_pBinds = nullptr;
     CDomainRuns* m_pRuns = nullptr;
     /// None: no day ended since the last pass the worker made.
@@ -101,8 +122,7 @@ public:
     virtual ~IScheduleRunner() = default;
     virtual void RunSchedules(const ScheduleRunContext& context) = 0;
     /// A domain's test bind before its schedules run; called on a thread of its own for each domain.
-    virtual bool TestDomainBind(const DomainAccount& account, const std::function<bool()>& stopRequested,
-                                wxString& strError) = 0;
+    virtual bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) = 0;
 };
 
 /// The seams one scheduler works with; they outlive it.

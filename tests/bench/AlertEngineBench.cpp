@@ -243,7 +243,7 @@ int main()
         inputs.m_strDomainFolder = W(domainFolder);
         inputs.m_now = CDateTime::Now();
         started = Clock::now();
-        const DashboardCountResult counted = CountDashboard(inputs, nullptr);
+        const DashboardCountResult counted = CountDashboard(inputs, {});
         dashboard.push_back(Seconds(started));
         if (!counted.m_connection.m_bConnected)
         {

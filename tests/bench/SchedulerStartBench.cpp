@@ -130,21 +130,22 @@ bool MakeDomain(const std::string& folder, const std::string& name, const Domain
 /// The test domain's alert and schedule due at 23:59, the latest minute of a day.
 bool DueAtTheDaysLastMinute(const std::string& folder, const std::string& name)
 {
-    AlertSettings alert;
     const wxString strAlert = W(folder + "/AlertSetting/NotificationFile");
-    if (ReadAlertSettingsFile(strAlert, alert) != SettingsFileState::Ok)
+    SettingsRead<AlertSettings> alertRead = ReadAlertSettingsFile(strAlert);
+    if (!alertRead)
         return false;
+    AlertSettings& alert = alertRead.m_value;
     alert.m_strHour = "23";
     alert.m_strMinute = "59";
     if (!static_cast<bool>(WriteAlertSettingsFile(strAlert, alert)))
         return false;
-    ScheduleSettings schedule;
-    wxString error;
-    if (!ReadScheduleFile(W(folder), W(name + " report"), schedule, error))
+    SettingsRead<ScheduleSettings> read = ReadScheduleFile(W(folder), W(name + " report"));
+    if (!read)
     {
-        std::fprintf(stderr, "schedule file: %s\n", error.utf8_string().c_str());
+        std::fprintf(stderr, "schedule file: %s\n", read.m_strReason.utf8_string().c_str());
         return false;
     }
+    ScheduleSettings& schedule = read.m_value;
     schedule.m_arrScheduleEntries = {"Daily;-;23:59;01/01/2024;-"};
     return static_cast<bool>(WriteScheduleFile(W(folder), schedule));
 }

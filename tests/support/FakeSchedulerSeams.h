@@ -45,11 +45,30 @@ public:
     std::vector<std::function<void()>> m_work;
 };
 
-/// Records each alert run's request. Each domain's run calls it from a thread of its own, so the
-/// record is locked and read as a copy.
+/// Records each alert run's request and each bind's account. Each domain's run and bind calls it
+/// from a thread of its own, so the records are locked and read as copies. The binds are fakes that
+/// bind every account unless told otherwise; a test against a real controller gives it the real bind.
 class RecordingEngine : public IAlertEngine
 {
 public:
+    bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_binds.push_back(account);
+        }
+        return m_bind(account, stop, strError);
+    }
+    /// The accounts bound so far, in the order their binds reached the engine.
+    std::vector<DomainAccount> Binds() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_binds;
+    }
+    /// The bind; set before the scheduler starts.
+    std::function<bool(const DomainAccount&, const StopToken&, wxString&)> m_bind =
+        [](const DomainAccount&, const StopToken&, wxString&) { return true; };
+
     AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
     {
         {
@@ -73,6 +92,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_runs.clear();
+        m_binds.clear();
     }
     wxString m_strThrowFor; ///< the domain folder whose run throws; set before the scheduler starts
     /// Every run is cut short (a stop, a full disk) and leaves its day open; set between passes.
@@ -81,6 +101,7 @@ public:
 private:
     mutable std::mutex m_lock;
     std::vector<AlertRunRequest> m_runs;
+    std::vector<DomainAccount> m_binds;
 };
 
 /// Counts the runs, and whether the dialog said it was running during each.
@@ -92,7 +113,7 @@ public:
         m_bRunningSeen = m_pDlg && m_pDlg->IsScheduleRunning();
         ++m_nRuns;
     }
-    bool TestDomainBind(const DomainAccount&, const std::function<bool()>&, wxString& strError) override
+    bool TestDomainBind(const DomainAccount&, const StopToken&, wxString& strError) override
     {
         strError = "not bound";
         return false;

@@ -155,12 +155,12 @@ bool CReportWorker::StartErased(ErasedWork work, ErasedDone onDone, bool bCancel
     }
 
     std::shared_ptr<CWorkerRun::Shared> pShared = pRun->m_pShared;
-    const std::atomic<bool>* pStop = &m_bStop;
+    const StopToken stop(m_bStop);
     m_pRun = std::move(pRun);
-    m_pRun->m_thread = std::thread([pShared, pStop, work = std::move(work)]() mutable {
-        CWorkerRun run(pShared, pStop);
+    m_pRun->m_thread = std::thread([pShared, stop, work = std::move(work)]() mutable {
+        CWorkerRun run(pShared, stop);
         // Cancel, or the page going, ends a wait for a directory server at once.
-        const DirectoryStopScope stopScope([pStop] { return pStop->load(); });
+        const DirectoryStopScope stopScope(run.Stop());
         std::shared_ptr<void> pResult;
         bool bCompleted = false;
         wxString strError;

@@ -8,11 +8,14 @@
 #include <wx/evtloop.h>
 #include <wx/string.h>
 
+#include "platform/process/StopToken.h"
+
 class wxWindow;
 class CAnimation;
 class CPrivateMessageEvent;
 
-// How a report page runs a long piece of work (a search, a save, a mail) off the window thread.
+// How a report page, or a dialog, runs a long piece of work (a search, a save, a mail) off the
+// window thread, and the one way such work asks its window something and waits for the answer.
 //
 //     // On the window thread, in the page's Generate handler:
 //     SearchInputs inputs = ReadFilters();                  // plain data, taken from the controls now
@@ -25,7 +28,7 @@ class CPrivateMessageEvent;
 // has one, is up and every other window of the program refuses input. run.SendProgress(WM_INACTIVE_PROGRESS) delivers the
 // message to the page's handler on the window thread and waits for it, so the handler may read
 // whatever the worker shares with it. Cancel sends WM_REPORT_CANCEL to the page, which this class
-// answers by setting m_bStop; the work tests run.StopRequested() (or hands run.StopFlag() to the
+// answers by setting m_bStop; the work tests run.StopRequested() (or hands run.Stop() to the
 // account query). When the work returns, or throws, any dialog closes and onDone runs on the window
 // thread with the result; a throw is shown as an error first and gives an outcome without result.
 // A page destroyed mid-run stops the worker and waits for it; its result is dropped. Cancel and a
@@ -36,8 +39,9 @@ class CWorkerRun
 {
 public:
     /// Set by Cancel, or when the page goes away.
-    bool StopRequested() const { return m_pStop->load(); }
-    const std::atomic<bool>* StopFlag() const { return m_pStop; }
+    bool StopRequested() const { return m_stop.StopRequested(); }
+    /// The same stop, for the calls the work makes.
+    StopToken Stop() const { return m_stop; }
 
     /// Sends a private message to the page and waits until its handler has run on the window
     /// thread; returns the handler's result. Returns 0 at once, without waiting, when the page has
@@ -47,12 +51,11 @@ public:
 private:
     friend class CReportWorker;
     struct Shared;
-    CWorkerRun(std::shared_ptr<Shared> pShared, const std::atomic<bool>* pStop)
-        : m_pShared(std::move(pShared)), m_pStop(pStop)
+    CWorkerRun(std::shared_ptr<Shared> pShared, StopToken stop) : m_pShared(std::move(pShared)), m_stop(stop)
     {
     }
     std::shared_ptr<Shared> m_pShared;
-    const std::atomic<bool>* m_pStop;
+    StopToken m_stop;
 };
 
 /// How a run ended, handed to onDone on the window thread.

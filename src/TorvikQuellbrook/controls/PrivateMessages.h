@@ -45,9 +45,8 @@ typedef void (wxEvtHandler::*CPrivateMessageEventFunction)(CPrivateMessageEvent&
     wx__DECLARE_EVT1(EVT_PRIVATE_MESSAGE_TYPE, nMessage,                                                      \
                      wxEVENT_HANDLER_CAST(CPrivateMessageEventFunction, func))
 
-/// Runs the receiver's handler and returns its result (0 when it has none). Called from a worker
-/// thread, it waits until the window thread has run the handler; a receiver destroyed before
-/// that gives 0 and never leaves the worker waiting.
+/// Runs the receiver's handler now and returns its result (0 when it has none). Window thread
+/// only: elsewhere it refuses and gives 0. A worker asks its window through CWorkerRun::SendProgress.
 wxIntPtr SendPrivateMessage(wxEvtHandler* pReceiver, int nMessage, wxUIntPtr wParam = 0);
 
 /// Queues the message for the receiver; its handler runs after the current handler has finished.

@@ -40,7 +40,7 @@ void CAuditGraph2DBar::OnRefresh(wxCommandEvent&)
     // Taken here, on the window thread: the worker reads this domain's logs whatever tab is active then.
     const wxString strFolder = m_strDomainFolder;
     const CDateTime now = m_clock();
-    m_worker.Start<ActionCounts>([strFolder, now](CWorkerRun& run) { return CountActionLogs(strFolder, now, run.StopFlag()); },
+    m_worker.Start<ActionCounts>([strFolder, now](CWorkerRun& run) { return CountActionLogs(strFolder, now, run.Stop()); },
                                  [this](WorkerOutcome<ActionCounts>& outcome) {
                                      ShowCounts(outcome.m_bCompleted ? outcome.m_result : ActionCounts{});
                                  },

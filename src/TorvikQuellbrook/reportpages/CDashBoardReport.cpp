@@ -160,7 +160,7 @@ void CDashBoardReport::StartCount(DashboardKind kind)
     inputs.m_computerUnits = m_pComputers->GetUnits();
     inputs.m_now = m_clock();
     WorkerOf(kind).Start<DashboardCountResult>(
-        [inputs](CWorkerRun& run) { return CountDashboard(inputs, run.StopFlag()); },
+        [inputs](CWorkerRun& run) { return CountDashboard(inputs, run.Stop()); },
         [this, kind](WorkerOutcome<DashboardCountResult>& outcome) { OnCountDone(kind, outcome); }, false);
     UpdateBusyFlags();
 }

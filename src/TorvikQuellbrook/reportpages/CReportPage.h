@@ -172,7 +172,7 @@ void CReportPage::StartSearch(int nMessage, Search search, Done onDone)
     m_worker.Start<Result>(
         [search = std::move(search), pProgress = m_pProgress, nMessage](CWorkerRun& run) {
             Hooks hooks;
-            hooks.m_pStop = run.StopFlag();
+            hooks.m_stop = run.Stop();
             if (nMessage)
                 hooks.m_onProgress = HandOverProgress(pProgress, run, nMessage);
             return search(hooks);

@@ -265,12 +265,13 @@ void CDomainADSSettings::SetDomain(const wxString& strFolder, const wxString& st
 bool CDomainADSSettings::RefreshPage()
 {
     const wxString strFolder = m_strDomainFolder.empty() ? ResolveDomainFolder(m_strDomainName) : m_strDomainFolder;
-    ConnectionSettings settings;
-    if (!ReadConnectionFile(strFolder, settings))
+    const SettingsRead<ConnectionSettings> read = ReadConnectionFile(strFolder);
+    if (!read)
     {
         TqbMessageBox(SETTINGS_FILE_MISSING_TEXT, wxOK, this);
         return false;
     }
+    const ConnectionSettings& settings = read.m_value;
     m_strDomain = settings.m_strDomain;
     m_strUserName = settings.m_account.m_strUser;
     m_strPassword = settings.m_account.m_strPassword;

@@ -103,14 +103,14 @@ void CDomainEMailSettings::ShowNotConfigured()
 
 void CDomainEMailSettings::RefreshPage()
 {
-    EmailSettingsRead read = ReadEmailSettings(m_strDomainFolder);
-    read.m_settings.WipePassword();
-    if (read.m_state == EmailSettingsState::Missing)
+    SettingsRead<EmailSettings> read = ReadEmailSettings(m_strDomainFolder);
+    read.m_value.WipePassword();
+    if (read.m_state == SettingsFileState::Missing)
         ShowNotConfigured();
     else
     {
         // A damaged file shows what could be read; Edit then offers to save it whole again.
-        const EmailSettings& settings = read.m_settings;
+        const EmailSettings& settings = read.m_value;
         m_pServer->SetLabel(Shown(settings.m_strServer));
         m_pPort->SetLabel(Shown(settings.m_strPort));
         m_pSSL->SetLabel(YesNo(settings.m_bSSL));
@@ -149,10 +149,10 @@ void CDomainEMailSettings::OnEditEmailSettings(wxCommandEvent&)
     dialog.m_nSSL = ShownFlag(Unshown(GetShownSSL()), 0);
     dialog.m_strSender = Unshown(GetShownSender());
     // The page keeps no password; the dialog gets it from the file and wipes it when it ends.
-    EmailSettingsRead read = ReadEmailSettings(m_strDomainFolder);
-    if (read.m_state != EmailSettingsState::Missing)
-        dialog.m_strPassword = read.m_settings.m_strPassword;
-    read.m_settings.WipePassword();
+    SettingsRead<EmailSettings> read = ReadEmailSettings(m_strDomainFolder);
+    if (read.m_state != SettingsFileState::Missing)
+        dialog.m_strPassword = read.m_value.m_strPassword;
+    read.m_value.WipePassword();
 
     if (RunSettingsDialog(dialog) == wxID_OK)
         RefreshPage();

@@ -77,22 +77,13 @@ wxString TwoDigits(int n)
 
 CDomainNotification::CDomainNotification(wxWindow* pParent, const wxString& strDomainFolder,
                                          const wxString& strDomain)
-    // Lower than its content, the page scrolls up and down rather than squeeze Apply to nothing.
-    : wxScrolledWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxHSCROLL | wxVSCROLL),
-      m_strDomainFolder(strDomainFolder), m_strDomain(strDomain),
+    : CSettingsPageWindow(pParent, true), m_strDomainFolder(strDomainFolder), m_strDomain(strDomain),
       m_strInactiveDays(ALERT_DEFAULT_DAYS)
 {
-    SetBackgroundColour(*wxWHITE);
     CreateFields();
     LayOutFields();
     BindHandlers();
     PressMainButtonOnReturn(*this, [this] { return m_pApply; });
-    KeepScrollBarsShown(*this);
-    RefitWhenBarsComeOrGo(*this, [this] {
-        if (GetClientSize().x != m_nWrappedWidth)
-            FitToWidth();
-    });
     ScrollPageByWheelEverywhere(*this);
 }
 
@@ -102,7 +93,7 @@ void CDomainNotification::CreateFields()
                                           "Configure alerts for sending notification about inactive accounts and set "
                                           "action(s) to be performed after certain period of inactivity.");
     pDescription->SetFont(wxFont(wxFontInfo(11).FaceName("Verdana").Bold().Family(wxFONTFAMILY_SWISS)));
-    m_wrapped.emplace_back(pDescription, pDescription->GetLabel());
+    WrapToPage(pDescription, 20, kLeastFieldWidth);
 
     m_pUnits = new wxTextCtrl(this, IDC_ALERT_UNITS, ALERT_ALL_UNITS, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     LookReadOnly(*m_pUnits);
@@ -196,17 +187,16 @@ void CDomainNotification::LayOutFields()
     pTop->Add(pGridBand, 0, wxEXPAND);
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP, 12);
     pTop->Add(m_pApply, 0, wxALIGN_RIGHT | wxALL, 10);
-    SetScrollRate(10, 10);
     SetSizer(pTop);
 
+    // The labels wrap only when the fields would not fit beside them whole.
     for (int nId : {1431, 1432, 1433, 1226, 1434, 1435, 1436})
         if (auto* pLabel = dynamic_cast<wxStaticText*>(FindWindow(nId)))
-            m_wrapped.emplace_back(pLabel, pLabel->GetLabel());
+            WrapWhenNarrow(pLabel, kWrappedLabelWidth);
 }
 
 void CDomainNotification::BindHandlers()
 {
-    Bind(wxEVT_SIZE, &CDomainNotification::OnSize, this);
     Bind(wxEVT_BUTTON, &CDomainNotification::SaveAlertSettings, this, IDC_ALERT_APPLY);
     Bind(wxEVT_BUTTON, &CDomainNotification::OnSelectOUs, this, IDC_ALERT_SELECT_UNITS);
     Bind(wxEVT_BUTTON, &CDomainNotification::OnSelectExcludedAccounts, this, IDC_ALERT_SELECT_EXCLUDED);
@@ -222,42 +212,6 @@ void CDomainNotification::BindHandlers()
     Bind(wxEVT_TEXT, &CDomainNotification::OnEditChanged, this, IDC_ALERT_ADMIN_EMAIL);
     Bind(wxEVT_CHOICE, &CDomainNotification::OnTemplateChanged, this, IDC_ALERT_EMAIL_TEMPLATES);
     Bind(wxEVT_CHOICE, &CDomainNotification::OnTemplateChanged, this, IDC_ALERT_ACTION_TEMPLATES);
-}
-
-void CDomainNotification::OnSize(wxSizeEvent& event)
-{
-    event.Skip();
-    if (GetClientSize().x != m_nWrappedWidth)
-        FitToWidth();
-}
-
-void CDomainNotification::FitToWidth()
-{
-    const int nWidth = GetClientSize().x;
-    if (!GetSizer())
-        return;
-    if (nWidth > 0)
-    {
-        m_nWrappedWidth = nWidth;
-        for (auto& [pText, strText] : m_wrapped)
-            pText->SetLabel(strText);
-        // The description first, then the labels only when the fields would not fit beside them whole.
-        m_wrapped.front().first->Wrap(std::max(kLeastFieldWidth, nWidth - 20));
-        if (GetSizer()->CalcMin().x > nWidth)
-            for (size_t i = 1; i < m_wrapped.size(); ++i)
-                m_wrapped[i].first->Wrap(kWrappedLabelWidth);
-    }
-    // Narrower than the content, the page scrolls sideways: its virtual width follows the content.
-    FitInside();
-    Layout();
-}
-
-wxSize CDomainNotification::GetBestVirtualSize() const
-{
-    wxSize size = wxScrolledWindow::GetBestVirtualSize();
-    if (GetSizer())
-        size.x = std::max(GetClientSize().x, GetSizer()->GetMinSize().x);
-    return size;
 }
 
 void CDomainNotification::ForwardMouseWheel(wxMouseEvent& event)
@@ -284,11 +238,10 @@ void CDomainNotification::RefreshPage()
 {
     if (PathInfo info; m_strDomainFolder.empty() || !StatPath(m_strDomainFolder, info) || info.m_kind != PathKind::Folder)
         return;
-    AlertSettings settings;
-    const SettingsFileState state = ReadAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder), settings);
+    const bool bMissing = ReadAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder)).IsMissing();
     ListEmailTemplates();
     ListActionTemplates();
-    if (state == SettingsFileState::Missing)
+    if (bMissing)
     {
         ShowDefaults();
         return;
@@ -332,9 +285,10 @@ void CDomainNotification::ShowValues()
 
 bool CDomainNotification::LoadAlertSettings()
 {
-    AlertSettings settings;
-    if (ReadAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder), settings) != SettingsFileState::Ok)
+    const SettingsRead<AlertSettings> read = ReadAlertSettingsFile(AlertSettingsFilePath(m_strDomainFolder));
+    if (!read)
         return false;
+    const AlertSettings& settings = read.m_value;
     m_strAlertHour = settings.m_strHour;
     m_strAlertMinute = settings.m_strMinute;
     m_strInactiveDays = settings.m_strInactiveDays;
@@ -366,7 +320,7 @@ void CDomainNotification::KeepTemplateNamesWhole()
         pChoice->SetMinSize(wxSize(std::max(kLeastFieldWidth, pChoice->GetBestSize().x), -1));
     }
     // Wider lists may leave the labels no room beside them: whether they wrap is decided anew.
-    FitToWidth();
+    RewrapToPage();
 }
 
 void CDomainNotification::ListActionTemplates()

@@ -1,11 +1,9 @@
 #pragma once
-#include <utility>
 #include <vector>
-
-#include <wx/scrolwin.h>
 
 #include "core/settings/AlertSettingsCheck.h"
 #include "TorvikQuellbrook/controls/CHostedPage.h"
+#include "TorvikQuellbrook/settingspages/CSettingsPageWindow.h"
 
 class CActionSetting;
 class CEnumOUs;
@@ -13,7 +11,6 @@ class CSelUserforExclude;
 class CTemplateAdd_Modify;
 class wxButton;
 class wxChoice;
-class wxStaticText;
 class wxTextCtrl;
 
 // Control ids of the alert configuration page.
@@ -57,8 +54,9 @@ inline const wxString MSG_TEMPLATE_NOT_REMOVED = "The selected template could no
 /// "Alert Configuration": the time, inactivity period, units, alert mail and action templates,
 /// exclusions and administrator addresses of a domain's alert. Apply checks them and writes the
 /// domain's alert settings file; the template buttons add, change and remove templates, the
-/// built-in ones and those the applied settings name excepted.
-class CDomainNotification : public wxScrolledWindow, public CHostedPage
+/// built-in ones and those the applied settings name excepted. Lower than its content, the page
+/// scrolls up and down rather than squeeze Apply to nothing.
+class CDomainNotification : public CSettingsPageWindow, public CHostedPage
 {
 public:
     /// strDomainFolder and strDomain: the domain this page belongs to.
@@ -72,7 +70,6 @@ public:
     /// The unit selection: "All" or the chosen units' names joined with ";", with their units.
     const UnitChoice& GetUnits() const { return m_units; }
 
-    wxSize GetBestVirtualSize() const override;
     wxWindow* GetPageWindow() override { return this; }
     void PrepareToShow() override { RefreshPage(); }
     /// One line up or down; nothing when the page is tall enough to show all of it.
@@ -120,10 +117,6 @@ private:
     /// The labels, the rows of the fields and their buttons, and Apply, in one sizer.
     void LayOutFields();
     void BindHandlers();
-    void OnSize(wxSizeEvent& event);
-    /// Wraps the description to the page, and the labels too when the fields would not fit beside
-    /// them; then lays the page out.
-    void FitToWidth();
 
     wxString m_strDomainFolder;
     wxString m_strDomain;
@@ -140,9 +133,6 @@ private:
     UnitChoice m_units;
     std::vector<wxString> m_arrActionTemplates;
 
-    /// The texts as made, wrapped anew for each width.
-    std::vector<std::pair<wxStaticText*, wxString>> m_wrapped;
-    int m_nWrappedWidth = -1;
     wxTextCtrl* m_pUnits = nullptr;
     wxChoice* m_pHour = nullptr;
     wxChoice* m_pMinute = nullptr;

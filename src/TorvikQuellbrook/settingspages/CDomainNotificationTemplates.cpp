@@ -50,10 +50,11 @@ void CDomainNotification::ModifyEmailTemplate(wxCommandEvent&)
         m_pEmailTemplates->SetFocus();
         return;
     }
-    wxString strFileName, strColumnLine;
+    wxString strColumnLine;
     const wxString strFile = FindTemplateFile(AlertTemplateFolder(m_strDomainFolder), strName);
+    // A template that cannot be read is edited from no columns.
     if (!strFile.empty())
-        (void)ReadAlertTemplateFile(AlertTemplateFilePath(m_strDomainFolder, strFile), strFileName, strColumnLine);
+        strColumnLine = ReadAlertTemplateFile(AlertTemplateFilePath(m_strDomainFolder, strFile)).m_value.m_strColumnLine;
 
     CTemplateAdd_Modify dialog(this, m_strDomainFolder);
     dialog.m_bModify = true;

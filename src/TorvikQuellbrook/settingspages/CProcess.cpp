@@ -1,5 +1,6 @@
 #include "TorvikQuellbrook/settingspages/CProcess.h"
 
+#include <exception>
 #include <memory>
 
 #include <wx/button.h>
@@ -57,14 +58,13 @@ CProcess::CProcess(wxWindow* pParent) : FittedDialog(pParent, wxID_ANY, "Send te
 
 CProcess::~CProcess()
 {
-    if (m_sender.joinable())
-        m_sender.join();
+    // The worker, a member, then stops a send still running and waits for it; its result is dropped.
     WipeSecret(m_strPassword);
 }
 
 void CProcess::OnSend(wxCommandEvent&)
 {
-    if (m_bSending)
+    if (IsSending())
         return;
     m_strRecipient = m_pRecipientEdit->GetValue();
     m_strSubject = m_pSubjectEdit->GetValue();
@@ -93,73 +93,73 @@ void CProcess::OnSend(wxCommandEvent&)
     pManager->m_strBody = MAIL_TEST_MARKER;
     pManager->m_strRecipients = m_strRecipient;
     pManager->m_strExtraCaFile = m_strExtraCaFile;
-    pManager->m_pCancel = &m_bCancel;
 
-    m_bSending = true;
-    m_bCancel = false;
-    m_pSendButton->Disable();
-    if (m_sender.joinable())
-        m_sender.join();
-    // The dialog cannot end while the send runs, so it outlives the worker's CallAfter.
-    m_sender = std::thread([this, pManager] {
-        int nResult = -1;
-        try
-        {
-            nResult = pManager->SendMail();
-        }
-        catch (const std::exception& e)
-        {
-            pManager->m_strError = wxString::FromUTF8(e.what());
-        }
-        WipeSecret(pManager->m_strPassword);
-        const wxString strError = pManager->m_strError;
-        CallAfter([this, nResult, strError] { OnSendDone(nResult, strError); });
-    });
+    const bool bStarted = m_worker.Start<SendResult>(
+        [pManager](CWorkerRun& run) {
+            pManager->m_stop = run.Stop();
+            SendResult sent;
+            // Caught here: the box shows the reason in the server's words, as for a refused send.
+            try
+            {
+                sent.m_nResult = pManager->SendMail();
+            }
+            catch (const std::exception& e)
+            {
+                pManager->m_strError = wxString::FromUTF8(e.what());
+            }
+            WipeSecret(pManager->m_strPassword);
+            sent.m_strError = pManager->m_strError;
+            return sent;
+        },
+        [this](WorkerOutcome<SendResult>& outcome) { OnSendDone(outcome); }, false);
+    if (bStarted)
+        m_pSendButton->Disable();
 }
 
-void CProcess::OnSendDone(int nResult, const wxString& strError)
+void CProcess::OnSendDone(const WorkerOutcome<SendResult>& outcome)
 {
-    if (m_sender.joinable())
-        m_sender.join();
     m_pSendButton->Enable();
     m_pCancelButton->Enable();
-    m_bSending = false;
-    if (m_bCancel)
+    if (outcome.m_bStopped)
         EndModal(wxID_CANCEL);
-    else if (nResult == 0)
+    else if (outcome.m_result.m_nResult == 0)
     {
         TqbMessageBox(MSG_TEST_MAIL_SENT, wxOK, this);
         EndModal(wxID_OK);
     }
-    else
-        TqbMessageBox(ShownLine(strError), wxOK, this); // the server's words, whatever they hold
+    else // the server's words, whatever they hold
+        TqbMessageBox(ShownLine(outcome.m_result.m_strError), wxOK, this);
 }
 
 void CProcess::OnCancel(wxCommandEvent&)
 {
-    if (!m_bSending)
+    if (!IsSending())
     {
         EndModal(wxID_CANCEL);
         return;
     }
-    // The send ends at its next wait; the dialog ends when it has.
-    m_bCancel = true;
-    m_pCancelButton->Disable();
+    StopTheSend();
 }
 
 void CProcess::OnClose(wxCloseEvent& event)
 {
-    if (m_bSending && event.CanVeto())
+    if (IsSending() && event.CanVeto())
     {
         event.Veto();
-        m_bCancel = true;
-        m_pCancelButton->Disable();
+        StopTheSend();
         return;
     }
     if (IsModal())
         EndModal(wxID_CANCEL);
     else
         event.Skip();
+}
+
+void CProcess::StopTheSend()
+{
+    // The send ends at its next wait; the dialog ends when it has.
+    m_worker.m_bStop = true;
+    m_pCancelButton->Disable();
 }
 
 void CProcess::OnPaint(wxPaintEvent&)

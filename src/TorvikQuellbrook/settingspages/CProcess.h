@@ -1,9 +1,7 @@
 #pragma once
-#include <atomic>
-#include <thread>
-
 #include <wx/dialog.h>
 
+#include "TorvikQuellbrook/controls/CReportWorker.h"
 #include "TorvikQuellbrook/controls/DialogFit.h"
 
 class wxButton;
@@ -20,8 +18,9 @@ inline const char* const TEST_MAIL_DEFAULT_SUBJECT = "Torvik Quellbrook";
 inline const char* const MSG_TEST_MAIL_SENT = "Test mail sent successfully.";
 
 /// "Send test mail": asks for one recipient and a subject and sends a test mail with the server
-/// settings the caller gives. The send runs off the window thread; while it runs Send is disabled,
-/// and Cancel or the close box stop it and end the dialog once it has stopped. Writes no file.
+/// settings the caller gives. The send runs on the dialog's worker; while it runs Send is disabled,
+/// and Cancel or the close box stop it and end the dialog once it has stopped. A dialog destroyed
+/// mid-send stops it and drops its result. Writes no file.
 class CProcess : public FittedDialog<wxDialog>
 {
 public:
@@ -44,21 +43,26 @@ public:
     wxString m_strExtraCaFile;
 
     /// True while a send runs.
-    bool IsSending() const { return m_bSending; }
+    bool IsSending() const { return m_worker.IsRunning(); }
 
 private:
     void OnSend(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnPaint(wxPaintEvent& event);
-    void OnSendDone(int nResult, const wxString& strError);
+    struct SendResult
+    {
+        int m_nResult = -1;
+        wxString m_strError;
+    };
+    void OnSendDone(const WorkerOutcome<SendResult>& outcome);
+    void StopTheSend();
 
     wxTextCtrl* m_pSubjectEdit = nullptr;
     wxTextCtrl* m_pRecipientEdit = nullptr;
     wxButton* m_pSendButton = nullptr;
     wxButton* m_pCancelButton = nullptr;
-    bool m_bSending = false;
-    /// Read by the send: set, it stops at its next wait.
-    std::atomic<bool> m_bCancel{false};
-    std::thread m_sender;
+    /// Runs the send without a busy dialog: this dialog shows it, and keeps Cancel at hand. Its
+    /// stop flag, set, ends the send at its next wait.
+    CReportWorker m_worker{this, false};
 };

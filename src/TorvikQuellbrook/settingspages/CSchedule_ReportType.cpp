@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -25,6 +26,20 @@ template <size_t N> wxArrayString Items(const wxString (&items)[N])
     return wxArrayString(N, items);
 }
 
+wxArrayString PeriodItems(PeriodList list)
+{
+    switch (list)
+    {
+    case PeriodList::RealLastLogon:
+        return Items(REAL_LAST_LOGON_PERIOD_ITEMS);
+    case PeriodList::Action:
+        return Items(ACTION_PERIOD_ITEMS);
+    case PeriodList::Inactive:
+        break;
+    }
+    return Items(INACTIVE_PERIOD_ITEMS);
+}
+
 // The stored index or 0 when the list has no such item.
 void SelectIndex(wxChoice* pChoice, int nIndex)
 {
@@ -35,7 +50,66 @@ void SelectAccountType(wxChoice* pChoice, const ScheduledReport& report)
 {
     SelectIndex(pChoice, report.m_bChosen ? AccountTypeIndex(report.m_strAccountType) : 0);
 }
+
+/// A report's own period list (the account reports but never logged on; the action reports share
+/// the page's) and where its choice is read into.
+struct OwnPeriod
+{
+    PeriodList list;
+    int nPeriodId;
+    int nDaysId;
+    int nDaysLabelId;
+    int ReportSelection::*pnRead;
+    wxString ReportSelection::*pstrDaysRead;
+};
 }
+
+/// One report of the page: its family, tick box, account type (id 0: none) and own period, where
+/// it is stored in the schedule and where the page reads it into on Next.
+struct CSchedule_ReportType::ReportLine
+{
+    ScheduledReportIndex nIndex;
+    ScheduleFamily family;
+    const char* pszLabel;
+    int nCheckId;
+    int nTypeId;
+    std::optional<OwnPeriod> period;
+    ScheduledReport ScheduleSettings::*pStored;
+    bool ReportSelection::*pbRead;
+    wxString ReportSelection::*pstrTypeRead;
+};
+
+// The rows top to bottom: the account reports first, never logged on after the two with a period.
+const CSchedule_ReportType::ReportLine CSchedule_ReportType::REPORT_LINES[] = {
+    {kInactiveReportIndex, ScheduleFamily::Account, "Inactive Accounts Report :", IDC_SRT_INACTIVE,
+     IDC_SRT_INACTIVE_TYPE,
+     OwnPeriod{PeriodList::Inactive, IDC_SRT_INACTIVE_PERIOD, IDC_SRT_INACTIVE_DAYS, IDC_SRT_INACTIVE_DAYS_LABEL,
+               &ReportSelection::m_nInactivePeriod, &ReportSelection::m_strInactiveDays},
+     &ScheduleSettings::m_inactive, &ReportSelection::m_bInactive, &ReportSelection::m_strInactiveAccountType},
+    {kRealLastLogonReportIndex, ScheduleFamily::Account, "Real Last Logon Details Report :", IDC_SRT_REAL_LAST_LOGON,
+     IDC_SRT_REAL_LAST_LOGON_TYPE,
+     OwnPeriod{PeriodList::RealLastLogon, IDC_SRT_REAL_LAST_LOGON_PERIOD, IDC_SRT_REAL_LAST_LOGON_DAYS,
+               IDC_SRT_REAL_LAST_LOGON_DAYS_LABEL, &ReportSelection::m_nRealLastLogonPeriod,
+               &ReportSelection::m_strRealLastLogonDays},
+     &ScheduleSettings::m_realLastLogon, &ReportSelection::m_bRealLastLogon,
+     &ReportSelection::m_strRealLastLogonAccountType},
+    {kNeverLoggedOnReportIndex, ScheduleFamily::Account, "Never Logged On Accounts Report :", IDC_SRT_NEVER_LOGGED_ON,
+     IDC_SRT_NEVER_LOGGED_ON_TYPE, std::nullopt, &ScheduleSettings::m_neverLoggedOn, &ReportSelection::m_bNeverLoggedOn,
+     &ReportSelection::m_strNeverLoggedOnAccountType},
+    {kAllActionReportIndex, ScheduleFamily::Action, "All Action Report :", IDC_SRT_ALL_ACTION, IDC_SRT_ALL_ACTION_TYPE,
+     std::nullopt, &ScheduleSettings::m_allAction, &ReportSelection::m_bAllAction,
+     &ReportSelection::m_strAllActionAccountType},
+    {kSetPasswordReportIndex, ScheduleFamily::Action, "Set Password Report ", IDC_SRT_SET_PASSWORD, 0, std::nullopt,
+     &ScheduleSettings::m_setPassword, &ReportSelection::m_bSetPassword, nullptr},
+    {kDisabledReportIndex, ScheduleFamily::Action, "Account Disabled Report :", IDC_SRT_DISABLED, IDC_SRT_DISABLED_TYPE,
+     std::nullopt, &ScheduleSettings::m_disabled, &ReportSelection::m_bDisabled,
+     &ReportSelection::m_strDisabledAccountType},
+    {kMovedReportIndex, ScheduleFamily::Action, "Account Moved Report :", IDC_SRT_MOVED, IDC_SRT_MOVED_TYPE,
+     std::nullopt, &ScheduleSettings::m_moved, &ReportSelection::m_bMoved, &ReportSelection::m_strMovedAccountType},
+    {kDeletedReportIndex, ScheduleFamily::Action, "Account Deleted Report :", IDC_SRT_DELETED, IDC_SRT_DELETED_TYPE,
+     std::nullopt, &ScheduleSettings::m_deleted, &ReportSelection::m_bDeleted,
+     &ReportSelection::m_strDeletedAccountType},
+};
 
 CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
     : CPropertyPageExGen(pSheet), m_pSheet(pSheet)
@@ -61,33 +135,27 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
     LookReadOnly(*m_pOUText);
     m_pSelectOUs = new wxButton(this, IDC_SRT_SELECT_OUS, "Select OUs");
     m_pActionPeriodLabel = label(this, IDC_SRT_ACTION_PERIOD_LABEL, "Select Period :");
-    m_pActionPeriod = choice(this, IDC_SRT_ACTION_PERIOD, Items(INACTIVE_PERIOD_ITEMS));
+    m_pActionPeriod = choice(this, IDC_SRT_ACTION_PERIOD, PeriodItems(PeriodList::Action));
     m_pActionDays = days(this, IDC_SRT_ACTION_DAYS);
     m_pActionDaysLabel = label(this, IDC_SRT_ACTION_DAYS_LABEL, "Day(s)");
 
     auto* pReportBox = new wxStaticBoxSizer(wxVERTICAL, this, "Select Report(s):");
     wxWindow* pReports = pReportBox->GetStaticBox();
-    m_pInactive = new wxCheckBox(pReports, IDC_SRT_INACTIVE, "Inactive Accounts Report :");
-    m_pInactiveType = choice(pReports, IDC_SRT_INACTIVE_TYPE, types);
-    m_pInactivePeriod = choice(pReports, IDC_SRT_INACTIVE_PERIOD, Items(INACTIVE_PERIOD_ITEMS));
-    m_pInactiveDays = days(pReports, IDC_SRT_INACTIVE_DAYS);
-    m_pInactiveDaysLabel = label(pReports, IDC_SRT_INACTIVE_DAYS_LABEL, "Day(s)");
-    m_pRealLastLogon = new wxCheckBox(pReports, IDC_SRT_REAL_LAST_LOGON, "Real Last Logon Details Report :");
-    m_pRealLastLogonType = choice(pReports, IDC_SRT_REAL_LAST_LOGON_TYPE, types);
-    m_pRealLastLogonPeriod = choice(pReports, IDC_SRT_REAL_LAST_LOGON_PERIOD, Items(REAL_LAST_LOGON_PERIOD_ITEMS));
-    m_pRealLastLogonDays = days(pReports, IDC_SRT_REAL_LAST_LOGON_DAYS);
-    m_pRealLastLogonDaysLabel = label(pReports, IDC_SRT_REAL_LAST_LOGON_DAYS_LABEL, "Day(s)");
-    m_pNeverLoggedOn = new wxCheckBox(pReports, IDC_SRT_NEVER_LOGGED_ON, "Never Logged On Accounts Report :");
-    m_pNeverLoggedOnType = choice(pReports, IDC_SRT_NEVER_LOGGED_ON_TYPE, types);
-    m_pAllAction = new wxCheckBox(pReports, IDC_SRT_ALL_ACTION, "All Action Report :");
-    m_pAllActionType = choice(pReports, IDC_SRT_ALL_ACTION_TYPE, types);
-    m_pSetPassword = new wxCheckBox(pReports, IDC_SRT_SET_PASSWORD, "Set Password Report ");
-    m_pDisabled = new wxCheckBox(pReports, IDC_SRT_DISABLED, "Account Disabled Report :");
-    m_pDisabledType = choice(pReports, IDC_SRT_DISABLED_TYPE, types);
-    m_pMoved = new wxCheckBox(pReports, IDC_SRT_MOVED, "Account Moved Report :");
-    m_pMovedType = choice(pReports, IDC_SRT_MOVED_TYPE, types);
-    m_pDeleted = new wxCheckBox(pReports, IDC_SRT_DELETED, "Account Deleted Report :");
-    m_pDeletedType = choice(pReports, IDC_SRT_DELETED_TYPE, types);
+    for (const ReportLine& line : REPORT_LINES)
+    {
+        ReportControls report;
+        report.pLine = &line;
+        report.pCheck = new wxCheckBox(pReports, line.nCheckId, line.pszLabel);
+        if (line.nTypeId != 0)
+            report.pType = choice(pReports, line.nTypeId, types);
+        if (line.period)
+        {
+            report.pPeriod = choice(pReports, line.period->nPeriodId, PeriodItems(line.period->list));
+            report.pDays = days(pReports, line.period->nDaysId);
+            report.pDaysLabel = label(pReports, line.period->nDaysLabelId, "Day(s)");
+        }
+        m_reports.push_back(report);
+    }
 
     auto* pFilterBox = new wxStaticBoxSizer(wxVERTICAL, this, "Select Report(s) Filter :");
     m_pDontSendBlank = new wxCheckBox(pFilterBox->GetStaticBox(), IDC_SRT_DONT_SEND_BLANK,
@@ -102,17 +170,24 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
 void CSchedule_ReportType::LayOutRows(wxWindow* pFamilyLabel, wxStaticBoxSizer* pReportBox, wxStaticBoxSizer* pFilterBox)
 {
     // Columns line up at the widest text of each, measured in the page's own font.
-    auto alignWidths = [](std::initializer_list<wxWindow*> column) {
+    auto alignWidths = [](const std::vector<wxWindow*>& column) {
         int nWidth = 0;
         for (wxWindow* pWindow : column)
             nWidth = std::max(nWidth, pWindow->GetBestSize().x);
         for (wxWindow* pWindow : column)
             pWindow->SetMinSize(wxSize(nWidth, -1));
     };
+    std::vector<wxWindow*> checks, periods;
+    for (const ReportControls& report : m_reports)
+    {
+        checks.push_back(report.pCheck);
+        if (report.pPeriod)
+            periods.push_back(report.pPeriod);
+    }
+    periods.push_back(m_pActionPeriod);
     alignWidths({pFamilyLabel, m_pOULabel, m_pActionPeriodLabel});
-    alignWidths({m_pInactive, m_pRealLastLogon, m_pNeverLoggedOn, m_pAllAction, m_pSetPassword, m_pDisabled,
-                 m_pMoved, m_pDeleted});
-    alignWidths({m_pInactivePeriod, m_pRealLastLogonPeriod, m_pActionPeriod});
+    alignWidths(checks);
+    alignWidths(periods);
 
     // A row is a line of controls; a row whose controls are all hidden takes no room.
     const int nGap = 8;
@@ -121,6 +196,8 @@ void CSchedule_ReportType::LayOutRows(wxWindow* pFamilyLabel, wxStaticBoxSizer* 
         bool bFirst = true;
         for (wxWindow* pControl : controls)
         {
+            if (!pControl)
+                continue;
             // Only the unit field's row is stretched, and its field takes the room.
             pRow->Add(pControl, pControl->IsKindOf(wxCLASSINFO(wxTextCtrl)) ? 1 : 0,
                       wxALIGN_CENTER_VERTICAL | (bFirst ? 0 : wxLEFT), nGap);
@@ -133,14 +210,9 @@ void CSchedule_ReportType::LayOutRows(wxWindow* pFamilyLabel, wxStaticBoxSizer* 
     pFields->Add(row({m_pOULabel, m_pOUText, m_pSelectOUs}), 0, wxEXPAND | wxTOP, nGap);
     pFields->Add(row({m_pActionPeriodLabel, m_pActionPeriod, m_pActionDays, m_pActionDaysLabel}), 0,
                  wxTOP, nGap);
-    for (wxSizer* pReport :
-         {row({m_pInactive, m_pInactiveType, m_pInactivePeriod, m_pInactiveDays, m_pInactiveDaysLabel}),
-          row({m_pRealLastLogon, m_pRealLastLogonType, m_pRealLastLogonPeriod, m_pRealLastLogonDays,
-               m_pRealLastLogonDaysLabel}),
-          row({m_pNeverLoggedOn, m_pNeverLoggedOnType}), row({m_pAllAction, m_pAllActionType}),
-          row({m_pSetPassword}), row({m_pDisabled, m_pDisabledType}), row({m_pMoved, m_pMovedType}),
-          row({m_pDeleted, m_pDeletedType})})
-        pReportBox->Add(pReport, 0, wxLEFT | wxRIGHT | wxTOP, nGap);
+    for (const ReportControls& report : m_reports)
+        pReportBox->Add(row({report.pCheck, report.pType, report.pPeriod, report.pDays, report.pDaysLabel}), 0,
+                        wxLEFT | wxRIGHT | wxTOP, nGap);
     pReportBox->AddSpacer(nGap);
 
     auto* pTop = new wxBoxSizer(wxVERTICAL);
@@ -155,22 +227,17 @@ void CSchedule_ReportType::KeepRoomForBothFamilies()
 {
     // Room for the larger of the two families, each with its day fields shown, so that showing
     // them later cuts nothing.
-    const std::initializer_list<wxWindow*> accountDays = {m_pInactiveDays, m_pInactiveDaysLabel, m_pRealLastLogonDays,
-                                                          m_pRealLastLogonDaysLabel};
-    const std::initializer_list<wxWindow*> actionDays = {m_pActionDays, m_pActionDaysLabel};
     wxSize min;
     for (const bool bAccount : {false, true})
     {
         ShowFamilyControls(bAccount);
-        for (wxWindow* pDays : accountDays)
-            pDays->Show(bAccount);
-        for (wxWindow* pDays : actionDays)
-            pDays->Show(!bAccount);
+        ShowOwnDays(bAccount);
+        m_pActionDays->Show(!bAccount);
+        m_pActionDaysLabel->Show(!bAccount);
         min.IncTo(GetSizer()->CalcMin());
     }
     SetMinSize(min);
-    for (wxWindow* pDays : accountDays)
-        pDays->Hide();
+    ShowOwnDays(false);
 }
 
 void CSchedule_ReportType::BindHandlers()
@@ -178,12 +245,15 @@ void CSchedule_ReportType::BindHandlers()
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &CSchedule_ReportType::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &CSchedule_ReportType::OnPageChanging, this);
     Bind(wxEVT_CHOICE, &CSchedule_ReportType::OnReportTypeChange, this, IDC_SRT_FAMILY);
-    for (int nId : {IDC_SRT_NEVER_LOGGED_ON, IDC_SRT_REAL_LAST_LOGON, IDC_SRT_INACTIVE})
-        Bind(wxEVT_CHECKBOX, &CSchedule_ReportType::OnAccountReportCheck, this, nId);
-    for (int nId = IDC_SRT_ALL_ACTION; nId <= IDC_SRT_DELETED; ++nId)
-        Bind(wxEVT_CHECKBOX, &CSchedule_ReportType::OnActionReportCheck, this, nId);
-    for (int nId : {IDC_SRT_INACTIVE_PERIOD, IDC_SRT_REAL_LAST_LOGON_PERIOD, IDC_SRT_ACTION_PERIOD})
-        Bind(wxEVT_CHOICE, &CSchedule_ReportType::OnPeriodChange, this, nId);
+    for (const ReportControls& report : m_reports)
+    {
+        const bool bAction = report.pLine->family == ScheduleFamily::Action;
+        Bind(wxEVT_CHECKBOX, [this, bAction](wxCommandEvent&) { UpdateReportControls(bAction); },
+             report.pLine->nCheckId);
+        if (report.pPeriod)
+            Bind(wxEVT_CHOICE, &CSchedule_ReportType::OnPeriodChange, this, report.pLine->period->nPeriodId);
+    }
+    Bind(wxEVT_CHOICE, &CSchedule_ReportType::OnPeriodChange, this, IDC_SRT_ACTION_PERIOD);
     Bind(wxEVT_BUTTON, &CSchedule_ReportType::OnSelectOUs, this, IDC_SRT_SELECT_OUS);
 }
 
@@ -199,236 +269,171 @@ void CSchedule_ReportType::OnPageChanged(wxWizardEvent& event)
 
 void CSchedule_ReportType::OnInitDialog()
 {
+    const ScheduleSettings& schedule = m_pSheet->m_schedule;
+    const bool bAction = schedule.m_family == ScheduleFamily::Action;
     m_strTitle = m_pSheet->m_strTitle;
-    m_strSubtitle = m_bFromReport ? ReportSelectionSubtitle(m_pSheet->m_schedule.m_family == ScheduleFamily::Action,
-                                                            m_nReportIndex)
-                                  : ReportSelectionSubtitle(0, -1);
+    m_strSubtitle = m_pSheet->m_bFromReport ? ReportSelectionSubtitle(bAction, m_pSheet->m_nReportIndex)
+                                            : ReportSelectionSubtitle(0, -1);
     CreateHeaderLabels();
 
-    const bool bActionFamily = m_pSheet->m_schedule.m_family == ScheduleFamily::Action;
-    if (m_pSheet->m_bModify && !m_bFromReport)
-        bActionFamily ? FillModifyAction() : FillModifyAccount();
-    else if (!m_bFromReport)
-        FillNew();
-    else if (!bActionFamily)
-        FillPresetAccount();
-    else
-        FillPresetAction();
+    FillNew();
+    if (m_pSheet->m_bFromReport || m_pSheet->m_bModify)
+    {
+        // The family is the preset report's or the stored schedule's and stays.
+        m_pFamily->SetSelection(bAction ? 1 : 0);
+        m_pFamily->Disable();
+        m_pSheet->m_bFromReport ? FillPreset(bAction) : FillStored(bAction);
+        m_pDontSendBlank->SetValue(schedule.m_bDontSendBlank);
+        if (!bAction && schedule.m_strOUText != SCHEDULE_ALL_UNITS_TEXT)
+            m_pOUText->ChangeValue(schedule.m_strOUText);
+    }
     ShowFamily();
-    UpdateAccountReportControls();
-    UpdateActionReportControls();
-}
-
-void CSchedule_ReportType::FillModifyAccount()
-{
-    const ScheduleSettings& s = m_pSheet->m_schedule;
-    m_pFamily->SetSelection(0);
-    m_pFamily->Disable();
-    m_pNeverLoggedOn->SetValue(s.m_neverLoggedOn.m_bChosen);
-    SelectAccountType(m_pNeverLoggedOnType, s.m_neverLoggedOn);
-
-    wxString strDays;
-    m_pRealLastLogon->SetValue(s.m_realLastLogon.m_bChosen);
-    SelectIndex(m_pRealLastLogonPeriod,
-                s.m_realLastLogon.m_bChosen ? PeriodIndex(PeriodList::RealLastLogon, s.m_realLastLogon.m_strPeriod, strDays)
-                                            : 1);
-    m_pRealLastLogonDays->ChangeValue(strDays);
-    SelectAccountType(m_pRealLastLogonType, s.m_realLastLogon);
-
-    strDays.clear();
-    m_pInactive->SetValue(s.m_inactive.m_bChosen);
-    SelectIndex(m_pInactivePeriod,
-                s.m_inactive.m_bChosen ? PeriodIndex(PeriodList::Inactive, s.m_inactive.m_strPeriod, strDays) : 1);
-    m_pInactiveDays->ChangeValue(strDays);
-    SelectAccountType(m_pInactiveType, s.m_inactive);
-
-    m_pDontSendBlank->SetValue(s.m_bDontSendBlank);
-    if (s.m_strOUText != SCHEDULE_ALL_UNITS_TEXT)
-        m_pOUText->ChangeValue(s.m_strOUText);
-    for (wxChoice* pChoice : {m_pActionPeriod, m_pAllActionType, m_pDisabledType, m_pMovedType, m_pDeletedType})
-        pChoice->SetSelection(0);
-}
-
-void CSchedule_ReportType::FillModifyAction()
-{
-    const ScheduleSettings& s = m_pSheet->m_schedule;
-    m_pFamily->SetSelection(1);
-    m_pFamily->Disable();
-    m_pAllAction->SetValue(s.m_allAction.m_bChosen);
-    SelectAccountType(m_pAllActionType, s.m_allAction);
-    m_pSetPassword->SetValue(s.m_setPassword.m_bChosen);
-    m_pDisabled->SetValue(s.m_disabled.m_bChosen);
-    SelectAccountType(m_pDisabledType, s.m_disabled);
-    m_pMoved->SetValue(s.m_moved.m_bChosen);
-    SelectAccountType(m_pMovedType, s.m_moved);
-    m_pDeleted->SetValue(s.m_deleted.m_bChosen);
-    SelectAccountType(m_pDeletedType, s.m_deleted);
-    m_pDontSendBlank->SetValue(s.m_bDontSendBlank);
-    wxString strDays;
-    SelectIndex(m_pActionPeriod, PeriodIndex(PeriodList::Action, s.m_strActionPeriod, strDays));
-    m_pActionDays->ChangeValue(strDays);
-    for (wxChoice* pChoice : {m_pInactiveType, m_pNeverLoggedOnType, m_pRealLastLogonType})
-        pChoice->SetSelection(0);
-    m_pInactivePeriod->SetSelection(1);
-    m_pRealLastLogonPeriod->SetSelection(1);
+    UpdateReportControls(false);
+    UpdateReportControls(true);
 }
 
 void CSchedule_ReportType::FillNew()
 {
     m_pFamily->SetSelection(0);
-    for (wxChoice* pChoice : {m_pInactiveType, m_pNeverLoggedOnType, m_pRealLastLogonType, m_pAllActionType,
-                              m_pDisabledType, m_pMovedType, m_pDeletedType})
-        pChoice->SetSelection(0);
-    m_pInactivePeriod->SetSelection(1);
-    m_pRealLastLogonPeriod->SetSelection(1);
+    for (const ReportControls& report : m_reports)
+    {
+        if (report.pType)
+            report.pType->SetSelection(0);
+        if (report.pPeriod)
+            report.pPeriod->SetSelection(1);
+    }
     m_pActionPeriod->SetSelection(0);
 }
 
-void CSchedule_ReportType::FillPresetAccount()
+void CSchedule_ReportType::FillStored(bool bAction)
 {
-    FillNew();
-    m_pFamily->Disable();
-    for (wxWindow* pChoice :
-         {m_pRealLastLogonPeriod, m_pInactivePeriod, m_pInactiveType, m_pNeverLoggedOnType, m_pRealLastLogonType})
-        pChoice->Disable();
-    switch (m_nReportIndex)
+    const ScheduleSettings& schedule = m_pSheet->m_schedule;
+    for (const ReportControls& report : m_reports)
     {
-    case kInactiveReportIndex:
-        m_pInactive->SetValue(true);
-        SelectIndex(m_pInactivePeriod, m_nPeriodIndex);
-        SelectIndex(m_pInactiveType, m_nAccountTypeIndex);
-        if (m_pInactivePeriod->GetSelection() == CustomPeriodIndex(PeriodList::Inactive))
-            m_pInactiveDays->ChangeValue(m_pSheet->m_strCustomDays);
-        break;
-    case kNeverLoggedOnReportIndex:
-        m_pNeverLoggedOn->SetValue(true);
-        SelectIndex(m_pNeverLoggedOnType, m_nAccountTypeIndex);
-        break;
-    case kRealLastLogonReportIndex:
-        m_pRealLastLogon->SetValue(true);
-        SelectIndex(m_pRealLastLogonPeriod, m_nPeriodIndex);
-        SelectIndex(m_pRealLastLogonType, m_nAccountTypeIndex);
-        if (m_pRealLastLogonPeriod->GetSelection() == CustomPeriodIndex(PeriodList::RealLastLogon))
-            m_pRealLastLogonDays->ChangeValue(m_pSheet->m_strCustomDays);
-        break;
-    default:
-        break;
+        if ((report.pLine->family == ScheduleFamily::Action) != bAction)
+            continue;
+        const ScheduledReport& stored = schedule.*(report.pLine->pStored);
+        report.pCheck->SetValue(stored.m_bChosen);
+        if (report.pType)
+            SelectAccountType(report.pType, stored);
+        if (report.pPeriod)
+        {
+            wxString strDays;
+            SelectIndex(report.pPeriod,
+                        stored.m_bChosen ? PeriodIndex(report.pLine->period->list, stored.m_strPeriod, strDays) : 1);
+            report.pDays->ChangeValue(strDays);
+        }
     }
-    if (m_pSheet->m_schedule.m_strOUText != SCHEDULE_ALL_UNITS_TEXT)
-        m_pOUText->ChangeValue(m_pSheet->m_schedule.m_strOUText);
-    m_pDontSendBlank->SetValue(m_pSheet->m_schedule.m_bDontSendBlank);
-    // The preset report stays chosen and no other can be added.
-    for (wxWindow* pCheck : {m_pInactive, m_pNeverLoggedOn, m_pRealLastLogon})
-        pCheck->Disable();
+    if (bAction)
+    {
+        wxString strDays;
+        SelectIndex(m_pActionPeriod, PeriodIndex(PeriodList::Action, schedule.m_strActionPeriod, strDays));
+        m_pActionDays->ChangeValue(strDays);
+    }
 }
 
-void CSchedule_ReportType::FillPresetAction()
+void CSchedule_ReportType::FillPreset(bool bAction)
 {
-    FillNew();
-    for (wxWindow* pChoice : {m_pAllActionType, m_pDisabledType, m_pMovedType, m_pDeletedType})
-        pChoice->Disable();
-    m_pFamily->SetSelection(1);
-    m_pFamily->Disable();
-    SelectIndex(m_pActionPeriod, m_nPeriodIndex);
-    if (m_pActionPeriod->GetSelection() == CustomPeriodIndex(PeriodList::Action))
-        m_pActionDays->ChangeValue(m_pSheet->m_strCustomDays);
-    const struct
+    for (const ReportControls& report : m_reports)
     {
-        int nIndex;
-        wxCheckBox* pCheck;
-        wxChoice* pType;
-    } reports[] = {{kAllActionReportIndex, m_pAllAction, m_pAllActionType},
-                   {kSetPasswordReportIndex, m_pSetPassword, nullptr},
-                   {kDisabledReportIndex, m_pDisabled, m_pDisabledType},
-                   {kMovedReportIndex, m_pMoved, m_pMovedType},
-                   {kDeletedReportIndex, m_pDeleted, m_pDeletedType}};
-    for (const auto& report : reports)
-    {
-        if (report.nIndex != m_nReportIndex)
+        if ((report.pLine->family == ScheduleFamily::Action) != bAction)
+            continue;
+        // The preset report stays chosen and no other can be added.
+        report.pCheck->Disable();
+        if (report.pLine->nIndex != m_pSheet->m_nReportIndex)
             continue;
         report.pCheck->SetValue(true);
         if (report.pType)
+            SelectIndex(report.pType, m_pSheet->m_nAccountTypeIndex);
+        if (report.pPeriod)
         {
-            report.pType->Enable();
-            SelectIndex(report.pType, m_nAccountTypeIndex);
+            SelectIndex(report.pPeriod, m_pSheet->m_nPeriodIndex);
+            if (report.pPeriod->GetSelection() == CustomPeriodIndex(report.pLine->period->list))
+                report.pDays->ChangeValue(m_pSheet->m_strCustomDays);
         }
     }
-    for (const auto& report : reports)
-        report.pCheck->Disable();
+    if (bAction)
+    {
+        SelectIndex(m_pActionPeriod, m_pSheet->m_nPeriodIndex);
+        if (m_pActionPeriod->GetSelection() == CustomPeriodIndex(PeriodList::Action))
+            m_pActionDays->ChangeValue(m_pSheet->m_strCustomDays);
+    }
+}
+
+bool CSchedule_ReportType::IsActionFamilyShown() const
+{
+    return m_pFamily->GetSelection() == 1;
 }
 
 void CSchedule_ReportType::ShowFamilyControls(bool bAccount)
 {
-    for (wxWindow* pAccount : std::initializer_list<wxWindow*>{
-             m_pInactive, m_pNeverLoggedOn, m_pRealLastLogon, m_pInactiveType, m_pNeverLoggedOnType,
-             m_pRealLastLogonType, m_pInactivePeriod, m_pRealLastLogonPeriod, m_pOUText, m_pSelectOUs, m_pOULabel})
+    for (const ReportControls& report : m_reports)
+    {
+        const bool bShow = (report.pLine->family == ScheduleFamily::Account) == bAccount;
+        for (wxWindow* pControl : std::initializer_list<wxWindow*>{report.pCheck, report.pType, report.pPeriod})
+            if (pControl)
+                pControl->Show(bShow);
+    }
+    for (wxWindow* pAccount : std::initializer_list<wxWindow*>{m_pOUText, m_pSelectOUs, m_pOULabel})
         pAccount->Show(bAccount);
-    for (wxWindow* pAction : std::initializer_list<wxWindow*>{
-             m_pAllAction, m_pSetPassword, m_pDisabled, m_pMoved, m_pDeleted, m_pAllActionType, m_pDisabledType,
-             m_pMovedType, m_pDeletedType, m_pActionPeriod, m_pActionPeriodLabel})
+    for (wxWindow* pAction : std::initializer_list<wxWindow*>{m_pActionPeriod, m_pActionPeriodLabel})
         pAction->Show(!bAccount);
+}
+
+void CSchedule_ReportType::ShowOwnDays(bool bShow)
+{
+    for (const ReportControls& report : m_reports)
+        if (report.pDays)
+        {
+            report.pDays->Show(bShow);
+            report.pDaysLabel->Show(bShow);
+        }
 }
 
 void CSchedule_ReportType::ShowFamily()
 {
-    const bool bAccount = m_pFamily->GetSelection() != 1;
-    ShowFamilyControls(bAccount);
-    if (!bAccount)
-        for (wxWindow* pDays : std::initializer_list<wxWindow*>
-             {m_pInactiveDays, m_pInactiveDaysLabel, m_pRealLastLogonDays, m_pRealLastLogonDaysLabel})
-            pDays->Hide();
-    if (bAccount)
+    const bool bAction = IsActionFamilyShown();
+    ShowFamilyControls(!bAction);
+    if (bAction)
+        ShowOwnDays(false);
+    else
     {
         m_pActionDays->Hide();
         m_pActionDaysLabel->Hide();
-        UpdateAccountReportControls();
     }
-    else
-        UpdateActionReportControls();
+    UpdateReportControls(bAction);
 }
 
-void CSchedule_ReportType::UpdateAccountReportControls()
+void CSchedule_ReportType::UpdateReportControls(bool bAction)
 {
-    const bool bInactive = m_pInactive->GetValue();
-    m_pInactivePeriod->Enable(bInactive);
-    m_pInactiveType->Enable(bInactive);
-    if (m_pInactivePeriod->GetSelection() == CustomPeriodIndex(PeriodList::Inactive))
+    for (const ReportControls& report : m_reports)
     {
-        if (bInactive && m_pFamily->GetSelection() != 1)
+        if ((report.pLine->family == ScheduleFamily::Action) != bAction)
+            continue;
+        const bool bChosen = report.pCheck->GetValue();
+        if (report.pType)
+            report.pType->Enable(bChosen);
+        if (!report.pPeriod)
+            continue;
+        report.pPeriod->Enable(bChosen);
+        if (report.pPeriod->GetSelection() == CustomPeriodIndex(report.pLine->period->list))
         {
-            m_pInactiveDays->Show();
-            m_pInactiveDaysLabel->Show();
+            if (bChosen && IsActionFamilyShown() == bAction)
+            {
+                report.pDays->Show();
+                report.pDaysLabel->Show();
+            }
+            report.pDays->Enable(bChosen);
+            report.pDaysLabel->Enable(bChosen);
         }
-        m_pInactiveDays->Enable(bInactive);
-        m_pInactiveDaysLabel->Enable(bInactive);
     }
-    const bool bReal = m_pRealLastLogon->GetValue();
-    m_pRealLastLogonPeriod->Enable(bReal);
-    m_pRealLastLogonType->Enable(bReal);
-    if (m_pRealLastLogonPeriod->GetSelection() == CustomPeriodIndex(PeriodList::RealLastLogon))
+    if (bAction)
     {
-        if (bReal && m_pFamily->GetSelection() != 1)
-        {
-            m_pRealLastLogonDays->Show();
-            m_pRealLastLogonDaysLabel->Show();
-        }
-        m_pRealLastLogonDays->Enable(bReal);
-        m_pRealLastLogonDaysLabel->Enable(bReal);
+        const bool bCustom =
+            m_pActionPeriod->GetSelection() == CustomPeriodIndex(PeriodList::Action) && IsActionFamilyShown();
+        m_pActionDays->Show(bCustom);
+        m_pActionDaysLabel->Show(bCustom);
     }
-    m_pNeverLoggedOnType->Enable(m_pNeverLoggedOn->GetValue());
-    Layout();
-}
-
-void CSchedule_ReportType::UpdateActionReportControls()
-{
-    m_pAllActionType->Enable(m_pAllAction->GetValue());
-    m_pDisabledType->Enable(m_pDisabled->GetValue());
-    m_pMovedType->Enable(m_pMoved->GetValue());
-    m_pDeletedType->Enable(m_pDeleted->GetValue());
-    const bool bCustom = m_pActionPeriod->GetSelection() == CustomPeriodIndex(PeriodList::Action) &&
-                         m_pFamily->GetSelection() == 1;
-    m_pActionDays->Show(bCustom);
-    m_pActionDaysLabel->Show(bCustom);
     Layout();
 }
 
@@ -438,34 +443,21 @@ void CSchedule_ReportType::OnReportTypeChange(wxCommandEvent&)
     Refresh();
 }
 
-void CSchedule_ReportType::OnAccountReportCheck(wxCommandEvent&)
-{
-    UpdateAccountReportControls();
-}
-
-void CSchedule_ReportType::OnActionReportCheck(wxCommandEvent&)
-{
-    UpdateActionReportControls();
-}
-
 void CSchedule_ReportType::OnPeriodChange(wxCommandEvent& event)
 {
-    const bool bAccount = m_pFamily->GetSelection() != 1;
-    if (event.GetId() == IDC_SRT_INACTIVE_PERIOD)
-    {
-        const bool bCustom = bAccount && m_pInactivePeriod->GetSelection() == CustomPeriodIndex(PeriodList::Inactive);
-        m_pInactiveDays->Show(bCustom);
-        m_pInactiveDaysLabel->Show(bCustom);
-    }
-    else if (event.GetId() == IDC_SRT_REAL_LAST_LOGON_PERIOD)
-    {
-        const bool bCustom =
-            bAccount && m_pRealLastLogonPeriod->GetSelection() == CustomPeriodIndex(PeriodList::RealLastLogon);
-        m_pRealLastLogonDays->Show(bCustom);
-        m_pRealLastLogonDaysLabel->Show(bCustom);
-    }
+    const auto own = std::find_if(m_reports.begin(), m_reports.end(), [&event](const ReportControls& report) {
+        return report.pPeriod && report.pPeriod->GetId() == event.GetId();
+    });
+    if (own == m_reports.end())
+        UpdateReportControls(true);
     else
-        UpdateActionReportControls();
+    {
+        // Only the day fields follow the list: the rest follows the tick box.
+        const bool bShown = (own->pLine->family == ScheduleFamily::Action) == IsActionFamilyShown();
+        const bool bCustom = bShown && own->pPeriod->GetSelection() == CustomPeriodIndex(own->pLine->period->list);
+        own->pDays->Show(bCustom);
+        own->pDaysLabel->Show(bCustom);
+    }
     Layout();
 }
 
@@ -503,29 +495,22 @@ void CSchedule_ReportType::OnSelectOUs(wxCommandEvent&)
 
 void CSchedule_ReportType::ReadSelection(ReportSelection& s) const
 {
-    s.m_nFamily = m_pFamily->GetSelection() == 1 ? 1 : 0;
-    s.m_bInactive = m_pInactive->GetValue();
-    s.m_nInactivePeriod = m_pInactivePeriod->GetSelection();
-    s.m_strInactiveDays = m_pInactiveDays->GetValue();
-    s.m_strInactiveAccountType = m_pInactiveType->GetStringSelection();
-    s.m_bNeverLoggedOn = m_pNeverLoggedOn->GetValue();
-    s.m_strNeverLoggedOnAccountType = m_pNeverLoggedOnType->GetStringSelection();
-    s.m_bRealLastLogon = m_pRealLastLogon->GetValue();
-    s.m_nRealLastLogonPeriod = m_pRealLastLogonPeriod->GetSelection();
-    s.m_strRealLastLogonDays = m_pRealLastLogonDays->GetValue();
-    s.m_strRealLastLogonAccountType = m_pRealLastLogonType->GetStringSelection();
+    s.m_nFamily = IsActionFamilyShown() ? 1 : 0;
+    for (const ReportControls& report : m_reports)
+    {
+        const ReportLine& line = *report.pLine;
+        s.*line.pbRead = report.pCheck->GetValue();
+        if (report.pType)
+            s.*line.pstrTypeRead = report.pType->GetStringSelection();
+        if (report.pPeriod)
+        {
+            s.*line.period->pnRead = report.pPeriod->GetSelection();
+            s.*line.period->pstrDaysRead = report.pDays->GetValue();
+        }
+    }
     s.m_strOUText = m_pOUText->GetValue();
     s.m_nActionPeriod = m_pActionPeriod->GetSelection();
     s.m_strActionDays = m_pActionDays->GetValue();
-    s.m_bAllAction = m_pAllAction->GetValue();
-    s.m_strAllActionAccountType = m_pAllActionType->GetStringSelection();
-    s.m_bSetPassword = m_pSetPassword->GetValue();
-    s.m_bDisabled = m_pDisabled->GetValue();
-    s.m_strDisabledAccountType = m_pDisabledType->GetStringSelection();
-    s.m_bMoved = m_pMoved->GetValue();
-    s.m_strMovedAccountType = m_pMovedType->GetStringSelection();
-    s.m_bDeleted = m_pDeleted->GetValue();
-    s.m_strDeletedAccountType = m_pDeletedType->GetStringSelection();
     s.m_bDontSendBlank = m_pDontSendBlank->GetValue();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "TorvikQuellbrook/controls/CPropertyPageExGen.h"
 
 class CScheduledReportSheet;
@@ -42,20 +44,29 @@ constexpr int IDC_SRT_DELETED_TYPE = 1366;
 constexpr int IDC_SRT_DONT_SEND_BLANK = 1339;
 
 /// Page 1 of the schedule wizard: the report family, its reports with their period and account
-/// type, the units (account reports) and the blank-report choice. Shows a preset report, or the
-/// stored schedule when modifying; Next checks the choice and stores it in the sheet.
+/// type, the units (account reports) and the blank-report choice. Shows the report the sheet
+/// presets, or the stored schedule when modifying; Next checks the choice and stores it in the
+/// sheet. Every report's controls, ids, stored value and read value come from one table.
 class CSchedule_ReportType : public CPropertyPageExGen
 {
 public:
     explicit CSchedule_ReportType(CScheduledReportSheet* pSheet);
 
-    // Filled by the sheet's PresetReport.
-    bool m_bFromReport = false;
-    int m_nReportIndex = -1;
-    int m_nPeriodIndex = 0;
-    int m_nAccountTypeIndex = 0;
-
 private:
+    struct ReportLine;
+    /// The page's reports in the order of its rows: the one place that says what each report has.
+    static const ReportLine REPORT_LINES[];
+    /// One report's controls, made from its line; a control the report has not is null.
+    struct ReportControls
+    {
+        const ReportLine* pLine = nullptr;
+        wxCheckBox* pCheck = nullptr;
+        wxChoice* pType = nullptr;
+        wxChoice* pPeriod = nullptr;
+        wxTextCtrl* pDays = nullptr;
+        wxWindow* pDaysLabel = nullptr;
+    };
+
     /// The fields in rows, the report and filter boxes under them.
     void LayOutRows(wxWindow* pFamilyLabel, wxStaticBoxSizer* pReportBox, wxStaticBoxSizer* pFilterBox);
     /// A least size that holds either family with its day fields shown, so that showing them later
@@ -63,25 +74,30 @@ private:
     void KeepRoomForBothFamilies();
     void BindHandlers();
     void OnInitDialog();
-    void FillModifyAccount();
-    void FillModifyAction();
+    /// A new schedule's choices: the account family, no report, each list at its first choice.
     void FillNew();
-    void FillPresetAccount();
-    void FillPresetAction();
+    /// The stored schedule's reports of the family and their periods and types.
+    void FillStored(bool bAction);
+    /// The sheet's preset report ticked with its period and type, no other report of the family to
+    /// be added.
+    void FillPreset(bool bAction);
     void ReadSelection(ReportSelection& selection) const;
 
     void OnPageChanged(wxWizardEvent& event);
     void OnPageChanging(wxWizardEvent& event);
     void OnReportTypeChange(wxCommandEvent& event);
-    void OnAccountReportCheck(wxCommandEvent& event);
-    void OnActionReportCheck(wxCommandEvent& event);
     void OnPeriodChange(wxCommandEvent& event);
     void OnSelectOUs(wxCommandEvent& event);
+    /// Whether the family list shows the action reports.
+    bool IsActionFamilyShown() const;
     void ShowFamily();
     /// Shows the controls of one family and hides the other's, the day fields left as they are.
     void ShowFamilyControls(bool bAccount);
-    void UpdateAccountReportControls();
-    void UpdateActionReportControls();
+    /// Shows or hides the day fields of the reports that have a period of their own.
+    void ShowOwnDays(bool bShow);
+    /// Enables the type and period of each of the family's reports while it is ticked, and shows the
+    /// day fields of a custom period the page shows.
+    void UpdateReportControls(bool bAction);
 
     CScheduledReportSheet* m_pSheet;
     bool m_bInitialised = false;
@@ -94,26 +110,7 @@ private:
     wxChoice* m_pActionPeriod = nullptr;
     wxTextCtrl* m_pActionDays = nullptr;
     wxWindow* m_pActionDaysLabel = nullptr;
-    wxCheckBox* m_pInactive = nullptr;
-    wxChoice* m_pInactiveType = nullptr;
-    wxChoice* m_pInactivePeriod = nullptr;
-    wxTextCtrl* m_pInactiveDays = nullptr;
-    wxWindow* m_pInactiveDaysLabel = nullptr;
-    wxCheckBox* m_pRealLastLogon = nullptr;
-    wxChoice* m_pRealLastLogonType = nullptr;
-    wxChoice* m_pRealLastLogonPeriod = nullptr;
-    wxTextCtrl* m_pRealLastLogonDays = nullptr;
-    wxWindow* m_pRealLastLogonDaysLabel = nullptr;
-    wxCheckBox* m_pNeverLoggedOn = nullptr;
-    wxChoice* m_pNeverLoggedOnType = nullptr;
-    wxCheckBox* m_pAllAction = nullptr;
-    wxChoice* m_pAllActionType = nullptr;
-    wxCheckBox* m_pSetPassword = nullptr;
-    wxCheckBox* m_pDisabled = nullptr;
-    wxChoice* m_pDisabledType = nullptr;
-    wxCheckBox* m_pMoved = nullptr;
-    wxChoice* m_pMovedType = nullptr;
-    wxCheckBox* m_pDeleted = nullptr;
-    wxChoice* m_pDeletedType = nullptr;
+    /// In the order of the page's rows.
+    std::vector<ReportControls> m_reports;
     wxCheckBox* m_pDontSendBlank = nullptr;
 };

@@ -41,10 +41,6 @@ void CScheduledReportSheet::PresetReport(int nIndex)
 {
     m_nReportIndex = nIndex;
     m_bFromReport = true;
-    m_pPageReportType->m_bFromReport = true;
-    m_pPageReportType->m_nReportIndex = nIndex;
-    m_pPageReportType->m_nPeriodIndex = m_nPeriodIndex;
-    m_pPageReportType->m_nAccountTypeIndex = m_nAccountTypeIndex;
     m_pPageReportType->m_strPageTitle = PresetPageTitle(nIndex, 0);
     m_pPageSchedule->m_strPageTitle = PresetPageTitle(nIndex, 1);
     m_pPageEmail->m_strPageTitle = PresetPageTitle(nIndex, 2);

@@ -38,8 +38,20 @@ wxSize CSettingsPageWindow::GetBestVirtualSize() const
 
 void CSettingsPageWindow::WrapToPage(wxStaticText* pText, int nMargin, int nLeast)
 {
-    m_wrapped.push_back(Wrapped{pText, pText->GetLabel(), nMargin, nLeast});
+    m_wrapped.push_back(Wrapped{pText, pText->GetLabel(), nMargin, nLeast, false});
     m_nWrappedWidth = -1;
+}
+
+void CSettingsPageWindow::WrapWhenNarrow(wxStaticText* pText, int nWidth)
+{
+    m_wrapped.push_back(Wrapped{pText, pText->GetLabel(), 0, nWidth, true});
+    m_nWrappedWidth = -1;
+}
+
+void CSettingsPageWindow::RewrapToPage()
+{
+    m_nWrappedWidth = -1;
+    Layout();
 }
 
 void CSettingsPageWindow::ShrinkToPage(wxWindow* pField, int nLeast)
@@ -72,8 +84,13 @@ bool CSettingsPageWindow::FitToWidth()
         for (const Wrapped& wrapped : m_wrapped)
         {
             wrapped.m_pText->SetLabel(wrapped.m_strText);
-            wrapped.m_pText->Wrap(std::max(wrapped.m_nLeast, nWidth - wrapped.m_nMargin));
+            if (!wrapped.m_bWhenNarrow)
+                wrapped.m_pText->Wrap(std::max(wrapped.m_nLeast, nWidth - wrapped.m_nMargin));
         }
+        if (GetSizer()->CalcMin().x > nWidth)
+            for (const Wrapped& wrapped : m_wrapped)
+                if (wrapped.m_bWhenNarrow)
+                    wrapped.m_pText->Wrap(wrapped.m_nLeast);
         bChanged = true;
     }
     std::vector<wxSize> before;
@@ -99,18 +116,17 @@ bool CSettingsPageWindow::FitToWidth()
 
 void CSettingsPageWindow::ScrollWindow(int dx, int dy, const wxRect* pRect)
 {
-    if (!m_bPage)
+    if (!m_bPage || !GetSizer())
     {
         wxScrolledWindow::ScrollWindow(dx, dy, pRect);
         return;
     }
-    // GTK's scroll helper takes the new position only once this returns.
-    if (m_bLayoutPending)
-        return;
-    m_bLayoutPending = true;
-    CallAfter([this] {
-        m_bLayoutPending = false;
-        Layout();
-        Refresh();
-    });
+    // Laid out at once where the bars now stand: GTK's scroll helper takes the new position as its
+    // own only once this returns, but the bars hold it already, and a control the page scrolled to
+    // is then where it is shown.
+    int nPpuX = 0, nPpuY = 0;
+    GetScrollPixelsPerUnit(&nPpuX, &nPpuY);
+    GetSizer()->SetDimension(wxPoint(-GetScrollPos(wxHORIZONTAL) * nPpuX, -GetScrollPos(wxVERTICAL) * nPpuY),
+                             GetVirtualSize());
+    Refresh();
 }

@@ -34,6 +34,12 @@ protected:
     /// Wraps the text anew at each width of the page, nMargin less than the page's width (the
     /// space the sizer leaves beside it), and never narrower than nLeast.
     void WrapToPage(wxStaticText* pText, int nMargin, int nLeast = 150);
+    /// Wraps the text at nWidth only while the content, every such text whole, is wider than the
+    /// page: a column of labels that gives the fields beside it their room on a narrow page.
+    void WrapWhenNarrow(wxStaticText* pText, int nWidth);
+    /// Decides the wrapping anew and lays the page out: the content's width changed at the same
+    /// width of the page (a list grew).
+    void RewrapToPage();
     /// Lets the field give up width, down to nLeast, when the content is wider than the page: the
     /// fields so handed give up the same amount, so that one column of them stays straight. A wide
     /// page shows them as made.
@@ -51,6 +57,7 @@ private:
         wxString m_strText; ///< as made, before any wrapping
         int m_nMargin;
         int m_nLeast;
+        bool m_bWhenNarrow; ///< wrapped at m_nLeast, and only while the content is too wide
     };
     std::vector<Wrapped> m_wrapped;
     struct Shrunk
@@ -64,6 +71,5 @@ private:
     /// Made by CreatePage; a form made otherwise (a dialog's) is a plain scrolled window.
     bool m_bPage = false;
     bool m_bVertical = false;
-    bool m_bLayoutPending = false;
     bool m_bFitting = false;
 };

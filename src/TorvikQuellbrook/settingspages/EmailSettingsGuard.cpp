@@ -7,18 +7,18 @@
 
 bool EnsureEmailSettings(wxWindow* pPage, const wxString& strDomainFolder)
 {
-    EmailSettingsRead read = ReadEmailSettings(strDomainFolder);
-    if (read.m_state == EmailSettingsState::Ok)
+    SettingsRead<EmailSettings> read = ReadEmailSettings(strDomainFolder);
+    if (read.m_state == SettingsFileState::Ok)
     {
-        read.m_settings.WipePassword();
+        read.m_value.WipePassword();
         return true;
     }
     CEmailSetting_Add_Modify settings(nullptr, strDomainFolder);
-    if (read.m_state == EmailSettingsState::Damaged)
+    if (read.m_state == SettingsFileState::Damaged)
     {
-        TqbMessageBox(MSG_EMAIL_SETTINGS_DAMAGED + ShownLine(read.m_strError) + MSG_EMAIL_SETTINGS_DAMAGED_END,
+        TqbMessageBox(MSG_EMAIL_SETTINGS_DAMAGED + ShownLine(read.m_strReason) + MSG_EMAIL_SETTINGS_DAMAGED_END,
                       wxOK | wxICON_WARNING, pPage);
-        const EmailSettings& damaged = read.m_settings;
+        const EmailSettings& damaged = read.m_value;
         settings.m_strServer = damaged.m_strServer;
         settings.m_strPort = damaged.m_strPort;
         settings.m_nAuthentication = damaged.m_bAuthentication ? 1 : 0;
@@ -26,7 +26,7 @@ bool EnsureEmailSettings(wxWindow* pPage, const wxString& strDomainFolder)
         settings.m_strPassword = damaged.m_strPassword;
         settings.m_nSSL = damaged.m_bSSL ? 1 : 0;
         settings.m_strSender = damaged.m_strSender;
-        read.m_settings.WipePassword();
+        read.m_value.WipePassword();
     }
     else
         TqbMessageBox(MSG_EMAIL_NOT_CONFIGURED, wxOK, pPage);

@@ -17,14 +17,6 @@
 
 namespace
 {
-// The caller's stop flag for the connections of the caller's thread; none when there is no flag.
-StopCheck CallerStop(const AccountQueryContext& context)
-{
-    if (!context.m_pStop)
-        return {};
-    return [&context] { return context.StopRequested(); };
-}
-
 // A connection that a stop of the caller cut short: the query ends as stopped, not failed.
 bool StoppedByCaller(const AccountQueryContext& context, HRESULT hr)
 {
@@ -60,7 +52,9 @@ public:
     void Finish(CSelDomainUsersList& accounts, std::vector<wxString>& unavailableDCs);
 
 private:
-    bool Stopped() const { return m_bAbandoned || m_context.StopRequested(); }
+    bool Stopped() const { return Stop().StopRequested(); }
+    /// The caller's stop and the pass's own, given up by the destructor.
+    StopToken Stop() const { return m_context.m_stop.And(m_bAbandoned); }
     bool KeepListingFailure(HRESULT hrListing);
     void PlanAsks(const std::vector<wxString>& hostNames);
     void NameUnavailable(std::vector<wxString>& unavailableDCs) const;
@@ -176,10 +170,10 @@ void LastLogonPass::AskForAccountsNotSeen(size_t nController, const CSelDomainUs
     // Texts of this thread's own: a text's conversion buffers are not for sharing.
     const wxString strHost(m_hosts[nController].wc_str());
     const wxString strNamingContext(m_strNamingContext.wc_str());
-    const StopCheck stopped = [this] { return Stopped(); };
+    const StopToken stop = Stop();
     AdsSession& session = m_sessions.For(strHost);
-    AdsSession::StopScope scope(session, stopped);
-    const HRESULT hr = AskControllerByGuid(session, strNamingContext, missing, stopped,
+    AdsSession::StopScope scope(session, stop);
+    const HRESULT hr = AskControllerByGuid(session, strNamingContext, missing, stop,
                                            [this](const ObjectGuidBytes& guid, const CDateTime& time) {
                                                std::lock_guard<std::mutex> lock(m_mutex);
                                                KeepLatest(m_latest, guid, time);
@@ -235,10 +229,10 @@ void LastLogonPass::AskController(size_t nController)
 HRESULT LastLogonPass::AskController(const wxString& strHost, const std::vector<wxString>& bases, GuidSet* pSeen)
 {
     AdsSession& session = m_sessions.For(strHost);
-    const StopCheck stopped = [this] { return Stopped(); };
-    AdsSession::StopScope scope(session, stopped);
+    const StopToken stop = Stop();
+    AdsSession::StopScope scope(session, stop);
     std::unique_ptr<AdsObject> base;
-    const HRESULT hr = AskControllerLogons(session, bases, m_nScope, m_bUnits, stopped, base,
+    const HRESULT hr = AskControllerLogons(session, bases, m_nScope, m_bUnits, stop, base,
                                            [this, pSeen](const ObjectGuidBytes& guid, const CDateTime& time) {
                                                if (Stopped())
                                                    return false;
@@ -350,7 +344,7 @@ bool QueryAccounts(AccountQueryContext& context, std::vector<wxString>& unavaila
     context.m_missingUnits.clear();
     context.m_bUnits = pUnits != nullptr;
     AdsSession& session = sessions.For(strServer);
-    AdsSession::StopScope scope(session, CallerStop(context));
+    AdsSession::StopScope scope(session, context.m_stop);
     wxString strNamingContext;
     ControllerListing listing;
     if (!StartQuery(context, session, strNamingContext, listing))
@@ -463,7 +457,7 @@ HRESULT GetDomainControllers(const wxString& strServer, const wxString& strUser,
 HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser, const wxString& strPassword,
                            const wxString& strController)
 {
-    AdsSession session(strController, strUser, strPassword, CallerStop(context));
+    AdsSession session(strController, strUser, strPassword, context.m_stop);
     std::vector<wxString> bases = DistinctBases(context.m_bases);
     // The whole domain when no query filled the context; the accounts the units did not hold are
     // asked for by GUID over it.
@@ -484,10 +478,10 @@ HRESULT QueryLastLogonOnDC(AccountQueryContext& context, const wxString& strUser
     };
     if (SUCCEEDED(hr))
         hr = AskControllerLogons(session, bases, context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL,
-                                 context.m_bUnits, CallerStop(context), context.m_pController, onRow);
+                                 context.m_bUnits, context.m_stop, context.m_pController, onRow);
     if (SUCCEEDED(hr) && context.m_bUnits && !strNamingContext.empty())
         hr = AskControllerByGuid(session, strNamingContext, AccountsNotSeen(context.m_accounts, seen),
-                                 CallerStop(context), onRow);
+                                 context.m_stop, onRow);
     if (StoppedByCaller(context, hr))
         hr = S_OK;
     context.m_pController.reset();

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "core/directory/CSelDomainUsersInfo.h"
 #include "core/directory/DomainAccount.h"
 #include "platform/adsi/AdsTypes.h"
+#include "platform/process/StopToken.h"
 
 class AdsObject;
 class AdsSessions;
@@ -52,12 +52,12 @@ public:
     AccountQueryContext& operator=(const AccountQueryContext&) = delete;
 
     AccountQueryProgram Program() const { return m_program; }
-    bool StopRequested() const { return m_pStop && m_pStop->load(std::memory_order_relaxed); }
+    bool StopRequested() const { return m_stop.StopRequested(); }
 
     /// 1: the whole subtree under the base; 0: only the objects directly under it.
     unsigned char m_bSubtree = 1;
-    /// The caller's stop flag, set from another thread; none for work that cannot be cancelled.
-    const std::atomic<bool>* m_pStop = nullptr;
+    /// The caller's stop (a flag set from another thread); none for work that cannot be cancelled.
+    StopToken m_stop;
     CSelDomainUsersList m_accounts;
     /// Why the last collect operation returned false; empty after one that returned true.
     wxString m_strError;

@@ -148,7 +148,7 @@ void MergeLatest(CSelDomainUsersList& accounts, const LatestLogons& latest)
 }
 
 HRESULT AskControllerLogons(AdsSession& session, const std::vector<wxString>& bases, int nScope, bool bUnits,
-                            const StopCheck& stopped, std::unique_ptr<AdsObject>& base, const LogonRow& onRow)
+                            const StopToken& stop, std::unique_ptr<AdsObject>& base, const LogonRow& onRow)
 {
     return session.Run([&] {
         for (const wxString& strBase : bases)
@@ -159,7 +159,7 @@ HRESULT AskControllerLogons(AdsSession& session, const std::vector<wxString>& ba
             base.reset();
             if (bUnits && hr == HRESULT_FROM_WIN32(ERROR_DS_NO_SUCH_OBJECT))
                 continue;
-            if (FAILED(hr) || (stopped && stopped()))
+            if (FAILED(hr) || stop.StopRequested())
                 return hr;
         }
         return S_OK;
@@ -177,11 +177,11 @@ std::vector<ObjectGuidBytes> AccountsNotSeen(const CSelDomainUsersList& accounts
 }
 
 HRESULT AskControllerByGuid(AdsSession& session, const wxString& strNamingContext,
-                            const std::vector<ObjectGuidBytes>& guids, const StopCheck& stopped, const LogonRow& onRow)
+                            const std::vector<ObjectGuidBytes>& guids, const StopToken& stop, const LogonRow& onRow)
 {
     for (size_t nFirst = 0; nFirst < guids.size(); nFirst += kGuidsPerSearch)
     {
-        if (stopped && stopped())
+        if (stop.StopRequested())
             return S_OK;
         const auto first = guids.begin() + static_cast<std::ptrdiff_t>(nFirst);
         const auto last = guids.begin() + static_cast<std::ptrdiff_t>(std::min(guids.size(), nFirst + kGuidsPerSearch));

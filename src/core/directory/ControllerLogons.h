@@ -11,6 +11,7 @@
 #include "core/directory/CSelDomainUsersInfo.h"
 #include "platform/adsi/AdsTypes.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/StopToken.h"
 
 class AdsObject;
 class AdsSession;
@@ -19,8 +20,6 @@ class AdsSession;
 // account's lastLogon as that controller keeps it, joined to the accounts by objectGUID. The
 // query decides whom to ask and when (AccountQuery.h); these only ask one controller.
 
-/// Asked between rows and bases: true ends the asking early, as a stop.
-using StopCheck = std::function<bool()>;
 /// Takes one controller row, its account's GUID and lastLogon (the zero date when it has none);
 /// false ends the asking.
 using LogonRow = std::function<bool(const ObjectGuidBytes& guid, const CDateTime& lastLogon)>;
@@ -60,7 +59,7 @@ void MergeLatest(CSelDomainUsersList& accounts, const LatestLogons& latest);
 /// once more and the controller asked again: its rows only ever raise a time, so twice does no harm.
 /// 0 when the controller was asked to the end or a stop ended it; its failure otherwise.
 HRESULT AskControllerLogons(AdsSession& session, const std::vector<wxString>& bases, int nScope, bool bUnits,
-                            const StopCheck& stopped, std::unique_ptr<AdsObject>& base, const LogonRow& onRow);
+                            const StopToken& stop, std::unique_ptr<AdsObject>& base, const LogonRow& onRow);
 
 /// The accounts of the list the controller's rows under the bases did not hold, by GUID (each once):
 /// moved into a chosen unit on another controller only, or not on that controller yet.
@@ -69,7 +68,7 @@ std::vector<ObjectGuidBytes> AccountsNotSeen(const CSelDomainUsersList& accounts
 /// Asks the controller for those accounts by GUID over its whole domain, wherever it holds them,
 /// a batch at a time; each row handed to onRow as AskControllerLogons hands its rows.
 HRESULT AskControllerByGuid(AdsSession& session, const wxString& strNamingContext,
-                            const std::vector<ObjectGuidBytes>& guids, const StopCheck& stopped, const LogonRow& onRow);
+                            const std::vector<ObjectGuidBytes>& guids, const StopToken& stop, const LogonRow& onRow);
 
 /// Each base once (letter case ignored), in the order given.
 std::vector<wxString> DistinctBases(const std::vector<wxString>& bases);

@@ -83,12 +83,12 @@ void AppendLastLogonCells(const CSelDomainUsersInfo& record, const CDateTime& no
 AccountListing ListAccounts(const CSelDomainUsersList& accounts, int nAccountType, const CDateTime& now,
                             const AccountRowMaker& makeRow, std::vector<CReportRow>& rows,
                             const std::function<void(int, std::vector<CReportRow>&)>& onProgress,
-                            const std::atomic<bool>* pStop)
+                            const StopToken& stop)
 {
     AccountListing listing;
     for (const CSelDomainUsersInfo& record : accounts)
     {
-        if (pStop && pStop->load())
+        if (stop.StopRequested())
         {
             listing.m_bStopped = true;
             break;
@@ -148,9 +148,9 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
     };
     progress(wxString());
 
-    ConnectionSettings connection;
-    if (!ReadConnectionFile(inputs.m_strDomainFolder, connection))
-        connection = ConnectionSettings();
+    // Not read, the settings are empty and the bind says why.
+    const SettingsRead<ConnectionSettings> read = ReadConnectionFile(inputs.m_strDomainFolder);
+    const ConnectionSettings& connection = read.m_value;
     wxString strBindError;
     if (!TestDomainBind(connection.m_account, strBindError))
     {
@@ -160,7 +160,7 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
     }
 
     AccountQueryContext context;
-    context.m_pStop = hooks.m_pStop;
+    context.m_stop = hooks.m_stop;
     std::vector<wxString> unavailable;
     bool bQueried;
     if (inputs.m_strUnitText == ALL_UNITS_TEXT)
@@ -188,7 +188,7 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
     const int nAccountType = inputs.m_nAccountType >= 1 && inputs.m_nAccountType <= 2 ? inputs.m_nAccountType : 0;
     result.m_strAccountType = ACCOUNT_TYPE_TEXTS[nAccountType];
 
-    if (hooks.m_pStop && hooks.m_pStop->load())
+    if (hooks.m_stop.StopRequested())
     {
         result.m_bStopped = true;
         return result;
@@ -197,7 +197,7 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
     {
         const AccountListing listing = ListAccounts(
             context.m_accounts, nAccountType, now, makeRow, result.m_rows,
-            [&](int nCount, std::vector<CReportRow>&) { progress(wxString::Format("%d", nCount)); }, hooks.m_pStop);
+            [&](int nCount, std::vector<CReportRow>&) { progress(wxString::Format("%d", nCount)); }, hooks.m_stop);
         result.m_nRows = listing.m_nRows;
         if (listing.m_bStopped)
         {

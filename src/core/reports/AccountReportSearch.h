@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "core/reports/CReportTable.h"
 #include "core/reports/ReportFiles.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/StopToken.h"
 #include "platform/text/JoinTexts.h"
 
 // What the account report pages share: the search over the directory behind every one of them
@@ -82,12 +82,12 @@ struct AccountListing
 
 /// Appends to rows, in list order, the row of every account that passes the type filter and that
 /// the row maker lists. After a row is added with n rows before it, where n is a multiple of 50
-/// above 50, onProgress(n, rows) runs and may take the rows out; a stop flag set between records
+/// above 50, onProgress(n, rows) runs and may take the rows out; a stop asked between records
 /// ends the walk with the rows made so far.
 AccountListing ListAccounts(const CSelDomainUsersList& accounts, int nAccountType, const CDateTime& now,
                             const AccountRowMaker& makeRow, std::vector<CReportRow>& rows,
                             const std::function<void(int, std::vector<CReportRow>&)>& onProgress,
-                            const std::atomic<bool>* pStop);
+                            const StopToken& stop);
 
 
 /// The warning label after a search: the prefix with "* " and the names joined with ",".
@@ -152,7 +152,7 @@ struct AccountSearchResult
 /// What the search asks of its caller on the way, on the search's thread.
 struct AccountSearchHooks
 {
-    const std::atomic<bool>* m_pStop = nullptr;
+    StopToken m_stop;
     /// At the start, at every 50 rows from 100 on, when stopped and at the end: the count to show
     /// (empty at the start) and the rows made since the last call, which the caller takes. Without
     /// it every row stays in the result.

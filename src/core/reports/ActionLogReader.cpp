@@ -109,11 +109,10 @@ std::vector<ActionLogRecord> ParseActionLogDay(const std::string& bytes, int* pn
 ActionLogReading ReadActionLog(const wxString& strFolder, const CDateTime& from, const CDateTime& to,
                                const ActionLogReadOptions& options, int nStartCount, std::vector<CReportRow>& rows,
                                const std::function<void(int nCount, std::vector<CReportRow>& rows)>& onProgress,
-                               const std::atomic<bool>* pStop)
+                               const StopToken& stop)
 {
     ActionLogReading reading;
     reading.m_nCount = nStartCount;
-    const auto Stopped = [pStop] { return pStop && pStop->load(); };
 
     // The day files of the period, in date order.
     std::vector<std::pair<CDateTime, wxString>> days;
@@ -131,7 +130,7 @@ ActionLogReading ReadActionLog(const wxString& strFolder, const CDateTime& from,
 
     for (const auto& day : days)
     {
-        if (Stopped())
+        if (stop.StopRequested())
         {
             reading.m_bStopped = true;
             break;
@@ -149,7 +148,7 @@ ActionLogReading ReadActionLog(const wxString& strFolder, const CDateTime& from,
             const int nBefore = reading.m_nCount++;
             if (nBefore % kProgressEvery == 0 && nBefore > kProgressEvery && onProgress)
                 onProgress(nBefore, rows);
-            if (Stopped())
+            if (stop.StopRequested())
             {
                 reading.m_bStopped = true;
                 break;

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "core/reports/ActionLog.h"
 #include "core/reports/CReportTable.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/StopToken.h"
 
 // Reading the action logs back into report rows: the day files of a period, each line in the
 // column layout of the report. No window: the performed-actions page and the scheduler's action
@@ -59,12 +59,12 @@ struct ActionLogReading
 /// calendar date, or that holds "copyof_ ", is not read. Appends one row per line the type filter
 /// keeps. nStartCount is the count of rows the search has already made; after a row is added with
 /// n rows before it in the search, where n is a multiple of 50 above 50, onProgress(n, rows) runs and
-/// may take the rows out, and onProgress(the count, rows) once more when the folder is done (also when it is missing or empty). A stop
-/// flag is tested before each file and after each row.
+/// may take the rows out, and onProgress(the count, rows) once more when the folder is done (also when it is missing or empty). The stop
+/// is asked before each file and after each row.
 ActionLogReading ReadActionLog(const wxString& strFolder, const CDateTime& from, const CDateTime& to,
                                const ActionLogReadOptions& options, int nStartCount, std::vector<CReportRow>& rows,
                                const std::function<void(int nCount, std::vector<CReportRow>& rows)>& onProgress,
-                               const std::atomic<bool>* pStop);
+                               const StopToken& stop);
 
 /// The subfolders of a domain's "LogData" folder, by name; none when it is missing.
 std::vector<wxString> ActionLogFolders(const wxString& strLogDataFolder);

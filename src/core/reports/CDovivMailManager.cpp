@@ -90,7 +90,7 @@ SmtpServer CDovivMailManager::Server() const
         server.m_strPassword = m_strPassword;
     }
     server.m_silentUntil = m_silentUntil;
-    server.m_pCancel = m_pCancel;
+    server.m_stop = m_stop;
     server.m_rootCaFiles.push_back(kSystemRootCaFile);
     if (!m_strExtraCaFile.empty())
         server.m_rootCaFiles.push_back(m_strExtraCaFile);

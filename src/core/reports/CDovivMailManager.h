@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include <wx/string.h>
 
 #include "platform/mail/SmtpMail.h"
+#include "platform/process/StopToken.h"
 
 inline const char* const MAIL_REPORT_SENTENCE =
     "This Mail is from Torvik Quellbrook. Please check the Attachment with this mail.";
@@ -72,8 +72,9 @@ public:
     /// A PEM file of root certificates trusted besides the system's for this program's own sends
     /// (tests name their CA here); empty: the system's only.
     wxString m_strExtraCaFile;
-    /// Set by another thread: the send stops at its next wait, trying no other transport.
-    const std::atomic<bool>* m_pCancel = nullptr;
+    /// The caller's stop (a flag another thread sets): the send stops at its next wait, trying no
+    /// other transport.
+    StopToken m_stop;
 
 private:
     // Each transport: true when it sent the mail, else false with m_strError set.

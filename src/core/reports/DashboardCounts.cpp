@@ -11,6 +11,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "platform/datetime/DaysBeforeToday.h"
 #include "platform/files/ProgramLayout.h"
+#include "platform/text/SecretText.h"
 
 namespace
 {
@@ -42,10 +43,10 @@ void AddOnce(const std::vector<wxString>& names, std::vector<wxString>& list)
 
 // The accounts the choice covers; every controller that did not answer and every unit that is not
 // there is added to the result once.
-void QueryAccounts(const ConnectionSettings& connection, const UnitChoice& units, const std::atomic<bool>* pStop,
+void QueryAccounts(const ConnectionSettings& connection, const UnitChoice& units, const StopToken& stop,
                    AccountQueryContext& context, DashboardCountResult& result)
 {
-    context.m_pStop = pStop;
+    context.m_stop = stop;
     std::vector<wxString> notAnswered;
     bool bQueried;
     if (CoversDomain(units))
@@ -93,8 +94,9 @@ namespace
 DashboardConnection Connect(const wxString& strDomainFolder, ConnectionSettings& settings)
 {
     DashboardConnection connection;
-    if (!ReadConnectionFile(strDomainFolder, settings))
-        settings = ConnectionSettings();
+    SettingsRead<ConnectionSettings> read = ReadConnectionFile(strDomainFolder);
+    settings = read.m_value;
+    WipeSecret(read.m_value.m_account.m_strPassword);
     connection.m_strDomainName = settings.m_strDomain;
     // An incomplete file is not tried; its message still says why.
     if (settings.m_strDomain.empty() || settings.m_account.m_strUser.empty() ||
@@ -112,7 +114,7 @@ DashboardConnection ConnectDashboardDomain(const wxString& strDomainFolder)
     return Connect(strDomainFolder, settings);
 }
 
-DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const std::atomic<bool>* pStop)
+DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const StopToken& stop)
 {
     DashboardCountResult result;
     // Read anew for every count: a count never binds with what an earlier one read.
@@ -120,31 +122,30 @@ DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const st
     result.m_connection = Connect(inputs.m_strDomainFolder, settings);
     if (!result.m_connection.m_bConnected)
         return result;
-    const auto Stopped = [pStop] { return pStop && pStop->load(); };
     const bool bUsers = inputs.m_kind != DashboardKind::Computers;
     const bool bComputers = inputs.m_kind != DashboardKind::Users;
     if (bUsers && bComputers && SameQuery(inputs.m_userUnits, inputs.m_computerUnits))
     {
-        if (Stopped())
+        if (stop.StopRequested())
             return result;
         AccountQueryContext context;
-        QueryAccounts(settings, inputs.m_userUnits, pStop, context, result);
+        QueryAccounts(settings, inputs.m_userUnits, stop, context, result);
         result.m_users = CountInactiveAccounts(context.m_accounts, "user", inputs.m_now);
         // A stop during the query ends the count with the users' counts only, as it would have.
-        if (!Stopped())
+        if (!stop.StopRequested())
             result.m_computers = CountInactiveAccounts(context.m_accounts, "computer", inputs.m_now);
         return result;
     }
-    if (bUsers && !Stopped())
+    if (bUsers && !stop.StopRequested())
     {
         AccountQueryContext context;
-        QueryAccounts(settings, inputs.m_userUnits, pStop, context, result);
+        QueryAccounts(settings, inputs.m_userUnits, stop, context, result);
         result.m_users = CountInactiveAccounts(context.m_accounts, "user", inputs.m_now);
     }
-    if (bComputers && !Stopped())
+    if (bComputers && !stop.StopRequested())
     {
         AccountQueryContext context;
-        QueryAccounts(settings, inputs.m_computerUnits, pStop, context, result);
+        QueryAccounts(settings, inputs.m_computerUnits, stop, context, result);
         result.m_computers = CountInactiveAccounts(context.m_accounts, "computer", inputs.m_now);
     }
     return result;
@@ -160,7 +161,7 @@ wxString DashboardWarningText(const std::vector<wxString>& unavailableDCs, const
     return JoinTexts(parts, "  ");
 }
 
-ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& now, const std::atomic<bool>* pStop)
+ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& now, const StopToken& stop)
 {
     ActionCounts counts{};
     const CDateTime today(now.GetYear(), now.GetMonth(), now.GetDay(), 0, 0, 0);
@@ -182,7 +183,7 @@ ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& n
             std::vector<CReportRow> rows;
             const ActionLogReading reading = ReadActionLog(strFolder, from, to, options, nCount, rows,
                                                            [](int, std::vector<CReportRow>& made) { made.clear(); },
-                                                           pStop);
+                                                           stop);
             nCount = reading.m_nCount;
             counts[nAction][nPeriod] = nCount;
             // Day files are named by their date alone: the day before this period's first.

@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <atomic>
 #include <vector>
 
 #include <wx/string.h>
@@ -8,6 +7,7 @@
 #include "core/directory/CSelDomainUsersInfo.h"
 #include "core/directory/UnitChoice.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/StopToken.h"
 #include "platform/text/ShownText.h"
 
 // What the dashboard decides: how many user and computer accounts have been inactive for 30, 60
@@ -78,8 +78,8 @@ struct DashboardCountResult
 
 /// The count: connects, then counts users, computers or both, each over the whole domain or
 /// directly under its panel's chosen units. Whatever a query collected is counted, also when it
-/// failed part way. A stop flag set ends the count with the counts made so far.
-DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const std::atomic<bool>* pStop);
+/// failed part way. A stop asked ends the count with the counts made so far.
+DashboardCountResult CountDashboard(const DashboardCountInputs& inputs, const StopToken& stop);
 
 /// The warning line: the prefix followed directly by the names joined with ",", then the units that
 /// could not be found; empty when every controller answered and every unit was there.
@@ -93,7 +93,7 @@ using ActionCounts = std::array<std::array<int, 3>, 4>;
 /// date its name tells lies from today 00:00 less the period's days up to now. Each readable
 /// record line counts once, read as the performed-actions report reads it, so both agree; names
 /// that hold "copy_ " are not counted. Missing folders count nothing.
-ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& now, const std::atomic<bool>* pStop);
+ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& now, const StopToken& stop);
 
 /// Whether every count is 0 (the panel then shows that it has no data).
 bool AllZero(const InactiveCounts& counts);

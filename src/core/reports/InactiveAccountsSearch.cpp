@@ -43,9 +43,9 @@ CReportRow InactiveAccountRow(const CSelDomainUsersInfo& record, const CDateTime
 InactiveListing ListInactiveAccounts(const CSelDomainUsersList& accounts, int nDays, int nAccountType,
                                      const CDateTime& now, std::vector<CReportRow>& rows,
                                      const std::function<void(int, std::vector<CReportRow>&)>& onProgress,
-                                     const std::atomic<bool>* pStop)
+                                     const StopToken& stop)
 {
-    return ListAccounts(accounts, nAccountType, now, InactiveRowMaker(nDays), rows, onProgress, pStop);
+    return ListAccounts(accounts, nAccountType, now, InactiveRowMaker(nDays), rows, onProgress, stop);
 }
 
 InactiveSearchResult SearchInactiveAccounts(const InactiveSearchInputs& inputs, const InactiveSearchHooks& hooks)

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -7,6 +6,7 @@
 
 #include "core/reports/AccountReportSearch.h"
 #include "core/reports/ReportFiles.h"
+#include "platform/process/StopToken.h"
 
 // What the inactive accounts report decides: which accounts it lists for a period and an account
 // type, and the eight cells of a row. The search itself is the account reports' (SearchAccounts).
@@ -39,7 +39,7 @@ using InactiveListing = AccountListing;
 InactiveListing ListInactiveAccounts(const CSelDomainUsersList& accounts, int nDays, int nAccountType,
                                      const CDateTime& now, std::vector<CReportRow>& rows,
                                      const std::function<void(int, std::vector<CReportRow>&)>& onProgress,
-                                     const std::atomic<bool>* pStop);
+                                     const StopToken& stop);
 
 using InactiveSearchInputs = AccountSearchInputs;
 using InactiveSearchResult = AccountSearchResult;

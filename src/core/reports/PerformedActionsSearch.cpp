@@ -114,7 +114,7 @@ ActionSearchResult SearchPerformedActions(const ActionSearchInputs& inputs, cons
     result.m_strReportName = ACTION_REPORT_NAMES[result.m_nReport];
     result.m_strGeneratedOn = now.Format("%m/%d/%Y,%H:%M:%S");
     result.m_bSearched = true;
-    if (hooks.m_pStop && hooks.m_pStop->load())
+    if (hooks.m_stop.StopRequested())
     {
         result.m_bStopped = true;
         return result;
@@ -128,10 +128,10 @@ ActionSearchResult SearchPerformedActions(const ActionSearchInputs& inputs, cons
         for (const wxString& strFolder : ActionLogFolders(strLogData))
         {
             const ActionLogReading reading = ReadActionLog(strLogData + "/" + strFolder, from, to, options,
-                                                           result.m_nRows, result.m_rows, onProgress, hooks.m_pStop);
+                                                           result.m_nRows, result.m_rows, onProgress, hooks.m_stop);
             result.m_nRows = reading.m_nCount;
             result.m_nRefusedLines += reading.m_nRefused;
-            if (reading.m_bStopped || (hooks.m_pStop && hooks.m_pStop->load()))
+            if (reading.m_bStopped || (hooks.m_stop.StopRequested()))
             {
                 result.m_bStopped = true;
                 break;
@@ -142,7 +142,7 @@ ActionSearchResult SearchPerformedActions(const ActionSearchInputs& inputs, cons
     {
         options.m_bSetPassword = result.m_nReport == kSetPasswordReport;
         const ActionLogReading reading = ReadActionLog(strLogData + "/" + ActionReportFolder(result.m_nReport), from,
-                                                       to, options, 0, result.m_rows, onProgress, hooks.m_pStop);
+                                                       to, options, 0, result.m_rows, onProgress, hooks.m_stop);
         result.m_nRows = reading.m_nCount;
         result.m_nRefusedLines = reading.m_nRefused;
         result.m_bStopped = reading.m_bStopped;

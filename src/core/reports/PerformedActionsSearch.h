@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "core/reports/InactiveAccountsSearch.h"
 #include "core/reports/ReportFiles.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/process/StopToken.h"
 
 // What the performed-actions report decides: the five reports with their logs and columns, the
 // period's bounds, the search over a domain's action logs and the header of its files. No window:
@@ -86,7 +86,7 @@ struct ActionSearchResult
 /// What the search asks of its caller on the way, on the search's thread.
 struct ActionSearchHooks
 {
-    const std::atomic<bool>* m_pStop = nullptr;
+    StopToken m_stop;
     /// At the start (an empty count), every 50 rows past 100, after each folder and at the end: the
     /// count to show and the rows made since the last call, which the caller takes.
     std::function<void(const wxString& strCount, std::vector<CReportRow>& rows)> m_onProgress;

@@ -7,13 +7,13 @@
 
 bool LoadMailServerSettings(const wxString& strDomainFolder, CDovivMailManager& mail)
 {
-    EmailSettingsRead read = ReadEmailSettings(strDomainFolder);
-    if (read.m_state != EmailSettingsState::Ok)
+    SettingsRead<EmailSettings> read = ReadEmailSettings(strDomainFolder);
+    if (read.m_state != SettingsFileState::Ok)
     {
-        read.m_settings.WipePassword();
+        read.m_value.WipePassword();
         return false;
     }
-    const EmailSettings& settings = read.m_settings;
+    const EmailSettings& settings = read.m_value;
     mail.m_strServer = settings.m_strServer;
     mail.m_nPort = settings.PortNumber();
     mail.m_nAuthentication = settings.m_bAuthentication ? 1 : 0;
@@ -21,7 +21,7 @@ bool LoadMailServerSettings(const wxString& strDomainFolder, CDovivMailManager& 
     mail.m_strPassword = settings.m_strPassword;
     mail.m_nSSL = settings.m_bSSL ? 1 : 0;
     mail.m_strSender = settings.m_strSender;
-    read.m_settings.WipePassword();
+    read.m_value.WipePassword();
     return true;
 }
 

@@ -87,10 +87,8 @@ std::vector<ListedActionTemplate> LoadActionTemplateFiles(const wxString& strDom
     {
         if (strFile.CmpNoCase(DEFAULT_ACTION_TEMPLATE) == 0)
             continue;
-        ListedActionTemplate entry{strFile, {}};
-        if (ReadActionTemplateFile(ActionTemplateFilePath(strDomainFolder, strFile), entry.m_template) ==
-            SettingsFileState::Ok)
-            listed.push_back(entry);
+        if (SettingsRead<ActionTemplate> read = ReadActionTemplateFile(ActionTemplateFilePath(strDomainFolder, strFile)))
+            listed.push_back({strFile, std::move(read.m_value)});
     }
     return listed;
 }
@@ -102,8 +100,7 @@ std::vector<wxString> ListActionTemplateNames(const wxString& strDomainFolder)
         return names;
     for (const wxString& strFile : ListFolderFiles(ActionTemplateFolder(strDomainFolder)))
     {
-        ActionTemplate unused;
-        if (ReadActionTemplateFile(ActionTemplateFilePath(strDomainFolder, strFile), unused) == SettingsFileState::Ok)
+        if (ReadActionTemplateFile(ActionTemplateFilePath(strDomainFolder, strFile)))
             names.push_back(strFile);
     }
     return names;

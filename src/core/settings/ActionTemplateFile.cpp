@@ -105,23 +105,16 @@ wxString ActionTemplateFilePath(const wxString& strDomainFolder, const wxString&
     return DomainFolderPath(strDomainFolder, {kActionSettingFolder}) + "/" + strTemplateName;
 }
 
-SettingsFileState ReadActionTemplateFile(const wxString& strPath, ActionTemplate& actionTemplate, wxString* pstrReason)
+SettingsRead<ActionTemplate> ReadActionTemplateFile(const wxString& strPath)
 {
-    CSettingsFile file;
-    const SettingsFileState state = ReadSettingsFileState(strPath, file, pstrReason);
-    if (state != SettingsFileState::Ok)
-        return state;
+    SettingsRead<CSettingsFile> file = ReadSettingsFile(strPath);
+    if (!file)
+        return file.NotRead<ActionTemplate>();
 
     ActionTemplate read;
-    const wxString strWhy = ReadTemplateLines(file, read);
-    if (!strWhy.empty())
-    {
-        if (pstrReason)
-            *pstrReason = DamagedFileText(strPath, strWhy);
-        return SettingsFileState::Damaged;
-    }
-    actionTemplate = read;
-    return SettingsFileState::Ok;
+    if (const wxString strWhy = ReadTemplateLines(file.m_value, read); !strWhy.empty())
+        return SettingsRead<ActionTemplate>::Damaged(DamagedFileText(strPath, strWhy));
+    return SettingsRead<ActionTemplate>::Read(std::move(read));
 }
 
 std::string ActionTemplateFileBytes(const ActionTemplate& actionTemplate)

@@ -51,10 +51,8 @@ wxString ActionTemplateFilePath(const wxString& strDomainFolder, const wxString&
 /// that is not whole as the writer writes it is Damaged, so that no action runs on half of it: a
 /// last line without its line feed, an account type or flag line the template does not offer, a
 /// chosen action's day count that is not a positive whole number, a move without its target, a
-/// missing line or one after the delete's part. On anything but Ok the template is left as it was,
-/// and pstrReason (when given) gets the path and why.
-SettingsFileState ReadActionTemplateFile(const wxString& strPath, ActionTemplate& actionTemplate,
-                                         wxString* pstrReason = nullptr);
+/// missing line or one after the delete's part. On anything but Ok the reason names the path and why.
+SettingsRead<ActionTemplate> ReadActionTemplateFile(const wxString& strPath);
 
 /// The bytes of the file for a template: the account type, then for each action in the order set
 /// random password, disable, move, delete its "Yes" form with its days, (for the move) the target

@@ -97,8 +97,8 @@ void ReadUnitChoice(const AlertSettings& settings, UnitChoice& units)
 
 TemplateUse AlertTemplateUse(const wxString& strDomainFolder, const wxString& strTemplate, bool bActionTemplate)
 {
-    AlertSettings settings;
-    switch (ReadAlertSettingsFile(AlertSettingsFilePath(strDomainFolder), settings))
+    const SettingsRead<AlertSettings> read = ReadAlertSettingsFile(AlertSettingsFilePath(strDomainFolder));
+    switch (read.m_state)
     {
     case SettingsFileState::Missing:
         return TemplateUse::Free;
@@ -107,7 +107,7 @@ TemplateUse AlertTemplateUse(const wxString& strDomainFolder, const wxString& st
     case SettingsFileState::Ok:
         break;
     }
-    const wxString& strNamed = bActionTemplate ? settings.m_strActionTemplate : settings.m_strEmailTemplate;
+    const wxString& strNamed = bActionTemplate ? read.m_value.m_strActionTemplate : read.m_value.m_strEmailTemplate;
     return strNamed.CmpNoCase(strTemplate) == 0 ? TemplateUse::InUse : TemplateUse::Free;
 }
 
@@ -118,9 +118,7 @@ std::vector<wxString> ListAlertTemplateNames(const wxString& strDomainFolder)
         return names;
     for (const wxString& strFile : ListFolderFiles(AlertTemplateFolder(strDomainFolder)))
     {
-        wxString strName, strColumns;
-        if (ReadAlertTemplateFile(AlertTemplateFilePath(strDomainFolder, strFile), strName, strColumns) ==
-            SettingsFileState::Ok)
+        if (ReadAlertTemplateFile(AlertTemplateFilePath(strDomainFolder, strFile)))
             names.push_back(strFile);
     }
     return names;

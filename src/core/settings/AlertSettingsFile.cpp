@@ -60,29 +60,22 @@ wxString AlertSettingsFilePath(const wxString& strDomainFolder)
     return DomainFolderPath(strDomainFolder, {kAlertSettingFolder, kNotificationFileName});
 }
 
-SettingsFileState ReadAlertSettingsFile(const wxString& strPath, AlertSettings& settings, wxString* pstrReason)
+SettingsRead<AlertSettings> ReadAlertSettingsFile(const wxString& strPath)
 {
-    CSettingsFile file;
-    const SettingsFileState state = ReadSettingsFileState(strPath, file, pstrReason);
-    if (state != SettingsFileState::Ok)
-        return state;
+    SettingsRead<CSettingsFile> file = ReadSettingsFile(strPath);
+    if (!file)
+        return file.NotRead<AlertSettings>();
 
-    const wxString strWhy = AlertFileDamage(file);
-    if (!strWhy.empty())
-    {
-        if (pstrReason)
-            *pstrReason = DamagedFileText(strPath, strWhy);
-        return SettingsFileState::Damaged;
-    }
+    if (const wxString strWhy = AlertFileDamage(file.m_value); !strWhy.empty())
+        return SettingsRead<AlertSettings>::Damaged(DamagedFileText(strPath, strWhy));
     AlertSettings read;
     for (wxString* value : {&read.m_strHour, &read.m_strMinute, &read.m_strInactiveDays, &read.m_strRecipients,
                             &read.m_strEmailTemplate, &read.m_strExcluded, &read.m_strActionTemplate,
                             &read.m_strSelection})
-        file.ReadLine(*value);
-    for (size_t nAt = kSelectionLine + 1; nAt + 3 < file.GetLineCount(); nAt += 4)
-        read.m_units.push_back({file.line(nAt + 1), file.line(nAt + 2)});
-    settings = read;
-    return SettingsFileState::Ok;
+        file.m_value.ReadLine(*value);
+    for (size_t nAt = kSelectionLine + 1; nAt + 3 < file.m_value.GetLineCount(); nAt += 4)
+        read.m_units.push_back({file.m_value.line(nAt + 1), file.m_value.line(nAt + 2)});
+    return SettingsRead<AlertSettings>::Read(std::move(read));
 }
 
 std::string AlertSettingsFileBytes(const AlertSettings& settings)

@@ -45,9 +45,8 @@ wxString AlertSettingsFilePath(const wxString& strDomainFolder);
 /// number of the day, a day count that is not a positive whole number, a selection line that is
 /// neither "All" (ending the file, no line feed) nor "[SELECTED]", or unit blocks that are not four
 /// whole lines each ("<", name, distinguished name, ">") up to a line feed at the end. On anything
-/// but Ok the settings are left as they were, and pstrReason (when given) gets the path and why.
-SettingsFileState ReadAlertSettingsFile(const wxString& strPath, AlertSettings& settings,
-                                        wxString* pstrReason = nullptr);
+/// but Ok the reason names the path and why.
+SettingsRead<AlertSettings> ReadAlertSettingsFile(const wxString& strPath);
 
 /// The bytes of the file for these settings: lines 1 to 7 each with a line feed, then "All" with
 /// none, or "[SELECTED]" and four lines ("<", name, distinguished name, ">") per unit, each with one.

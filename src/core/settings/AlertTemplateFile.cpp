@@ -68,15 +68,12 @@ wxString AlertTemplateFilePath(const wxString& strDomainFolder, const wxString& 
     return AlertTemplateFolder(strDomainFolder) + "/" + strTemplateName;
 }
 
-SettingsFileState ReadAlertTemplateFile(const wxString& strPath, wxString& strName, wxString& strColumnLine)
+SettingsRead<AlertTemplateLines> ReadAlertTemplateFile(const wxString& strPath)
 {
-    CSettingsFile file;
-    const SettingsFileState state = ReadSettingsFileState(strPath, file);
-    if (state != SettingsFileState::Ok)
-        return state;
-    strName = file.line(0);
-    strColumnLine = file.line(1);
-    return SettingsFileState::Ok;
+    const SettingsRead<CSettingsFile> file = ReadSettingsFile(strPath);
+    if (!file)
+        return file.NotRead<AlertTemplateLines>();
+    return SettingsRead<AlertTemplateLines>::Read({file.m_value.line(0), file.m_value.line(1)});
 }
 
 std::string AlertTemplateFileBytes(const wxString& strName, const wxString& strColumnLine)

@@ -45,9 +45,15 @@ wxString AlertTemplateFolder(const wxString& strDomainFolder);
 /// template folder.
 wxString AlertTemplateFilePath(const wxString& strDomainFolder, const wxString& strTemplateName);
 
-/// Reads the name line and the column line; a missing line reads as empty. On anything but Ok both
-/// are left as they were.
-SettingsFileState ReadAlertTemplateFile(const wxString& strPath, wxString& strName, wxString& strColumnLine);
+/// What a template file holds: its name line and its column line.
+struct AlertTemplateLines
+{
+    wxString m_strName;
+    wxString m_strColumnLine;
+};
+
+/// Reads the name line and the column line; a missing line reads as empty.
+SettingsRead<AlertTemplateLines> ReadAlertTemplateFile(const wxString& strPath);
 
 /// The bytes of a template file.
 std::string AlertTemplateFileBytes(const wxString& strName, const wxString& strColumnLine);

@@ -10,13 +10,8 @@ namespace
 constexpr int kFileMode = kDataFileMode;
 // Domain, user, stored password, server.
 constexpr size_t kConnectionLines = 4;
-}
 
-wxString ConnectionFilePath(const wxString& strDomainFolder)
-{
-    return DomainFolderPath(strDomainFolder, {kAdsSettingFolder, kAdsSettingFileName});
-}
-
+// The lines of a domain folder's connection file, following no symbolic link below "info/".
 FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& file)
 {
     const wxString strInfo = GetInfoFolder();
@@ -26,6 +21,7 @@ FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& f
                           DomainFolderPath(strDomainFolder.Mid(strInfo.length()), {kAdsSettingFolder, kAdsSettingFileName}));
 }
 
+// Why the lines are not those of a whole file; empty when they are.
 wxString ConnectionFileDamage(const CSettingsFile& file)
 {
     if (file.GetLineCount() != kConnectionLines)
@@ -34,37 +30,42 @@ wxString ConnectionFileDamage(const CSettingsFile& file)
         return "its domain line is empty";
     return wxString();
 }
+}
 
-bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings, wxString* pstrReason,
-                        bool* pbMissing)
+wxString ConnectionFilePath(const wxString& strDomainFolder)
 {
-    if (pbMissing)
-        *pbMissing = false;
-    CSettingsFile file;
+    return DomainFolderPath(strDomainFolder, {kAdsSettingFolder, kAdsSettingFileName});
+}
+
+SettingsRead<ConnectionSettings> ReadConnectionFile(const wxString& strDomainFolder)
+{
+    // Built in place: the password is copied nowhere on the way out.
+    SettingsRead<ConnectionSettings> result;
     if (strDomainFolder.empty())
-    {
-        if (pbMissing)
-            *pbMissing = true;
-        return false;
-    }
+        return result;
+    CSettingsFile file;
     const FileResult read = ReadConnectionLines(strDomainFolder, file);
-    wxString strWhy = read ? ConnectionFileDamage(file) : read.m_strError;
-    if (!read || !strWhy.empty())
+    if (!read)
     {
-        if (pbMissing && !read)
-        {
-            PathInfo info;
-            *pbMissing = StatPath(ConnectionFilePath(strDomainFolder), info) && info.m_kind == PathKind::Missing;
-        }
-        if (pstrReason)
-            *pstrReason = read ? DamagedFileText(ConnectionFilePath(strDomainFolder), strWhy) : strWhy;
-        return false;
+        PathInfo info;
+        const bool bGone = StatPath(ConnectionFilePath(strDomainFolder), info) && info.m_kind == PathKind::Missing;
+        result.m_state = bGone ? SettingsFileState::Missing : SettingsFileState::Damaged;
+        result.m_strReason = read.m_strError;
+        return result;
     }
+    if (const wxString strWhy = ConnectionFileDamage(file); !strWhy.empty())
+    {
+        result.m_state = SettingsFileState::Damaged;
+        result.m_strReason = DamagedFileText(ConnectionFilePath(strDomainFolder), strWhy);
+        return result;
+    }
+    result.m_state = SettingsFileState::Ok;
+    ConnectionSettings& settings = result.m_value;
     settings.m_strDomain = file.line(0);
     settings.m_account.m_strUser = file.line(1);
     settings.m_account.m_strPassword = UnscrambleText(file.line(2));
     settings.m_account.m_strServer = file.line(3);
-    return true;
+    return result;
 }
 
 FileResult WriteStoredConnectionFile(const wxString& strDomainFolder, const wxString& strDomain,

@@ -5,8 +5,7 @@
 
 #include "core/directory/DomainAccount.h"
 #include "platform/files/FileResult.h"
-
-class CSettingsFile;
+#include "platform/files/SettingsRead.h"
 
 // A domain's connection file, "info/<domain>/AdsSetting/AdsSettingFile": line 1 the domain,
 // 2 the user name, 3 the password in its protected form, 4 the server. The one reader and the
@@ -29,18 +28,12 @@ struct ConnectionSettings
 /// The connection file of a domain folder (a path ResolveDomainFolder gave).
 wxString ConnectionFilePath(const wxString& strDomainFolder);
 
-/// Reads the lines of a domain folder's connection file, following no symbolic link below "info/".
-FileResult ReadConnectionLines(const wxString& strDomainFolder, CSettingsFile& file);
-
-/// Why a connection file's lines are not those of a whole file (four lines, the domain not empty;
-/// the server's line feed may be there or not); empty when they are.
-wxString ConnectionFileDamage(const CSettingsFile& file);
-
-/// Reads the connection file of a domain folder. False, with settings untouched, when the file
-/// cannot be read or is not whole (see ConnectionFileDamage); pstrReason (when given) then gets the
-/// path and why, and pbMissing whether there is no such file at all.
-[[nodiscard]] bool ReadConnectionFile(const wxString& strDomainFolder, ConnectionSettings& settings,
-                                      wxString* pstrReason = nullptr, bool* pbMissing = nullptr);
+/// Reads the connection file of a domain folder, following no symbolic link below "info/". Missing
+/// when there is no such file at all (an empty folder, a domain that has none, reads so too, with no
+/// reason); Damaged when it cannot be read or is not whole: four lines, the domain not empty (the
+/// server's line feed may be there or not). The reason names the path and why. A caller
+/// that keeps the settings elsewhere wipes the password left in the result.
+SettingsRead<ConnectionSettings> ReadConnectionFile(const wxString& strDomainFolder);
 
 /// Writes a connection file whole: the domain in upper case, the user, strStoredPassword (already
 /// protected) and the server, three line feeds and none after the last line. A failure's reason

@@ -48,9 +48,10 @@ wxString EmailSettingsFilePath(const wxString& strDomainFolder)
     return DomainFolderPath(strDomainFolder, {kEmailSettingFolder}) + "/" + EMAIL_SETTINGS_FILE;
 }
 
-EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
+SettingsRead<EmailSettings> ReadEmailSettings(const wxString& strDomainFolder)
 {
-    EmailSettingsRead read;
+    // Built in place: the password is copied nowhere on the way out.
+    SettingsRead<EmailSettings> read;
     if (strDomainFolder.empty()) // a domain without a folder has no settings
         return read;
     const wxString strPath = EmailSettingsFilePath(strDomainFolder);
@@ -60,11 +61,11 @@ EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
     CSettingsFile file;
     if (const FileResult result = file.Read(strPath); !result)
     {
-        read.m_state = EmailSettingsState::Damaged;
-        read.m_strError = result.m_strError;
+        read.m_state = SettingsFileState::Damaged;
+        read.m_strReason = result.m_strError;
         return read;
     }
-    EmailSettings& settings = read.m_settings;
+    EmailSettings& settings = read.m_value;
     settings.m_strServer = file.line(0);
     settings.m_strPort = file.line(1);
     settings.m_strUserName = file.line(3);
@@ -73,7 +74,7 @@ EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
     WipeSecret(strStored);
     settings.m_strSender = file.line(6);
 
-    read.m_state = EmailSettingsState::Ok;
+    read.m_state = SettingsFileState::Ok;
     const bool bAuthentication = ReadFlag(file.line(2), settings.m_bAuthentication);
     const bool bSSL = ReadFlag(file.line(5), settings.m_bSSL);
     unsigned long nPort = 0;
@@ -89,9 +90,10 @@ EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder)
     else if (!bSSL)
         strWhy = "its SSL line is neither \"Yes\" nor \"No\"";
     if (!strWhy.empty())
-        read.m_strError = DamagedFileText(strPath, strWhy);
-    if (!read.m_strError.empty())
-        read.m_state = EmailSettingsState::Damaged;
+    {
+        read.m_strReason = DamagedFileText(strPath, strWhy);
+        read.m_state = SettingsFileState::Damaged;
+    }
     return read;
 }
 

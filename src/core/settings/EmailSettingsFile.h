@@ -2,6 +2,7 @@
 #include <wx/string.h>
 
 #include "platform/files/FileResult.h"
+#include "platform/files/SettingsRead.h"
 
 // A domain's outgoing mail server, as its e-mail settings file holds it: the one reader and the
 // one writer of that file, used by the settings pages, the report pages and the scheduler.
@@ -11,9 +12,9 @@
 // server, port, "Yes"/"No" for authentication, user name, the password in its stored form,
 // "Yes"/"No" for SSL, sender address.
 //
-//     EmailSettingsRead read = ReadEmailSettings(strDomainFolder);
-//     if (read.m_state == EmailSettingsState::Missing) ... // not configured
-//     ... use read.m_settings, then read.m_settings.WipePassword();
+//     SettingsRead<EmailSettings> read = ReadEmailSettings(strDomainFolder);
+//     if (read.IsMissing()) ... // not configured
+//     ... use read.m_value, then read.m_value.WipePassword();
 //
 //     FileResult written = WriteEmailSettings(strDomainFolder, settings); // whole file replaced
 
@@ -37,29 +38,16 @@ struct EmailSettings
     void WipePassword();
 };
 
-enum class EmailSettingsState
-{
-    Missing, ///< no file: the domain's mail is not configured
-    Damaged, ///< a file that cannot be read or is not in the form this system writes
-    Ok
-};
-
-struct [[nodiscard]] EmailSettingsRead
-{
-    EmailSettingsState m_state = EmailSettingsState::Missing;
-    /// Ok: the file's values. Damaged: what could be taken (missing lines empty, a flag that is
-    /// neither "Yes" nor "No" at its default). Missing: the defaults.
-    EmailSettings m_settings;
-    /// Damaged: the file's path and what is wrong, in words.
-    wxString m_strError;
-};
-
 /// The e-mail settings file of a domain folder (a path the domain-folder resolver gave).
 wxString EmailSettingsFilePath(const wxString& strDomainFolder);
 
 /// Reads the domain's e-mail settings, the password opened from its stored form (either form).
-/// An empty folder (a domain that has none) reads as Missing.
-EmailSettingsRead ReadEmailSettings(const wxString& strDomainFolder);
+/// Missing when there is no file (the domain's mail is not configured), with the defaults and no
+/// reason; an empty folder (a domain that has none) reads so too. Damaged when the file cannot be
+/// read or is not in the form this system writes: the reason names the path and what is wrong,
+/// and the value holds what could be taken (missing lines empty, a flag that is neither "Yes" nor
+/// "No" at its default).
+SettingsRead<EmailSettings> ReadEmailSettings(const wxString& strDomainFolder);
 
 /// The file's bytes for these settings, the password given in its stored form.
 std::string EmailSettingsFileBytes(const EmailSettings& settings, const wxString& strStoredPassword);

@@ -20,21 +20,23 @@ wxString SetRandomPwdFilePath(const wxString& strFolderName)
 
 bool CanResetPassword(const wxString& strFolderName, const wxString& strObjectGuid)
 {
-    return ResetAccountList::Read(strFolderName).CanReset(strObjectGuid);
+    return ResetAccountList::Read(strFolderName).m_value.CanReset(strObjectGuid);
 }
 
-ResetAccountList ResetAccountList::Read(const wxString& strFolderName)
+SettingsRead<ResetAccountList> ResetAccountList::Read(const wxString& strFolderName)
 {
-    ResetAccountList list;
     const wxString strPath = SetRandomPwdFilePath(strFolderName);
-    CSettingsFile file;
-    if (strPath.empty() || !file.Read(strPath))
-        return list;
+    if (strPath.empty())
+        return SettingsRead<ResetAccountList>::Missing();
+    const SettingsRead<CSettingsFile> file = ReadSettingsFile(strPath);
+    if (!file)
+        return file.NotRead<ResetAccountList>();
+    ResetAccountList list;
     // A line that is no GUID (an empty one, a torn one) lists nobody, and keeps nobody after it off the list.
-    for (const wxString& strLine : file.GetLines())
+    for (const wxString& strLine : file.m_value.GetLines())
         if (!GuidBase(strLine).empty())
             list.Add(strLine);
-    return list;
+    return SettingsRead<ResetAccountList>::Read(std::move(list));
 }
 
 bool ResetAccountList::CanReset(const wxString& strObjectGuid) const

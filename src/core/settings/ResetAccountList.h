@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "platform/files/FileResult.h"
+#include "platform/files/SettingsRead.h"
 
 // The accounts of a domain whose password the scheduler reset, kept in the domain's mail data folder
 // so that a later pass does not reset them again.
@@ -23,8 +24,10 @@ bool CanResetPassword(const wxString& strFolderName, const wxString& strObjectGu
 class ResetAccountList
 {
 public:
-    /// What the file lists as CanResetPassword reads it; nothing when it cannot be read.
-    static ResetAccountList Read(const wxString& strFolderName);
+    /// What the file lists as CanResetPassword reads it. Missing when there is no list (or the
+    /// name cannot be a folder name), Damaged with the reason when it is there but cannot be read;
+    /// either way the value lists nobody, and a caller about to reset must not take it as is.
+    static SettingsRead<ResetAccountList> Read(const wxString& strFolderName);
 
     /// CanResetPassword's answer for the list as read, with the accounts added since.
     bool CanReset(const wxString& strObjectGuid) const;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/settings/ScheduleEntry.h"
+#include "platform/files/SettingsFile.h"
 #include "platform/files/WalkedFile.h"
 #include "platform/text/JoinTexts.h"
 
@@ -103,12 +104,14 @@ ScheduleAccountStruct DamagedScheduleRecord(const wxString& strFileName)
 
 namespace
 {
-// The schedule a listed file holds; false when it is no schedule or names another file.
-bool ReadListedSchedule(const wxString& strDomainFolder, const wxString& strFileName, ScheduleSettings& schedule)
+// The schedule a listed file holds; damaged too when it names another file.
+SettingsRead<ScheduleSettings> ReadListedSchedule(const wxString& strDomainFolder, const wxString& strFileName)
 {
-    wxString strError;
-    return ReadScheduleFile(strDomainFolder, strFileName, schedule, strError) &&
-           schedule.m_strScheduleName == strFileName;
+    SettingsRead<ScheduleSettings> read = ReadScheduleFile(strDomainFolder, strFileName);
+    if (read && read.m_value.m_strScheduleName != strFileName)
+        return SettingsRead<ScheduleSettings>::Damaged(
+            DamagedFileText(ScheduleFilePath(strDomainFolder, strFileName), "its first line names another schedule"));
+    return read;
 }
 }
 
@@ -117,11 +120,8 @@ std::vector<ScheduleAccountStruct> LoadScheduleRecords(const wxString& strDomain
     std::vector<ScheduleAccountStruct> records;
     for (const wxString& strFileName : ListScheduleFiles(strDomainFolder))
     {
-        ScheduleSettings schedule;
-        if (ReadListedSchedule(strDomainFolder, strFileName, schedule))
-            records.push_back(ScheduleRecordFrom(schedule));
-        else
-            records.push_back(DamagedScheduleRecord(strFileName));
+        const SettingsRead<ScheduleSettings> read = ReadListedSchedule(strDomainFolder, strFileName);
+        records.push_back(read ? ScheduleRecordFrom(read.m_value) : DamagedScheduleRecord(strFileName));
     }
     return records;
 }
@@ -133,12 +133,11 @@ ScheduleFileState CheckScheduleFile(const wxString& strDomainFolder, const Sched
         bListed = bListed || strName == record.strScheduleName;
     if (!bListed)
         return ScheduleFileState::Gone;
-    ScheduleSettings now;
-    const bool bReadable = ReadListedSchedule(strDomainFolder, record.strScheduleName, now);
+    const SettingsRead<ScheduleSettings> now = ReadListedSchedule(strDomainFolder, record.strScheduleName);
     if (record.m_bDamaged)
-        return bReadable ? ScheduleFileState::Changed : ScheduleFileState::Unchanged;
-    return bReadable && SameSchedule(now, record.m_settings) ? ScheduleFileState::Unchanged
-                                                              : ScheduleFileState::Changed;
+        return now ? ScheduleFileState::Changed : ScheduleFileState::Unchanged;
+    return now && SameSchedule(now.m_value, record.m_settings) ? ScheduleFileState::Unchanged
+                                                                : ScheduleFileState::Changed;
 }
 
 bool RemoveScheduleFile(const wxString& strDomainFolder, const wxString& strFileName, wxString& strError)

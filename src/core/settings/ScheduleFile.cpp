@@ -2,6 +2,7 @@
 
 #include "core/settings/DomainFolder.h"
 #include "platform/files/SettingsFile.h"
+#include "platform/files/WalkedFile.h"
 #include "platform/text/Utf16.h"
 #include "platform/files/ProgramLayout.h"
 
@@ -279,15 +280,12 @@ bool ParseScheduleText(const wxString& strText, ScheduleSettings& schedule)
     return true;
 }
 
-bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strScheduleName, ScheduleSettings& schedule,
-                      wxString& strError)
+SettingsRead<ScheduleSettings> ReadScheduleFile(const wxString& strDomainFolder, const wxString& strScheduleName)
 {
+    using Read = SettingsRead<ScheduleSettings>;
     const wxString strPath = ScheduleFilePath(strDomainFolder, strScheduleName);
     if (!IsValidScheduleName(strScheduleName))
-    {
-        strError = NotAScheduleText(strPath, "its name could not be a schedule's");
-        return false;
-    }
+        return Read::Damaged(NotAScheduleText(strPath, "its name could not be a schedule's"));
     std::string bytes;
     const wxString strInfo = GetInfoFolder();
     const wxString strRelative = JoinLayoutPieces({kScheduleSettingFolder}) + "/" + strScheduleName;
@@ -297,25 +295,22 @@ bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strSchedu
                                 : ReadFileBytes(strDomainFolder + "/" + strRelative, bytes);
     if (!read)
     {
-        strError = read.m_strError;
-        return false;
+        PathInfo info;
+        if (StatPath(strPath, info) && info.m_kind == PathKind::Missing)
+            return Read::Missing(read.m_strError);
+        return Read::Damaged(read.m_strError);
     }
     // An odd byte is half a code unit: the file was cut.
     if (const wxString strWhy = Utf16LEDamage(bytes); !strWhy.empty())
-    {
-        strError = NotAScheduleText(strPath, strWhy);
-        return false;
-    }
+        return Read::Damaged(NotAScheduleText(strPath, strWhy));
     wxString strText = FromUtf16LE(bytes);
     if (!strText.empty() && strText[0] == wxUniChar(0xFEFF))
         strText.erase(0, 1);
+    ScheduleSettings schedule;
     if (!ParseScheduleText(strText, schedule))
-    {
-        strError = NotAScheduleText(strPath, "its lines are not those of a whole schedule (cut short, or a line out of "
-                                             "place)");
-        return false;
-    }
-    return true;
+        return Read::Damaged(NotAScheduleText(strPath, "its lines are not those of a whole schedule (cut short, or a "
+                                                       "line out of place)"));
+    return Read::Read(std::move(schedule));
 }
 
 std::vector<wxString> ListScheduleFiles(const wxString& strDomainFolder)

@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 #include "platform/files/FileResult.h"
+#include "platform/files/SettingsRead.h"
 
 // A scheduled report's file, "info/<domain>/ScheduleSetting/<schedule name>": the one writer and
 // the one tokeniser of that file, used by the schedule wizard, the schedule list and the
@@ -103,10 +104,10 @@ FileResult WriteScheduleFile(const wxString& strDomainFolder, const ScheduleSett
 [[nodiscard]] bool ParseScheduleText(const wxString& strText, ScheduleSettings& schedule);
 
 /// Reads and tokenises a schedule file of a domain folder (no symbolic link followed below
-/// "info/"). False with the reason in strError: for a damaged file "\"<path>\" is not a schedule
-/// file: <why>.".
-[[nodiscard]] bool ReadScheduleFile(const wxString& strDomainFolder, const wxString& strScheduleName,
-                                    ScheduleSettings& schedule, wxString& strError);
+/// "info/"). Missing when there is no such file; Damaged when it cannot be read, is not a whole
+/// schedule or has a name no schedule could have, the reason then "\"<path>\" is not a schedule
+/// file: <why>." when the file was read.
+SettingsRead<ScheduleSettings> ReadScheduleFile(const wxString& strDomainFolder, const wxString& strScheduleName);
 
 /// The names of the schedule files of a domain folder (temporary left-overs and folders left
 /// out), sorted ordinally without regard to case. Empty when there is no schedule folder.

@@ -86,7 +86,7 @@ HRESULT Modify(LdapConnection& connection, const wxString& strDN, std::vector<Mo
 }
 
 HRESULT ADsOpenObject(const wxString& strPath, const wxString& strUser, const wxString& strPassword, unsigned nFlags,
-                      std::unique_ptr<AdsObject>& object, std::function<bool()> stopRequested)
+                      std::unique_ptr<AdsObject>& object, StopToken stop)
 {
     object.reset();
     ADsSetLastError(0, wxString(), wxString());
@@ -95,7 +95,7 @@ HRESULT ADsOpenObject(const wxString& strPath, const wxString& strUser, const wx
     if (FAILED(hr))
         return hr;
     std::shared_ptr<LdapConnection> connection;
-    hr = LdapConnection::Open(path, strUser, strPassword, connection, std::move(stopRequested));
+    hr = LdapConnection::Open(path, strUser, strPassword, connection, stop);
     if (FAILED(hr))
         return hr;
 

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "platform/adsi/AdsTypes.h"
+#include "platform/process/StopToken.h"
 
 class LdapConnection;
 struct LdapEntry;
@@ -69,7 +70,7 @@ public:
 
 private:
     friend HRESULT ADsOpenObject(const wxString&, const wxString&, const wxString&, unsigned,
-                                 std::unique_ptr<AdsObject>&, std::function<bool()>);
+                                 std::unique_ptr<AdsObject>&, StopToken);
     friend class AdsEnumerator;
     friend class AdsSession;
 
@@ -93,10 +94,10 @@ private:
 
 /// Binds the object at an "LDAP://server[:port]/dn" path with a user name (DOMAIN\user or
 /// user@domain) and a password. Without ADS_FAST_BIND the object is read once, which proves it
-/// exists. stopRequested, when given, is asked while the connection waits for the server, for
-/// this bind and for everything done with the object: true ends the wait with E_ABORT.
+/// exists. stop is asked while the connection waits for the server, for this bind and for
+/// everything done with the object: a stop ends the wait with E_ABORT.
 HRESULT ADsOpenObject(const wxString& strPath, const wxString& strUser, const wxString& strPassword, unsigned nFlags,
-                      std::unique_ptr<AdsObject>& object, std::function<bool()> stopRequested = {});
+                      std::unique_ptr<AdsObject>& object, StopToken stop = {});
 
 /// The children of a container, fetched from the directory a page at a time.
 class AdsEnumerator

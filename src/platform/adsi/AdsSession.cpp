@@ -16,9 +16,8 @@ bool IsServerDown(HRESULT hr)
 }
 
 AdsSession::AdsSession(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
-                       std::function<bool()> stopRequested)
-    : m_strServer(strServer), m_strUser(strUser), m_strPassword(strPassword),
-      m_pStops(std::make_shared<StopChecks>(StopChecks{std::move(stopRequested), {}}))
+                       StopToken stop)
+    : m_strServer(strServer), m_strUser(strUser), m_strPassword(strPassword), m_stop(stop)
 {
 }
 
@@ -38,11 +37,9 @@ HRESULT AdsSession::Open()
     if (FAILED(hr))
         return hr;
     ++m_nOpened;
-    // Always a check, even when nobody asks for one yet: a scope made later must reach this
+    // Always the scope's, even when no scope asks one yet: a scope made later must reach this
     // connection too.
-    hr = LdapConnection::Open(path, m_strUser, m_strPassword, m_connection, [stops = m_pStops] {
-        return (stops->m_own && stops->m_own()) || (stops->m_scoped && stops->m_scoped());
-    });
+    hr = LdapConnection::Open(path, m_strUser, m_strPassword, m_connection, m_stop, m_pScoped);
     if (FAILED(hr) && !IsServerDown(hr) && hr != E_ABORT && hr != HRESULT_FROM_WIN32(kTimeoutCode))
         m_hrKept = hr;
     return hr;
@@ -101,15 +98,15 @@ HRESULT AdsSession::Change(const wxString& strDN, const std::function<HRESULT(Ad
     });
 }
 
-AdsSession::StopScope::StopScope(AdsSession& session, std::function<bool()> stopRequested)
-    : m_session(session), m_previous(std::move(session.m_pStops->m_scoped))
+AdsSession::StopScope::StopScope(AdsSession& session, StopToken stop)
+    : m_session(session), m_previous(*session.m_pScoped)
 {
-    m_session.m_pStops->m_scoped = std::move(stopRequested);
+    *m_session.m_pScoped = stop;
 }
 
 AdsSession::StopScope::~StopScope()
 {
-    m_session.m_pStops->m_scoped = std::move(m_previous);
+    *m_session.m_pScoped = m_previous;
 }
 
 AdsSessions::AdsSessions(const wxString& strUser, const wxString& strPassword)

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "platform/adsi/AdsTypes.h"
+#include "platform/process/StopToken.h"
 
 class AdsObject;
 class LdapConnection;
@@ -17,13 +18,13 @@ class LdapConnection;
 /// change opens it once more and runs again; a change that went out is never sent again. A failed
 /// open that says the server cannot be reached is tried again on the next use; any other (a wrong
 /// password) is kept and given back without binding again, so that a pass over many accounts does
-/// not lock the account out. One session belongs to one thread at a time; stopRequested is asked as
-/// by ADsOpenObject.
+/// not lock the account out. One session belongs to one thread at a time; stop is asked as by
+/// ADsOpenObject.
 class AdsSession
 {
 public:
     AdsSession(const wxString& strServer, const wxString& strUser, const wxString& strPassword,
-               std::function<bool()> stopRequested = {});
+               StopToken stop = {});
     ~AdsSession();
     AdsSession(const AdsSession&) = delete;
     AdsSession& operator=(const AdsSession&) = delete;
@@ -47,20 +48,20 @@ public:
     /// Runs a change on the object of that name as Run does, on a new object the second time.
     HRESULT Change(const wxString& strDN, const std::function<HRESULT(AdsObject&)>& change);
 
-    /// While it lives, the session's connection (and one opened meanwhile) also asks this check
+    /// While it lives, the session's connection (and one opened meanwhile) also asks this stop
     /// while it waits: for a session kept longer than the work that uses it now. Made and ended on
     /// the thread that uses the session.
     class StopScope
     {
     public:
-        StopScope(AdsSession& session, std::function<bool()> stopRequested);
+        StopScope(AdsSession& session, StopToken stop);
         ~StopScope();
         StopScope(const StopScope&) = delete;
         StopScope& operator=(const StopScope&) = delete;
 
     private:
         AdsSession& m_session;
-        std::function<bool()> m_previous;
+        StopToken m_previous;
     };
 
     const wxString& Server() const { return m_strServer; }
@@ -71,14 +72,10 @@ private:
     wxString m_strServer;
     wxString m_strUser;
     wxString m_strPassword;
-    /// The checks the connection asks: the session's own and the current scope's. Shared with
-    /// the connection, which may outlive the session in an object taken from it.
-    struct StopChecks
-    {
-        std::function<bool()> m_own;
-        std::function<bool()> m_scoped;
-    };
-    std::shared_ptr<StopChecks> m_pStops;
+    /// The stops the connection asks: the session's own and the current scope's, which is shared
+    /// with the connection, since it may outlive the session in an object taken from it.
+    StopToken m_stop;
+    std::shared_ptr<StopToken> m_pScoped = std::make_shared<StopToken>();
     std::shared_ptr<LdapConnection> m_connection;
     HRESULT m_hrKept = S_OK; ///< an open's failure that binding again would repeat
     int m_nOpened = 0;

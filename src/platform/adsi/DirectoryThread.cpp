@@ -1,10 +1,11 @@
 #include "platform/adsi/DirectoryThread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
-#include <utility>
+#include <vector>
 
 namespace
 {
@@ -12,7 +13,8 @@ std::atomic<bool> g_bForbidden{false};
 // Written once, before g_bForbidden is set; read only after it is seen set.
 std::thread::id g_forbiddenThread;
 
-thread_local std::function<bool()> t_stopRequested;
+// The stops of the thread's scopes, the innermost last.
+thread_local std::vector<StopToken> t_scopes;
 }
 
 void ForbidDirectoryCallsOnThisThread()
@@ -30,19 +32,17 @@ void CheckDirectoryCallAllowed(const char* szCall)
     std::abort();
 }
 
-DirectoryStopScope::DirectoryStopScope(std::function<bool()> stopRequested) : m_previous(std::move(t_stopRequested))
+DirectoryStopScope::DirectoryStopScope(StopToken stop)
 {
-    t_stopRequested = [previous = m_previous, stop = std::move(stopRequested)] {
-        return (stop && stop()) || (previous && previous());
-    };
+    t_scopes.push_back(stop);
 }
 
 DirectoryStopScope::~DirectoryStopScope()
 {
-    t_stopRequested = std::move(m_previous);
+    t_scopes.pop_back();
 }
 
 bool DirectoryStopRequestedOnThisThread()
 {
-    return t_stopRequested && t_stopRequested();
+    return std::any_of(t_scopes.begin(), t_scopes.end(), [](const StopToken& stop) { return stop.StopRequested(); });
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <functional>
+#include "platform/process/StopToken.h"
 
 // What the directory layer knows of the thread that calls it: whether it may wait on a server at
 // all, and what else ends its waits there.
@@ -18,19 +18,16 @@ void CheckDirectoryCallAllowed(const char* szCall);
 constexpr const char* NO_DIRECTORY_ON_WINDOW_THREAD_VARIABLE = "TORVIKQB_NO_DIRECTORY_ON_WINDOW_THREAD";
 
 /// While it lives, every wait for a directory server on the thread that made it also ends when
-/// stopRequested says so (E_ABORT), whatever connection it waits on: for work that a person may
+/// stop says so (E_ABORT), whatever connection it waits on: for work that a person may
 /// cancel, run on a thread of its own through calls that take no stop check. Made and ended on
 /// that thread; scopes nest.
 class DirectoryStopScope
 {
 public:
-    explicit DirectoryStopScope(std::function<bool()> stopRequested);
+    explicit DirectoryStopScope(StopToken stop);
     ~DirectoryStopScope();
     DirectoryStopScope(const DirectoryStopScope&) = delete;
     DirectoryStopScope& operator=(const DirectoryStopScope&) = delete;
-
-private:
-    std::function<bool()> m_previous;
 };
 
 /// Whether a DirectoryStopScope of the calling thread asks for the stop.

@@ -102,14 +102,16 @@ int SetConnectionOptions(LDAP* ld, ldap_conncb* callbacks)
 }
 }
 
-LdapConnection::LdapConnection(LDAP* ld, const wxString& strServer, std::function<bool()> stopRequested)
-    : m_ld(ld), m_strServer(strServer), m_stopRequested(std::move(stopRequested)), m_callbacks(TimedIoCallbacks(this))
+LdapConnection::LdapConnection(LDAP* ld, const wxString& strServer, StopToken stop,
+                               std::shared_ptr<const StopToken> pScoped)
+    : m_ld(ld), m_strServer(strServer), m_stop(stop), m_pScoped(std::move(pScoped)), m_callbacks(TimedIoCallbacks(this))
 {
 }
 
 bool LdapConnection::StopRequested() const
 {
-    return ProgramStopRequested() || DirectoryStopRequestedOnThisThread() || (m_stopRequested && m_stopRequested());
+    return ProgramStopRequested() || DirectoryStopRequestedOnThisThread() || m_stop.StopRequested() ||
+           (m_pScoped && m_pScoped->StopRequested());
 }
 
 void LdapConnection::BeginStep(std::chrono::milliseconds limit, const char* pszStep)
@@ -149,7 +151,8 @@ wxString WithCutStep(const wxString& strError)
 }
 
 HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const wxString& strPassword,
-                             std::shared_ptr<LdapConnection>& connection, std::function<bool()> stopRequested)
+                             std::shared_ptr<LdapConnection>& connection, StopToken stop,
+                             std::shared_ptr<const StopToken> pScoped)
 {
     CheckDirectoryCallAllowed("opening a connection to the directory");
     connection.reset();
@@ -177,7 +180,7 @@ HRESULT LdapConnection::Open(const AdsPath& path, const wxString& strUser, const
         WipeSecret(strSecret);
         return RecordFailure(nullptr, rc != LDAP_SUCCESS ? rc : LDAP_LOCAL_ERROR, nullptr);
     }
-    std::shared_ptr<LdapConnection> opened(new LdapConnection(ld, path.m_strServer, std::move(stopRequested)));
+    std::shared_ptr<LdapConnection> opened(new LdapConnection(ld, path.m_strServer, stop, std::move(pScoped)));
 
     // The connect, StartTLS, the handshake and the bind are one step; libldap connects lazily, on
     // the first request.

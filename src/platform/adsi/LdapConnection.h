@@ -11,6 +11,7 @@
 #include "platform/adsi/AdsTypes.h"
 #include "platform/adsi/LdapMessages.h"
 #include "platform/adsi/LdapWaits.h"
+#include "platform/process/StopToken.h"
 
 // The layer's inside: one TLS-protected, authenticated libldap connection and the entries read
 // through it (a search is LdapSearch.h's). Not for the system's code, which uses AdsObject.
@@ -27,11 +28,13 @@ class LdapConnection : public LdapWaitWatch
 public:
     /// Connects to the path's server and binds. An empty user name or password fails before
     /// anything is sent (an empty password would be an anonymous bind).
-    /// stopRequested, when given, is asked while the connection waits for the server (the
-    /// handshake, the bind, every answer after it): true ends the wait with E_ABORT, so that a stop
-    /// does not wait for a slow or silent server. Only the TCP connect itself is not cut short.
+    /// stop, and the token pScoped points at when given (which its owner may change while the
+    /// connection lives), are asked while the connection waits for the server (the handshake, the
+    /// bind, every answer after it): a stop ends the wait with E_ABORT, so that a stop does not
+    /// wait for a slow or silent server. Only the TCP connect itself is not cut short.
     static HRESULT Open(const AdsPath& path, const wxString& strUser, const wxString& strPassword,
-                        std::shared_ptr<LdapConnection>& connection, std::function<bool()> stopRequested = {});
+                        std::shared_ptr<LdapConnection>& connection, StopToken stop = {},
+                        std::shared_ptr<const StopToken> pScoped = {});
 
     ~LdapConnection() override;
     LdapConnection(const LdapConnection&) = delete;
@@ -60,7 +63,7 @@ public:
     /// Reads one entry (base scope), with the attributes asked for (empty: all user attributes).
     HRESULT ReadEntry(const std::string& strDN, const std::vector<std::string>& attributes, LdapEntry& entry);
 
-    /// The caller's stop check, the waiting thread's DirectoryStopScope, or the program's stop.
+    /// The caller's stop, the waiting thread's DirectoryStopScope, or the program's stop.
     bool StopRequested() const override;
     /// ldap_result for one request within the reply limit, looking for the stop in short slices;
     /// bStopped tells a stop from a time-out (both give 0).
@@ -76,13 +79,14 @@ public:
     bool StepRanOut() const override;
 
 private:
-    LdapConnection(LDAP* ld, const wxString& strServer, std::function<bool()> stopRequested);
+    LdapConnection(LDAP* ld, const wxString& strServer, StopToken stop, std::shared_ptr<const StopToken> pScoped);
     int StartTls();
     int SimpleBind(const std::string& strUser, std::string& strSecret);
 
     LDAP* m_ld;
     wxString m_strServer;
-    std::function<bool()> m_stopRequested;
+    StopToken m_stop;
+    std::shared_ptr<const StopToken> m_pScoped;
     std::chrono::steady_clock::time_point m_stepEnd = std::chrono::steady_clock::time_point::max();
     std::chrono::milliseconds m_stepLimit{0};
     const char* m_pszStep = "";

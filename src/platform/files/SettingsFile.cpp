@@ -1,5 +1,7 @@
 #include "platform/files/SettingsFile.h"
 
+#include <utility>
+
 #include "platform/text/Utf16.h"
 
 FileResult CSettingsFile::Read(const wxString& strPath)
@@ -121,14 +123,14 @@ FileResult AppendSettingsLine(const wxString& strPath, const wxString& strLine, 
     return AppendFileBytes(strPath, ToUtf16LE(strLine + '\n'), bCreate);
 }
 
-SettingsFileState ReadSettingsFileState(const wxString& strPath, CSettingsFile& file, wxString* pstrReason)
+SettingsRead<CSettingsFile> ReadSettingsFile(const wxString& strPath)
 {
+    CSettingsFile file;
     const FileResult read = file.Read(strPath);
     if (read)
-        return SettingsFileState::Ok;
+        return SettingsRead<CSettingsFile>::Read(std::move(file));
     PathInfo info;
-    const bool bGone = StatPath(strPath, info) && info.m_kind == PathKind::Missing;
-    if (pstrReason)
-        *pstrReason = read.m_strError;
-    return bGone ? SettingsFileState::Missing : SettingsFileState::Damaged;
+    if (StatPath(strPath, info) && info.m_kind == PathKind::Missing)
+        return SettingsRead<CSettingsFile>::Missing(read.m_strError);
+    return SettingsRead<CSettingsFile>::Damaged(read.m_strError);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/files/FileRead.h"
 #include "platform/files/FileWrite.h"
+#include "platform/files/SettingsRead.h"
 
 // The settings-file convention: UTF-16LE code units with no byte-order mark, one value per line.
 // A line ends at a line feed (U+000A), and only that line feed is dropped: a carriage return before
@@ -68,14 +69,6 @@ wxString DamagedFileText(const wxString& strPath, const wxString& strWhy);
 /// that a damaged value neither breaks the note's line nor hides.
 wxString ShownSettingValue(const wxString& strValue);
 
-/// What reading a settings file found.
-enum class SettingsFileState
-{
-    Ok,      ///< read; whether its lines are whole is the format's reader's to say
-    Missing, ///< there is no such file
-    Damaged  ///< there is something by that name that cannot be read as a settings file
-};
-
-/// Reads a settings file as Read does and says which of the three it was; on anything but Ok no
-/// line is held, and pstrReason (when given) gets why it could not be read.
-SettingsFileState ReadSettingsFileState(const wxString& strPath, CSettingsFile& file, wxString* pstrReason = nullptr);
+/// Reads a settings file as Read does and says which of the three it was: Missing when nothing is
+/// there by that name, Damaged otherwise; the reason is the one Read gave.
+SettingsRead<CSettingsFile> ReadSettingsFile(const wxString& strPath);

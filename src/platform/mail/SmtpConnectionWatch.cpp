@@ -30,7 +30,7 @@ bool ConnectionWatch::StepRanOut()
 
 bool ConnectionWatch::Cancelled() const
 {
-    return ProgramStopRequested() || (m_pCancel && m_pCancel->load());
+    return m_stop.StopRequested();
 }
 
 namespace

@@ -7,6 +7,8 @@
 
 #include <vmime/vmime.hpp>
 
+#include "platform/process/StopToken.h"
+
 // What the tracer sees of one connection: whether the server has said anything yet (the time-out
 // of every wait is the greeting's own until then), its last reply line, which vmime's logon
 // failure leaves out, and the step in hand. vmime restarts its wait on every byte that comes, so
@@ -22,7 +24,8 @@ struct ConnectionWatch
     std::atomic<bool> m_bStepCut{false};
     std::chrono::seconds m_greetingTimeout{0};
     std::chrono::steady_clock::time_point m_silentUntil{};
-    const std::atomic<bool>* m_pCancel = nullptr;
+    /// The caller's stop and the program's.
+    StopToken m_stop;
     std::mutex m_mutex;
     std::string m_strLastReply;
     std::chrono::steady_clock::time_point m_stepEnd = std::chrono::steady_clock::time_point::max();

@@ -204,7 +204,7 @@ vmime::shared_ptr<vmime::net::transport> ConfiguredTransport(const SmtpServer& s
 
     state->m_greetingTimeout = std::chrono::seconds(std::max(server.m_nGreetingTimeout, 0));
     state->m_silentUntil = server.m_silentUntil;
-    state->m_pCancel = server.m_pCancel;
+    state->m_stop = server.m_stop.AndProgram();
     state->BeginStep("its greeting");
     transport->setTimeoutHandlerFactory(WatchTimeouts(state));
     transport->setTracerFactory(WatchTraces(state));

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include <wx/string.h>
 
 #include "platform/mail/MailMessage.h"
+#include "platform/process/StopToken.h"
 
 // Sending one mail over SMTP, on vmime. The server's certificate is always verified against the
 // root certificates the caller names, and a password never goes over a connection that is not TLS.
@@ -39,9 +39,9 @@ struct SmtpServer
     /// Set: a server that has said nothing by then is given up on, whatever the waits above; the
     /// caller's one limit for every attempt at one mail until the server has said something.
     std::chrono::steady_clock::time_point m_silentUntil{};
-    /// Set by another thread: the send stops at its next wait, as it does when the program is
-    /// being stopped.
-    const std::atomic<bool>* m_pCancel = nullptr;
+    /// The caller's stop (a flag another thread sets): the send stops at its next wait, as it
+    /// does when the program is being stopped.
+    StopToken m_stop;
 };
 
 /// Sent, or not sent with the reason in words (the server's reply or what failed).

@@ -1,490 +1,30 @@
 // The alert and action engine against the test domain and the test mail server: what it changes
 // in the directory, the logs and reset list it writes, and the mails it sends, with the clock set
 // days ahead of the accounts it makes.
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <regex>
-#include <set>
-#include <string>
-#include <vector>
+#include "integration/TorvikQuellbrookSch/AlertEngineFixture.h"
 
-#include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
-#include <functional>
 #include <cstring>
+
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "core/directory/AccountQuery.h"
-#include "core/directory/DomainConnection.h"
-#include "core/reports/MailDataFile.h"
-#include "core/settings/AlertSettingsFile.h"
-#include "core/settings/ConnectionFile.h"
-#include "core/settings/EmailSettingsFile.h"
 #include "core/directory/DirectoryWrites.h"
-#include "TorvikQuellbrookSch/ActionJournal.h"
-#include "TorvikQuellbrookSch/CAlertActionEngine.h"
+#include "core/directory/DomainConnection.h"
+#include "core/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
-#include "TorvikQuellbrookSch/JournalSettle.h"
-#include "TorvikQuellbrookSch/SchedulerRuntime.h"
-#include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "TorvikQuellbrookSch/SendReportMail.h"
-#include "integration/core/reports/ReceivedMail.h"
-#include "platform/files/ProgramFolder.h"
-#include "platform/adsi/AdsObject.h"
-#include "platform/adsi/AdsPath.h"
-#include "platform/adsi/LdapConnection.h"
-#include "platform/process/NetworkWaits.h"
-#include "platform/protect/DataProtection.h"
 #include "support/CapturedStandardError.h"
-#include "support/CountingRelay.h"
 #include "support/Dc2Copies.h"
 #include "support/DomainFixture.h"
-#include "support/EngineDomainFolder.h"
-#include "support/FaultingLdapProxy.h"
-#include "support/LimitCuts.h"
-#include "support/FakeSchedulerSeams.h"
-#include "support/LdapAdmin.h"
-#include "support/LeBytes.h"
 #include "support/MimeParts.h"
-#include "support/PeerEnv.h"
-#include "support/ScopedEnvironment.h"
-#include "support/ScopedMachineKey.h"
-#include "support/SingleThreaded.h"
 #include "support/SmallProgramFolder.h"
-#include "support/SmtpStore.h"
-#include "support/TempFolder.h"
 #include "support/WithoutDc2.h"
 
-namespace
-{
-namespace fs = std::filesystem;
-
-wxString W(const std::string& text)
-{
-    return wxString::FromUTF8(text.c_str());
-}
-
-wxString Peer(const char* name)
-{
-    return W(PeerValue(name));
-}
-
-/// Whole seconds a request waits for the directory's next answer in this run (a test's run may
-/// shorten the network limits): an answer held longer than this times out.
-int ReplyLimitSeconds()
-{
-    return static_cast<int>((NetworkWaitLimits().m_ldapReply.count() + 999) / 1000);
-}
-
-const char kSeparator[] = "<<;Torvik;>>";
-const char kUserPassword[] = "Engine-Test-2026!";
-
-/// The password attribute of an account as the directory takes it: the quoted text in UTF-16LE.
-std::string UnicodePwd(const std::string& password)
-{
-    return LeBytes("\"" + password + "\"");
-}
-
-std::vector<std::string> Split(const std::string& text, const std::string& separator)
-{
-    std::vector<std::string> parts;
-    size_t at = 0;
-    for (size_t next; (next = text.find(separator, at)) != std::string::npos; at = next + separator.size())
-        parts.push_back(text.substr(at, next - at));
-    parts.push_back(text.substr(at));
-    return parts;
-}
-
-/// The ASCII text of a UTF-16LE file.
-std::string Narrow(const std::string& bytes)
-{
-    std::string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text += bytes[i];
-    return text;
-}
-
-/// The lines of a UTF-16LE file, each split into its fields; none when the file is not there.
-std::vector<std::vector<std::string>> LogLines(const std::string& path)
-{
-    std::vector<std::vector<std::string>> lines;
-    if (!fs::exists(path))
-        return lines;
-    std::string text = Narrow(ReadAllBytes(path));
-    EXPECT_TRUE(!text.empty() && text.back() == '\n') << path;
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    for (const std::string& line : Split(text, "\n"))
-        lines.push_back(Split(line, kSeparator));
-    return lines;
-}
-
-/// The rows of the HTML table of a mail body, cell texts as written.
-std::vector<std::vector<std::string>> TableRows(const std::string& body)
-{
-    std::vector<std::vector<std::string>> rows;
-    const std::regex row("<TR>((?:<TD>[^<]*</TD>)+)</TR>");
-    const std::regex cell("<TD>([^<]*)</TD>");
-    for (auto r = std::sregex_iterator(body.begin(), body.end(), row); r != std::sregex_iterator(); ++r)
-    {
-        std::vector<std::string> cells;
-        const std::string inner = (*r)[1];
-        for (auto c = std::sregex_iterator(inner.begin(), inner.end(), cell); c != std::sregex_iterator(); ++c)
-            cells.push_back((*c)[1]);
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
-/// The row of an account, or none.
-std::vector<std::string> RowOf(const std::vector<std::vector<std::string>>& rows, const std::string& sam)
-{
-    for (const auto& row : rows)
-        if (!row.empty() && row[0] == sam)
-            return row;
-    return {};
-}
-
-/// A clock whose first answer, the pass's start (by which the accounts' ages are told), is days
-/// ahead, and every later one the real time: the changes' records then carry times the
-/// controllers' clocks agree with, as a reset settled from the journal needs.
-class StartAheadClock : public ISchedulerClock
-{
-public:
-    explicit StartAheadClock(const CDateTime& start) : m_start(start) {}
-    CDateTime Now() const override { return m_nCalls++ == 0 ? m_start : CDateTime::Now(); }
-
-private:
-    CDateTime m_start;
-    mutable int m_nCalls = 0;
-};
-
-/// The template's days and the mails' period text.
-struct Thresholds
-{
-    std::string setPassword, disable, move, remove;
-};
-
-/// A unit of the suite's own, with one unit per test below it (and a move target in that), a
-/// program folder with the domain QUELLBROOK bound to the test domain, its mail server, the
-/// alert template of every column, and the engine on a scheduler with a clock the test sets.
-class AlertEngineTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        if (PeerValue("TQB_ADMIN_PASSWORD").empty())
-            return;
-        s_suiteUnit = "OU=TqbEngine" + std::to_string(getpid()) + "," + DomainBaseDN();
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        ASSERT_TRUE(admin.IsOpen()) << admin.LastError();
-        admin.DeleteTree(s_suiteUnit);
-        ASSERT_TRUE(admin.Add(s_suiteUnit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_suiteUnit.empty())
-            return;
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        EXPECT_TRUE(admin.DeleteTree(s_suiteUnit)) << admin.LastError();
-    }
-
-    void SetUp() override
-    {
-        TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
-        TQB_REQUIRE_PEER("TQB_SMTP_STORE");
-        TQB_REQUIRE_PEER("TQB_CA_CERT");
-        // The set-password mail goes over TLS only, to the test server's certificate.
-        m_env.Set(MAIL_SENDER_EXTRA_CA_VARIABLE, PeerValue("TQB_CA_CERT"));
-        ASSERT_TRUE(m_root.IsMade());
-        m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
-        SetProgramFolder(m_root.Path("prog"));
-        WriteEngineDomainFolder(m_root.Path("prog/info/QUELLBROOK"),
-                                {"AdsSetting", "EmailSetting", "TemplateSetting", "AlertSetting"});
-        WriteAllBytes(Domain("TemplateSetting/Engine Template"),
-                      LeBytes("Engine Template\n<COLUMN NAMES><SAMAccountName;AccountType;InactivityTime(days);"
-                              "AccountAge(days);Mail;>"));
-
-        static int s_nTest = 0;
-        m_strTest = std::to_string(++s_nTest);
-        m_unit = "OU=T" + m_strTest + "," + s_suiteUnit;
-        m_target = "OU=Target," + m_unit;
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        ASSERT_TRUE(admin.Add(m_unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-        ASSERT_TRUE(admin.Add(m_target, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
-
-        m_units = {{"T" + m_strTest, W(m_unit)}, {"Target", W(m_target)}};
-        m_store.Clear();
-    }
-    void TearDown() override { SetProgramFolder(wxString()); }
-
-    std::string Domain(const std::string& rest) const { return m_root.Path("prog/info/QUELLBROOK/" + rest); }
-
-    /// A new enabled user (of the class given, "user" or a class derived from it) with a password
-    /// directly under the test's unit; its sAMAccountName, which holds the test's number, as names
-    /// are the domain's and the suite runs in one process.
-    std::string AddUser(const std::string& tag, const std::string& mail = "", const std::string& objectClass = "user")
-    {
-        const std::string sam = "tqbe" + std::to_string(getpid()) + "n" + m_strTest + tag;
-        std::map<std::string, std::vector<std::string>> attributes = {
-            {"objectClass", {objectClass}},
-            {"sAMAccountName", {sam}},
-            {"userPrincipalName", {sam + "@" + PeerValue("TQB_DOMAIN_DNS")}},
-            {"unicodePwd", {UnicodePwd(kUserPassword)}},
-            {"userAccountControl", {"512"}}};
-        if (!mail.empty())
-            attributes["mail"] = {mail};
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        EXPECT_TRUE(admin.Add(Dn(sam), attributes)) << admin.LastError();
-        return sam;
-    }
-
-    /// A new enabled workstation account under the test's unit; its sAMAccountName.
-    std::string AddComputer(const std::string& tag)
-    {
-        const std::string name = "TQBE" + std::to_string(getpid() % 100000) + "N" + m_strTest + tag;
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        EXPECT_TRUE(admin.Add("CN=" + name + "," + m_unit,
-                              {{"objectClass", {"computer"}}, {"sAMAccountName", {name + "$"}},
-                               {"userAccountControl", {"4096"}}}))
-            << admin.LastError();
-        return name + "$";
-    }
-
-    std::string Dn(const std::string& sam) const { return "CN=" + sam + "," + m_unit; }
-
-    /// The exclusion list that leaves out every account of the test's unit but these.
-    std::string ExcludeAllBut(const std::set<std::string>& kept)
-    {
-        AccountQueryContext context(AccountQueryProgram::Scheduler);
-        context.m_bSubtree = 0;
-        std::vector<wxString> unavailable;
-        EXPECT_TRUE(CollectOUAccounts(context, unavailable, {W(m_unit)}, "QUELLBROOK",
-                                      {Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}));
-        std::string excluded;
-        for (const CSelDomainUsersInfo& account : context.m_accounts)
-            if (kept.count(account.sAMAccountName.utf8_string()) == 0)
-                excluded += account.sAMAccountName.utf8_string() + ",";
-        return excluded;
-    }
-    std::string DnInTarget(const std::string& sam) const { return "CN=" + sam + "," + m_target; }
-
-    std::string Attribute(const std::string& dn, const char* attribute)
-    {
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        const std::vector<std::string> values = admin.Read(dn, attribute);
-        return values.empty() ? std::string() : values[0];
-    }
-
-    /// How many times the account's password was set on DC1: the version of unicodePwd in the
-    /// entry's replication metadata (a head of 16 bytes, the format's version 1 first and the count
-    /// of attributes at byte 8, then 48 bytes per attribute, its id and its version first); 0 when
-    /// it was never set, -1 when the metadata cannot be read.
-    int PasswordSets(const std::string& dn)
-    {
-        const std::string blob = Attribute(dn, "replPropertyMetaData");
-        const auto word = [&](size_t at) {
-            return static_cast<uint32_t>(static_cast<unsigned char>(blob[at])) |
-                   static_cast<uint32_t>(static_cast<unsigned char>(blob[at + 1])) << 8 |
-                   static_cast<uint32_t>(static_cast<unsigned char>(blob[at + 2])) << 16 |
-                   static_cast<uint32_t>(static_cast<unsigned char>(blob[at + 3])) << 24;
-        };
-        if (blob.size() < 16 || word(0) != 1 || blob.size() != 16 + 48 * static_cast<size_t>(word(8)))
-            return -1;
-        constexpr uint32_t kUnicodePwd = 0x9005A;
-        for (size_t at = 16; at < blob.size(); at += 48)
-            if (word(at) == kUnicodePwd)
-                return static_cast<int>(word(at + 4));
-        return 0;
-    }
-
-    /// A run whose actions are all off, at the alert's 10 days, over the test's units.
-    AlertRunRequest Request() const
-    {
-        AlertRunRequest r;
-        r.m_strDomainFolder = "QUELLBROOK";
-        r.m_strInactiveDays = "10";
-        r.m_strProgramFolder = W(m_root.Path("prog/"));
-        r.m_bSelectedUnits = true;
-        r.m_strEmailTemplate = "Engine Template";
-        r.m_strRecipients = "admin@quellbrook.test";
-        r.m_strAccountType = "USER/COMPUTER";
-        return r;
-    }
-
-    /// The request of a template with all four actions, each mailing.
-    AlertRunRequest FourActions(const Thresholds& days) const
-    {
-        AlertRunRequest r = Request();
-        r.m_setPassword.m_bOn = true;
-        r.m_setPassword.m_strDays = W(days.setPassword);
-        r.m_setPassword.m_bNotify = true;
-        r.m_disable.m_bOn = true;
-        r.m_disable.m_strDays = W(days.disable);
-        r.m_disable.m_bNotify = true;
-        r.m_move.m_bOn = true;
-        r.m_move.m_strDays = W(days.move);
-        r.m_strMoveTargetOU = W(m_target);
-        r.m_move.m_bNotify = true;
-        r.m_delete.m_bOn = true;
-        r.m_delete.m_strDays = W(days.remove);
-        r.m_delete.m_bNotify = true;
-        return r;
-    }
-
-    /// Runs the engine with today nDays after the real today.
-    void RunDaysAhead(int nDays, const AlertRunRequest& request)
-    {
-        m_fakes.m_clock.m_now = CDateTime::Now().AddDays(nDays);
-        AlertRunRequest withUnits = request;
-        withUnits.m_units = m_units;
-        m_lastResult = m_engine.RunAlertAndActions(withUnits);
-    }
-
-    /// RunDaysAhead, the changes timed by the real clock (see StartAheadClock).
-    void RunDaysAheadAtRealTimes(int nDays, const AlertRunRequest& request)
-    {
-        m_fakes.m_clock.m_now = CDateTime::Now().AddDays(nDays);
-        StartAheadClock clock(m_fakes.m_clock.m_now);
-        CAlertActionEngine engine(clock);
-        AlertRunRequest withUnits = request;
-        withUnits.m_units = m_units;
-        m_lastResult = engine.RunAlertAndActions(withUnits);
-    }
-
-    /// A disable over three new accounts (their names into sams), with today six days ahead.
-    AlertRunRequest DisableOfThree(const std::string& tag, std::set<std::string>& sams)
-    {
-        for (const char* n : {"1", "2", "3"})
-            sams.insert(AddUser(tag + n));
-        AlertRunRequest request = Request();
-        request.m_units = m_units;
-        request.m_disable = {true, "5", true};
-        m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
-        return request;
-    }
-
-    /// The run day's log file of an action folder.
-    std::string DayLog(const std::string& folder) const
-    {
-        const CDateTime& d = m_fakes.m_clock.m_now;
-        char name[32];
-        std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", d.GetMonth(), d.GetDay(), d.GetYear());
-        return Domain("LogData/" + folder + "/" + name);
-    }
-
-    /// The mails received since the last call, by subject. Each has left its copy, the message as
-    /// received, under the alert copies' Success folder (the set-password one sealed).
-    std::map<std::string, ReceivedMail> TakeMails()
-    {
-        std::map<std::string, ReceivedMail> mails;
-        std::multiset<std::string> received;
-        for (const SmtpStoredMessage& message : m_store.Messages())
-        {
-            ReceivedMail mail = ReadReceivedMail(message.raw);
-            EXPECT_EQ(mails.count(mail.subject), 0u) << "two mails titled " << mail.subject;
-            mails[mail.subject] = mail;
-            received.insert(message.raw);
-        }
-        m_store.Clear();
-
-        std::vector<fs::path> copyPaths;
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(m_root.Path("prog/AlertLogData"), ec))
-            if (entry.is_regular_file() && entry.path().parent_path().filename() == "Success")
-                copyPaths.push_back(entry.path());
-        std::multiset<std::string> copies;
-        for (const fs::path& path : copyPaths)
-        {
-            std::string bytes = ReadAllBytes(path.string());
-            if (path.filename().string().rfind("Set Random Password", 0) == 0)
-            {
-                std::string plain;
-                wxString error;
-                EXPECT_TRUE(UnprotectData(bytes, plain, error)) << error;
-                bytes.swap(plain);
-            }
-            copies.insert(bytes);
-            fs::remove(path);
-        }
-        EXPECT_TRUE(copies == received) << copies.size() << " copies of " << received.size() << " mails";
-        return mails;
-    }
-
-    /// Runs each action over a new account of its own, arm(n) called at its first change with the
-    /// number of messages the change sends (the one whose answer arm keeps back is the last), and
-    /// kept() the answers kept back so far. Each change must reach the directory, get one line and
-    /// be reported done, with nothing in the error file.
-    void ExpectEachChangeReadBack(const std::string& tag, const std::function<void(int)>& arm,
-                                  const std::function<int()>& kept);
-
-    /// Runs the request in a child process on an engine of its own; status is the child's, which
-    /// exits 0 when its day was left open by a cut, 1 when it was marked done, 2 otherwise.
-    void RunForked(const AlertRunRequest& request, int& status)
-    {
-        ASSERT_TRUE(WaitUntilSingleThreaded()) << RunningThreads() << " threads run: a forked pass could not mail";
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            CAlertActionEngine engine(m_fakes.m_clock);
-            const AlertRunResult result = engine.RunAlertAndActions(request);
-            ::_exit(result.m_bDayDone ? 1 : result.m_bCut ? 0 : 2);
-        }
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-    }
-
-    std::string ErrorFile() const
-    {
-        return fs::exists(Domain("error.txt")) ? ReadAllBytes(Domain("error.txt")) : std::string();
-    }
-
-    /// The domain's alert at 00:00 over the test's unit at 10 days, with the engine's alert template
-    /// and the action template named.
-    void WriteAlertSettings(const std::string& actionTemplate)
-    {
-        AlertSettings alert;
-        alert.m_strHour = "00";
-        alert.m_strMinute = "00";
-        alert.m_strInactiveDays = "10";
-        alert.m_strRecipients = "admin@quellbrook.test";
-        alert.m_strEmailTemplate = "Engine Template";
-        alert.m_strActionTemplate = W(actionTemplate);
-        alert.m_strSelection = "[SELECTED]";
-        alert.m_units = {{"T", W(m_unit)}};
-        ASSERT_TRUE(WriteAlertSettingsFile(Domain("AlertSetting/NotificationFile"), alert));
-    }
-
-    static std::string s_suiteUnit;
-    std::string m_strTest; ///< the test's number in the suite
-    ScopedEnvironment m_env;
-    std::string m_unit;
-    std::string m_target;
-    TempFolder m_root;
-    std::unique_ptr<ScopedMachineKey> m_key;
-    FakeSchedulerSeams m_fakes;
-    CAlertActionEngine m_engine{m_fakes.m_clock};
-    std::vector<AlertUnit> m_units;
-    AlertRunResult m_lastResult;
-    SmtpStore m_store = SmtpStore::FromPeerEnv();
-};
-
-std::string AlertEngineTest::s_suiteUnit;
-
-const char kAlertSubject[] = "\"QUELLBROOK\" Inactive Account Notification";
-const char kResetSubject[] = "\"QUELLBROOK\"Random password was set by Torvik Quellbrook";
-const char kDisableSubject[] = "\"QUELLBROOK\"Inactive account was disabled by Torvik Quellbrook";
-const char kMoveSubject[] = "\"QUELLBROOK\"Inactive account was moved by Torvik Quellbrook";
-const char kDeleteSubject[] = "\"QUELLBROOK\"Inactive account was deleted by Torvik Quellbrook";
-}
+using namespace alertengine;
 
 TEST_F(AlertEngineTest, EachActionTakesTheAccountsPastItsDaysWithLogsMailsAndTheResetList)
 {
@@ -820,6 +360,8 @@ TEST_F(AlertEngineTest, UsersMovedOnDc1AloneKeepTheirLogonsAtDc2AndAreNotDisable
     }
 }
 
+namespace
+{
 /// A clock that restarts DC1 when the pass asks it the time of its second change, so that the
 /// pass's connection drops between two changes.
 class RestartingClock : public ISchedulerClock
@@ -837,6 +379,7 @@ public:
     mutable int m_nCalls = 0;
     mutable int m_nRestart = -1;
 };
+} // namespace
 
 TEST_F(AlertEngineTest, AConnectionThatDropsBetweenTwoChangesIsOpenedAgainAndThePassGoesOn)
 {
@@ -858,366 +401,6 @@ TEST_F(AlertEngineTest, AConnectionThatDropsBetweenTwoChangesIsOpenedAgainAndThe
     const auto rows = TableRows(TakeMails()[kDisableSubject].body);
     for (const std::string& sam : {first, second})
         EXPECT_EQ(RowOf(rows, sam).back(), "Successfully Disable") << sam;
-}
-
-/// The domain's connection file naming DC1 through a relay that counts the connections made to it.
-class AlertEngineRelayTest : public AlertEngineTest
-{
-protected:
-    void SetUp() override
-    {
-        AlertEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_NE(m_relay.Port(), 0);
-        const FileResult connectionWritten =
-            WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
-                                {wxString::Format("127.0.0.1:%d", m_relay.Port()), Peer("TQB_ADMIN_USER"),
-                                 Peer("TQB_ADMIN_PASSWORD")});
-        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
-    }
-    CountingRelay m_relay{PeerValue("TQB_DC1_ADDR").empty() ? "127.0.0.1" : PeerValue("TQB_DC1_ADDR"), 389};
-};
-
-TEST_F(AlertEngineRelayTest, APassReachesItsServerOnOneConnectionForTheBindBothQueriesAndEveryChange)
-{
-    const std::string first = AddUser("c");
-    const std::string second = AddUser("d");
-    // Every action, so that the pass asks the directory twice (the delete's own query).
-    RunDaysAhead(10, FourActions({"5", "5", "5", "5"}));
-
-    EXPECT_EQ(m_relay.Connections(), 1);
-    LdapAdmin admin(PeerValue("TQB_DC1"));
-    for (const std::string& sam : {first, second})
-    {
-        EXPECT_FALSE(admin.Exists(Dn(sam))) << sam;
-        EXPECT_FALSE(admin.Exists(DnInTarget(sam))) << sam;
-    }
-    for (const char* log : {"DisableAccountLog", "MoveAccountLog", "DeleteAccountLog"})
-        EXPECT_EQ(LogLines(DayLog(log)).size(), 2u) << log;
-}
-
-/// A clock that cuts the relay's connections when the pass first asks it the time: after the
-/// query, before the first change.
-class DroppingClock : public ISchedulerClock
-{
-public:
-    DroppingClock(const CDateTime& now, CountingRelay& relay) : m_now(now), m_relay(relay) {}
-    CDateTime Now() const override
-    {
-        if (++m_nCalls == 1)
-            m_relay.DropAll();
-        return m_now;
-    }
-    CDateTime m_now;
-    CountingRelay& m_relay;
-    mutable int m_nCalls = 0;
-};
-
-TEST_F(AlertEngineRelayTest, AConnectionDroppedBetweenTheQueryAndTheFirstChangeIsOpenedAgainOnce)
-{
-    const std::string first = AddUser("e");
-    const std::string second = AddUser("f");
-    DroppingClock clock(CDateTime::Now().AddDays(6), m_relay);
-    CAlertActionEngine engine(clock);
-    AlertRunRequest request = Request();
-    request.m_units = m_units;
-    request.m_disable = {true, "5", true};
-    (void)engine.RunAlertAndActions(request);
-
-    ASSERT_GE(clock.m_nCalls, 1);
-    EXPECT_EQ(m_relay.Connections(), 2);
-    for (const std::string& sam : {first, second})
-        EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
-    m_fakes.m_clock.m_now = clock.m_now;
-    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 2u);
-    EXPECT_EQ(ErrorFile(), "");
-}
-
-/// Calls arm once, at the pass's first change.
-class FirstChangeObserver : public IChangeObserver
-{
-public:
-    explicit FirstChangeObserver(std::function<void()> arm) : m_arm(std::move(arm)) {}
-    void BeforeChange(const wxString&) override
-    {
-        if (m_arm)
-            m_arm();
-        m_arm = nullptr;
-    }
-    void AfterAnswer(const wxString&) override {}
-
-private:
-    std::function<void()> m_arm;
-};
-
-TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTheDroppedConnectionTookIsReadBackLoggedAndReportedDone)
-{
-    // Nothing is sent again on a new connection: the one opened next reads the change back.
-    ExpectEachChangeReadBack("w", [&](int nRequests) { m_relay.LoseAnswer(nRequests, 0); },
-                             [&] { return m_relay.LostAnswers(); });
-}
-
-TEST_F(AlertEngineRelayTest, AResetWhoseAnswerWasLostWithItsConnectionIsSentOnceAndLoggedOnce)
-{
-    const std::string sam = AddUser("ws");
-    const int nSetsBefore = PasswordSets(Dn(sam));
-    ASSERT_GE(nSetsBefore, 1);
-    AlertRunRequest request = Request();
-    request.m_setPassword = {true, "5", true};
-    request.m_strExcluded = W(ExcludeAllBut({sam}));
-    // The answer is cut with its connection, and a new connection is taken at once.
-    FirstChangeObserver observer([&] { m_relay.LoseAnswer(1, 0); });
-    request.m_pObserver = &observer;
-    const int nConnectionsBefore = m_relay.Connections();
-    RunDaysAheadAtRealTimes(10, request);
-
-    ASSERT_EQ(m_relay.LostAnswers(), 1) << "no answer was lost";
-    EXPECT_EQ(PasswordSets(Dn(sam)), nSetsBefore + 1) << "the password was not set once";
-    // The pass's own, then the one that read the reset back.
-    EXPECT_EQ(m_relay.Connections(), nConnectionsBefore + 2);
-    const auto lines = LogLines(DayLog("SetRandomPassLog"));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].at(0), sam);
-    const auto mails = TakeMails();
-    ASSERT_EQ(mails.count(kResetSubject), 1u);
-    const std::string status = RowOf(TableRows(mails.at(kResetSubject).body), sam).at(5);
-    EXPECT_TRUE(std::regex_match(status, std::regex("\\{[0-9A-F-]{36}\\}"))) << status;
-    // The password shown is the one the account has.
-    std::unique_ptr<AdsObject> bound;
-    EXPECT_EQ(ADsOpenObject(BuildAdsPath(Peer("TQB_DC1"), W(Dn(sam))), W(sam + "@" + PeerValue("TQB_DOMAIN_DNS")),
-                            W(status), ADS_SECURE_AUTHENTICATION, bound),
-              S_OK);
-    EXPECT_EQ(ErrorFile(), "");
-    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
-}
-
-TEST_F(AlertEngineRelayTest, AChangeWhoseAnswerTimedOutIsReadBackLoggedOnceAndReportedDone)
-{
-    // Answered after the connection gave up waiting: the server made the change all the same.
-    ExpectEachChangeReadBack("h",
-                             [&](int nRequests) { m_relay.HoldAnswer(nRequests, ReplyLimitSeconds() + 2); },
-                             [&] { return m_relay.HeldAnswers(); });
-}
-
-TEST_F(AlertEngineRelayTest, AResetWhoseOutcomeCannotBeReadShowsItsPasswordAndIsLoggedByTheNextPass)
-{
-    const std::string sam = AddUser("wu");
-    const std::string before = Attribute(Dn(sam), "pwdLastSet");
-    AlertRunRequest request = Request();
-    request.m_setPassword = {true, "5", true};
-    // The reset is not sent again; the connection opened to read it back is refused.
-    struct RefusingTheReadBack : IChangeObserver
-    {
-        explicit RefusingTheReadBack(CountingRelay& relay) : m_relay(relay) {}
-        void BeforeChange(const wxString&) override { m_relay.LoseAnswer(1, 1); }
-        void AfterAnswer(const wxString&) override {}
-        CountingRelay& m_relay;
-    } refusing(m_relay);
-    request.m_pObserver = &refusing;
-    // Its record's time is what proves the reset made when the next pass settles it.
-    RunDaysAheadAtRealTimes(10, request);
-
-    ASSERT_EQ(m_relay.LostAnswers(), 1);
-    EXPECT_NE(Attribute(Dn(sam), "pwdLastSet"), before) << "the reset did not reach the directory";
-    auto mails = TakeMails();
-    ASSERT_EQ(mails.count(kResetSubject), 1u);
-    const std::string status = RowOf(TableRows(mails.at(kResetSubject).body), sam).at(5);
-    const std::string serverDown = "The server is not operational.  -- Extended Error --- LDAP Provider : Can't contact "
-                                   "LDAP server";
-    const std::smatch shown = [&] {
-        std::smatch match;
-        std::regex_match(status, match,
-                         std::regex("Not confirmed \\((.*)\\): if the password was reset, it is (\\{[0-9A-F-]{36}\\})"));
-        return match;
-    }();
-    ASSERT_EQ(shown.size(), 3u) << status;
-    EXPECT_EQ(shown[1], serverDown);
-    EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
-    EXPECT_EQ(ErrorFile(), "The change \"Set Random Password\" to the account \"" + sam +
-                               "\" may have been made: its answer was lost and the account could not be read (" +
-                               serverDown + "). The next pass looks again and logs it if it was made.\r\n");
-
-    // The next pass reads it back, logs it once and resets the account no more.
-    fs::remove(Domain("error.txt"));
-    request.m_pObserver = nullptr;
-    const std::string after = Attribute(Dn(sam), "pwdLastSet");
-    RunDaysAhead(10, request);
-    const auto lines = LogLines(DayLog("SetRandomPassLog"));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].at(0), sam);
-    EXPECT_EQ(lines[0].at(4).substr(0, 1), "{");
-    EXPECT_NE(lines[0].at(4), std::string(shown[2]));
-    EXPECT_EQ(Attribute(Dn(sam), "pwdLastSet"), after);
-    EXPECT_EQ(ErrorFile(), "The change \"Set Random Password\" to the account \"" + sam +
-                               "\" was made but not logged when its pass stopped; it is logged now. Its new password "
-                               "is only in the set-password mail of that pass, if it sent one.\r\n");
-    (void)TakeMails();
-}
-
-/// Holds the directory's answers from the first change of each account named (after the number of
-/// messages given) long enough that the change and the read of its outcome both time out.
-class HoldingObserver : public IChangeObserver
-{
-public:
-    HoldingObserver(CountingRelay& relay, std::map<std::string, int> requests)
-        : m_relay(relay), m_requests(std::move(requests))
-    {
-    }
-    void BeforeChange(const wxString& strAccount) override
-    {
-        const auto found = m_requests.find(strAccount.utf8_string());
-        if (found == m_requests.end())
-            return;
-        m_relay.HoldAnswer(found->second, 2 * ReplyLimitSeconds() + 3);
-        m_requests.erase(found);
-    }
-    void AfterAnswer(const wxString&) override {}
-
-private:
-    CountingRelay& m_relay;
-    std::map<std::string, int> m_requests;
-};
-
-// Two changes whose answers and read-backs time out, twice the reply limit each: the longest part of
-// the test.
-TEST_F(AlertEngineRelayTest, AnAccountWhoseChangeIsNotConfirmedIsLeftAloneForThePassAndEachChangeIsMadeOnce)
-{
-    // A user whose reset stalls, then disabled and moved by the same template; a computer, which
-    // takes no reset, whose disable stalls, then moved.
-    const std::string user = AddUser("nu");
-    const std::string computer = AddComputer("NC");
-    const std::string computerName = computer.substr(0, computer.size() - 1);
-    const std::string computerDn = "CN=" + computerName + "," + m_unit;
-    const std::string computerMoved = "CN=" + computerName + "," + m_target;
-    const int nSetsBefore = PasswordSets(Dn(user));
-    ASSERT_GE(nSetsBefore, 1);
-    AlertRunRequest request = Request();
-    request.m_setPassword = {true, "5", true};
-    request.m_disable = {true, "5", true};
-    request.m_move = {true, "5", true};
-    request.m_strMoveTargetOU = W(m_target);
-    request.m_strExcluded = W(ExcludeAllBut({user, computer}));
-    // A reset sends one message; a disable reads the account first.
-    HoldingObserver holding(m_relay, {{user, 1}, {computer, 2}});
-    request.m_pObserver = &holding;
-    RunDaysAheadAtRealTimes(10, request);
-
-    ASSERT_EQ(m_relay.HeldAnswers(), 2) << "the answers were not held";
-    // Nothing more was done to either account once its change was not confirmed.
-    EXPECT_EQ(Attribute(Dn(user), "userAccountControl"), "512");
-    EXPECT_EQ(Attribute(computerDn, "userAccountControl"), "4098");
-    for (const char* log : {"SetRandomPassLog", "DisableAccountLog", "MoveAccountLog"})
-        EXPECT_TRUE(!fs::exists(DayLog(log)) || ReadAllBytes(DayLog(log)).empty()) << log;
-    const std::string earlier = "Not performed: an earlier change of this account in this pass is not confirmed";
-    auto mails = TakeMails();
-    ASSERT_EQ(mails.count(kResetSubject), 1u);
-    ASSERT_EQ(mails.count(kDisableSubject), 1u);
-    ASSERT_EQ(mails.count(kMoveSubject), 1u);
-    EXPECT_EQ(RowOf(TableRows(mails[kResetSubject].body), user).at(5).substr(0, 14), "Not confirmed ");
-    const auto disableRows = TableRows(mails[kDisableSubject].body);
-    EXPECT_EQ(RowOf(disableRows, user).at(5), earlier);
-    EXPECT_EQ(RowOf(disableRows, computer).at(5).substr(0, 14), "Not confirmed ");
-    const auto moveRows = TableRows(mails[kMoveSubject].body);
-    EXPECT_EQ(RowOf(moveRows, user).at(5), earlier);
-    EXPECT_EQ(RowOf(moveRows, computer).at(5), earlier);
-
-    // The next pass settles both changes, then does what is left, each once.
-    request.m_pObserver = nullptr;
-    RunDaysAhead(10, request);
-    EXPECT_EQ(PasswordSets(DnInTarget(user)), nSetsBefore + 1);
-    EXPECT_EQ(Attribute(DnInTarget(user), "userAccountControl"), "514");
-    EXPECT_EQ(Attribute(computerMoved, "userAccountControl"), "4098");
-    const auto accountsOf = [&](const char* log) {
-        std::multiset<std::string> sams;
-        for (const auto& line : LogLines(DayLog(log)))
-            sams.insert(line.at(0));
-        return sams;
-    };
-    EXPECT_EQ(accountsOf("SetRandomPassLog"), (std::multiset<std::string>{user}));
-    EXPECT_EQ(accountsOf("DisableAccountLog"), (std::multiset<std::string>{user, computer}));
-    EXPECT_EQ(accountsOf("MoveAccountLog"), (std::multiset<std::string>{user, computer}));
-    EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
-    (void)TakeMails();
-}
-
-/// The real engine on the scheduler's seam; while refusing, the relay hangs up on the connection of
-/// the run's own bind, which the pass's test bind went through just before.
-class RefusingEngine : public IAlertEngine
-{
-public:
-    RefusingEngine(IAlertEngine& engine, CountingRelay& relay) : m_engine(engine), m_relay(relay) {}
-    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
-    {
-        ++m_nRuns;
-        if (m_bRefusing)
-            m_relay.RefuseNext(1);
-        return m_engine.RunAlertAndActions(request);
-    }
-    bool m_bRefusing = true;
-    int m_nRuns = 0;
-
-private:
-    IAlertEngine& m_engine;
-    CountingRelay& m_relay;
-};
-
-TEST_F(AlertEngineRelayTest, ARunWhoseOwnBindIsRefusedIsNamedOnceAndLeavesTheDayToTheNextPass)
-{
-    const std::string sam = AddUser("rb");
-    WriteAlertSettings("Disable");
-    fs::create_directories(Domain("ActionSetting"));
-    WriteAllBytes(Domain("ActionSetting/Disable"),
-                  LeBytes("USER/COMPUTER\nSetRandPass No\nDisAcc Yes\n5\n1\nMoveOUs No\nDelAcc No\n"));
-    RefusingEngine engine(m_engine, m_relay);
-    SchedulerSeams seams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, engine, m_fakes.m_runner};
-    const CDateTime day = CDateTime::Now().AddDays(20);
-    const auto passAt = [&](CTorvikQuellbrookSchDlg& dlg, int nDays, int nMinute) {
-        const CDateTime at = day.AddDays(nDays);
-        m_fakes.m_clock.m_now = CDateTime(at.GetYear(), at.GetMonth(), at.GetDay(), 12, nMinute, 0);
-        dlg.OnTimer(kAlertTimerId);
-    };
-    const std::string refused = "The alert and its actions did not run: the bind to \"127.0.0.1:" +
-                                std::to_string(m_relay.Port()) +
-                                "\" failed (Domain either does not exist or could not be contacted !). A later "
-                                "pass tries again.\r\n";
-    const std::string runLog = m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile");
-    m_fakes.m_clock.m_now = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 11, 0, 0);
-    CTorvikQuellbrookSchDlg dlg(seams);
-    dlg.OnInitDialog();
-
-    // Refused twice: named once, nothing done, and the day not run.
-    passAt(dlg, 0, 0);
-    passAt(dlg, 0, 1);
-    EXPECT_EQ(engine.m_nRuns, 2);
-    EXPECT_EQ(ErrorFile(), refused);
-    EXPECT_TRUE(dlg.m_listAlertRuns.Rows().empty());
-    EXPECT_EQ(Narrow(ReadAllBytes(runLog)).find("QUELLBROOK"), std::string::npos);
-    EXPECT_TRUE(m_store.Messages().empty());
-    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
-
-    // Bound again, the next pass runs the day, once.
-    engine.m_bRefusing = false;
-    passAt(dlg, 0, 2);
-    passAt(dlg, 0, 3);
-    EXPECT_EQ(engine.m_nRuns, 3);
-    EXPECT_EQ(dlg.m_listAlertRuns.Rows().size(), 1u);
-    EXPECT_NE(Narrow(ReadAllBytes(runLog)).find("QUELLBROOK"), std::string::npos);
-    EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
-    m_fakes.m_clock.m_now = CDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), 12, 2, 0);
-    EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
-    auto mails = TakeMails();
-    EXPECT_EQ(mails.size(), 2u);
-    EXPECT_EQ(mails.count(kAlertSubject), 1u);
-    EXPECT_EQ(mails.count(kDisableSubject), 1u);
-    EXPECT_EQ(ErrorFile(), refused);
-
-    // Having worked in between, a refusal the next day is named again.
-    engine.m_bRefusing = true;
-    passAt(dlg, 1, 0);
-    EXPECT_EQ(ErrorFile(), refused + refused);
-    EXPECT_TRUE(dlg.m_listAlertRuns.Rows().empty());
-    EXPECT_TRUE(m_store.Messages().empty());
 }
 
 TEST_F(AlertEngineTest, AnInetOrgPersonAccountIsDeletedLoggedAndListedLikeAPlainUser)
@@ -1335,7 +518,7 @@ TEST_F(AlertEngineTest, AnActionTemplateCutShortInItsDayCountActsOnNothingThroug
         CTorvikQuellbrookSchDlg dlg(seams);
         dlg.OnInitDialog();
         dlg.OnTimer(kAlertTimerId);
-        ASSERT_EQ(dlg.m_listAlertRuns.Rows().size(), 1u);
+        ASSERT_EQ(dlg.AlertRuns().Rows().size(), 1u);
 
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
         EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usn);
@@ -1437,196 +620,6 @@ TEST_F(AlertEngineTest, ProtectedAccountsAreListedAsNotAttemptedAndLeftAsTheyWer
     wxString bindError;
     EXPECT_TRUE(TestDomainBind({Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")}, bindError))
         << bindError;
-}
-
-using AlertEngineWithoutDc2 = WithoutDc2<AlertEngineTest>;
-
-TEST_F(AlertEngineWithoutDc2, AControllerThatDoesNotAnswerLeavesEveryAccountAsItWasWithItsStatus)
-{
-    const std::string sam = AddUser("u");
-    const std::string usn = Attribute(Dn(sam), "uSNChanged");
-    RunDaysAhead(60, FourActions({"1", "1", "1", "1"}));
-
-    EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usn);
-    EXPECT_TRUE(LdapAdmin(PeerValue("TQB_DC1")).Exists(Dn(sam)));
-    for (const char* folder : {"SetRandomPassLog", "DisableAccountLog", "MoveAccountLog", "DeleteAccountLog"})
-        EXPECT_TRUE(LogLines(DayLog(folder)).empty()) << folder;
-
-    auto mails = TakeMails();
-    ASSERT_EQ(mails.size(), 5u);
-    EXPECT_NE(mails[kAlertSubject].body.find(
-                  "<font color=red>* Report may be Inaccurate because some following DCs were unavailable : DC2</font>"),
-              std::string::npos)
-        << mails[kAlertSubject].body;
-    EXPECT_EQ(RowOf(TableRows(mails[kResetSubject].body), sam).at(5),
-              "No action perform because some DCs are unavailable.so inactivity time may be wrong.");
-    for (const char* subject : {kDisableSubject, kMoveSubject, kDeleteSubject})
-        EXPECT_EQ(RowOf(TableRows(mails[subject].body), sam).at(5),
-                  "No action perform because some DCs are unavailable so inactivity time may be wrong.")
-            << subject;
-}
-
-/// The domain's connection file naming DC1 through a proxy that may cut one of the query's
-/// searches as a controller that enforces a limit does; DC2 is asked through a proxy of its own.
-class AlertEngineLimitTest : public AlertEngineTest
-{
-protected:
-    /// Points the connection file at the proxies' DC1.
-    void Connect(const ProxiedControllers& controllers)
-    {
-        const FileResult connectionWritten =
-            WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
-                                {W(controllers.dc1.Server()), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")});
-        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
-    }
-};
-
-// A search ended by a limit, wherever it is and whatever came before, changes no account: the
-// first search or the controller list failing is the query's failure, named in the alert and the
-// error file; DC2's last-logon search failing makes DC2 unavailable, and the alert and the disable
-// mail say so. The test's unit holds nine users, on DC2 as well, so that its search has pages.
-TEST_F(AlertEngineLimitTest, ASearchEndedByALimitChangesNoAccountAndIsNamedInTheAlert)
-{
-    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
-    TQB_REQUIRE_PEER("TQB_CA_CERT");
-    std::set<std::string> sams;
-    std::vector<std::string> dns;
-    for (int i = 0; i < 9; ++i)
-    {
-        const std::string sam = AddUser("l" + std::to_string(i));
-        sams.insert(sam);
-        dns.push_back(Dn(sam));
-    }
-    Dc2Copies units({s_suiteUnit, m_unit, m_target});
-    ASSERT_TRUE(units.Made());
-    ASSERT_TRUE(dc2copies::CopyToDc2(dns));
-    AlertRunRequest request = Request();
-    request.m_units = m_units;
-    request.m_disable = {true, "5", true};
-    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
-    std::map<std::string, std::string> usns;
-    for (const std::string& sam : sams)
-        usns[sam] = Attribute(Dn(sam), "uSNChanged");
-
-    for (const CutPlace& place : kCutPlaces)
-        for (const LimitCode& code : kLimitCodes)
-        {
-            SCOPED_TRACE(std::string(place.name) + ", result " + std::to_string(code.nCode));
-            fs::remove(Domain("error.txt"));
-            const std::unique_ptr<ProxiedControllers> controllers = CutControllers(place, code);
-            ASSERT_TRUE(controllers->Made()) << controllers->Errors();
-            Connect(*controllers);
-            m_lastResult = m_engine.RunAlertAndActions(request);
-
-            EXPECT_EQ(controllers->Cuts(), 1) << controllers->Errors();
-            for (const std::string& sam : sams)
-                EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usns[sam]) << sam;
-            EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
-            auto mails = TakeMails();
-            const std::string alert = mails[kAlertSubject].body;
-            if (place.search != CutSearch::LastLogonPass)
-            {
-                const std::string line =
-                    std::string("The account query failed, so no action was performed: ") +
-                    (place.search == CutSearch::ControllerList ? "Domain controllers could not be listed: "
-                                                               : m_unit + ": ") +
-                    code.text + kCutExtendedError;
-                EXPECT_NE(alert.find(line), std::string::npos) << alert;
-                EXPECT_TRUE(TableRows(alert).empty()) << alert;
-                EXPECT_EQ(ErrorFile(), line + "\r\n");
-                EXPECT_EQ(mails.size(), 1u);
-                continue;
-            }
-            EXPECT_NE(alert.find("<font color=red>* Report may be Inaccurate because some following DCs were "
-                                 "unavailable : DC2</font>"),
-                      std::string::npos)
-                << alert;
-            EXPECT_EQ(ErrorFile(), "");
-            ASSERT_EQ(mails.size(), 2u);
-            const auto rows = TableRows(mails[kDisableSubject].body);
-            EXPECT_EQ(rows.size(), sams.size());
-            for (const std::string& sam : sams)
-                EXPECT_EQ(RowOf(rows, sam).at(5),
-                          "No action perform because some DCs are unavailable so inactivity time may be wrong.")
-                    << sam;
-        }
-}
-
-/// A read-only controller (a branch office's) joined to the domain for the test, after the test's
-/// first account was made, so that it holds that account, with a logon there of its own: the day
-/// before the run. It is taken out of the domain again whatever the test came to; no other test
-/// sees a third controller.
-class AlertEngineWithReadOnlyController : public AlertEngineTest
-{
-protected:
-    void SetUp() override
-    {
-        AlertEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
-        TQB_REQUIRE_PEER("TQB_RODC");
-        m_strBranchUser = AddUser("b");
-        const std::string ldif = m_root.Path("rodc-lastlogon.ldif");
-        WriteAllBytes(ldif, "dn: " + Dn(m_strBranchUser) + "\nchangetype: modify\nreplace: lastLogon\nlastLogon: " +
-                                std::to_string(dc2copies::TicksDaysFromNow(59)) + "\n");
-        m_bJoined = true;
-        ASSERT_EQ(RunSambaCtl(("join-rodc '" + ldif + "'").c_str()), 0);
-    }
-    void TearDown() override
-    {
-        if (m_bJoined)
-        {
-            EXPECT_EQ(RunSambaCtl("remove-rodc"), 0);
-        }
-        AlertEngineTest::TearDown();
-    }
-
-    std::string m_strBranchUser;
-    bool m_bJoined = false;
-};
-
-TEST_F(AlertEngineWithReadOnlyController, ItsLogonIsTakenAndWhenItIsDownItIsNamedAndNothingIsActedOn)
-{
-    std::vector<wxString> names, hosts;
-    ASSERT_EQ(GetDomainControllers(Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"), names, hosts),
-              S_OK);
-    std::map<std::string, std::string> byName;
-    for (size_t i = 0; i < names.size() && i < hosts.size(); ++i)
-        byName[names[i].utf8_string()] = hosts[i].Lower().utf8_string();
-    EXPECT_EQ(byName, (std::map<std::string, std::string>{{"DC1", PeerValue("TQB_DC1")},
-                                                          {"DC2", PeerValue("TQB_DC2")},
-                                                          {"RODC", PeerValue("TQB_RODC")}}));
-
-    // Asked: the logon made at the branch office alone keeps its account; one that never logged
-    // on anywhere is disabled.
-    const std::string idle = AddUser("i");
-    AlertRunRequest request = Request();
-    request.m_disable = {true, "5", true};
-    RunDaysAhead(60, request);
-    EXPECT_EQ(Attribute(Dn(m_strBranchUser), "userAccountControl"), "512");
-    EXPECT_EQ(Attribute(Dn(idle), "userAccountControl"), "514");
-    auto mails = TakeMails();
-    EXPECT_EQ(mails[kAlertSubject].body.find("DCs were unavailable"), std::string::npos) << mails[kAlertSubject].body;
-    const auto disabled = TableRows(mails[kDisableSubject].body);
-    ASSERT_EQ(disabled.size(), 1u) << mails[kDisableSubject].body;
-    EXPECT_EQ(disabled[0].at(0), idle);
-
-    // Down: it is named, and the account whose logon only it knows is left as it was.
-    ASSERT_EQ(RunSambaCtl("stop-rodc"), 0);
-    const std::string usn = Attribute(Dn(m_strBranchUser), "uSNChanged");
-    RunDaysAhead(61, request);
-    EXPECT_EQ(Attribute(Dn(m_strBranchUser), "uSNChanged"), usn);
-    EXPECT_EQ(Attribute(Dn(m_strBranchUser), "userAccountControl"), "512");
-    mails = TakeMails();
-    EXPECT_NE(mails[kAlertSubject].body.find(
-                  "<font color=red>* Report may be Inaccurate because some following DCs were unavailable : RODC</font>"),
-              std::string::npos)
-        << mails[kAlertSubject].body;
-    EXPECT_EQ(RowOf(TableRows(mails[kDisableSubject].body), m_strBranchUser).at(5),
-              "No action perform because some DCs are unavailable so inactivity time may be wrong.");
-    for (const auto& line : LogLines(DayLog("DisableAccountLog")))
-        EXPECT_EQ(std::find(line.begin(), line.end(), m_strBranchUser), line.end());
 }
 
 TEST_F(AlertEngineTest, EachActionTakesOnlyTheAccountTypeItsTemplateChooses)
@@ -1797,6 +790,8 @@ TEST_F(AlertEngineTest, TheSetPasswordMailGoesOverTlsOnlyAndLeavesNoClearPasswor
         << errors;
 }
 
+namespace
+{
 /// Every account of the domain outside the units other suites make while this one runs.
 std::map<std::string, std::string> DomainAccounts(const std::string& suiteUnit)
 {
@@ -1809,6 +804,7 @@ std::map<std::string, std::string> DomainAccounts(const std::string& suiteUnit)
             accounts[dn] = values;
     return accounts;
 }
+} // namespace
 
 TEST_F(AlertEngineTest, ARunChangesOnlyTheAccountsItSelectsAndNoneOfAChildUnitNotChosen)
 {
@@ -2062,6 +1058,8 @@ TEST_F(AlertEngineTest, AResetListThatIsThereButCannotBeReadResetsNoPassword)
     }
 }
 
+namespace
+{
 /// Stops the process the way SIGKILL does, right after the directory answered the nth change.
 class KillingObserver : public IChangeObserver
 {
@@ -2078,18 +1076,7 @@ private:
     int m_nChange;
     int m_nAnswered = 0;
 };
-
-/// The accounts of a day file's lines, each as often as it has a line.
-std::multiset<std::string> LoggedAccounts(const std::vector<std::vector<std::string>>& lines)
-{
-    std::multiset<std::string> accounts;
-    for (const auto& line : lines)
-    {
-        EXPECT_EQ(line.size(), 8u) << line.at(0);
-        accounts.insert(line.at(0));
-    }
-    return accounts;
-}
+} // namespace
 
 TEST_F(AlertEngineTest, ASchedulerKilledBetweenAChangeAndItsLineLogsThatChangeOnceWhenItRunsAgain)
 {
@@ -2124,6 +1111,8 @@ TEST_F(AlertEngineTest, ASchedulerKilledBetweenAChangeAndItsLineLogsThatChangeOn
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
 }
 
+namespace
+{
 /// Stops the pass after the directory answered the nth change: the program's stop request, as
 /// SIGTERM gives it, or SIGKILL.
 class CuttingObserver : public IChangeObserver
@@ -2145,7 +1134,10 @@ private:
     bool m_bKill;
     int m_nAnswered = 0;
 };
+} // namespace
 
+namespace
+{
 /// How many times each account is a row of the mails' tables.
 std::map<std::string, int> RowCounts(const std::vector<std::string>& bodies)
 {
@@ -2156,6 +1148,7 @@ std::map<std::string, int> RowCounts(const std::vector<std::string>& bodies)
                 ++counts[row[0]];
     return counts;
 }
+} // namespace
 
 TEST_F(AlertEngineTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextRunFinishesItWithEachChangeInOneMail)
 {
@@ -2282,6 +1275,8 @@ TEST_F(AlertEngineTest, LinesAnEarlierDayLeftUnmailedAreListedOnceAndNoEntryIsKe
     EXPECT_NE(state.find("\ndone\n"), std::string::npos) << state;
 }
 
+namespace
+{
 /// Fills the disk right after the directory answered the pass's first change.
 class FillingObserver : public IChangeObserver
 {
@@ -2300,7 +1295,7 @@ public:
 private:
     SmallProgramFolder& m_folder;
 };
-
+} // namespace
 
 TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLoggedOnceWhenSpaceIsBack)
 {
@@ -2515,18 +1510,6 @@ TEST_F(AlertEngineTest, AJournalTooLargeToReadWholeStopsEveryChangeAndIsNamedOnc
     }
 }
 
-/// The journal record of a change to an account of the test's, as its pass would have written it.
-JournalEntry RecordOf(ActionLogKind kind, const std::string& sam, const std::string& dn, const char* detail,
-                      const CDateTime& day, const char* time, const std::string& before = "")
-{
-    JournalEntry e;
-    e.m_kind = kind;
-    e.m_strDayFile = ActionLogDayFileName(day);
-    e.m_record = {W(sam), "user", W(dn), wxString(), detail, time, "Never logon", "6"};
-    e.m_strBefore = W(before);
-    return e;
-}
-
 TEST_F(AlertEngineTest, ASecondChangeOfTheSameAccountThatDayIsToldApartFromTheFirstByItsTime)
 {
     m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
@@ -2590,6 +1573,8 @@ TEST_F(AlertEngineTest, ARecordOfAProtectedAccountIsDroppedWithANoteAndNothingLo
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
 }
 
+namespace
+{
 /// Puts a folder where the reset list goes once the directory answered the first change: the
 /// list was read at the start of the action and cannot be written after.
 class ListBlockingObserver : public IChangeObserver
@@ -2602,6 +1587,7 @@ public:
 private:
     std::string m_list;
 };
+} // namespace
 
 TEST_F(AlertEngineTest, AResetWhoseAccountCannotBePutInTheResetListIsNeverMadeTwice)
 {
@@ -2638,420 +1624,6 @@ TEST_F(AlertEngineTest, AResetWhoseAccountCannotBePutInTheResetListIsNeverMadeTw
     EXPECT_EQ(ErrorFile(), "");
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
     (void)TakeMails();
-}
-
-/// Arms the relay at the first change of a pass: the answer is lost (the change is not sent
-/// again) and the connection opened to read it back is refused, so the change ends "Not confirmed".
-class UnconfirmingObserver : public IChangeObserver
-{
-public:
-    explicit UnconfirmingObserver(CountingRelay& relay) : m_relay(relay) {}
-    void BeforeChange(const wxString&) override
-    {
-        if (!m_bArmed)
-            m_relay.LoseAnswer(1, 1);
-        m_bArmed = true;
-    }
-    void AfterAnswer(const wxString&) override {}
-
-private:
-    CountingRelay& m_relay;
-    bool m_bArmed = false;
-};
-
-/// A reset of one account of the test's own left "Not confirmed" by a pass through the relay, its
-/// record open in the journal; what the controller counted of its password before.
-struct UnconfirmedReset
-{
-    std::string sam;
-    std::string guid;
-    int nSetsBefore = 0;
-};
-
-class AlertEngineSettleTest : public AlertEngineRelayTest
-{
-protected:
-    std::string Journal() const { return m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK"); }
-    std::string ResetList() const { return m_root.Path("prog/TempData/TQBKmaildata/QUELLBROOKSetRandomPwdFile"); }
-
-    AlertRunRequest ResetOf(const std::set<std::string>& sams)
-    {
-        AlertRunRequest request = Request();
-        request.m_setPassword = {true, "5", true};
-        request.m_strExcluded = W(ExcludeAllBut(sams));
-        return request;
-    }
-
-    AlertRunRequest MoveOf(const std::set<std::string>& sams)
-    {
-        AlertRunRequest request = Request();
-        request.m_move = {true, "5", true};
-        request.m_strMoveTargetOU = W(m_target);
-        request.m_strExcluded = W(ExcludeAllBut(sams));
-        return request;
-    }
-
-    UnconfirmedReset LeaveResetUnconfirmed(const std::string& tag)
-    {
-        return LeaveUnconfirmed(tag, ActionLogKind::SetRandomPassword);
-    }
-
-    /// A reset or a move of one account of the test's own, left "Not confirmed" as above.
-    UnconfirmedReset LeaveUnconfirmed(const std::string& tag, ActionLogKind kind)
-    {
-        const bool bReset = kind == ActionLogKind::SetRandomPassword;
-        UnconfirmedReset reset;
-        reset.sam = AddUser(tag);
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        reset.guid = admin.Guid(Dn(reset.sam));
-        reset.nSetsBefore = admin.PasswordSets(Dn(reset.sam));
-        EXPECT_EQ(reset.guid.size(), 38u);
-        AlertRunRequest request = bReset ? ResetOf({reset.sam}) : MoveOf({reset.sam});
-        UnconfirmingObserver unconfirming(m_relay);
-        request.m_pObserver = &unconfirming;
-        RunDaysAheadAtRealTimes(10, request);
-        if (bReset)
-        {
-            EXPECT_EQ(admin.PasswordSets(Dn(reset.sam)), reset.nSetsBefore + 1) << "the reset did not reach the directory";
-        }
-        else
-        {
-            EXPECT_EQ(admin.Guid(DnInTarget(reset.sam)), reset.guid) << "the move did not reach the directory";
-        }
-        const std::string log = DayLog(bReset ? "SetRandomPassLog" : "MoveAccountLog");
-        EXPECT_TRUE(!fs::exists(log) || ReadAllBytes(log).empty());
-        const std::vector<JournalEntry> open = OpenJournalEntries(ReadAllBytes(Journal()));
-        EXPECT_EQ(open.size(), 1u);
-        if (open.size() == 1)
-        {
-            EXPECT_EQ(open[0].m_strGuid.utf8_string(), reset.guid);
-        }
-        (void)TakeMails();
-        fs::remove(Domain("error.txt"));
-        return reset;
-    }
-
-    /// What the reset list holds, one text per line.
-    std::vector<std::string> ListLines() const
-    {
-        std::vector<std::string> lines;
-        if (!fs::exists(ResetList()))
-            return lines;
-        std::string text = Narrow(ReadAllBytes(ResetList()));
-        for (size_t at = 0, next; (next = text.find('\n', at)) != std::string::npos; at = next + 1)
-            lines.push_back(text.substr(at, next - at));
-        return lines;
-    }
-};
-
-TEST_F(AlertEngineSettleTest, AnUnconfirmedResetOfAnAccountSomeoneMovedIsSettledByItsGuidLoggedOnceAndNotMadeAgain)
-{
-    const UnconfirmedReset reset = LeaveResetUnconfirmed("mv");
-    LdapAdmin admin(PeerValue("TQB_DC1"));
-    ASSERT_TRUE(admin.Move(Dn(reset.sam), m_target)) << admin.LastError();
-
-    for (int nPass = 1; nPass <= 2; ++nPass)
-    {
-        SCOPED_TRACE("pass " + std::to_string(nPass));
-        RunDaysAhead(10, ResetOf({reset.sam}));
-        EXPECT_EQ(admin.PasswordSets(DnInTarget(reset.sam)), reset.nSetsBefore + 1) << "reset twice";
-        const auto lines = LogLines(DayLog("SetRandomPassLog"));
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].at(0), reset.sam);
-        EXPECT_EQ(lines[0].at(2), Dn(reset.sam)) << "the line names the account where the change found it";
-        EXPECT_EQ(lines[0].at(4), reset.guid);
-        EXPECT_EQ(ListLines(), std::vector<std::string>{reset.guid});
-        EXPECT_EQ(ReadAllBytes(Journal()), "");
-        (void)TakeMails();
-    }
-    EXPECT_EQ(ErrorFile(), "The change \"Set Random Password\" to the account \"" + reset.sam +
-                               "\" was made but not logged when its pass stopped; it is logged now. Its new password "
-                               "is only in the set-password mail of that pass, if it sent one.\r\n");
-    (void)TakeMails();
-}
-
-TEST_F(AlertEngineSettleTest, ASettleWhoseReadIsAnsweredLateOrDroppedKeepsTheRecordOpenAndHoldsTheReset)
-{
-    const struct
-    {
-        const char* name;
-        std::function<void(CountingRelay&)> arm;
-        std::string why;
-    } cases[] = {
-        {"answered late", [](CountingRelay& relay) { relay.HoldAnswer(1, ReplyLimitSeconds() + 2); },
-         "the read timed out: "},
-        {"a dropped connection", [](CountingRelay& relay) { relay.LoseAnswer(1, 1); },
-         "the connection dropped or the server could not be reached: "},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const UnconfirmedReset reset = LeaveResetUnconfirmed(c.why.substr(4, 4));
-        // The settle as the pass starts it, on a connection to the relay already open.
-        AdsSession session(wxString::Format("127.0.0.1:%d", m_relay.Port()), Peer("TQB_ADMIN_USER"),
-                           Peer("TQB_ADMIN_PASSWORD"));
-        ASSERT_EQ(session.Open(), S_OK);
-        c.arm(m_relay);
-        std::vector<std::string> notes;
-        const JournalReconciliation settled = ReconcileActionJournal(
-            W(Journal()), DomainFolderRef{"QUELLBROOK", W(Domain("").substr(0, Domain("").size() - 1))}, session, CSystemClock(),
-            [&](const wxString& strNote) { notes.push_back(strNote.utf8_string()); });
-        EXPECT_EQ(settled.m_nKept, 1);
-        EXPECT_EQ(settled.m_nLogged + settled.m_nDropped, 0);
-        EXPECT_EQ(settled.m_heldResets, std::vector<wxString>{W(reset.guid)});
-        // Held for every change of the pass, not only another reset.
-        ASSERT_EQ(settled.m_heldAccounts.size(), 1u);
-        EXPECT_EQ(settled.m_heldAccounts.begin()->first.utf8_string(), reset.guid);
-        EXPECT_EQ(settled.m_heldAccounts.begin()->second.utf8_string(), Dn(reset.sam));
-        ASSERT_EQ(notes.size(), 1u);
-        const std::string prefix = "What became of the change \"Set Random Password\" to the account \"" + reset.sam +
-                                   "\" cannot be read from the directory now (" + c.why;
-        EXPECT_EQ(notes[0].substr(0, prefix.size()), prefix) << notes[0];
-        EXPECT_EQ(notes[0].substr(notes[0].size() - 50), "), so it stays open and the next pass looks again.");
-        EXPECT_EQ(OpenJournalEntries(ReadAllBytes(Journal())).size(), 1u);
-        EXPECT_EQ(ReadAllBytes(DayLog("SetRandomPassLog")), "");
-        EXPECT_TRUE(ListLines().empty());
-
-        // A pass the directory answers settles it once and makes no second reset.
-        RunDaysAhead(10, ResetOf({reset.sam}));
-        LdapAdmin admin(PeerValue("TQB_DC1"));
-        EXPECT_EQ(admin.PasswordSets(Dn(reset.sam)), reset.nSetsBefore + 1) << "reset twice";
-        EXPECT_EQ(LoggedAccounts(LogLines(DayLog("SetRandomPassLog"))), std::multiset<std::string>{reset.sam});
-        EXPECT_EQ(ListLines(), std::vector<std::string>{reset.guid});
-        EXPECT_EQ(ReadAllBytes(Journal()), "");
-        (void)TakeMails();
-        fs::remove(DayLog("SetRandomPassLog"));
-        fs::remove(ResetList());
-        fs::remove(Domain("error.txt"));
-    }
-}
-
-TEST_F(AlertEngineSettleTest, AnUnconfirmedChangeWhoseOldDnAnotherObjectTookIsSettledByItsGuidOnceWithItsLine)
-{
-    const struct
-    {
-        const char* name;
-        ActionLogKind kind;
-        const char* log;
-        const char* action;
-    } cases[] = {
-        {"a reset, the account moved since", ActionLogKind::SetRandomPassword, "SetRandomPassLog",
-         "Set Random Password"},
-        {"a move", ActionLogKind::Move, "MoveAccountLog", "Move To OU"},
-    };
-    LdapAdmin admin(PeerValue("TQB_DC1"));
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const bool bReset = c.kind == ActionLogKind::SetRandomPassword;
-        const UnconfirmedReset changed = LeaveUnconfirmed(bReset ? "gr" : "gm", c.kind);
-        if (bReset)
-        {
-            ASSERT_TRUE(admin.Move(Dn(changed.sam), m_target)) << admin.LastError();
-        }
-        // An administrator makes another object of that name in the old unit.
-        const std::string other = changed.sam + "x";
-        ASSERT_TRUE(admin.Add(Dn(changed.sam), {{"objectClass", {"user"}}, {"sAMAccountName", {other}},
-                                                {"userAccountControl", {"514"}}}))
-            << admin.LastError();
-        const std::string otherGuid = admin.Guid(Dn(changed.sam));
-        ASSERT_EQ(otherGuid.size(), 38u);
-        ASSERT_NE(otherGuid, changed.guid);
-        const int nOtherSets = admin.PasswordSets(Dn(changed.sam));
-
-        for (int nPass = 1; nPass <= 2; ++nPass)
-        {
-            SCOPED_TRACE("pass " + std::to_string(nPass));
-            RunDaysAhead(10, bReset ? ResetOf({changed.sam}) : MoveOf({changed.sam}));
-            EXPECT_EQ(admin.Guid(DnInTarget(changed.sam)), changed.guid);
-            EXPECT_EQ(admin.Guid(Dn(changed.sam)), otherGuid) << "the other object was touched";
-            EXPECT_EQ(admin.PasswordSets(Dn(changed.sam)), nOtherSets);
-            EXPECT_EQ(admin.PasswordSets(DnInTarget(changed.sam)), changed.nSetsBefore + (bReset ? 1 : 0))
-                << "the password was set twice";
-            const auto lines = LogLines(DayLog(c.log));
-            ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines[0].at(0), changed.sam);
-            EXPECT_EQ(lines[0].at(2), Dn(changed.sam));
-            EXPECT_EQ(ListLines(), bReset ? std::vector<std::string>{changed.guid} : std::vector<std::string>{});
-            EXPECT_EQ(ReadAllBytes(Journal()), "");
-            (void)TakeMails();
-        }
-        EXPECT_EQ(ErrorFile(), "The change \"" + std::string(c.action) + "\" to the account \"" + changed.sam +
-                                   "\" was made but not logged when its pass stopped; it is logged now." +
-                                   (bReset ? " Its new password is only in the set-password mail of that pass, if it "
-                                             "sent one."
-                                           : "") +
-                                   "\r\n");
-        fs::remove(Domain("error.txt"));
-        fs::remove_all(Domain("LogData"));
-        fs::remove(ResetList());
-    }
-}
-
-TEST_F(AlertEngineSettleTest, ARecordWhoseReadTheServerRefusesIsClosedWithANoteAndTheRecordsAfterItAreSettled)
-{
-    const struct
-    {
-        const char* name;
-        std::string dn;
-        std::string why;
-    } cases[] = {
-        {"a DN of invalid syntax", "CN=bad,,OU=Nowhere", "An invalid dn syntax has been specified."},
-        {"a DN no path can be made of", "<GUID=0DDBA11C-0000-4000-8000-000000000001>", "E_ADS_BAD_PATHNAME"},
-    };
-    LdapAdmin admin(PeerValue("TQB_DC1"));
-    AdsSession session(Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
-    int nCase = 0;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const std::string sam = AddUser("rf" + std::to_string(++nCase));
-        const std::string guid = admin.Guid(Dn(sam));
-        const int nWritesBefore = admin.AccountControlWrites(Dn(sam));
-        ASSERT_GT(nWritesBefore, 0);
-        m_fakes.m_clock.m_now = CDateTime::Now().AddDays(10);
-        const std::string recorded = ActionLogTime(CDateTime::Now()).utf8_string();
-        // A record of the earlier build (no GUID) the directory cannot read, then a disable a
-        // killed pass made and never logged.
-        JournalEntry refused = RecordOf(ActionLogKind::Disable, "tqbrefused", c.dn, "Disable", m_fakes.m_clock.m_now,
-                                        recorded.c_str());
-        JournalEntry disable =
-            RecordOf(ActionLogKind::Disable, sam, Dn(sam), "Disable", m_fakes.m_clock.m_now, recorded.c_str());
-        disable.m_strGuid = W(guid);
-        {
-            CActionJournal journal(W(Journal()));
-            ASSERT_TRUE(journal.Begin(refused));
-            ASSERT_TRUE(journal.Begin(disable));
-        }
-        ASSERT_EQ(DisableAccount(session, W(Dn(sam))), S_OK);
-        // The killed pass's disable is the one write of the account's flags from here on.
-        const int nWritesDisabled = admin.AccountControlWrites(Dn(sam));
-        ASSERT_GT(nWritesDisabled, nWritesBefore);
-
-        AlertRunRequest request = Request();
-        request.m_disable = {true, "5", true};
-        request.m_strExcluded = W(ExcludeAllBut({sam}));
-        for (int nPass = 1; nPass <= 2; ++nPass)
-        {
-            SCOPED_TRACE("pass " + std::to_string(nPass));
-            RunDaysAhead(10, request);
-            EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514");
-            EXPECT_EQ(admin.AccountControlWrites(Dn(sam)), nWritesDisabled) << "disabled twice";
-            EXPECT_EQ(LoggedAccounts(LogLines(DayLog("DisableAccountLog"))), std::multiset<std::string>{sam});
-            EXPECT_EQ(ReadAllBytes(Journal()), "");
-            (void)TakeMails();
-        }
-        const std::string error = ErrorFile();
-        const std::string prefix = "The change \"Disable Account\" to the account \"tqbrefused\" is in the journal "
-                                   "with the DN \"" + c.dn + "\", which cannot be read (";
-        EXPECT_EQ(error.substr(0, prefix.size()), prefix) << error;
-        EXPECT_NE(error.find(c.why), std::string::npos) << error;
-        const std::string rest = "), so it is closed and nothing is logged for it.\r\n"
-                                 "The change \"Disable Account\" to the account \"" + sam +
-                                 "\" was made but not logged when its pass stopped; it is logged now.\r\n";
-        ASSERT_GE(error.size(), rest.size());
-        EXPECT_EQ(error.substr(error.size() - rest.size()), rest);
-        fs::remove(Domain("error.txt"));
-        fs::remove_all(Domain("LogData"));
-    }
-}
-
-TEST_F(AlertEngineSettleTest, ARecordByItsDnAloneIsNotTakenForAnObjectCreatedThereAfterIt)
-{
-    // An earlier build's disable, recorded an hour ago; the account then deleted and another made,
-    // disabled, under its name and DN.
-    LdapAdmin admin(PeerValue("TQB_DC1"));
-    const std::string sam = AddUser("dn");
-    ASSERT_TRUE(admin.DeleteTree(Dn(sam))) << admin.LastError();
-    ASSERT_TRUE(admin.Add(Dn(sam), {{"objectClass", {"user"}}, {"sAMAccountName", {sam}},
-                                    {"userAccountControl", {"514"}}}))
-        << admin.LastError();
-    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(10);
-    const std::string recorded =
-        ActionLogTime(CDateTime(CDateTime::Now().GetAutomationDate() - 1.0 / 24)).utf8_string();
-    JournalEntry e = RecordOf(ActionLogKind::Disable, sam, Dn(sam), "Disable", m_fakes.m_clock.m_now, recorded.c_str());
-    {
-        CActionJournal journal(W(Journal()));
-        ASSERT_TRUE(journal.Begin(e));
-    }
-    AdsSession session(Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
-    std::vector<std::string> notes;
-    FakeClock clock;
-    clock.m_now = CDateTime::Now();
-    const JournalReconciliation settled = ReconcileActionJournal(
-        W(Journal()), DomainFolderRef{"QUELLBROOK", W(Domain("").substr(0, Domain("").size() - 1))}, session, clock,
-        [&](const wxString& strNote) { notes.push_back(strNote.utf8_string()); });
-    EXPECT_EQ(settled.m_nLogged, 0);
-    EXPECT_EQ(settled.m_nDropped, 1);
-    EXPECT_EQ(notes, std::vector<std::string>{"The change \"Disable Account\" to the account \"" + sam +
-                                              "\" is in the journal by its DN \"" + Dn(sam) +
-                                              "\" alone, and the object there now was created after the change was "
-                                              "recorded, so nothing is logged for it."});
-    EXPECT_FALSE(fs::exists(DayLog("DisableAccountLog")));
-    EXPECT_EQ(ReadAllBytes(Journal()), "");
-}
-
-TEST_F(AlertEngineSettleTest, AResetSettledWithTheSchedulersClockFarOffIsToldMadeByTheControllersAndMadeOnce)
-{
-    const struct
-    {
-        const char* name;
-        int nSeconds;       ///< how far the scheduler's clock was ahead of the controllers' at the record
-        int nSettleSeconds; ///< and at the settle
-        const char* clock;  ///< the record's clock field: empty, the settle reads the difference itself
-    } cases[] = {
-        {"10 minutes ahead", 600, 600, ""},
-        {"2 hours ahead", 7200, 7200, ""},
-        {"10 minutes behind", -600, -600, ""},
-        {"2 hours behind", -7200, -7200, ""},
-        {"2 hours ahead, set right before the settle", 7200, 0, "-7200"},
-        {"2 hours behind, set right before the settle", -7200, 0, "7200"},
-    };
-    LdapAdmin admin(PeerValue("TQB_DC1"));
-    AdsSession session(Peer("TQB_DC1"), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD"));
-    int nCase = 0;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const std::string sam = AddUser("ck" + std::to_string(++nCase));
-        const std::string guid = admin.Guid(Dn(sam));
-        const int nSetsBefore = admin.PasswordSets(Dn(sam));
-        const CDateTime atRecord(CDateTime::Now().GetAutomationDate() + c.nSeconds / 86400.0);
-        // The killed pass's record, timed by its clock, then its reset.
-        JournalEntry e = RecordOf(ActionLogKind::SetRandomPassword, sam, Dn(sam), guid.c_str(), atRecord,
-                                  ActionLogTime(atRecord).utf8_string().c_str(), Attribute(Dn(sam), "pwdLastSet"));
-        e.m_strGuid = W(guid);
-        e.m_strClockOffset = c.clock;
-        FakeClock clock;
-        clock.m_now = CDateTime(CDateTime::Now().GetAutomationDate() + c.nSettleSeconds / 86400.0);
-        {
-            CActionJournal journal(W(Journal()));
-            ASSERT_TRUE(journal.Begin(e));
-        }
-        wxString strPassword;
-        ASSERT_EQ(SetRandomPassword(session, W(Dn(sam)), strPassword), S_OK);
-
-        std::vector<std::string> notes;
-        const JournalReconciliation settled = ReconcileActionJournal(
-            W(Journal()), DomainFolderRef{"QUELLBROOK", W(Domain("").substr(0, Domain("").size() - 1))}, session, clock,
-            [&](const wxString& strNote) { notes.push_back(strNote.utf8_string()); });
-        EXPECT_EQ(settled.m_nLogged, 1);
-        EXPECT_EQ(notes, std::vector<std::string>{"The change \"Set Random Password\" to the account \"" + sam +
-                                                  "\" was made but not logged when its pass stopped; it is logged "
-                                                  "now. Its new password is only in the set-password mail of that "
-                                                  "pass, if it sent one."});
-        EXPECT_EQ(ListLines(), std::vector<std::string>{guid});
-        // The pass after it resets the account no more.
-        RunDaysAhead(10, ResetOf({sam}));
-        EXPECT_EQ(admin.PasswordSets(Dn(sam)), nSetsBefore + 1) << "reset twice";
-        const std::string day = Domain("LogData/SetRandomPassLog/" + e.m_strDayFile.utf8_string());
-        EXPECT_EQ(LoggedAccounts(LogLines(day)), std::multiset<std::string>{sam});
-        EXPECT_EQ(ReadAllBytes(Journal()), "");
-        (void)TakeMails();
-        fs::remove(Domain("error.txt"));
-        fs::remove_all(Domain("LogData"));
-        fs::remove(ResetList());
-    }
 }
 
 TEST_F(AlertEngineTest, APlantedRecordOrListLineMakesNoLineNoSecondResetAndPutsNoTextOfItsOwnInTheList)
@@ -3282,7 +1854,7 @@ TEST_F(AlertEngineTest, AnAlertTemplateThatCannotGiveItsColumnsSendsTheAlertWith
         fs::remove(Domain("error.txt"));
         fs::remove(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"));
         // The day is run: a minute on, the alert does not go again.
-        EXPECT_EQ(AlertPassesAtNoon(seams, m_fakes.m_clock, day)->m_listAlertRuns.Rows().size(), 1u);
+        EXPECT_EQ(AlertPassesAtNoon(seams, m_fakes.m_clock, day)->AlertRuns().Rows().size(), 1u);
 
         EXPECT_EQ(ErrorFile(), "\"" + path + "\" " + c.why + ". The alert mail goes without its columns.\r\n");
         auto mails = TakeMails();
@@ -3298,61 +1870,4 @@ TEST_F(AlertEngineTest, AnAlertTemplateThatCannotGiveItsColumnsSendsTheAlertWith
         EXPECT_EQ(body.find(sam), std::string::npos) << body;
     }
     fs::remove_all(path);
-}
-
-void AlertEngineTest::ExpectEachChangeReadBack(const std::string& tag, const std::function<void(int)>& arm,
-                                               const std::function<int()>& kept)
-{
-    const std::string target = m_target;
-    const struct
-    {
-        const char* name;
-        AlertActionChoice AlertRunRequest::*action;
-        int requests; ///< what the change sends
-        const char* logFolder;
-        const char* subject;
-        std::function<bool(const std::string& sam, const std::string& before)> made;
-        std::function<std::string(const std::string& status)> expected;
-    } cases[] = {
-        {"disable", &AlertRunRequest::m_disable, 2, "DisableAccountLog", kDisableSubject,
-         [&](const std::string& sam, const std::string&) { return Attribute(Dn(sam), "userAccountControl") == "514"; },
-         [](const std::string&) { return std::string("Successfully Disable"); }},
-        {"move", &AlertRunRequest::m_move, 1, "MoveAccountLog", kMoveSubject,
-         [&](const std::string& sam, const std::string&) { return LdapAdmin(PeerValue("TQB_DC1")).Exists(DnInTarget(sam)); },
-         [&](const std::string&) { return "Successfully Moved to:-" + target; }},
-        {"delete", &AlertRunRequest::m_delete, 2, "DeleteAccountLog", kDeleteSubject,
-         [&](const std::string& sam, const std::string&) { return !LdapAdmin(PeerValue("TQB_DC1")).Exists(Dn(sam)); },
-         [](const std::string&) { return std::string("Delete Successfully"); }},
-        {"reset", &AlertRunRequest::m_setPassword, 1, "SetRandomPassLog", kResetSubject,
-         [&](const std::string& sam, const std::string& before) { return Attribute(Dn(sam), "pwdLastSet") != before; },
-         [](const std::string& status) {
-             return std::regex_match(status, std::regex("\\{[0-9A-F-]{36}\\}")) ? status : "a password, not " + status;
-         }},
-    };
-    int nCase = 0;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const std::string sam = AddUser(tag + std::to_string(++nCase));
-        const std::string before = Attribute(Dn(sam), "pwdLastSet");
-        AlertRunRequest request = Request();
-        request.*c.action = {true, "5", true};
-        request.m_strMoveTargetOU = W(m_target);
-        request.m_strExcluded = W(ExcludeAllBut({sam}));
-        FirstChangeObserver observer([&] { arm(c.requests); });
-        request.m_pObserver = &observer;
-        const int nKeptBefore = kept();
-        fs::remove(Domain("error.txt"));
-        RunDaysAhead(10, request);
-
-        ASSERT_EQ(kept(), nKeptBefore + 1) << "no answer was kept back";
-        EXPECT_TRUE(c.made(sam, before)) << "the change did not reach the directory";
-        const auto lines = LogLines(DayLog(c.logFolder));
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.at(0) == sam; }), 1);
-        const auto mails = TakeMails();
-        ASSERT_EQ(mails.count(c.subject), 1u);
-        const std::string status = RowOf(TableRows(mails.at(c.subject).body), sam).at(5);
-        EXPECT_EQ(status, c.expected(status));
-        EXPECT_EQ(ErrorFile(), "");
-    }
 }

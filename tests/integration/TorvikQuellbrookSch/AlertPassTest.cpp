@@ -20,6 +20,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/DomainPass.h"
 #include "platform/files/ProgramFolder.h"
 #include "support/FakeSchedulerSeams.h"
 #include "support/LdapAdmin.h"
@@ -47,6 +48,7 @@ protected:
     {
         TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
         ASSERT_TRUE(m_root.IsMade());
+        m_fakes.m_engine.m_bind = BindDomainOfPass;
         m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
         SetProgramFolder(m_root.Path("prog"));
         for (const char* sub : {"AdsSetting", "AlertSetting", "ActionSetting"})
@@ -167,8 +169,8 @@ TEST_F(AlertPassTest, AlertRunsOnceAtItsMinuteWithTheDomainsSettings)
     EXPECT_EQ(names, (std::vector<wxString>{"Staff", "Lab"}));
     EXPECT_EQ(dns,
               (std::vector<wxString>{"OU=Staff,DC=quellbrook,DC=test", "OU=Lab,OU=Workstations,DC=quellbrook,DC=test"}));
-    ASSERT_EQ(dlg->m_listAlertRuns.Rows().size(), 1u);
-    EXPECT_EQ(dlg->m_listAlertRuns.Rows()[0].m_strRunTime, "1430");
+    ASSERT_EQ(dlg->AlertRuns().Rows().size(), 1u);
+    EXPECT_EQ(dlg->AlertRuns().Rows()[0].m_strRunTime, "1430");
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
     EXPECT_FALSE(fs::exists(Domain("error.txt")));
 }
@@ -634,6 +636,10 @@ namespace
 class HoldingEngine : public IAlertEngine
 {
 public:
+    bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override
+    {
+        return BindDomainOfPass(account, stop, strError);
+    }
     AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
     {
         std::unique_lock<std::mutex> lock(m_lock);

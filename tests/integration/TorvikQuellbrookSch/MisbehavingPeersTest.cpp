@@ -637,8 +637,9 @@ TEST_F(MisbehavingPeersTest, AStopDuringTheChangesMakesNoneAfterIt)
     fs::create_directories(folder + "/ActionSetting");
     WriteAllBytes(folder + "/ActionSetting/Disable Old",
                   LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n0\nMoveOUs No\nDelAcc No\n"));
-    AlertSettings alert;
-    ASSERT_EQ(ReadAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), alert), SettingsFileState::Ok);
+    SettingsRead<AlertSettings> read = ReadAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"));
+    ASSERT_EQ(read.m_state, SettingsFileState::Ok);
+    AlertSettings& alert = read.m_value;
     alert.m_strActionTemplate = "Disable Old";
     alert.m_strSelection = "[SELECTED]";
     alert.m_units = {{"Stop", W(unit)}};

@@ -105,7 +105,7 @@ protected:
     std::string Prog(const std::string& rest) const { return m_root.Path("prog/" + rest); }
     ScheduleRunContext Context()
     {
-        return {m_fakes.m_clock, m_dlg->m_strProgramFolder, m_dlg->m_listScheduleRuns, m_dlg->m_strScheduleRunLogPath,
+        return {m_fakes.m_clock, wxString::FromUTF8(Prog("")), m_runs, wxString::FromUTF8(Prog("TempData/TQBK Backup/ZMRKSchlogfile")),
                 m_notes};
     }
 
@@ -134,6 +134,8 @@ protected:
     CScheduleWork m_work;
     CScheduleRunner m_runner{m_work};
     std::unique_ptr<CTorvikQuellbrookSchDlg> m_dlg;
+    /// The run list the passes run by hand record in.
+    CScheduleRunList m_runs;
     CSchedulerNotes m_notes;
 };
 }
@@ -290,8 +292,8 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
 
     // The reports are gone with the mail; the run is recorded for the domain that bound only.
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
-    ASSERT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 1u);
-    EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] == (ScheduleRunRow{"QUELLBROOK", "Lab weekly", "Daily", "09:00"}));
+    ASSERT_EQ(m_runs.Rows().size(), 1u);
+    EXPECT_TRUE(m_runs.Rows()[0] == (ScheduleRunRow{"QUELLBROOK", "Lab weekly", "Daily", "09:00"}));
     m_runner.RunSchedules(Context());
     EXPECT_EQ(store.Messages().size(), 1u);
 }
@@ -457,7 +459,7 @@ TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBla
     // The copy, the mail as received, under Success; the reports gone, the run recorded.
     EXPECT_EQ(OneSuccessCopy(), messages[0].raw);
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
-    ASSERT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 1u);
-    EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] ==
+    ASSERT_EQ(m_runs.Rows().size(), 1u);
+    EXPECT_TRUE(m_runs.Rows()[0] ==
                 (ScheduleRunRow{"QUELLBROOK", "Actions monthly", "Daily", "09:00"}));
 }

@@ -758,8 +758,9 @@ TEST_F(SchedulerProgramTest, AnAlertAndAScheduleDueAt2359WhosePassesComeAfterMid
                                 W(PeerValue("TQB_ADMIN_PASSWORD"))};
     MakeScheduleDomain(Domain(""), "QUELLBROOK", account, TestMailServer());
     WriteDueAlert(Domain(""), "Midnight Template");
-    AlertSettings alert;
-    ASSERT_EQ(ReadAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert), SettingsFileState::Ok);
+    SettingsRead<AlertSettings> read = ReadAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")));
+    ASSERT_EQ(read.m_state, SettingsFileState::Ok);
+    AlertSettings& alert = read.m_value;
     alert.m_strHour = "23";
     alert.m_strMinute = "59";
     ASSERT_TRUE(WriteAlertSettingsFile(W(Domain("/AlertSetting/NotificationFile")), alert));

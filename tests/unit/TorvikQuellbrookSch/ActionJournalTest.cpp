@@ -256,12 +256,15 @@ TEST_F(ActionJournalTest, AJournalIsReadAsAStreamAndOneThatCannotBeReadWholeIsDa
     // A stop asked while it reads ends it, whatever is left.
     std::filesystem::remove_all(path);
     sparse(64 * 1024 * 1024);
-    int nAsked = 0;
+    struct AskedFourTimes : StopSource
+    {
+        bool StopRequested() const override { return ++m_nAsked > 3; }
+        mutable int m_nAsked = 0;
+    } asked;
     wxString strWhy;
-    EXPECT_EQ(ReadOpenJournalRecords(Path(), [](const JournalEntry&) { return true; }, strWhy,
-                                     [&] { return ++nAsked > 3; }),
+    EXPECT_EQ(ReadOpenJournalRecords(Path(), [](const JournalEntry&) { return true; }, strWhy, StopToken(asked)),
               JournalRead::Stopped);
-    EXPECT_EQ(nAsked, 4);
+    EXPECT_EQ(asked.m_nAsked, 4);
 }
 
 TEST_F(ActionJournalTest, AJournalOfLinesThatAreNoRecordsIsSettledWithoutAWordOrALookUp)

@@ -50,17 +50,17 @@ TEST_F(SchedulerDialogTest, RestartTheSameDayKeepsTheRunsAndTheNextDayRewrites)
     {
         CTorvikQuellbrookSchDlg dlg(m_fakes.Seams());
         dlg.OnInitDialog();
-        ASSERT_EQ(dlg.m_listAlertRuns.Rows().size(), 1u);
-        EXPECT_EQ(dlg.m_listAlertRuns.Rows()[0].m_strDomain, "CORP");
-        EXPECT_FALSE(dlg.m_listScheduleRuns.IsScheduleDue({"CORP", "Staff", "Daily", "08:00"}));
+        ASSERT_EQ(dlg.AlertRuns().Rows().size(), 1u);
+        EXPECT_EQ(dlg.AlertRuns().Rows()[0].m_strDomain, "CORP");
+        EXPECT_FALSE(dlg.ScheduleRuns().IsScheduleDue({"CORP", "Staff", "Daily", "08:00"}));
         EXPECT_EQ(ReadAllBytes(AlertLog()), alert);
         EXPECT_EQ(ReadAllBytes(ScheduleLog()), schedule);
     }
     m_fakes.m_clock.m_now = CDateTime(2026, 12, 16, 0, 0, 0);
     CTorvikQuellbrookSchDlg dlg(m_fakes.Seams());
     dlg.OnInitDialog();
-    EXPECT_TRUE(dlg.m_listAlertRuns.Rows().empty());
-    EXPECT_TRUE(dlg.m_listScheduleRuns.Rows().empty());
+    EXPECT_TRUE(dlg.AlertRuns().Rows().empty());
+    EXPECT_TRUE(dlg.ScheduleRuns().Rows().empty());
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\n")));
     EXPECT_EQ(Hex(ReadAllBytes(ScheduleLog())), Hex(LeBytes("December162026\n")));
 }
@@ -103,17 +103,19 @@ TEST_F(SchedulerDialogTest, WorkerThatCannotStartLeavesTheFlagClear)
 
 TEST_F(SchedulerDialogTest, ScheduleListIsClearedAtTheFirstTimerTwoPassOfANewDay)
 {
+    // A schedule that ran at 23:00, as the log the scheduler starts with holds it.
+    std::filesystem::create_directories(m_root.Path("TempData/TQBK Backup"));
+    WriteAllBytes(ScheduleLog(), LeBytes("December312026\nCORP`Staff`Daily`23:00\n"));
     m_fakes.m_clock.m_now = CDateTime(2026, 12, 31, 23, 59, 0);
     CTorvikQuellbrookSchDlg dlg(m_fakes.Seams());
     dlg.OnInitDialog();
-    dlg.m_listScheduleRuns.Add({"CORP", "Staff", "Daily", "23:00"});
     dlg.OnTimer(2);
-    EXPECT_EQ(dlg.m_listScheduleRuns.Rows().size(), 1u);
+    EXPECT_EQ(dlg.ScheduleRuns().Rows().size(), 1u);
     m_fakes.m_workers.m_work.back()();
 
     m_fakes.m_clock.m_now = CDateTime(2027, 1, 1, 0, 0, 30);
     dlg.OnTimer(2);
-    EXPECT_TRUE(dlg.m_listScheduleRuns.Rows().empty());
+    EXPECT_TRUE(dlg.ScheduleRuns().Rows().empty());
     EXPECT_EQ(Hex(ReadAllBytes(ScheduleLog())), Hex(LeBytes("January012027\n")));
     // The alert log waits for the first alert that is due on the new day.
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December312026\n")));

@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 class FakeServers
 {
 public:
-    bool Bind(const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError)
+    bool Bind(const DomainAccount& account, const StopToken& stop, wxString& strError)
     {
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -30,7 +30,7 @@ public:
         }
         if (account.m_strServer.StartsWith("SILENT"))
         {
-            while (!stopRequested())
+            while (!stop.StopRequested())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             strError = "stopped";
             return false;
@@ -75,10 +75,10 @@ protected:
     }
     FakeServers m_servers;
     std::unique_ptr<CDomainBinds> m_binds = std::make_unique<CDomainBinds>(
-        [this](const DomainAccount& account, const std::function<bool()>& stopRequested, wxString& strError) {
-            return m_servers.Bind(account, stopRequested, strError);
+        [this](const DomainAccount& account, const StopToken& stop, wxString& strError) {
+            return m_servers.Bind(account, stop, strError);
         },
-        [this] { return m_servers.m_bStop.load(); });
+        StopToken(m_servers.m_bStop));
 };
 }
 

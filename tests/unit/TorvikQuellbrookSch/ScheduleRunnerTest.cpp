@@ -35,7 +35,7 @@ namespace
 class RecordingWork : public IScheduleWork
 {
 public:
-    bool TestDomainBind(const DomainAccount& account, const std::function<bool()>&, wxString& strError) override
+    bool TestDomainBind(const DomainAccount& account, const StopToken&, wxString& strError) override
     {
         // Each domain binds on a thread of its own.
         std::lock_guard<std::mutex> lock(m_bindLock);
@@ -239,8 +239,8 @@ TEST_F(ScheduleRunnerTest, ARestartTheSameDaySkipsWhatRanAndTheNextDayRunsAgain)
     ASSERT_EQ(m_work.m_runs, std::vector<wxString>{"12/15/2026 09:31:00 Night shift"});
     EXPECT_EQ(Hex(ReadAllBytes(m_root.Path("prog/TempData/TQBK Backup/ZMRKSchlogfile"))),
               Hex(LeBytes("December152026\nCORP`Night shift`Daily`09:30\n")));
-    ASSERT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 1u);
-    EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] == (ScheduleRunRow{"CORP", "Night shift", "Daily", "09:30"}));
+    ASSERT_EQ(m_dlg->ScheduleRuns().Rows().size(), 1u);
+    EXPECT_TRUE(m_dlg->ScheduleRuns().Rows()[0] == (ScheduleRunRow{"CORP", "Night shift", "Daily", "09:30"}));
 
     Start({2026, 12, 15, 14, 0, 0});
     PassAt({2026, 12, 15, 14, 0, 30});
@@ -294,7 +294,7 @@ TEST_F(ScheduleRunnerTest, WhatWasDueBeforeMidnightAndDidNotRunRunsOnceAfterItAs
         EXPECT_EQ(std::filesystem::exists(Domain() + "/error.txt") ? ReadAllBytes(Domain() + "/error.txt") : "",
                   c.errorFile);
         // Runs of a day that is gone are in neither the new day's list nor its log.
-        EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows().empty());
+        EXPECT_TRUE(m_dlg->ScheduleRuns().Rows().empty());
         EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(LeBytes("December162026\n")));
 
         // Once: the passes after it run only what the new day has due.
@@ -396,8 +396,8 @@ TEST_F(ScheduleRunnerTest, AnActionScheduleBuildsItsReportsAndMailsThemAsActionR
     EXPECT_EQ(mail.m_strBlankReports, "Set Password Report,");
     EXPECT_EQ(mail.m_notWritten, std::vector<wxString>{"Account Moved Report.CSV"});
     EXPECT_EQ(mail.m_strCopyName, "Actions");
-    ASSERT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 1u);
-    EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows()[0] == (ScheduleRunRow{"CORP", "Actions", "Weekly", "09:00"}));
+    ASSERT_EQ(m_dlg->ScheduleRuns().Rows().size(), 1u);
+    EXPECT_TRUE(m_dlg->ScheduleRuns().Rows()[0] == (ScheduleRunRow{"CORP", "Actions", "Weekly", "09:00"}));
 }
 
 TEST_F(ScheduleRunnerTest, ADomainThatDoesNotBindOrHasNoMailSettingsRunsNothing)
@@ -408,7 +408,7 @@ TEST_F(ScheduleRunnerTest, ADomainThatDoesNotBindOrHasNoMailSettingsRunsNothing)
     PassAt({2026, 12, 15, 9, 0, 30});
     EXPECT_EQ(m_work.m_binds.size(), 1u);
     EXPECT_TRUE(m_work.m_runs.empty());
-    EXPECT_TRUE(m_dlg->m_listScheduleRuns.Rows().empty());
+    EXPECT_TRUE(m_dlg->ScheduleRuns().Rows().empty());
 
     m_work.m_bBinds = true;
     std::filesystem::remove(Domain() + "/EmailSetting/selectEmailsettingfile");
@@ -596,7 +596,7 @@ TEST_F(ScheduleRunnerTest, ADomainWhoseReportsDoNotEndHoldsUpNoOtherAndIsNotRunA
     while (ReadAllBytes(log) != expected && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(expected));
-    EXPECT_EQ(m_dlg->m_listScheduleRuns.Rows().size(), 2u);
+    EXPECT_EQ(m_dlg->ScheduleRuns().Rows().size(), 2u);
     PassAt({2026, 12, 15, 9, 2, 0});
     EXPECT_EQ(work.HeldBuilds(), 1);
     m_dlg.reset();
@@ -649,7 +649,7 @@ TEST_F(ScheduleRunnerTest, AStalledCopyOfADomainFolderHoldsUpNeitherTheRealFolde
 
     work.LetGo();
     const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_dlg->m_listScheduleRuns.Rows().size() < 3 && std::chrono::steady_clock::now() < ended)
+    while (m_dlg->ScheduleRuns().Rows().size() < 3 && std::chrono::steady_clock::now() < ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(work.m_requests.size(), 3u);
     std::set<wxString> folders;
@@ -685,7 +685,7 @@ TEST_F(ScheduleRunnerTest, AStopDuringTheReportsOrTheirMailLeavesTheEntriesDue)
         const std::string runLog = m_root.Path(bWhileMailing ? "mailing.log" : "building.log");
         m_fakes.m_clock.m_now = {2026, 12, 15, 9, 0, 30};
         runner.RunSchedules({m_fakes.m_clock, wxString(m_root.Path("prog/")), runs, wxString(runLog), notes,
-                             [&] { return bStop.load(); }});
+                             StopToken(bStop)});
         EXPECT_EQ(work.m_requests.size(), 1u);
         EXPECT_EQ(work.m_mails.size(), bWhileMailing ? 1u : 0u);
         EXPECT_TRUE(runs.Rows().empty());

@@ -7,6 +7,7 @@
 
 #include "core/settings/AlertSettingsFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/DomainPass.h"
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 #include "platform/files/ProgramFolder.h"
 #include "support/FakeSchedulerSeams.h"
@@ -26,6 +27,8 @@ protected:
     {
         ASSERT_TRUE(m_root.IsMade());
         ASSERT_NE(m_listener.Port(), 0);
+        // The binds the passes make are the real ones, against the listener.
+        m_fakes.m_engine.m_bind = BindDomainOfPass;
         m_key = std::make_unique<ScopedMachineKey>(m_root.Path("machine.key"));
         SetProgramFolder(m_root.Path("prog"));
         EmailSettings mail;
@@ -89,5 +92,5 @@ TEST_F(SchedulerAtRestTest, NothingDueMeansNoConnectionAndEachDuePassConnects)
     fs::remove(Domain("AlertSetting/NotificationFile"));
     CycleAt(dlg, 18, 0);
     EXPECT_GT(m_listener.Connections(), nAlertOnly);
-    EXPECT_TRUE(dlg.m_listScheduleRuns.Rows().empty());
+    EXPECT_TRUE(dlg.ScheduleRuns().Rows().empty());
 }

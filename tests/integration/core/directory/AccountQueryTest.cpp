@@ -711,13 +711,13 @@ TEST_F(AccountQueryWithoutDc2, StopSetBeforeTheQueryReturnsAtOnceWithNothingAndA
     // DC2 is down, so a controller asked would be named.
     std::atomic<bool> stop{true};
     AccountQueryContext domain;
-    domain.m_pStop = &stop;
+    domain.m_stop = StopToken(stop);
     ASSERT_TRUE(CollectDomain(domain));
     EXPECT_TRUE(domain.m_accounts.empty());
     EXPECT_TRUE(m_unavailable.empty());
 
     AccountQueryContext units;
-    units.m_pStop = &stop;
+    units.m_stop = StopToken(stop);
     ASSERT_TRUE(CollectUnits(units, UnitDNs({"Staff", "Sales/East"})));
     EXPECT_TRUE(units.m_accounts.empty());
     EXPECT_TRUE(m_unavailable.empty());
@@ -730,13 +730,13 @@ TEST_F(AccountQuery, SearchSentAfterAStopEndsAsStoppedNotFailed)
     std::unique_ptr<AdsObject> domain;
     ASSERT_EQ(ADsOpenObject(BuildAdsPath(Peer("TQB_DC1"), Peer("TQB_DOMAIN_BASE_DN")), Peer("TQB_ADMIN_USER"),
                             Peer("TQB_ADMIN_PASSWORD"), ADS_SECURE_AUTHENTICATION, domain,
-                            [&stop] { return stop.load(); }),
+                            StopToken(stop)),
               S_OK);
     // The stop refuses the request on the connection itself, which reads as a server gone; the
     // search must still end as a stop.
     stop = true;
     AccountQueryContext context;
-    context.m_pStop = &stop;
+    context.m_stop = StopToken(stop);
     EXPECT_TRUE(SearchAccounts(*domain, context)) << S(context.m_strError);
     EXPECT_TRUE(context.m_strError.empty()) << S(context.m_strError);
     EXPECT_TRUE(context.m_accounts.empty());
@@ -779,7 +779,7 @@ TEST_F(AccountQueryWithDc2Paused, StopWhileTheQueryWaitsOnAControllerEndsItAtOnc
     TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
     std::atomic<bool> stop{false};
     AccountQueryContext context;
-    context.m_pStop = &stop;
+    context.m_stop = StopToken(stop);
     auto query = StartQueryWaitingOnDc2(context);
     const auto stopped = std::chrono::steady_clock::now();
     stop = true;

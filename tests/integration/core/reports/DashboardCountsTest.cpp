@@ -27,7 +27,7 @@ protected:
 
 TEST_F(DashboardCount, BothKindsOverTheWholeDomainCountByTheLatestLogonOfBothControllers)
 {
-    const DashboardCountResult result = CountDashboard(Inputs(), nullptr);
+    const DashboardCountResult result = CountDashboard(Inputs(), {});
     ASSERT_TRUE(result.m_connection.m_bConnected) << result.m_connection.m_strBindError;
     EXPECT_EQ(result.m_connection.m_strDomainName, "QUELLBROOK");
     EXPECT_TRUE(result.m_unavailableDCs.empty());
@@ -48,14 +48,14 @@ TEST_F(DashboardCount, EachKindCountsUnderItsOwnUnitsAndOneKindLeavesTheOtherAlo
     // A choice named "all" in another case still means the whole domain.
     inputs.m_computerUnits.m_strText = "all";
     inputs.m_computerUnits.m_DNs = {"OU=Lab,OU=Workstations,DC=quellbrook,DC=test"};
-    DashboardCountResult result = CountDashboard(inputs, nullptr);
+    DashboardCountResult result = CountDashboard(inputs, {});
     // joerg.jaeger; grace.green's logon on DC2 is after the reference day.
     EXPECT_EQ(result.m_users, (InactiveCounts{1, 1, 1}));
     EXPECT_EQ(result.m_computers, (InactiveCounts{4, 3, 3}));
 
     inputs.m_kind = DashboardKind::Computers;
     inputs.m_computerUnits.m_strText = "Lab";
-    result = CountDashboard(inputs, nullptr);
+    result = CountDashboard(inputs, {});
     EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
     EXPECT_EQ(result.m_computers, (InactiveCounts{1, 1, 1})); // LAB-PC04$
     EXPECT_TRUE(result.m_missingUnits.empty());
@@ -68,7 +68,7 @@ TEST_F(DashboardCount, UnitsThatAreNotThereAreNamedOnceOverBothKinds)
     inputs.m_userUnits.m_DNs = {"OU=Sales/East,DC=quellbrook,DC=test", "OU=Gone,DC=quellbrook,DC=test"};
     inputs.m_computerUnits.m_strText = "Gone;Old";
     inputs.m_computerUnits.m_DNs = {"OU=Gone,DC=quellbrook,DC=test", "OU=Old,DC=quellbrook,DC=test"};
-    const DashboardCountResult result = CountDashboard(inputs, nullptr);
+    const DashboardCountResult result = CountDashboard(inputs, {});
     ASSERT_TRUE(result.m_connection.m_bConnected);
     EXPECT_EQ(result.m_users, (InactiveCounts{1, 1, 1}));
     EXPECT_EQ(result.m_computers, (InactiveCounts{0, 0, 0}));
@@ -82,7 +82,7 @@ TEST_F(DashboardCount, ConnectionFailuresCountNothingAndSayWhyWithTheFilesDomain
     DomainAccount wrong = Administrator();
     wrong.m_strPassword = "not the password";
     WriteConnection(wrong);
-    DashboardCountResult result = CountDashboard(Inputs(), nullptr);
+    DashboardCountResult result = CountDashboard(Inputs(), {});
     EXPECT_FALSE(result.m_connection.m_bConnected);
     EXPECT_EQ(result.m_connection.FailureText(), "\"QUELLBROOK\" Invalid credential !");
     EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
@@ -92,7 +92,7 @@ TEST_F(DashboardCount, ConnectionFailuresCountNothingAndSayWhyWithTheFilesDomain
     DomainAccount noUser = Administrator();
     noUser.m_strUser.clear();
     WriteConnection(noUser);
-    result = CountDashboard(Inputs(), nullptr);
+    result = CountDashboard(Inputs(), {});
     EXPECT_FALSE(result.m_connection.m_bConnected);
     EXPECT_EQ(result.m_connection.FailureText(),
               "\"QUELLBROOK\" Domain either does not exist or could not be contacted !");
@@ -103,7 +103,7 @@ TEST_F(DashboardCount, ConnectionFailuresCountNothingAndSayWhyWithTheFilesDomain
 
     // Put right, the next count binds with the file as it is now.
     WriteConnection(Administrator());
-    result = CountDashboard(Inputs(DashboardKind::Users), nullptr);
+    result = CountDashboard(Inputs(DashboardKind::Users), {});
     EXPECT_TRUE(result.m_connection.m_bConnected);
     EXPECT_EQ(result.m_connection.m_strBindError, "");
     EXPECT_EQ(result.m_users, (InactiveCounts{8, 6, 5}));
@@ -119,7 +119,7 @@ TEST_F(DashboardCount, AQueryEndedByALimitCountsNothingAndSaysWhy)
     DomainAccount proxied = Administrator();
     proxied.m_strServer = wxString::FromUTF8(controllers.dc1.Server().c_str());
     WriteConnection(proxied);
-    const DashboardCountResult result = CountDashboard(Inputs(DashboardKind::Users), nullptr);
+    const DashboardCountResult result = CountDashboard(Inputs(DashboardKind::Users), {});
     EXPECT_EQ(controllers.Cuts(), 1) << controllers.Errors();
     ASSERT_TRUE(result.m_connection.m_bConnected) << result.m_connection.m_strBindError;
     EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
@@ -132,7 +132,7 @@ TEST_F(DashboardCount, AQueryEndedByALimitCountsNothingAndSaysWhy)
 TEST_F(DashboardCount, AStopBeforeTheCountCountsNothing)
 {
     std::atomic<bool> stop{true};
-    const DashboardCountResult result = CountDashboard(Inputs(), &stop);
+    const DashboardCountResult result = CountDashboard(Inputs(), StopToken(stop));
     EXPECT_TRUE(result.m_connection.m_bConnected);
     EXPECT_EQ(result.m_users, (InactiveCounts{0, 0, 0}));
     EXPECT_EQ(result.m_computers, (InactiveCounts{0, 0, 0}));
@@ -142,7 +142,7 @@ using DashboardCountWithoutDc2 = WithoutDc2<DashboardCount>;
 
 TEST_F(DashboardCountWithoutDc2, TheStoppedControllerIsNamedOnceAndTheCountsAreDC1s)
 {
-    const DashboardCountResult result = CountDashboard(Inputs(), nullptr);
+    const DashboardCountResult result = CountDashboard(Inputs(), {});
     ASSERT_TRUE(result.m_connection.m_bConnected);
     EXPECT_EQ(result.m_unavailableDCs, std::vector<wxString>{kDc2Name});
     EXPECT_EQ(DashboardWarningText(result.m_unavailableDCs, result.m_missingUnits),

@@ -59,7 +59,7 @@ TEST_F(ReportSearchTest, EnabledDisabledByUnitsAndTypeAndACancelInTheWalkKeepsTh
     std::atomic<bool> stop{false};
     int nMade = 0;
     AccountSearchHooks hooks;
-    hooks.m_pStop = &stop;
+    hooks.m_stop = StopToken(stop);
     result = SearchAccounts(WholeDomain(), hooks,
                             [&](const CSelDomainUsersInfo& record, const CDateTime&, CReportRow& row) {
                                 row = EnabledDisabledRow(record);

@@ -38,13 +38,13 @@ TEST(InactiveAccountsCases, APeriodListsTheAccountsIdleAndOldEnoughByTheLatestLo
     {
         SCOPED_TRACE(testing::Message() << c.nDays << " days, type " << c.nAccountType);
         std::vector<CReportRow> rows;
-        const InactiveListing listing = ListInactiveAccounts(cases, c.nDays, c.nAccountType, today, rows, {}, nullptr);
+        const InactiveListing listing = ListInactiveAccounts(cases, c.nDays, c.nAccountType, today, rows, {}, {});
         EXPECT_EQ(RowNames(rows), c.listed);
         EXPECT_EQ(listing.m_nRows, static_cast<int>(c.listed.size()));
     }
 
     std::vector<CReportRow> rows;
-    (void)ListInactiveAccounts(cases, 30, 0, today, rows, {}, nullptr);
+    (void)ListInactiveAccounts(cases, 30, 0, today, rows, {}, {});
     for (const CReportRow& row : rows)
     {
         const std::string name = row.at(0).GetDisplayText().utf8_string();
@@ -82,9 +82,9 @@ protected:
         return inputs;
     }
 
-    InactiveSearchResult Run(const InactiveSearchInputs& inputs, const std::atomic<bool>* pStop = nullptr)
+    InactiveSearchResult Run(const InactiveSearchInputs& inputs, StopToken stop = {})
     {
-        return SearchInactiveAccounts(inputs, Hooks(pStop));
+        return SearchInactiveAccounts(inputs, Hooks(stop));
     }
 };
 
@@ -178,7 +178,7 @@ TEST_F(InactiveSearch, CancelBeforeTheListingEndsWithoutRowsOrMessage)
 {
     WriteConnection(Administrator());
     std::atomic<bool> stop{true};
-    const InactiveSearchResult result = Run(SalesEastComputers(), &stop);
+    const InactiveSearchResult result = Run(SalesEastComputers(), StopToken(stop));
     EXPECT_TRUE(result.m_bStopped);
     EXPECT_EQ(result.m_message, InactiveSearchResult::Message::None);
     EXPECT_TRUE(m_rows.empty());

@@ -187,7 +187,7 @@ TEST_F(ReportSearchTest, RealLastLogonPeriodsOverTheLatestLogonOfBothControllers
                                row = RealLastLogonRow(record, now);
                                return true;
                            },
-                           rows, {}, nullptr);
+                           rows, {}, {});
         EXPECT_EQ(RowNames(rows), c.listed);
         if (bAllDays)
         {

@@ -86,10 +86,10 @@ protected:
     }
 
     /// The hooks a page gives, keeping the counts shown and the rows handed over.
-    AccountSearchHooks Hooks(const std::atomic<bool>* pStop = nullptr)
+    AccountSearchHooks Hooks(StopToken stop = {})
     {
         AccountSearchHooks hooks;
-        hooks.m_pStop = pStop;
+        hooks.m_stop = stop;
         hooks.m_onProgress = [this](const wxString& strCount, std::vector<CReportRow>& rows) {
             m_counts.push_back(strCount.utf8_string());
             for (CReportRow& row : rows)

@@ -38,7 +38,7 @@ protected:
     {
         return ReadActionLog(Folder(), from, to, options, nStart, m_rows,
                              [this](int nCount, std::vector<CReportRow>&) { m_progress.push_back(nCount); },
-                             &m_stop);
+                             StopToken(m_stop));
     }
     std::vector<std::string> Names() const
     {
@@ -194,7 +194,7 @@ TEST_F(ActionLogReaderTest, TheCountRunsOnFromTheStartAndProgressFollowsRow101)
     m_progress.clear();
     const ActionLogReading missing = ReadActionLog(Folder() + "/none", from, to, {}, 7, m_rows,
                                                    [this](int n, std::vector<CReportRow>&) { m_progress.push_back(n); },
-                                                   nullptr);
+                                                   {});
     EXPECT_EQ(missing.m_nCount, 7);
     EXPECT_EQ(m_progress, std::vector<int>{7});
 }
@@ -210,7 +210,7 @@ TEST_F(ActionLogReaderTest, AStopEndsTheFileAfterItsRowAndNoLaterFileIsRead)
 
     // Cancel pressed while the progress after row 101 is shown.
     const ActionLogReading reading = ReadActionLog(
-        Folder(), from, to, {}, 0, m_rows, [this](int, std::vector<CReportRow>&) { m_stop = true; }, &m_stop);
+        Folder(), from, to, {}, 0, m_rows, [this](int, std::vector<CReportRow>&) { m_stop = true; }, StopToken(m_stop));
     EXPECT_TRUE(reading.m_bStopped);
     EXPECT_EQ(reading.m_nCount, 101);
     EXPECT_EQ(m_rows.size(), 101u);

@@ -121,7 +121,7 @@ TEST_F(DashboardActionCounts, EachSeriesCountsTheLinesOfTheDayFilesInEachPeriod)
     Day("DeleteAccountLog", "06_10_2026.txt",
         ActionLogLines(2) + "\n" + "only" + kSep + "two\n" + "half" + kSep + "written");
 
-    const ActionCounts counts = CountActionLogs(Folder(), kNow, nullptr);
+    const ActionCounts counts = CountActionLogs(Folder(), kNow, {});
     EXPECT_EQ(counts[0], (std::array<int, 3>{5, 6, 6}));
     EXPECT_EQ(counts[1], (std::array<int, 3>{0, 4, 9}));
     EXPECT_EQ(counts[2], (std::array<int, 3>{0, 0, 6}));
@@ -131,8 +131,8 @@ TEST_F(DashboardActionCounts, EachSeriesCountsTheLinesOfTheDayFilesInEachPeriod)
 
 TEST_F(DashboardActionCounts, NoLogsOrNothingInThirtyDaysCountsNothing)
 {
-    EXPECT_TRUE(AllZero(CountActionLogs(Folder(), kNow, nullptr)));
+    EXPECT_TRUE(AllZero(CountActionLogs(Folder(), kNow, {})));
     Day("MoveAccountLog", "05_15_2026.txt", ActionLogLines(7));
     Day("DeleteAccountLog", "06_15_2026.txt", "");
-    EXPECT_TRUE(AllZero(CountActionLogs(Folder(), kNow, nullptr)));
+    EXPECT_TRUE(AllZero(CountActionLogs(Folder(), kNow, {})));
 }

@@ -88,7 +88,7 @@ TEST(InactiveListingProgress, RowsPastOneHundredReportAtEveryFiftiethAndAStopKee
                                  taken.push_back(pending.size());
                                  pending.clear();
                              },
-                             nullptr);
+                             {});
     EXPECT_EQ(listing.m_nRows, 151);
     EXPECT_FALSE(listing.m_bStopped);
     EXPECT_EQ(progress, (std::vector<int>{100, 150}));
@@ -99,7 +99,7 @@ TEST(InactiveListingProgress, RowsPastOneHundredReportAtEveryFiftiethAndAStopKee
     std::atomic<bool> stop{false};
     rows.clear();
     const InactiveListing stopped = ListInactiveAccounts(
-        accounts, 30, 0, kToday, rows, [&](int, std::vector<CReportRow>&) { stop = true; }, &stop);
+        accounts, 30, 0, kToday, rows, [&](int, std::vector<CReportRow>&) { stop = true; }, StopToken(stop));
     EXPECT_TRUE(stopped.m_bStopped);
     EXPECT_EQ(stopped.m_nRows, 101);
     EXPECT_EQ(rows.size(), 101u);

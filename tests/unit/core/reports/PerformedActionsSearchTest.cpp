@@ -219,7 +219,7 @@ TEST_F(PerformedActionsSearchTest, NothingFoundStoppedAndCustomDay)
     inputs.m_nReport = 4;
     inputs.m_nPeriod = 3;
     ActionSearchHooks hooks;
-    hooks.m_pStop = &stop;
+    hooks.m_stop = StopToken(stop);
     result = SearchPerformedActions(inputs, kNow, hooks);
     EXPECT_TRUE(result.m_bSearched);
     EXPECT_TRUE(result.m_bStopped);

@@ -59,9 +59,9 @@ TEST(ActionTemplateFile, AWholeTemplateReadsBackAsWrittenAndTheBuiltInEmptyOneAs
         SCOPED_TRACE(c.name);
         TempFolder folder;
         WriteAllBytes(folder.Path("t"), LeBytes(c.text));
-        ActionTemplate read;
-        wxString why;
-        ASSERT_EQ(ReadActionTemplateFile(folder.Path("t"), read, &why), SettingsFileState::Ok) << why;
+        const SettingsRead<ActionTemplate> result = ReadActionTemplateFile(folder.Path("t"));
+        ASSERT_EQ(result.m_state, SettingsFileState::Ok) << result.m_strReason;
+        const ActionTemplate& read = result.m_value;
         EXPECT_EQ(Hex(ActionTemplateFileBytes(read)), Hex(ActionTemplateFileBytes(c.expected)));
         for (const auto member : {&ActionTemplate::m_strAccountType, &ActionTemplate::m_strDisAcc,
                                   &ActionTemplate::m_strDisAccDays, &ActionTemplate::m_strMoveTargetOU,
@@ -70,7 +70,7 @@ TEST(ActionTemplateFile, AWholeTemplateReadsBackAsWrittenAndTheBuiltInEmptyOneAs
     }
 }
 
-TEST(ActionTemplateFile, ATemplateThatIsNotWholeIsDamagedWithItsReasonAndLeavesTheTemplateAlone)
+TEST(ActionTemplateFile, ATemplateThatIsNotWholeIsDamagedWithItsReasonAndNoneOfItsLines)
 {
     const struct
     {
@@ -116,12 +116,11 @@ TEST(ActionTemplateFile, ATemplateThatIsNotWholeIsDamagedWithItsReasonAndLeavesT
         SCOPED_TRACE(c.name);
         TempFolder folder;
         WriteAllBytes(folder.Path("t"), c.bytes);
-        ActionTemplate read;
-        read.m_strAccountType = "untouched";
-        wxString why;
-        EXPECT_EQ(ReadActionTemplateFile(folder.Path("t"), read, &why), SettingsFileState::Damaged);
-        EXPECT_EQ(why, "\"" + folder.Path("t") + "\" is damaged: " + c.why + ".");
-        EXPECT_EQ(read.m_strAccountType, "untouched");
+        const SettingsRead<ActionTemplate> read = ReadActionTemplateFile(folder.Path("t"));
+        EXPECT_EQ(read.m_state, SettingsFileState::Damaged);
+        EXPECT_EQ(read.m_strReason, "\"" + folder.Path("t") + "\" is damaged: " + c.why + ".");
+        // No action runs on half of it.
+        EXPECT_EQ(Hex(ActionTemplateFileBytes(read.m_value)), Hex(ActionTemplateFileBytes(ActionTemplate())));
     }
 }
 
@@ -151,6 +150,5 @@ TEST(ActionTemplateFile, TemplateNameCannotLeaveTheActionFolder)
     for (const char* name : {"", ".", "..", "../AdsSetting/AdsSettingFile", "a/b"})
         EXPECT_EQ(ActionTemplateFilePath("/p/info/CORP", name), "") << name;
     TempFolder folder;
-    ActionTemplate read;
-    EXPECT_EQ(ReadActionTemplateFile(folder.Path("none"), read), SettingsFileState::Missing);
+    EXPECT_EQ(ReadActionTemplateFile(folder.Path("none")).m_state, SettingsFileState::Missing);
 }

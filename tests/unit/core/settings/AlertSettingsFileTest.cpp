@@ -53,8 +53,9 @@ TEST(AlertSettingsFile, WrittenFileReadsBackAsWritten)
     const std::string path = folder.Path("NotificationFile");
     ASSERT_TRUE(WriteAlertSettingsFile(path, s));
 
-    AlertSettings read;
-    ASSERT_EQ(ReadAlertSettingsFile(path, read), SettingsFileState::Ok);
+    const SettingsRead<AlertSettings> result = ReadAlertSettingsFile(path);
+    ASSERT_EQ(result.m_state, SettingsFileState::Ok);
+    const AlertSettings& read = result.m_value;
     EXPECT_EQ(read.m_strHour, "14");
     EXPECT_EQ(read.m_strMinute, "30");
     EXPECT_EQ(read.m_strInactiveDays, "40");
@@ -85,9 +86,6 @@ TEST(AlertSettingsFile, EveryCutOfAWholeFileIsDamagedAndLeavesTheSettingsAlone)
             TempFolder folder;
             const std::string cut = whole.substr(0, n);
             WriteAllBytes(folder.Path("NotificationFile"), cut);
-            AlertSettings read;
-            read.m_strHour = "untouched";
-            wxString why;
             // A cut between whole blocks cannot be told from a file of fewer units: it narrows the
             // alert, never widens it.
             const auto endsWith = [&cut](const std::string& tail) {
@@ -95,20 +93,24 @@ TEST(AlertSettingsFile, EveryCutOfAWholeFileIsDamagedAndLeavesTheSettingsAlone)
             };
             if (endsWith(LeBytes("[SELECTED]\n")) || endsWith(LeBytes(">\n")))
             {
-                ASSERT_EQ(ReadAlertSettingsFile(folder.Path("NotificationFile"), read, &why), SettingsFileState::Ok);
-                EXPECT_EQ(read.m_strSelection, "[SELECTED]");
-                EXPECT_LT(read.m_units.size(), written->m_units.size());
+                const SettingsRead<AlertSettings> read = ReadAlertSettingsFile(folder.Path("NotificationFile"));
+                ASSERT_EQ(read.m_state, SettingsFileState::Ok);
+                EXPECT_EQ(read.m_value.m_strSelection, "[SELECTED]");
+                EXPECT_LT(read.m_value.m_units.size(), written->m_units.size());
                 continue;
             }
-            ASSERT_EQ(ReadAlertSettingsFile(folder.Path("NotificationFile"), read, &why), SettingsFileState::Damaged);
-            EXPECT_EQ(why.Find("\"" + folder.Path("NotificationFile") + "\" is damaged: "), 0) << why;
-            EXPECT_EQ(read.m_strHour, "untouched");
+            const SettingsRead<AlertSettings> read = ReadAlertSettingsFile(folder.Path("NotificationFile"));
+            ASSERT_EQ(read.m_state, SettingsFileState::Damaged);
+            EXPECT_EQ(read.m_strReason.Find("\"" + folder.Path("NotificationFile") + "\" is damaged: "), 0)
+                << read.m_strReason;
+            // Nothing of a cut file is handed on.
+            EXPECT_EQ(read.m_value.m_strHour, "");
         }
         TempFolder folder;
         WriteAllBytes(folder.Path("NotificationFile"), whole);
-        AlertSettings read;
-        ASSERT_EQ(ReadAlertSettingsFile(folder.Path("NotificationFile"), read), SettingsFileState::Ok);
-        EXPECT_EQ(Hex(AlertSettingsFileBytes(read)), Hex(whole));
+        const SettingsRead<AlertSettings> read = ReadAlertSettingsFile(folder.Path("NotificationFile"));
+        ASSERT_EQ(read.m_state, SettingsFileState::Ok);
+        EXPECT_EQ(Hex(AlertSettingsFileBytes(read.m_value)), Hex(whole));
     }
 }
 
@@ -160,33 +162,39 @@ TEST(AlertSettingsFile, LinesThatAreNotTheWritersAreDamageWithTheirReason)
         TempFolder folder;
         const std::string path = folder.Path("NotificationFile");
         WriteAllBytes(path, c.bytes);
-        AlertSettings read;
-        wxString why;
-        EXPECT_EQ(ReadAlertSettingsFile(path, read, &why), SettingsFileState::Damaged);
-        EXPECT_EQ(why, "\"" + path + "\" is damaged: " + c.why + ".");
-        EXPECT_TRUE(read.m_strSelection.empty());
+        const SettingsRead<AlertSettings> read = ReadAlertSettingsFile(path);
+        EXPECT_EQ(read.m_state, SettingsFileState::Damaged);
+        EXPECT_EQ(read.m_strReason, "\"" + path + "\" is damaged: " + c.why + ".");
+        EXPECT_TRUE(read.m_value.m_strSelection.empty());
     }
 
     // A whole file's values, a single-digit time and a marker with no block among them, are read.
     TempFolder folder;
     WriteAllBytes(folder.Path("f"), LeBytes("7\n5\n40\na@x.test\nT\nAdministrator\n\n[SELECTED]\n"));
-    AlertSettings read;
-    ASSERT_EQ(ReadAlertSettingsFile(folder.Path("f"), read), SettingsFileState::Ok);
-    EXPECT_EQ(read.m_strHour, "7");
-    EXPECT_EQ(read.m_strActionTemplate, "");
-    EXPECT_EQ(read.m_strSelection, "[SELECTED]");
-    EXPECT_TRUE(read.m_units.empty());
+    const SettingsRead<AlertSettings> read = ReadAlertSettingsFile(folder.Path("f"));
+    ASSERT_EQ(read.m_state, SettingsFileState::Ok);
+    EXPECT_EQ(read.m_value.m_strHour, "7");
+    EXPECT_EQ(read.m_value.m_strActionTemplate, "");
+    EXPECT_EQ(read.m_value.m_strSelection, "[SELECTED]");
+    EXPECT_TRUE(read.m_value.m_units.empty());
 }
 
-TEST(AlertSettingsFile, MissingAndDamagedFilesAreToldApartAndLeaveTheSettingsAlone)
+TEST(AlertSettingsFile, MissingAndDamagedFilesAreToldApartAndHoldNoSettings)
 {
     TempFolder folder;
-    AlertSettings read = WholeDomain();
-    EXPECT_EQ(ReadAlertSettingsFile(folder.Path("none"), read), SettingsFileState::Missing);
-    EXPECT_EQ(ReadAlertSettingsFile(folder.Path("none/NotificationFile"), read), SettingsFileState::Missing);
-    // A folder where the file should be cannot be read as one.
-    EXPECT_EQ(ReadAlertSettingsFile(folder.Path(""), read), SettingsFileState::Damaged);
-    EXPECT_EQ(read.m_strHour, "14");
+    for (const auto& [path, state] : {std::pair{folder.Path("none"), SettingsFileState::Missing},
+                                      std::pair{folder.Path("none/NotificationFile"), SettingsFileState::Missing},
+                                      // A folder where the file should be cannot be read as one.
+                                      std::pair{folder.Path(""), SettingsFileState::Damaged}})
+    {
+        SCOPED_TRACE(path);
+        const SettingsRead<AlertSettings> read = ReadAlertSettingsFile(path);
+        EXPECT_EQ(read.m_state, state);
+        EXPECT_FALSE(read);
+        EXPECT_NE(read.m_strReason.Find(wxString::FromUTF8(path)), wxNOT_FOUND) << read.m_strReason;
+        EXPECT_EQ(read.m_value.m_strHour, "");
+        EXPECT_TRUE(read.m_value.m_units.empty());
+    }
 }
 
 TEST(AlertSettingsFile, ValueWithALineEndIsRefusedAndNothingWritten)

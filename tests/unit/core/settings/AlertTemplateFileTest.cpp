@@ -58,10 +58,10 @@ TEST(AlertTemplateFile, WrittenFileHasOneLineFeedAfterTheNameAndReadsBack)
     const wxString strPath = AlertTemplateFilePath(temp.Path("QUELL"), L"Stale J\u00f6rg");
     ASSERT_TRUE(WriteAlertTemplateFile(strPath, L"Stale J\u00f6rg", "<COLUMN NAMES><Mail;>"));
     EXPECT_EQ(Hex(ReadAllBytes(strPath.utf8_string())), Hex(LeBytes(u"Stale J\u00f6rg\n<COLUMN NAMES><Mail;>")));
-    wxString strName, strLine;
-    ASSERT_EQ(ReadAlertTemplateFile(strPath, strName, strLine), SettingsFileState::Ok);
-    EXPECT_EQ(strName, L"Stale J\u00f6rg");
-    EXPECT_EQ(strLine, "<COLUMN NAMES><Mail;>");
+    const SettingsRead<AlertTemplateLines> read = ReadAlertTemplateFile(strPath);
+    ASSERT_EQ(read.m_state, SettingsFileState::Ok);
+    EXPECT_EQ(read.m_value.m_strName, L"Stale J\u00f6rg");
+    EXPECT_EQ(read.m_value.m_strColumnLine, "<COLUMN NAMES><Mail;>");
 
     EXPECT_FALSE(WriteAlertTemplateFile(strPath, "two\nlines", "<COLUMN NAMES><Mail;>"));
     EXPECT_EQ(AlertTemplateFilePath(temp.Path("QUELL"), "../escape"), "");

@@ -50,8 +50,9 @@ TEST(ConnectionFile, ConnectionFileIsReadByPositionWithThePasswordDecoded)
                                   {"QUELLBROOK", "QUELLBROOK\\Administrator", ScrambleText("Quell-Test-2026!"),
                                    "dc1.quellbrook.test"},
                                   false));
-    ConnectionSettings settings;
-    ASSERT_TRUE(ReadConnectionFile(ResolveDomainFolder(domain), settings));
+    const SettingsRead<ConnectionSettings> read = ReadConnectionFile(ResolveDomainFolder(domain));
+    ASSERT_EQ(read.m_state, SettingsFileState::Ok) << read.m_strReason;
+    const ConnectionSettings& settings = read.m_value;
     EXPECT_EQ(settings.m_strDomain, "QUELLBROOK");
     EXPECT_EQ(settings.m_account.m_strUser, "QUELLBROOK\\Administrator");
     EXPECT_EQ(settings.m_account.m_strPassword, "Quell-Test-2026!");
@@ -68,8 +69,9 @@ TEST(ConnectionFile, AFileOfFourLinesIsReadWithOrWithoutTheServersLineFeed)
         // An older file: the password in the scrambled form ("abc").
         ASSERT_TRUE(WriteSettingsFile(folder.SettingFile(), {"QUELLBROOK", "admin@quellbrook.test", "tuv", "dc1"},
                                       lastLineFeed));
-        ConnectionSettings settings;
-        ASSERT_TRUE(ReadConnectionFile(ResolveDomainFolder(domain), settings));
+        const SettingsRead<ConnectionSettings> read = ReadConnectionFile(ResolveDomainFolder(domain));
+        ASSERT_EQ(read.m_state, SettingsFileState::Ok) << read.m_strReason;
+        const ConnectionSettings& settings = read.m_value;
         EXPECT_EQ(settings.m_account.m_strUser, "admin@quellbrook.test");
         EXPECT_EQ(settings.m_account.m_strPassword, "abc");
         EXPECT_EQ(settings.m_account.m_strServer, "dc1");
@@ -100,21 +102,29 @@ TEST(ConnectionFile, ACutOrDamagedFileIsNotReadAndNamesItsPathAndReason)
     {
         SCOPED_TRACE(c.name);
         WriteAllBytes(folder.SettingFile(), c.bytes);
-        ConnectionSettings settings{"d", {"s", "u", "p"}};
-        wxString why;
-        bool missing = true;
-        EXPECT_FALSE(ReadConnectionFile(folder.Path(), settings, &why, &missing));
-        EXPECT_FALSE(missing);
-        EXPECT_EQ(why, "\"" + folder.SettingFile() + "\" is damaged: " + c.why + ".");
-        EXPECT_EQ(settings.m_account.m_strServer, "s");
+        const SettingsRead<ConnectionSettings> read = ReadConnectionFile(folder.Path());
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.m_state, SettingsFileState::Damaged);
+        EXPECT_EQ(read.m_strReason, "\"" + folder.SettingFile() + "\" is damaged: " + c.why + ".");
+        // Nothing of half a file is handed on, the password least of all.
+        EXPECT_EQ(read.m_value.m_strDomain + read.m_value.m_account.m_strUser + read.m_value.m_account.m_strPassword +
+                      read.m_value.m_account.m_strServer,
+                  "");
     }
 }
 
-TEST(ConnectionFile, MissingConnectionFileLeavesTheValuesAsGiven)
+TEST(ConnectionFile, AMissingConnectionFileIsMissingWithNoValues)
 {
-    ConnectionSettings settings{"d", {"s", "u", "p"}};
-    EXPECT_FALSE(ReadConnectionFile(ResolveDomainFolder("TQB-NO-SUCH-DOMAIN"), settings));
-    EXPECT_EQ(settings.m_strDomain + settings.m_account.m_strUser + settings.m_account.m_strPassword +
-                  settings.m_account.m_strServer,
-              "dups");
+    const wxString domain = UniqueDomain();
+    DomainFolder folder(domain);
+    for (const wxString& strFolder : {ResolveDomainFolder("TQB-NO-SUCH-DOMAIN"), wxString(), wxString(folder.Path())})
+    {
+        SCOPED_TRACE(strFolder);
+        const SettingsRead<ConnectionSettings> read = ReadConnectionFile(strFolder);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.m_state, SettingsFileState::Missing);
+        EXPECT_EQ(read.m_value.m_strDomain + read.m_value.m_account.m_strUser +
+                      read.m_value.m_account.m_strPassword + read.m_value.m_account.m_strServer,
+                  "");
+    }
 }

@@ -254,10 +254,9 @@ TEST_F(DomainFolderTest, LinkStandingForASettingsFolderOrFileGivesNoTabAndNoRead
     for (const char* name : {"LINKED", "FILELINK"})
     {
         SCOPED_TRACE(name);
-        ConnectionSettings settings;
-        settings.m_strDomain = "unchanged";
-        EXPECT_FALSE(ReadConnectionFile(ResolveDomainFolder(name), settings));
-        EXPECT_EQ("unchanged", settings.m_strDomain);
+        const SettingsRead<ConnectionSettings> read = ReadConnectionFile(ResolveDomainFolder(name));
+        EXPECT_FALSE(read);
+        EXPECT_EQ("", read.m_value.m_strDomain);
     }
 }
 

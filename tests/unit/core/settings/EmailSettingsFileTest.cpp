@@ -78,15 +78,15 @@ TEST_F(EmailSettingsFileTest, WhatIsWrittenReadsBackAndSavingAgainReplacesTheFil
     second.m_bSSL = true;
     ASSERT_TRUE(WriteEmailSettings(m_folder, second));
 
-    EmailSettingsRead read = ReadEmailSettings(m_folder);
-    ASSERT_EQ(read.m_state, EmailSettingsState::Ok) << read.m_strError;
-    EXPECT_EQ(read.m_settings.m_strServer, "smtp.other.test");
-    EXPECT_EQ(read.m_settings.m_strPort, "587");
-    EXPECT_FALSE(read.m_settings.m_bAuthentication);
-    EXPECT_EQ(read.m_settings.m_strUserName, "");
-    EXPECT_EQ(read.m_settings.m_strPassword, "");
-    EXPECT_TRUE(read.m_settings.m_bSSL);
-    EXPECT_EQ(read.m_settings.m_strSender, "reports@quellbrook.test");
+    SettingsRead<EmailSettings> read = ReadEmailSettings(m_folder);
+    ASSERT_EQ(read.m_state, SettingsFileState::Ok) << read.m_strReason;
+    EXPECT_EQ(read.m_value.m_strServer, "smtp.other.test");
+    EXPECT_EQ(read.m_value.m_strPort, "587");
+    EXPECT_FALSE(read.m_value.m_bAuthentication);
+    EXPECT_EQ(read.m_value.m_strUserName, "");
+    EXPECT_EQ(read.m_value.m_strPassword, "");
+    EXPECT_TRUE(read.m_value.m_bSSL);
+    EXPECT_EQ(read.m_value.m_strSender, "reports@quellbrook.test");
 
     const std::string bytes = ReadAllBytes(FilePath());
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 6);
@@ -99,21 +99,21 @@ TEST_F(EmailSettingsFileTest, AFileOfAnOlderWriterWithTheScrambledPasswordIsRead
 {
     WriteAllBytes(FilePath(), LeBytes("10.0.0.5\n25\nYes\nadmin\n") + ToUtf16LE(ScrambledForm("Secret#9")) +
                                   LeBytes("\nYes\nadmin@quellbrook.test"));
-    EmailSettingsRead read = ReadEmailSettings(m_folder);
-    ASSERT_EQ(read.m_state, EmailSettingsState::Ok) << read.m_strError;
-    EXPECT_EQ(read.m_settings.m_strPassword, "Secret#9");
-    EXPECT_EQ(read.m_settings.PortNumber(), 25);
-    EXPECT_TRUE(read.m_settings.m_bSSL);
+    SettingsRead<EmailSettings> read = ReadEmailSettings(m_folder);
+    ASSERT_EQ(read.m_state, SettingsFileState::Ok) << read.m_strReason;
+    EXPECT_EQ(read.m_value.m_strPassword, "Secret#9");
+    EXPECT_EQ(read.m_value.PortNumber(), 25);
+    EXPECT_TRUE(read.m_value.m_bSSL);
 }
 
 TEST_F(EmailSettingsFileTest, MissingAndDamagedFilesAreToldApart)
 {
-    EmailSettingsRead missing = ReadEmailSettings(m_folder);
-    EXPECT_EQ(missing.m_state, EmailSettingsState::Missing);
-    EXPECT_TRUE(missing.m_settings.m_bAuthentication);
-    EXPECT_FALSE(missing.m_settings.m_bSSL);
-    EXPECT_EQ(ReadEmailSettings(m_temp.Path("no such domain")).m_state, EmailSettingsState::Missing);
-    EXPECT_EQ(ReadEmailSettings("").m_state, EmailSettingsState::Missing);
+    SettingsRead<EmailSettings> missing = ReadEmailSettings(m_folder);
+    EXPECT_EQ(missing.m_state, SettingsFileState::Missing);
+    EXPECT_TRUE(missing.m_value.m_bAuthentication);
+    EXPECT_FALSE(missing.m_value.m_bSSL);
+    EXPECT_EQ(ReadEmailSettings(m_temp.Path("no such domain")).m_state, SettingsFileState::Missing);
+    EXPECT_EQ(ReadEmailSettings("").m_state, SettingsFileState::Missing);
 
     const struct
     {
@@ -139,17 +139,17 @@ TEST_F(EmailSettingsFileTest, MissingAndDamagedFilesAreToldApart)
     {
         SCOPED_TRACE(c.name);
         WriteAllBytes(FilePath(), c.bytes);
-        EmailSettingsRead read = ReadEmailSettings(m_folder);
-        EXPECT_EQ(read.m_state, EmailSettingsState::Damaged);
-        EXPECT_NE(read.m_strError.Find(c.error), wxNOT_FOUND) << read.m_strError;
-        EXPECT_EQ(read.m_settings.m_strServer, c.server);
+        SettingsRead<EmailSettings> read = ReadEmailSettings(m_folder);
+        EXPECT_EQ(read.m_state, SettingsFileState::Damaged);
+        EXPECT_NE(read.m_strReason.Find(c.error), wxNOT_FOUND) << read.m_strReason;
+        EXPECT_EQ(read.m_value.m_strServer, c.server);
     }
 
     fs::remove(FilePath());
     fs::create_directory(FilePath()); // something there that is not a file
-    EmailSettingsRead unreadable = ReadEmailSettings(m_folder);
-    EXPECT_EQ(unreadable.m_state, EmailSettingsState::Damaged);
-    EXPECT_FALSE(unreadable.m_strError.empty());
+    SettingsRead<EmailSettings> unreadable = ReadEmailSettings(m_folder);
+    EXPECT_EQ(unreadable.m_state, SettingsFileState::Damaged);
+    EXPECT_FALSE(unreadable.m_strReason.empty());
 }
 
 TEST_F(EmailSettingsFileTest, AFileThatCannotBeWrittenIsAFailureWithTheReasonAndTheOldFileStays)

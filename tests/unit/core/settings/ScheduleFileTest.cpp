@@ -118,14 +118,14 @@ TEST(ScheduleFile, EachExampleIsWrittenByteForByteAndReadBackToTheSameFile)
         SCOPED_TRACE(example.label);
         ScheduleFolder folder;
         const ScheduleSettings schedule = example.make();
-        wxString error;
         const FileResult scheduleWritten = WriteScheduleFile(folder.Domain(), schedule);
         ASSERT_TRUE(scheduleWritten) << scheduleWritten.m_strError;
         const std::string written = ReadAllBytes(folder.File(schedule.m_strScheduleName.ToStdString(wxConvUTF8)));
         EXPECT_EQ(Hex(written), Hex(LeBytes(example.text)));
 
-        ScheduleSettings read;
-        ASSERT_TRUE(ReadScheduleFile(folder.Domain(), schedule.m_strScheduleName, read, error)) << error;
+        const SettingsRead<ScheduleSettings> result = ReadScheduleFile(folder.Domain(), schedule.m_strScheduleName);
+        ASSERT_TRUE(result) << result.m_strReason;
+        const ScheduleSettings& read = result.m_value;
         EXPECT_EQ(read.m_family, schedule.m_family);
         EXPECT_EQ(read.m_arrScheduleEntries, schedule.m_arrScheduleEntries);
         // Everything read is written again to the same bytes.
@@ -175,15 +175,15 @@ TEST(ScheduleFile, EveryTruncationOfAFileEndingInAllOrNAIsNotASchedule)
             SCOPED_TRACE(n);
             ScheduleFolder folder;
             WriteAllBytes(folder.File("Cut"), whole.substr(0, n));
-            ScheduleSettings schedule;
-            schedule.m_strScheduleName = "untouched";
-            wxString error;
-            ASSERT_FALSE(ReadScheduleFile(folder.Domain(), "Cut", schedule, error));
-            EXPECT_EQ(error, "\"" + folder.File("Cut") + "\" is not a schedule file: " +
-                                 (n % 2 ? "it has an odd number of bytes, so it ends inside a character."
-                                        : "its lines are not those of a whole schedule (cut short, or a line out of "
-                                          "place)."));
-            EXPECT_EQ(schedule.m_strScheduleName, "untouched");
+            const SettingsRead<ScheduleSettings> read = ReadScheduleFile(folder.Domain(), "Cut");
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.m_state, SettingsFileState::Damaged);
+            EXPECT_EQ(read.m_strReason, "\"" + folder.File("Cut") + "\" is not a schedule file: " +
+                                            (n % 2 ? "it has an odd number of bytes, so it ends inside a character."
+                                                   : "its lines are not those of a whole schedule (cut short, or a "
+                                                     "line out of place)."));
+            // No reader acts on half a schedule.
+            EXPECT_EQ(read.m_value.m_strScheduleName, "");
         }
     }
 }
@@ -221,17 +221,21 @@ TEST(ScheduleFile, DamagedFilesAreNotSchedules)
     }
     ScheduleFolder folder;
     WriteAllBytes(folder.File("Odd"), LeBytes(NEVER_LOGGED_ON_ONLY) + "A");
-    ScheduleSettings schedule;
-    wxString error;
-    EXPECT_FALSE(ReadScheduleFile(folder.Domain(), "Odd", schedule, error));
-    EXPECT_EQ(error, "\"" + folder.File("Odd") +
-                         "\" is not a schedule file: it has an odd number of bytes, so it ends inside a character.");
+    const SettingsRead<ScheduleSettings> odd = ReadScheduleFile(folder.Domain(), "Odd");
+    EXPECT_FALSE(odd);
+    EXPECT_EQ(odd.m_strReason, "\"" + folder.File("Odd") +
+                                   "\" is not a schedule file: it has an odd number of bytes, so it ends inside a character.");
     WriteAllBytes(folder.File("Half"), LeBytes(u"N\n-\n0\nNever Logged On Accounts Report\nUSER ONLY\n\n\nNo\nCSV\n\n\n"
                                                u"\na@q.test\n<\nDaily;-;09:30;01/15/2024;-\n>\n[SELECTED]\n<\nStaff\xDC00\n"
                                                u"OU=Staff\n>\n"));
-    EXPECT_FALSE(ReadScheduleFile(folder.Domain(), "Half", schedule, error));
-    EXPECT_EQ(error, "\"" + folder.File("Half") +
-                         "\" is not a schedule file: it holds half of a surrogate pair (U+DC00) at character 119.");
+    const SettingsRead<ScheduleSettings> half = ReadScheduleFile(folder.Domain(), "Half");
+    EXPECT_FALSE(half);
+    EXPECT_EQ(half.m_state, SettingsFileState::Damaged);
+    EXPECT_EQ(half.m_strReason, "\"" + folder.File("Half") +
+                                    "\" is not a schedule file: it holds half of a surrogate pair (U+DC00) at character 119.");
+    // A schedule that is not there is missing, not damaged; a name no schedule could have is damaged.
+    EXPECT_EQ(ReadScheduleFile(folder.Domain(), "None").m_state, SettingsFileState::Missing);
+    EXPECT_EQ(ReadScheduleFile(folder.Domain(), "a/b").m_state, SettingsFileState::Damaged);
 }
 
 TEST(ScheduleFile, ValuesThatWouldAddLinesOrLeaveTheFolderAreRefusedAndNothingIsWritten)

@@ -74,13 +74,15 @@ TEST(SetRandomPwdFile, ReadOnceItAnswersAsTheFileDoesAndTakesTheAccountsAddedSin
     const char kAfterEmpty[] = "{AAAAAAAA-0000-4000-8000-000000000002}";
     const char kAdded[] = "{AAAAAAAA-0000-4000-8000-000000000003}";
 
-    EXPECT_TRUE(ResetAccountList::Read("SALES").CanReset(kListed));
+    EXPECT_TRUE(ResetAccountList::Read("SALES").m_value.CanReset(kListed));
     ASSERT_TRUE(AppendResetAccount("SALES", "{aaaaaaaa-0000-4000-8000-000000000001}"));
     std::ofstream(temp.Path("prog/TempData/TQBKmaildata/SALESSetRandomPwdFile"), std::ios::binary | std::ios::app)
         << std::string("\n\0", 2);
     ASSERT_TRUE(AppendResetAccount("SALES", kAfterEmpty));
 
-    ResetAccountList list = ResetAccountList::Read("SALES");
+    const SettingsRead<ResetAccountList> read = ResetAccountList::Read("SALES");
+    ASSERT_EQ(read.m_state, SettingsFileState::Ok) << read.m_strReason;
+    ResetAccountList list = read.m_value;
     const struct
     {
         const char* guid;
@@ -95,8 +97,15 @@ TEST(SetRandomPwdFile, ReadOnceItAnswersAsTheFileDoesAndTakesTheAccountsAddedSin
     EXPECT_FALSE(list.CanReset(kAdded));
     // Added to the list only, not to the file.
     EXPECT_TRUE(CanResetPassword("SALES", kAdded));
-    EXPECT_TRUE(ResetAccountList::Read("HR").CanReset(kListed));
-    EXPECT_TRUE(ResetAccountList::Read("../x").CanReset(kListed));
+    EXPECT_TRUE(ResetAccountList::Read("HR").m_value.CanReset(kListed));
+    EXPECT_EQ(ResetAccountList::Read("HR").m_state, SettingsFileState::Missing);
+    EXPECT_TRUE(ResetAccountList::Read("../x").m_value.CanReset(kListed));
+    EXPECT_EQ(ResetAccountList::Read("../x").m_state, SettingsFileState::Missing);
+    // A list that is there but cannot be read is damaged, never taken for a list of nobody.
+    std::filesystem::create_directories(temp.Path("prog/TempData/TQBKmaildata/OPSSetRandomPwdFile"));
+    const SettingsRead<ResetAccountList> damaged = ResetAccountList::Read("OPS");
+    EXPECT_EQ(damaged.m_state, SettingsFileState::Damaged);
+    EXPECT_NE(damaged.m_strReason.Find("OPSSetRandomPwdFile\""), wxNOT_FOUND) << damaged.m_strReason;
 }
 
 TEST(NewGuidString, IsAVersionFourGuidEachTime)

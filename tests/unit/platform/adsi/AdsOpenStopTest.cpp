@@ -28,7 +28,7 @@ TEST(AdsOpenStop, StopEndsABindThatWaitsOnASilentServer)
         const wxString strPath = wxString::Format("LDAP://127.0.0.5:%d/RootDSE", server.Port());
         auto bind = std::async(std::launch::async, [&] {
             return ADsOpenObject(strPath, "QUELLBROOK\\Administrator", "secret", ADS_SECURE_AUTHENTICATION, object,
-                                 [&stop] { return stop.load(); });
+                                 StopToken(stop));
         });
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!server.HasConnection() && std::chrono::steady_clock::now() < limit)

@@ -38,7 +38,7 @@ TEST(DirectoryStopScope, EndsAWaitOfACallWithoutAStopCheckAndOnlyOnItsOwnThread)
     const std::string strServer = pPort->Server();
     std::atomic<bool> stop{false};
     auto bind = std::async(std::launch::async, [&] {
-        const DirectoryStopScope scope([&stop] { return stop.load(); });
+        const DirectoryStopScope scope{StopToken(stop)};
         return OpenRoot(strServer);
     });
     ASSERT_TRUE(WaitForConnections(*pPort, 1));
@@ -59,12 +59,12 @@ TEST(DirectoryStopScope, EndsAWaitOfACallWithoutAStopCheckAndOnlyOnItsOwnThread)
 
 TEST(DirectoryStopScope, NestedScopesAskBothAndTheOuterOneStaysAfterTheInnerEnds)
 {
-    bool bOuter = false, bInner = false;
+    std::atomic<bool> bOuter{false}, bInner{false};
     EXPECT_FALSE(DirectoryStopRequestedOnThisThread());
     {
-        const DirectoryStopScope outer([&] { return bOuter; });
+        const DirectoryStopScope outer{StopToken(bOuter)};
         {
-            const DirectoryStopScope inner([&] { return bInner; });
+            const DirectoryStopScope inner{StopToken(bInner)};
             bInner = true;
             EXPECT_TRUE(DirectoryStopRequestedOnThisThread());
             bInner = false;

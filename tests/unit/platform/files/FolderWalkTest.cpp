@@ -229,22 +229,19 @@ TEST_F(FolderWalkTest, SettingsFilesTooLargeOrBinaryAreRefusedWithTheReason)
         SCOPED_TRACE(c.name);
         const std::string path = Program(std::string("info/DOM/") + c.name);
         c.make(path);
-        CSettingsFile file;
-        wxString strReason;
-        const SettingsFileState state = ReadSettingsFileState(path, file, &strReason);
+        const SettingsRead<CSettingsFile> read = ReadSettingsFile(path);
         if (!c.reason)
         {
-            EXPECT_EQ(state, SettingsFileState::Ok);
-            EXPECT_EQ(file.GetLineCount(), 2u);
+            EXPECT_EQ(read.m_state, SettingsFileState::Ok);
+            EXPECT_EQ(read.m_value.GetLineCount(), 2u);
             continue;
         }
-        EXPECT_EQ(state, SettingsFileState::Damaged);
-        EXPECT_EQ(file.GetLineCount(), 0u);
-        EXPECT_NE(strReason.utf8_string().find(c.reason), std::string::npos) << strReason;
+        EXPECT_EQ(read.m_state, SettingsFileState::Damaged);
+        EXPECT_EQ(read.m_value.GetLineCount(), 0u);
+        EXPECT_NE(read.m_strReason.utf8_string().find(c.reason), std::string::npos) << read.m_strReason;
     }
-    CSettingsFile file;
-    EXPECT_EQ(ReadSettingsFileState(Program("info/DOM/none"), file), SettingsFileState::Missing);
-    EXPECT_EQ(ReadSettingsFileState(Program("info/NOFOLDER/none"), file), SettingsFileState::Missing);
+    EXPECT_EQ(ReadSettingsFile(Program("info/DOM/none")).m_state, SettingsFileState::Missing);
+    EXPECT_EQ(ReadSettingsFile(Program("info/NOFOLDER/none")).m_state, SettingsFileState::Missing);
 }
 
 TEST_F(FolderWalkTest, AFileTheUserChoseOutsideTheProgramFolderIsWrittenAsNamed)

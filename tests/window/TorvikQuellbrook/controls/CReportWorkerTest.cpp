@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/thread.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "TorvikQuellbrook/controls/CAnimation.h"
@@ -140,6 +141,37 @@ TEST_F(CReportWorkerTest, ProgressReachesThePageInOrderOnTheWindowThreadAndTheRe
     EXPECT_EQ(nullptr, m_pPage->m_worker.GetBusyDialog());
     EXPECT_TRUE(m_pFrame->IsEnabled());
     EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(CReportWorkerTest, AProgressMessageIsHandledOnTheWindowThreadWhileTheWorkerWaitsForItsResult)
+{
+    // Shared by the handler and the worker, so it outlives a test that fails midway.
+    struct Seen
+    {
+        std::atomic<bool> m_bHandled{false};
+        std::atomic<bool> m_bOnWindowThread{false};
+        std::atomic<bool> m_bHandledWhenReturned{false};
+        std::atomic<long> m_nResult{-1};
+    };
+    auto pSeen = std::make_shared<Seen>();
+    m_pPage->Bind(EVT_PRIVATE_MESSAGE_TYPE, [pSeen](CPrivateMessageEvent& event) {
+        pSeen->m_bOnWindowThread = wxThread::IsMain();
+        wxMilliSleep(50); // the worker must still be waiting when this ends
+        pSeen->m_bHandled = true;
+        event.SetResult(7);
+    }, WM_REALLOGON_PROGRESS);
+
+    ASSERT_TRUE(m_pPage->m_worker.Start<int>(
+        [pSeen](CWorkerRun& run) {
+            pSeen->m_nResult = run.SendProgress(WM_REALLOGON_PROGRESS);
+            pSeen->m_bHandledWhenReturned = pSeen->m_bHandled.load();
+            return 0;
+        },
+        [this](WorkerOutcome<int>&) { ++m_nDone; }, false));
+    ASSERT_TRUE(PumpUntil([&] { return Done(); }));
+    EXPECT_TRUE(pSeen->m_bOnWindowThread);
+    EXPECT_TRUE(pSeen->m_bHandledWhenReturned);
+    EXPECT_EQ(7, pSeen->m_nResult.load());
 }
 
 TEST_F(CReportWorkerTest, WithoutTheBusyDialogARunShowsNoWindowAndTheFrameStaysUsable)
@@ -316,7 +348,10 @@ TEST_F(CReportWorkerTest, WindowEntryPointsRefuseToRunOffTheWindowThread)
     CAnimation* pDialog = new CAnimation;
     pDialog->m_bCancellable = true;
     pDialog->m_pOwnerPage = m_pPage;
-    bool bStarted = true, bCreated = true;
+    bool bStarted = true, bCreated = true, bMessageHandled = false;
+    m_pPage->Bind(EVT_PRIVATE_MESSAGE_TYPE, [&](CPrivateMessageEvent&) { bMessageHandled = true; },
+                  WM_REALLOGON_PROGRESS);
+    wxIntPtr nSent = -1;
     const Case cases[] = {
         {"CReportWorker::Start",
          [&] { bStarted = m_pPage->m_worker.Start<int>([](CWorkerRun&) { return 0; }, [](WorkerOutcome<int>&) {}, true); }},
@@ -326,6 +361,7 @@ TEST_F(CReportWorkerTest, WindowEntryPointsRefuseToRunOffTheWindowThread)
              wxCommandEvent click(wxEVT_BUTTON, IDC_BUSY_CANCEL);
              pDialog->OnCancelClicked(click);
          }},
+        {"SendPrivateMessage", [&] { nSent = SendPrivateMessage(m_pPage, WM_REALLOGON_PROGRESS); }},
         {"CDomainRightPage::ShowPage", [&] { pHost->ShowPage(PAGE_DOMAIN_CONFIGURATION); }},
         {"CDomainRightPage::SetPageDomain", [&] { pHost->SetPageDomain("ALPHA"); }},
     };
@@ -340,6 +376,9 @@ TEST_F(CReportWorkerTest, WindowEntryPointsRefuseToRunOffTheWindowThread)
     EXPECT_FALSE(bStarted);
     EXPECT_FALSE(m_pPage->m_worker.IsRunning());
     EXPECT_FALSE(bCreated);
+    EXPECT_EQ(0, nSent);
+    EXPECT_TRUE(PumpUntilSettled());
+    EXPECT_FALSE(bMessageHandled);
     EXPECT_FALSE(pDialog->m_bCancelRequested);
     EXPECT_FALSE(m_pPage->m_worker.m_bStop);
     EXPECT_EQ(PAGE_DASHBOARD, pHost->GetCurrentPage());

@@ -1,6 +1,5 @@
-#include <atomic>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,25 +7,12 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
-#include <wx/thread.h>
 
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "support/PeerEnv.h"
 
 namespace
 {
-// A receiver that tells when something was queued for it.
-class CQueueWatchingHandler : public wxEvtHandler
-{
-public:
-    void QueueEvent(wxEvent* pEvent) override
-    {
-        wxEvtHandler::QueueEvent(pEvent);
-        m_bQueued = true;
-    }
-    std::atomic<bool> m_bQueued{false};
-};
-
 class PrivateMessagesTest : public ::testing::Test
 {
 protected:
@@ -56,38 +42,19 @@ protected:
 };
 }
 
-TEST_F(PrivateMessagesTest, SentFromAWorkerRunsOnTheWindowThreadWhileTheWorkerWaits)
+// A worker's half, sent and waited for from its thread, is CWorkerRun::SendProgress's (CReportWorkerTest).
+TEST_F(PrivateMessagesTest, SentOnTheWindowThreadItsHandlerRunsAtOnceWithTheWParamAndGivesItsResult)
 {
     wxEvtHandler page;
-    std::atomic<bool> bHandled{false};
-    bool bOnWindowThread = false;
     wxUIntPtr nWParam = 0;
     page.Bind(EVT_PRIVATE_MESSAGE_TYPE, [&](CPrivateMessageEvent& event) {
-        bOnWindowThread = wxThread::IsMain();
         nWParam = event.GetWParam();
-        wxMilliSleep(50); // the worker must still be waiting when this ends
-        bHandled = true;
         event.SetResult(7);
     }, WM_INACTIVE_PROGRESS);
 
-    std::atomic<bool> bDone{false};
-    wxIntPtr nResult = 0;
-    bool bHandledWhenReturned = false;
-    std::thread worker([&] {
-        nResult = SendPrivateMessage(&page, WM_INACTIVE_PROGRESS, 3);
-        bHandledWhenReturned = bHandled;
-        bDone = true;
-    });
-    const bool bFinished = PumpUntil([&] { return bDone.load(); });
-    if (bFinished)
-        worker.join();
-    else
-        worker.detach();
-    ASSERT_TRUE(bFinished);
-    EXPECT_TRUE(bOnWindowThread);
-    EXPECT_TRUE(bHandledWhenReturned);
+    EXPECT_EQ(7, SendPrivateMessage(&page, WM_INACTIVE_PROGRESS, 3));
     EXPECT_EQ(3u, nWParam);
-    EXPECT_EQ(7, nResult);
+    EXPECT_EQ(0, SendPrivateMessage(nullptr, WM_INACTIVE_PROGRESS, 3));
 }
 
 TEST_F(PrivateMessagesTest, OnlyTheBoundNumberReachesItsHandler)
@@ -121,34 +88,4 @@ TEST_F(PrivateMessagesTest, PostedRunsAfterTheHandlerThatPostedIt)
     EXPECT_EQ(2u, steps.size());
     ASSERT_TRUE(PumpUntil([&] { return steps.size() == 3; }));
     EXPECT_EQ((std::vector<std::string>{"remove domain: begin", "remove domain: end", "tab 2 removed"}), steps);
-}
-
-TEST_F(PrivateMessagesTest, WorkerIsReleasedWhenTheReceiverGoesAwayFirst)
-{
-    auto* pPage = new CQueueWatchingHandler;
-    pPage->Bind(EVT_PRIVATE_MESSAGE_TYPE, [](CPrivateMessageEvent& event) { event.SetResult(5); },
-                WM_REALLOGON_PROGRESS);
-    std::atomic<bool> bDone{false};
-    wxIntPtr nResult = -1;
-    std::thread worker([&] {
-        nResult = SendPrivateMessage(pPage, WM_REALLOGON_PROGRESS);
-        bDone = true;
-    });
-    // The message is queued but the window thread deletes the page before handling it.
-    wxStopWatch watch;
-    while (!pPage->m_bQueued && watch.Time() < 5000)
-        wxMilliSleep(1);
-    ASSERT_TRUE(pPage->m_bQueued);
-    delete pPage;
-
-    wxStopWatch wait;
-    while (!bDone && wait.Time() < 5000)
-        wxMilliSleep(5);
-    const bool bFinished = bDone;
-    if (bFinished)
-        worker.join();
-    else
-        worker.detach();
-    ASSERT_TRUE(bFinished);
-    EXPECT_EQ(0, nResult);
 }

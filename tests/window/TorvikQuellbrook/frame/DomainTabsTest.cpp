@@ -290,10 +290,10 @@ TEST_F(DomainTabsTest, EmptyConnectionFileGivesABlankTabThatRemovesItsFolderAndA
     ASSERT_EQ(1u, Tabs()->GetPageCount());
     EXPECT_EQ("BOMDOM", Tabs()->GetActiveDomainName());
     EXPECT_EQ(wxString(Info("BOMDOM")), ResolveDomainFolder(Tabs()->GetActiveDomainName()));
-    ConnectionSettings settings;
-    ASSERT_TRUE(ReadConnectionFile(ResolveDomainFolder(Tabs()->GetActiveDomainName()), settings));
-    EXPECT_EQ("BOMDOM", settings.m_strDomain);
-    EXPECT_EQ("u", settings.m_account.m_strUser);
+    const SettingsRead<ConnectionSettings> read = ReadConnectionFile(ResolveDomainFolder(Tabs()->GetActiveDomainName()));
+    ASSERT_TRUE(read);
+    EXPECT_EQ("BOMDOM", read.m_value.m_strDomain);
+    EXPECT_EQ("u", read.m_value.m_account.m_strUser);
 }
 
 TEST_F(DomainTabsTest, EditOnThePageOpensTheDialogWhenTheStoredPasswordCannotBeOpened)

@@ -113,8 +113,9 @@ TEST_F(CActionSettingTest, ANewTemplateIsWrittenLineByLineAndReadsBackTheSame)
     EXPECT_EQ(Hex(ReadAllBytes(File("Stale users"))),
               Hex(LeBytes("USER ONLY\nSetRandPass Yes\n30\n1\nDisAcc No\nMoveOUs No\nDelAcc Yes\n400\n0\n")));
 
-    ActionTemplate read;
-    ASSERT_EQ(ReadActionTemplateFile(File("Stale users"), read), SettingsFileState::Ok);
+    const SettingsRead<ActionTemplate> result = ReadActionTemplateFile(File("Stale users"));
+    ASSERT_EQ(result.m_state, SettingsFileState::Ok);
+    const ActionTemplate& read = result.m_value;
     EXPECT_EQ(read.m_strAccountType, "USER ONLY");
     EXPECT_EQ(read.m_strSetRandPassDays, "30");
     EXPECT_EQ(read.m_strSetRandPassNotify, "1");

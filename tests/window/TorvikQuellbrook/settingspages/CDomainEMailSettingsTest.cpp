@@ -175,6 +175,6 @@ TEST_F(CDomainEMailSettingsTest, AnAcceptedEditShowsTheNewSettingsAndACancelledO
         ADD_FAILURE() << box.m_strText;
     EXPECT_EQ(Shown(), (Texts{"smtp.quellbrook.test", "465", "Yes", "Yes", "reporter", "alerts@quellbrook.test"}));
     // The password the dialog was preset with from the file is saved again.
-    EmailSettingsRead read = ReadEmailSettings(m_strFolder);
-    EXPECT_EQ(read.m_settings.m_strPassword, "secret");
+    SettingsRead<EmailSettings> read = ReadEmailSettings(m_strFolder);
+    EXPECT_EQ(read.m_value.m_strPassword, "secret");
 }

@@ -159,8 +159,9 @@ TEST_F(CDomainNotificationTest, AFreshDomainShowsTheDefaultsAndApplyWritesExactl
     EXPECT_EQ(st.st_mode & 0777, 0660u);
     EXPECT_FALSE(ApplyEnabled());
 
-    AlertSettings read;
-    ASSERT_EQ(ReadAlertSettingsFile(AlertFile(), read), SettingsFileState::Ok);
+    const SettingsRead<AlertSettings> result = ReadAlertSettingsFile(AlertFile());
+    ASSERT_EQ(result.m_state, SettingsFileState::Ok);
+    const AlertSettings& read = result.m_value;
     EXPECT_EQ(read.m_strRecipients, "admin@quellbrook.test; ops@quellbrook.test");
     EXPECT_EQ(read.m_strSelection, "All");
 

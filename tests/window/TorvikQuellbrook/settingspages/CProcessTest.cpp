@@ -198,6 +198,25 @@ TEST_F(CProcessTest, ASilentServerEndsWithinTheLimitAndCancelEndsTheWait)
     }
 }
 
+// The dialog destroyed while its send waits on a silent server: the send is stopped rather than
+// waited out, and its end reaches no window.
+TEST_F(CProcessTest, ADialogDestroyedMidSendStopsTheSendAndDropsItsResult)
+{
+    TQB_REQUIRE_PEER("TQB_SMTP_PORT_SILENT");
+    auto* pDialog = new CProcess;
+    Configure(*pDialog, "TQB_SMTP_PORT_SILENT", false, false);
+    pDialog->Show();
+    TypeInto(*pDialog, IDC_TESTMAIL_RECIPIENT, "admin@quellbrook.test");
+    ClickOn(*pDialog, IDC_TESTMAIL_SEND);
+    ASSERT_TRUE(pDialog->IsSending());
+    wxStopWatch watch;
+    delete pDialog;
+    // Half the reply limit: waiting the send out takes the whole of it.
+    EXPECT_LT(watch.Time(), NetworkWaitLimits().m_smtpReply.count() / 2);
+    EXPECT_TRUE(PumpUntilSettled());
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+}
+
 TEST_F(CProcessTest, AFailedSendShowsTheReasonAndKeepsTheDialogOpenForAnotherTry)
 {
     // The external sender, the last way, trusts the test CA too, so its reason is the server's.

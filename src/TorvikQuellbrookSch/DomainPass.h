@@ -1,0 +1,176 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "core/directory/DomainAccount.h"
+#include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrookSch/DomainBinds.h"
+#include "TorvikQuellbrookSch/DomainRuns.h"
+#include "TorvikQuellbrookSch/RunLists.h"
+#include "TorvikQuellbrookSch/SchedulerNotes.h"
+#include "platform/text/SecretText.h"
+
+// The one shape of both passes of the scheduler, the alert pass and the schedule pass: the domains
+// due now are listed; all of them are bound side by side, so that a server that never answers
+// costs the others at most the bind wait; each outcome is taken by one deadline; each bound domain
+// is run on a thread of its own, known by its folder name; and the runs are waited for a small
+// bound, so that one that stalls holds up only its own domain. What differs between the passes
+// (what is due, what a run does, what a day that ended is owed) is the pass's IDomainPassSteps.
+//
+// Threads: RunDomainPass runs on the pass's thread (the dialog thread for the alert pass, the
+// schedule worker for the schedule pass); the steps are called on it, but for the work RunOf hands
+// back, which runs on the domain's thread.
+
+/// The real test bind of a domain, as both passes make it: the error text with the step that cut it.
+bool BindDomainOfPass(const DomainAccount& account, const StopToken& stop, wxString& strError);
+
+/// Runs work; what it threw as text (empty when it was no std::exception), or nothing when it
+/// threw nothing. The one guard of the scheduler's threads and passes.
+std::optional<wxString> RunCaught(const std::function<void()>& work);
+
+/// "<strWhat> failed: <what it threw>", or "<strWhat> failed." when it said nothing.
+wxString FailedText(const wxString& strWhat, const wxString& strThrown);
+
+/// Runs work under RunCaught; what it threw is said on standard error, as
+/// "TorvikQuellbrookSch: <strWhat> failed: <what>".
+void RunSayingFailure(const wxString& strWhat, const std::function<void()>& work);
+
+/// What a pass hands RunDomainPass besides its steps.
+struct DomainPassSettings
+{
+    CSchedulerNotes& m_notes;
+    StopToken m_stop;
+    /// The binds kept from pass to pass (the order of their outcomes holds and a late answer is
+    /// not lost); none: the pass binds with m_bind on binds of its own, waited for at its end.
+    CDomainBinds* m_pBinds = nullptr;
+    DomainBindFunction m_bind;
+    /// None: each domain is run on the pass's thread.
+    CDomainRuns* m_pRuns = nullptr;
+    /// Whether a failed bind is said in the domain's error file: once, until the domain binds again.
+    bool m_bSaysBindFailures = false;
+};
+
+/// What one kind of pass does at the steps of RunDomainPass. Due is what a domain that is due
+/// brings to its bind and its run.
+template <class Due>
+class IDomainPassSteps
+{
+public:
+    virtual ~IDomainPassSteps() = default;
+    /// Whether the domain is due now; what its bind and run need is put in due.
+    virtual bool FindDue(const DomainFolderRef& folder, Due& due) = 0;
+    virtual const DomainFolderRef& FolderOf(const Due& due) const = 0;
+    /// The account of the domain's bind; the pass's own copy of the password may be wiped then.
+    virtual DomainAccount BindAccount(Due& due) = 0;
+    /// What the domain owes a day that ended waits (its bind has no answer yet, or its run still
+    /// goes) or does not; it is looked at again only while it waits.
+    virtual void KeepOwed(const Due& due, bool bWaits) = 0;
+    /// Its bind failed with strWhy: what it owes a day that ended is named as not run.
+    virtual void NoteOwedNotRun(const Due& due, const wxString& strWhy) = 0;
+    /// The domain's run, which must catch what it throws (RunCaught); it holds the due.
+    virtual std::function<void()> RunOf(Due&& due) = 0;
+    /// Wipes what a due that is not run holds of a secret.
+    virtual void Drop(Due& due) = 0;
+    /// The pass has waited for its runs until deadline; the pass's runs that ended are taken.
+    virtual void RunsWaited(std::chrono::steady_clock::time_point /*deadline*/) {}
+};
+
+/// A failed bind is said in the domain's error file once, and again only after the domain bound in
+/// between: the notes' rule, by the folder's name without regard to letter case, as folder names
+/// resolve.
+void SayBindOutcome(CSchedulerNotes& notes, const DomainFolderRef& folder, const BindOutcome& bind);
+
+template <class Due>
+void RunDomainPass(IDomainPassSteps<Due>& steps, const DomainPassSettings& settings)
+{
+    const auto stopAsked = [&] { return settings.m_stop.StopRequested(); };
+    CDomainRuns* const pRuns = settings.m_pRuns;
+    if (pRuns)
+    {
+        pRuns->SayLongRuns();
+        pRuns->GiveBackMemory();
+    }
+    std::vector<Due> due;
+    for (const DomainFolderRef& folder : DomainFoldersOfPass(settings.m_notes))
+    {
+        Due domain;
+        if (!steps.FindDue(folder, domain))
+            continue;
+        // Its run still goes: it runs again once that has ended, and what it owes a day that ended
+        // is looked at again then.
+        if (pRuns && pRuns->IsGoing(folder.m_strName))
+        {
+            steps.KeepOwed(domain, true);
+            steps.Drop(domain);
+            continue;
+        }
+        due.push_back(std::move(domain));
+    }
+    if (due.empty())
+        return;
+
+    // Bound only once something is due: a scheduler at rest talks to no controller.
+    std::unique_ptr<CDomainBinds> pOwnBinds;
+    if (!settings.m_pBinds)
+        pOwnBinds = std::make_unique<CDomainBinds>(settings.m_bind, settings.m_stop);
+    CDomainBinds& binds = settings.m_pBinds ? *settings.m_pBinds : *pOwnBinds;
+    std::vector<std::pair<wxString, DomainAccount>> accounts;
+    for (Due& domain : due)
+        accounts.emplace_back(steps.FolderOf(domain).m_strName, steps.BindAccount(domain));
+    binds.Start(accounts);
+    for (auto& account : accounts)
+        WipeSecret(account.second.m_strPassword);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBindWaitMilliseconds);
+
+    std::vector<wxString> started;
+    for (Due& domain : due)
+    {
+        const DomainFolderRef& folder = steps.FolderOf(domain);
+        // No run starts once the program is being stopped, and a bind the stop ended says nothing
+        // of its domain.
+        if (stopAsked())
+        {
+            steps.Drop(domain);
+            continue;
+        }
+        const BindOutcome bind = binds.Take(folder.m_strName, deadline);
+        if (stopAsked())
+        {
+            steps.Drop(domain);
+            continue;
+        }
+        if (settings.m_bSaysBindFailures)
+            SayBindOutcome(settings.m_notes, folder, bind);
+        // What a day that ended is owed waits for the bind's answer, and is named when it fails.
+        const bool bGoing = pRuns && pRuns->IsGoing(folder.m_strName);
+        steps.KeepOwed(domain, bind.m_state == BindState::Waiting || bGoing);
+        if (bind.m_state == BindState::Failed)
+            steps.NoteOwedNotRun(domain, bind.m_strError);
+        // Not answered yet, or failed: tried again by a later pass, which the run list still lets run.
+        if (bind.m_state != BindState::Bound || bGoing)
+        {
+            steps.Drop(domain);
+            continue;
+        }
+        const wxString strKey = folder.m_strName;
+        const wxString strFolder = folder.m_strPath;
+        const std::function<void()> work = steps.RunOf(std::move(domain));
+        if (pRuns && pRuns->Start(strKey, work, strFolder))
+            started.push_back(strKey);
+        else
+            work();
+    }
+    // A run that stalls costs the others this wait at most; a later pass learns that it ended.
+    const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds);
+    for (const wxString& strKey : started)
+        (void)pRuns->WaitFor(strKey, runDeadline);
+    steps.RunsWaited(runDeadline);
+    if (pRuns)
+        pRuns->GiveBackMemory();
+}

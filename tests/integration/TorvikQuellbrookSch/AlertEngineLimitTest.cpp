@@ -1,0 +1,94 @@
+// The alert and action engine when a controller ends one of its searches by a limit.
+#include "integration/TorvikQuellbrookSch/AlertEngineFixture.h"
+
+#include "support/Dc2Copies.h"
+#include "support/FaultingLdapProxy.h"
+#include "support/LimitCuts.h"
+
+using namespace alertengine;
+
+/// The domain's connection file naming DC1 through a proxy that may cut one of the query's
+/// searches as a controller that enforces a limit does; DC2 is asked through a proxy of its own.
+class AlertEngineLimitTest : public AlertEngineTest
+{
+protected:
+    /// Points the connection file at the proxies' DC1.
+    void Connect(const ProxiedControllers& controllers)
+    {
+        const FileResult connectionWritten =
+            WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
+                                {W(controllers.dc1.Server()), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")});
+        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
+    }
+};
+
+// A search ended by a limit, wherever it is and whatever came before, changes no account: the
+// first search or the controller list failing is the query's failure, named in the alert and the
+// error file; DC2's last-logon search failing makes DC2 unavailable, and the alert and the disable
+// mail say so. The test's unit holds nine users, on DC2 as well, so that its search has pages.
+TEST_F(AlertEngineLimitTest, ASearchEndedByALimitChangesNoAccountAndIsNamedInTheAlert)
+{
+    TQB_REQUIRE_PEER("TQB_SAMBA_CTL");
+    TQB_REQUIRE_PEER("TQB_CA_CERT");
+    std::set<std::string> sams;
+    std::vector<std::string> dns;
+    for (int i = 0; i < 9; ++i)
+    {
+        const std::string sam = AddUser("l" + std::to_string(i));
+        sams.insert(sam);
+        dns.push_back(Dn(sam));
+    }
+    Dc2Copies units({s_suiteUnit, m_unit, m_target});
+    ASSERT_TRUE(units.Made());
+    ASSERT_TRUE(dc2copies::CopyToDc2(dns));
+    AlertRunRequest request = Request();
+    request.m_units = m_units;
+    request.m_disable = {true, "5", true};
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+    std::map<std::string, std::string> usns;
+    for (const std::string& sam : sams)
+        usns[sam] = Attribute(Dn(sam), "uSNChanged");
+
+    for (const CutPlace& place : kCutPlaces)
+        for (const LimitCode& code : kLimitCodes)
+        {
+            SCOPED_TRACE(std::string(place.name) + ", result " + std::to_string(code.nCode));
+            fs::remove(Domain("error.txt"));
+            const std::unique_ptr<ProxiedControllers> controllers = CutControllers(place, code);
+            ASSERT_TRUE(controllers->Made()) << controllers->Errors();
+            Connect(*controllers);
+            m_lastResult = m_engine.RunAlertAndActions(request);
+
+            EXPECT_EQ(controllers->Cuts(), 1) << controllers->Errors();
+            for (const std::string& sam : sams)
+                EXPECT_EQ(Attribute(Dn(sam), "uSNChanged"), usns[sam]) << sam;
+            EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
+            auto mails = TakeMails();
+            const std::string alert = mails[kAlertSubject].body;
+            if (place.search != CutSearch::LastLogonPass)
+            {
+                const std::string line =
+                    std::string("The account query failed, so no action was performed: ") +
+                    (place.search == CutSearch::ControllerList ? "Domain controllers could not be listed: "
+                                                               : m_unit + ": ") +
+                    code.text + kCutExtendedError;
+                EXPECT_NE(alert.find(line), std::string::npos) << alert;
+                EXPECT_TRUE(TableRows(alert).empty()) << alert;
+                EXPECT_EQ(ErrorFile(), line + "\r\n");
+                EXPECT_EQ(mails.size(), 1u);
+                continue;
+            }
+            EXPECT_NE(alert.find("<font color=red>* Report may be Inaccurate because some following DCs were "
+                                 "unavailable : DC2</font>"),
+                      std::string::npos)
+                << alert;
+            EXPECT_EQ(ErrorFile(), "");
+            ASSERT_EQ(mails.size(), 2u);
+            const auto rows = TableRows(mails[kDisableSubject].body);
+            EXPECT_EQ(rows.size(), sams.size());
+            for (const std::string& sam : sams)
+                EXPECT_EQ(RowOf(rows, sam).at(5),
+                          "No action perform because some DCs are unavailable so inactivity time may be wrong.")
+                    << sam;
+        }
+}
