@@ -9,8 +9,10 @@
 // Prints the median of TQB_BENCH_ROUNDS rounds (default 10) of each, the main window with one domain
 // against the bare frame, and what each further domain adds. Exits 1 when a window did not show
 // within 30 s or a domain could not be made.
+// With TQB_BENCH_EARLIER set to another build of the main program, that build starts too, in the
+// same rounds over the same folders: a change's before and after side by side.
 // Run inside the peers' namespace with peers.env in the environment (a real domain to bind).
-// Usage: tqb_window_start_bench
+// Usage: [TQB_BENCH_EARLIER=path/to/TorvikQuellbrook] tqb_window_start_bench
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -186,8 +188,12 @@ private:
     Atom m_pidAtom = 0, m_protocolsAtom = 0, m_pingAtom = 0;
 };
 
-/// A program folder of its own: a copy of the main program and of what the build puts beside it.
-bool MakeProgramFolder(const std::string& folder)
+/// The name beside the main program under which the earlier build is copied into a program folder.
+constexpr char EARLIER_NAME[] = "TorvikQuellbrook-earlier";
+
+/// A program folder of its own: a copy of the main program and of what the build puts beside it,
+/// and of the earlier build when one is given.
+bool MakeProgramFolder(const std::string& folder, const char* szEarlier)
 {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -195,6 +201,8 @@ bool MakeProgramFolder(const std::string& folder)
     for (const char* name : {"TorvikQuellbrook", "EvtCol.gif", "Help- Torvik Quellbrook.chm"})
         if (fs::exists(bin / name))
             fs::copy_file(bin / name, fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
+    if (szEarlier && !ec)
+        fs::copy_file(szEarlier, fs::path(folder) / EARLIER_NAME, fs::copy_options::overwrite_existing, ec);
     return !ec;
 }
 }
@@ -203,6 +211,9 @@ int main()
 {
     const int nRounds = std::max(1, EnvNumber("TQB_BENCH_ROUNDS", 10));
     const int nDomains = std::max(2, EnvNumber("TQB_BENCH_DOMAINS", 3));
+    const char* szEarlier = std::getenv("TQB_BENCH_EARLIER");
+    if (szEarlier && !*szEarlier)
+        szEarlier = nullptr;
     XWatch watch;
     if (!watch.IsOpen())
     {
@@ -232,7 +243,7 @@ int main()
 
     const std::string none = temp.Path("none"), one = temp.Path("one"), many = temp.Path("many");
     for (const std::string& folder : {none, one, many})
-        if (!MakeProgramFolder(folder))
+        if (!MakeProgramFolder(folder, szEarlier))
         {
             std::fprintf(stderr, "cannot copy the program into %s\n", folder.c_str());
             return 1;
@@ -273,12 +284,19 @@ int main()
         std::string m_program;
         std::string m_title;
         std::vector<double> m_shown, m_answered;
-    } cases[] = {
-        {"bare wxWidgets frame", TQB_BARE_FRAME_BINARY, "Bare wxWidgets frame", {}, {}},
-        {"main window, no domain", none + "/TorvikQuellbrook", "Torvik Quellbrook", {}, {}},
-        {"main window, 1 domain", one + "/TorvikQuellbrook", "Torvik Quellbrook", {}, {}},
-        {"main window, " + std::to_string(nDomains) + " domains", many + "/TorvikQuellbrook", "Torvik Quellbrook", {}, {}},
     };
+    std::vector<Case> cases{{"bare wxWidgets frame", TQB_BARE_FRAME_BINARY, "Bare wxWidgets frame", {}, {}}};
+    // The main window's cases are 1, 2 and 3, the earlier build's (when given) 4, 5 and 6.
+    for (const std::string& program : {std::string("TorvikQuellbrook"), std::string(EARLIER_NAME)})
+    {
+        if (program == EARLIER_NAME && !szEarlier)
+            break;
+        const std::string label = program == EARLIER_NAME ? "earlier build" : "main window";
+        cases.push_back({label + ", no domain", none + "/" + program, "Torvik Quellbrook", {}, {}});
+        cases.push_back({label + ", 1 domain", one + "/" + program, "Torvik Quellbrook", {}, {}});
+        cases.push_back(
+            {label + ", " + std::to_string(nDomains) + " domains", many + "/" + program, "Torvik Quellbrook", {}, {}});
+    }
     for (int nRound = 0; nRound < nRounds; ++nRound)
         for (Case& c : cases)
         {
@@ -296,10 +314,15 @@ int main()
     std::printf("median of %d rounds, seconds from the start    shown  answered\n", nRounds);
     for (const Case& c : cases)
         std::printf("  %-44s %6.3f  %6.3f\n", c.m_label.c_str(), Median(c.m_shown), Median(c.m_answered));
-    const double dBare = Median(cases[0].m_answered), dOne = Median(cases[2].m_answered),
-                 dMany = Median(cases[3].m_answered);
-    std::printf("main window with 1 domain / bare frame (answered): %.2f (shown: %.2f)\n", dOne / dBare,
-                Median(cases[2].m_shown) / Median(cases[0].m_shown));
-    std::printf("each further domain adds (answered): %.3f s\n", (dMany - dOne) / (nDomains - 1));
+    const double dBare = Median(cases[0].m_answered);
+    for (size_t nFirst = 1; nFirst + 2 < cases.size(); nFirst += 3)
+    {
+        const std::string label = nFirst == 1 ? "main window" : "earlier build";
+        const double dOne = Median(cases[nFirst + 1].m_answered), dMany = Median(cases[nFirst + 2].m_answered);
+        std::printf("%s with 1 domain / bare frame (answered): %.2f (shown: %.2f)\n", label.c_str(), dOne / dBare,
+                    Median(cases[nFirst + 1].m_shown) / Median(cases[0].m_shown));
+        std::printf("%s: each further domain adds (answered): %.3f s\n", label.c_str(),
+                    (dMany - dOne) / (nDomains - 1));
+    }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/adsi/DirectoryThread.h"
 #include "support/ControllersUp.h"
 #include "support/TempFolder.h"
+#include "support/VmimeWarmUp.h"
 #include "window/GtkLog.h"
 #include "window/PersonActsNow.h"
 
@@ -38,6 +39,7 @@ class PersonActsAtEachTest : public ::testing::EmptyTestEventListener
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new VmimeWarmUpEnvironment);
     ::testing::AddGlobalTestEnvironment(new ControllersUpEnvironment);
     // The file dialog keeps its settings; the tests keep them in memory, not in the desktop's store.
     // Without a session bus the program's own start does that (and is tested so).

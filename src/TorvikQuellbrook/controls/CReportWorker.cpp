@@ -9,6 +9,8 @@
 #include <wx/weakref.h>
 
 #include "TorvikQuellbrook/controls/CAnimation.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
+#include "TorvikQuellbrook/controls/FocusChains.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "TorvikQuellbrook/controls/WindowThread.h"
@@ -40,14 +42,26 @@ struct CReportWorker::Run
     wxWeakRef<CAnimation> m_pDialog;
     std::unique_ptr<wxWindowDisabler> m_pDisabler;
 
-    void CloseDialog()
+    void CloseDialog(wxWindow* pPage)
     {
+        if (!m_pDisabler)
+            return; // a run without the dialog disabled nothing
+        const bool bHadTheKeys = m_pDialog && m_pDialog->IsActive();
         m_pDisabler.reset();
         if (m_pDialog)
         {
             m_pDialog->Hide();
             m_pDialog->Destroy();
         }
+        wxWindow* pOwner = pPage ? wxGetTopLevelParent(pPage) : nullptr;
+        if (!pOwner || pOwner->IsBeingDeleted())
+            return;
+        // The windows disabled meanwhile take their places in the keyboard's order again, and the
+        // keys come back from the dialog, which without a window manager nobody else does.
+        if (bHadTheKeys)
+            GiveKeysBackToOwner(pOwner);
+        else
+            RenewFocusChains(*pOwner);
     }
 };
 
@@ -105,7 +119,7 @@ CReportWorker::~CReportWorker()
         m_pRun->m_pShared->m_bAbandoned = true;
     }
     m_pRun->m_pShared->m_answered.notify_all();
-    m_pRun->CloseDialog();
+    m_pRun->CloseDialog(m_pPage);
     // The work sees the stop flag and its progress calls return at once; its result is dropped.
     if (m_pRun->m_thread.joinable())
         m_pRun->m_thread.join();
@@ -194,7 +208,7 @@ void CReportWorker::Finish(const std::shared_ptr<CWorkerRun::Shared>& pShared)
     std::unique_ptr<Run> pRun = std::move(m_pRun);
     if (pRun->m_thread.joinable())
         pRun->m_thread.join(); // it has queued this call and ends now
-    pRun->CloseDialog();
+    pRun->CloseDialog(m_pPage);
     const bool bStopped = m_bStop;
     const wxString strError = pShared->m_strError;
     wxWeakRef<wxWindow> pPage(m_pPage);

@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 
 #include "TorvikQuellbrook/controls/DialogPlace.h"
+#include "TorvikQuellbrook/controls/FocusChains.h"
 #include "TorvikQuellbrook/controls/GtkCall.h"
 #include "TorvikQuellbrook/controls/WindowFrame.h"
 
@@ -138,7 +139,12 @@ void TakeKeysAsShown(wxTopLevelWindow& dialog)
 void GiveKeysBackToOwner(wxWindow* pOwner)
 {
     wxWindow* pTop = pOwner ? wxGetTopLevelParent(pOwner) : nullptr;
-    if (pTop && pTop->IsShown() && pTop->GetHandle())
+    if (!pTop)
+        return;
+    // Disabled while the dialog ran, the owner's windows would be left out of a keyboard order
+    // built meanwhile.
+    RenewFocusChains(*pTop);
+    if (pTop->IsShown() && pTop->GetHandle())
         FocusNow(pTop->GetHandle());
 }
 

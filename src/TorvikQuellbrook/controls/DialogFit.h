@@ -27,7 +27,8 @@ void TakeKeysAsShown(wxTopLevelWindow& dialog);
 
 /// Gives the keyboard back to the window a dialog or box that has just closed belonged to, when that
 /// window is still shown: without a window manager nobody else would, and the keys would go wherever
-/// the pointer happens to be.
+/// the pointer happens to be. The window's keyboard order is taken again from its windows as they are
+/// now (see RenewFocusChains): it may have been built while the dialog kept them disabled.
 void GiveKeysBackToOwner(wxWindow* pOwner);
 
 /// Runs a native dialog (a message box) that makes its window only as it shows: the window is fitted

@@ -30,11 +30,6 @@ CTorvikQuellbrookView::CTorvikQuellbrookView(wxWindow* pParent)
     m_imlTabs.Add(wxArtProvider::GetBitmap(wxART_FOLDER, wxART_MENU, wxSize(16, 16)));
     m_pTabs->SetImageList(&m_imlTabs);
 
-    m_pAddDomainPage = new CInitialADSSettingDlg(this);
-    m_pAddDomainPage->m_onDomainAdded = [this](const wxString& strDomain, const wxString& strFolder) {
-        ShowAddedDomain(strDomain, strFolder);
-    };
-
     Bind(wxEVT_SIZE, &CTorvikQuellbrookView::OnSize, this);
     for (int nMessage : {WM_ADD_ANOTHER_DOMAIN, WM_DOMAIN_REMOVED})
         Bind(EVT_PRIVATE_MESSAGE_TYPE, &CTorvikQuellbrookView::OnPrivateMessage, this, nMessage);
@@ -59,9 +54,36 @@ void CTorvikQuellbrookView::OnPrivateMessage(CPrivateMessageEvent& event)
     }
 }
 
+CInitialADSSettingDlg* CTorvikQuellbrookView::GetAddDomainPage()
+{
+    if (m_pAddDomainPage)
+        return m_pAddDomainPage;
+    m_pAddDomainPage = new CInitialADSSettingDlg(this);
+    m_pAddDomainPage->m_onDomainAdded = [this](const wxString& strDomain, const wxString& strFolder) {
+        ShowAddedDomain(strDomain, strFolder);
+    };
+    PlaceAddDomainPage();
+    return m_pAddDomainPage;
+}
+
+void CTorvikQuellbrookView::PlaceAddDomainPage()
+{
+    if (!m_pAddDomainPage)
+        return;
+    const wxSize size = GetClientSize();
+    m_pAddDomainPage->SetSize(0, 0, size.x, size.y);
+    m_pAddDomainPage->Show(m_pTabs->GetPageCount() == 0);
+}
+
+void CTorvikQuellbrookView::HideAddDomainPage()
+{
+    if (m_pAddDomainPage)
+        m_pAddDomainPage->Hide();
+}
+
 void CTorvikQuellbrookView::AddDomainTab(const wxString& strDomain, const wxString& strFolder)
 {
-    m_pAddDomainPage->Hide();
+    HideAddDomainPage();
     CreateDomainViewTab((strDomain + kTabLabelTail).Upper(), strFolder);
     m_pTabs->Show();
     Refresh();
@@ -99,10 +121,12 @@ void CTorvikQuellbrookView::ShowTabsOrPage()
 {
     const wxSize size = GetClientSize();
     m_pTabs->SetSize(0, 0, size.x, size.y + 1);
-    m_pAddDomainPage->SetSize(0, 0, size.x, size.y);
     const bool bTabs = m_pTabs->GetPageCount() > 0;
     m_pTabs->Show(bTabs);
-    m_pAddDomainPage->Show(!bTabs);
+    // The page is made the first time it must show.
+    if (!bTabs)
+        GetAddDomainPage();
+    PlaceAddDomainPage();
 }
 
 void CTorvikQuellbrookView::OnSize(wxSizeEvent& event)
@@ -141,7 +165,7 @@ int CTorvikQuellbrookView::AddAnotherDomain()
 
 void CTorvikQuellbrookView::ShowAddedDomain(const wxString& strDomain, const wxString& strFolder)
 {
-    m_pAddDomainPage->Hide();
+    HideAddDomainPage();
     m_bActivateNewTab = true;
     AddDomainTab(strDomain, strFolder);
     ShowTabsOrPage();
@@ -162,7 +186,7 @@ int CTorvikQuellbrookView::OnDomainRemoved(int nIndex)
     {
         m_nTabCount = 0;
         ShowTabsOrPage();
-        m_pAddDomainPage->ResetFields();
+        GetAddDomainPage()->ResetFields();
     }
     else
     {

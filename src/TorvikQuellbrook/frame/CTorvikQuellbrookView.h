@@ -20,7 +20,9 @@ public:
     void AddDomainTab(const wxString& strDomain, const wxString& strFolder);
 
     CTorvikTabCtrl* GetTabs() const { return m_pTabs; }
-    CInitialADSSettingDlg* GetAddDomainPage() const { return m_pAddDomainPage; }
+    /// The add-domain page, made now when it has not been needed yet: a window with domains starts
+    /// without it.
+    CInitialADSSettingDlg* GetAddDomainPage();
 
     /// Tabs added so far, less those removed.
     int m_nTabCount = 0;
@@ -38,6 +40,9 @@ private:
     /// Adds the active tab of a domain just added.
     void ShowAddedDomain(const wxString& strDomain, const wxString& strFolder);
     void ShowTabsOrPage();
+    /// Sizes the add-domain page, once made, to the view; shown while there is no tab.
+    void PlaceAddDomainPage();
+    void HideAddDomainPage();
 
     void OnSize(wxSizeEvent& event);
     void OnPrivateMessage(CPrivateMessageEvent& event);

@@ -299,9 +299,7 @@ bool SameIn(const wxImage& a, const wxImage& b, const wxRect& rect)
     return true;
 }
 
-// Off until it passes under ctest: there the Tab back to the pane after a page's bind does not reach it,
-// though it passes run alone and under load.
-TEST_F(PageKeysTest, DISABLED_TheTaskPanesLinksAreReachedByTabAndOpenedByReturnOrSpace)
+TEST_F(PageKeysTest, TheTaskPanesLinksAreReachedByTabAndOpenedByReturnOrSpace)
 {
     wxWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
     wxWindow* pUnits = pPage->FindWindow(IDC_REPORT_UNITS);
