@@ -107,18 +107,9 @@ bool CAlertPass::FindDue(const DomainFolderRef& folder, DueAlert& due)
     const wxString& strFolder = folder.m_strPath;
     if (strFolder.empty())
         return false;
-    SettingsRead<ConnectionSettings> read = ReadConnectionFile(strFolder);
-    if (!read)
-    {
-        // A folder without a connection file is no domain; one with a damaged file is named.
-        if (!read.IsMissing())
-            NoteUnusableFile(m_context.m_notes, strFolder, ConnectionFilePath(strFolder), read.m_strReason,
-                             "The alert and its actions do not run.");
-        return false;
-    }
     ConnectionSettings& connection = due.m_connection;
-    connection = read.m_value;
-    WipeSecret(read.m_value.m_account.m_strPassword);
+    if (!ReadConnectionOfPass(m_context.m_notes, strFolder, "The alert and its actions do not run.", connection))
+        return false;
     if (!m_strClockMoveNote.empty())
         AppendDomainErrorLine(strFolder, m_strClockMoveNote);
     // Only the bind needs the password, and only while it is due.

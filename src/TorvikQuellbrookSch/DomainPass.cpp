@@ -16,6 +16,21 @@ bool BindDomainOfPass(const DomainAccount& account, const StopToken& stop, wxStr
     return bBound;
 }
 
+bool ReadConnectionOfPass(CSchedulerNotes& notes, const wxString& strFolder, const wxString& strNotRun,
+                          ConnectionSettings& connection)
+{
+    SettingsRead<ConnectionSettings> read = ReadConnectionFile(strFolder);
+    if (!read)
+    {
+        if (!read.IsMissing())
+            NoteUnusableFile(notes, strFolder, ConnectionFilePath(strFolder), read.m_strReason, strNotRun);
+        return false;
+    }
+    connection = read.m_value;
+    WipeSecret(read.m_value.m_account.m_strPassword);
+    return true;
+}
+
 std::optional<wxString> RunCaught(const std::function<void()>& work)
 {
     try

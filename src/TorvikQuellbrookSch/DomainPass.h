@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "core/directory/DomainAccount.h"
+#include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
 #include "TorvikQuellbrookSch/DomainRuns.h"
@@ -29,6 +30,12 @@
 
 /// The real test bind of a domain, as both passes make it: the error text with the step that cut it.
 bool BindDomainOfPass(const DomainAccount& account, const StopToken& stop, wxString& strError);
+
+/// Reads the domain folder's connection into connection for a pass. False without one: a folder
+/// without the file is no domain; a damaged file, never used in part, is named once with what of
+/// the pass does not run (strNotRun).
+bool ReadConnectionOfPass(CSchedulerNotes& notes, const wxString& strFolder, const wxString& strNotRun,
+                          ConnectionSettings& connection);
 
 /// Runs work; what it threw as text (empty when it was no std::exception), or nothing when it
 /// threw nothing. The one guard of the scheduler's threads and passes.

@@ -272,19 +272,9 @@ bool FindDueSchedules(const DomainFolderRef& folder, const ScheduleRunContext& c
     const wxString& strFolder = folder.m_strPath;
     if (strFolder.empty())
         return false;
-    SettingsRead<ConnectionSettings> read = ReadConnectionFile(strFolder);
-    if (!read)
-    {
-        // Without a file the folder is no domain (its bind would fail before anything is sent);
-        // half a file is not used at all.
-        if (!read.IsMissing())
-            NoteUnusableFile(context.m_notes, strFolder, ConnectionFilePath(strFolder), read.m_strReason,
-                             "No schedule of the domain runs.");
-        return false;
-    }
     ConnectionSettings& connection = due.m_connection;
-    connection = read.m_value;
-    WipeSecret(read.m_value.m_account.m_strPassword);
+    if (!ReadConnectionOfPass(context.m_notes, strFolder, "No schedule of the domain runs.", connection))
+        return false;
     SettingsRead<EmailSettings>& server = due.m_server;
     server = ReadEmailSettings(strFolder);
     if (server.m_state != SettingsFileState::Ok)
