@@ -18,6 +18,8 @@
 #include "TorvikQuellbrook/frame/CDomainLeftPage.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
+#include "TorvikQuellbrook/reportpages/CDashBoardReport.h"
+#include "TorvikQuellbrook/reportpages/CDomainDashboard.h"
 #include "TorvikQuellbrook/controls/CGenricTaskPane.h"
 #include "TorvikQuellbrook/frame/CMainFrame.h"
 #include "TorvikQuellbrook/frame/CTorvikQuellbrookView.h"
@@ -341,6 +343,14 @@ TEST_F(CDomainViewTest, ActivatingATabTestBindsAndFallsBackToTheDashboardWithout
         60000));
     EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(9, pHost->GetCurrentPage());
+    // The dashboard's own first count, set going when the frame showed it, runs on a timer and a
+    // thread of its own: it must have counted before the password goes wrong, or it rightly says so.
+    auto* pDashboard = dynamic_cast<CDomainDashboard*>(pHost->GetPage(0));
+    ASSERT_NE(nullptr, pDashboard);
+    const CDashBoardReport* pReport = pDashboard->GetReport();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !pReport->IsCheckingConnection() && !pReport->IsCounting() && pReport->GetUserCounts()[0] > 0; },
+        60000));
 
     StorePassword("wrong-" + m_strPassword);
     ASSERT_TRUE(PumpUntil(
