@@ -6,8 +6,11 @@
 //   shown:    the X server mapping the program's window of that title, and
 //   answered: the window answering a ping sent once it was shown, which it does when its event loop
 //             next runs, so after the work it did on the way to its first paint.
-// Prints the median of TQB_BENCH_ROUNDS rounds (default 10) of each, the main window with one domain
-// against the bare frame, and what each further domain adds. Exits 1 when a window did not show
+// A second yardstick, a frame furnished with the toolkit pieces the main window shows (menus, a toolbar
+// of icons, a status bar, a tab with a caption, a box and a button) and no code of ours, tells what
+// those pieces cost any window.
+// Prints the median of TQB_BENCH_ROUNDS rounds (default 10) of each, the furnished frame and the main
+// window with one domain against the bare frame, and what each further domain adds. Exits 1 when a window did not show
 // within 30 s or a domain could not be made.
 // With TQB_BENCH_EARLIER set to another build of the main program, that build starts too, in the
 // same rounds over the same folders: a change's before and after side by side.
@@ -285,8 +288,10 @@ int main()
         std::string m_title;
         std::vector<double> m_shown, m_answered;
     };
-    std::vector<Case> cases{{"bare wxWidgets frame", TQB_BARE_FRAME_BINARY, "Bare wxWidgets frame", {}, {}}};
-    // The main window's cases are 1, 2 and 3, the earlier build's (when given) 4, 5 and 6.
+    std::vector<Case> cases{
+        {"bare wxWidgets frame", TQB_BARE_FRAME_BINARY, "Bare wxWidgets frame", {}, {}},
+        {"furnished wxWidgets frame", TQB_FURNISHED_FRAME_BINARY, "Furnished wxWidgets frame", {}, {}}};
+    // The main window's cases are 2, 3 and 4, the earlier build's (when given) 5, 6 and 7.
     for (const std::string& program : {std::string("TorvikQuellbrook"), std::string(EARLIER_NAME)})
     {
         if (program == EARLIER_NAME && !szEarlier)
@@ -315,9 +320,10 @@ int main()
     for (const Case& c : cases)
         std::printf("  %-44s %6.3f  %6.3f\n", c.m_label.c_str(), Median(c.m_shown), Median(c.m_answered));
     const double dBare = Median(cases[0].m_answered);
-    for (size_t nFirst = 1; nFirst + 2 < cases.size(); nFirst += 3)
+    std::printf("furnished frame / bare frame (answered): %.2f\n", Median(cases[1].m_answered) / dBare);
+    for (size_t nFirst = 2; nFirst + 2 < cases.size(); nFirst += 3)
     {
-        const std::string label = nFirst == 1 ? "main window" : "earlier build";
+        const std::string label = nFirst == 2 ? "main window" : "earlier build";
         const double dOne = Median(cases[nFirst + 1].m_answered), dMany = Median(cases[nFirst + 2].m_answered);
         std::printf("%s with 1 domain / bare frame (answered): %.2f (shown: %.2f)\n", label.c_str(), dOne / dBare,
                     Median(cases[nFirst + 1].m_shown) / Median(cases[0].m_shown));
