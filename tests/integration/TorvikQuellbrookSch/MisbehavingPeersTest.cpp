@@ -485,17 +485,19 @@ void MisbehavingPeersTest::RunCutCases(const std::vector<CutCase>& cases, const 
         ASSERT_TRUE(WaitUntil([&] { return Errors(name).find(expected) != std::string::npos; }, seconds(150)))
             << Errors(name) << Diagnostics();
         std::cout << c.name << ": held " << SecondsSince(held) << " s" << std::endl;
+        // A mail that failed is the day's failure, written: the day is run. The run goes on after
+        // naming the mail, and a stop before its end rightly leaves the day to the next start, so
+        // the stop comes once the day is marked.
+        if (!c.bController)
+        {
+            EXPECT_TRUE(WaitUntil([&] { return AlertDayMarked(name); }, seconds(60))) << Errors(name) << Diagnostics();
+        }
         int nStatus = 0;
         const double stopSeconds = StopTimed(nStatus);
         std::cout << c.name << ": stopped after " << stopSeconds << " s" << std::endl;
         EXPECT_EQ(nStatus, 0);
         EXPECT_LT(stopSeconds, 10.0);
         EXPECT_EQ(Count(Errors(name), expected), 1u) << Errors(name);
-        // A mail that failed is the day's failure, written: the day is run.
-        if (!c.bController)
-        {
-            EXPECT_TRUE(AlertDayMarked(name));
-        }
     }
 }
 
