@@ -218,11 +218,17 @@ bool AlertRun::QueryAccounts()
     else if (!missingUnits.empty())
         NoteError((m_bNoUnitFound ? ALERT_NO_UNIT_FOUND_TEXT : ALERT_MISSING_UNITS_TEXT) +
                   JoinTexts(missingUnits, "; "));
+    // The mails' warning line: the controllers missing, and the units passed over (the accounts
+    // the reader may look for are not in the tables).
+    std::vector<wxString> warnings;
     if (!unavailable.empty())
     {
-        m_strWarning = DC_WARNING_TEXT + JoinTexts(unavailable, ", ");
+        warnings.push_back(DC_WARNING_TEXT + JoinTexts(unavailable, ", "));
         m_bMissingControllers = true;
     }
+    if (!missingUnits.empty())
+        warnings.push_back("* " + MissingUnitsText(missingUnits));
+    m_strWarning = JoinTexts(warnings, "  ");
     NoteUnavailable(unavailable, reasons);
     return true;
 }
