@@ -120,8 +120,8 @@ bool LastLogonPass::KeepListingFailure(HRESULT hrListing)
 }
 
 // Each listed controller is asked but the one the first search reads, known by the name it was
-// bound by or by its server object. False when that leaves none to ask: one listed controller that
-// is not the bound one is asked, since the bound one answers whatever the listing says.
+// bound by or by its server object. False when that leaves none to ask. The bound one answers
+// whatever the listing says, so a listing of one other controller still has that one asked.
 bool LastLogonPass::PlanAsks(const ControllerListing& listing)
 {
     const std::vector<wxString>& hostNames = listing.m_hostNames;
@@ -174,7 +174,8 @@ void LastLogonPass::NameUnavailable(std::vector<wxString>& unavailableDCs, std::
         }
 }
 
-// A controller's result, on its asker's thread, whose extended error is the failure's: a stop is no failure.
+// A controller's result, kept on its asker's thread, whose extended error is the failure's; a stop
+// is no failure.
 void LastLogonPass::KeepResult(size_t nController, HRESULT hr)
 {
     const HRESULT kept = FAILED(hr) && Stopped() ? E_ABORT : hr;

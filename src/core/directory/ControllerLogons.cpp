@@ -98,7 +98,8 @@ wxString GuidFilter(std::vector<ObjectGuidBytes>::const_iterator first,
 
 wxString UnreadableGuid(HRESULT hrColumn, const AdsColumn& column)
 {
-    if (hrColumn != S_OK || column.m_values.size() != 1 || column.m_values.front().m_bytes.size() != ObjectGuidBytes().size())
+    if (hrColumn != S_OK || column.m_values.size() != 1 ||
+        column.m_values.front().m_bytes.size() != ObjectGuidBytes().size())
         return "an entry without a readable objectGUID";
     return wxString();
 }

@@ -124,7 +124,8 @@ bool LdapSearch::AskedNextPage(LDAPMessage* msg, HRESULT& hr)
 // way to ask for the next page: a decoding error, not the end.
 int LdapSearch::PageCookie(LDAPControl** serverControls, std::string& cookie) const
 {
-    LDAPControl* page = serverControls ? ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr) : nullptr;
+    LDAPControl* page =
+        serverControls ? ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr) : nullptr;
     if (!page)
         return m_cookie.empty() ? LDAP_SUCCESS : kPagingAnswerMissing;
     ber_int_t nEstimate = 0;

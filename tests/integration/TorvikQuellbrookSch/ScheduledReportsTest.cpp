@@ -362,6 +362,9 @@ TEST_F(ScheduledReportsTest, AUnitRenamedSinceItWasChosenIsNamedOnceInTheErrorFi
     admin.DeleteTree(unit);
     admin.DeleteTree(renamed);
     ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    // Whatever the test comes to: the computer's name is the domain's, and a later run needs it.
+    const SubtreeRemovedAtEnd removedUnit{admin, unit};
+    const SubtreeRemovedAtEnd removedRenamed{admin, renamed};
     ASSERT_TRUE(admin.Add("CN=TQBSCHED," + unit, {{"objectClass", {"computer"}}, {"sAMAccountName", {"TQBSCHED$"}},
                                                   {"userAccountControl", {"4096"}}}))
         << admin.LastError();
@@ -407,7 +410,6 @@ TEST_F(ScheduledReportsTest, AUnitRenamedSinceItWasChosenIsNamedOnceInTheErrorFi
     const std::string goneCsv = ReportText(goneMail.attachments[0].bytes);
     EXPECT_NE(goneCsv.find("\n\"* Units that could not be found were skipped: " + unit + "\"\n"), std::string::npos)
         << goneCsv;
-    EXPECT_TRUE(admin.DeleteTree(renamed)) << admin.LastError();
 }
 
 TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBlankAndTheMissingOnes)
