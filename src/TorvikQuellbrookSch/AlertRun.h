@@ -152,15 +152,17 @@ private:
     wxString UnitText() const;
     /// False when the stop came during the query: nothing was done.
     bool QueryAccounts();
-    /// missingUnits: the chosen units the directory does not hold; bNoUnitFound: it holds none of them.
-    bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError,
-               std::vector<wxString>& missingUnits, bool& bNoUnitFound);
+    /// reasons: beside each unavailable controller, why; missingUnits: the chosen units the
+    /// directory does not hold; bNoUnitFound: it holds none of them.
+    bool Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, std::vector<wxString>& reasons,
+               wxString& strError, std::vector<wxString>& missingUnits, bool& bNoUnitFound);
     /// The alert mail's columns, and the template's name when they cannot be read.
     wxString ReadAlertColumns(std::vector<AlertMailColumn>& columns);
     std::vector<ActionOrder> ReadOrders(std::vector<wxString>& notes);
     void ReadActionSettings();
     void RunActions(const std::vector<ActionOrder>& orders);
     void NoteError(const wxString& strText) const { AppendDomainErrorLine(m_folder.m_strPath, strText); }
+    void NoteUnavailable(const std::vector<wxString>& unavailable, const std::vector<wxString>& reasons) const;
 
     // The day's state (AlertRunDay.cpp).
     /// The run's day: the one its file holds when that day is open, else a new one.

@@ -203,8 +203,8 @@ wxString AlertRun::UnitText() const
 
 bool AlertRun::QueryAccounts()
 {
-    std::vector<wxString> unavailable, missingUnits;
-    m_bQueryFailed = !Query(m_accounts, unavailable, m_strQueryError, missingUnits, m_bNoUnitFound);
+    std::vector<wxString> unavailable, reasons, missingUnits;
+    m_bQueryFailed = !Query(m_accounts, unavailable, reasons, m_strQueryError, missingUnits, m_bNoUnitFound);
     if (ProgramStopRequested())
         return false;
     if (m_bQueryFailed)
@@ -218,16 +218,32 @@ bool AlertRun::QueryAccounts()
     else if (!missingUnits.empty())
         NoteError((m_bNoUnitFound ? ALERT_NO_UNIT_FOUND_TEXT : ALERT_MISSING_UNITS_TEXT) +
                   JoinTexts(missingUnits, "; "));
+    // The mails' warning line: the controllers missing, and the units passed over (the accounts
+    // the reader may look for are not in the tables).
+    std::vector<wxString> warnings;
     if (!unavailable.empty())
     {
-        m_strWarning = DC_WARNING_TEXT + JoinTexts(unavailable, ", ");
+        warnings.push_back(DC_WARNING_TEXT + JoinTexts(unavailable, ", "));
         m_bMissingControllers = true;
     }
+    if (!missingUnits.empty())
+        warnings.push_back("* " + MissingUnitsText(missingUnits));
+    m_strWarning = JoinTexts(warnings, "  ");
+    NoteUnavailable(unavailable, reasons);
     return true;
 }
 
-bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable, wxString& strError,
-                     std::vector<wxString>& missingUnits, bool& bNoUnitFound)
+// The mail names the controllers; why each did not answer (a limit it enforces every day, say) is
+// kept in the error file.
+void AlertRun::NoteUnavailable(const std::vector<wxString>& unavailable, const std::vector<wxString>& reasons) const
+{
+    for (size_t i = 0; i < unavailable.size(); ++i)
+        NoteError(UnavailableControllerLine(unavailable[i], i < reasons.size() ? reasons[i] : wxString()));
+}
+
+bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unavailable,
+                     std::vector<wxString>& reasons, wxString& strError, std::vector<wxString>& missingUnits,
+                     bool& bNoUnitFound)
 {
     AccountQueryContext context(AccountQueryProgram::Scheduler);
     const bool bUnits = m_request.m_bSelectedUnits;
@@ -245,6 +261,7 @@ bool AlertRun::Query(CSelDomainUsersList& accounts, std::vector<wxString>& unava
         strError = context.m_strError;
         return false;
     }
+    reasons = context.m_unavailableReasons;
     missingUnits = context.m_missingUnits;
     bNoUnitFound = FoundNoUnit(context);
     accounts = std::move(context.m_accounts);
@@ -336,14 +353,17 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
         }
         // Asked again, so that the accounts the move took are found where they are now.
         CSelDomainUsersList accounts;
-        std::vector<wxString> unavailableNow, missingNow;
+        std::vector<wxString> unavailableNow, reasonsNow, missingNow;
         wxString strError;
         bool bNoUnitNow = false;
-        if (!Query(accounts, unavailableNow, strError, missingNow, bNoUnitNow))
+        if (!Query(accounts, unavailableNow, reasonsNow, strError, missingNow, bNoUnitNow))
         {
             NoteError(ALERT_QUERY_FAILED_TEXT + strError);
             continue;
         }
+        // Those the first query named are in the file already.
+        if (!m_bMissingControllers)
+            NoteUnavailable(unavailableNow, reasonsNow);
         RunAction(order, accounts, m_bMissingControllers || !unavailableNow.empty());
     }
     // A change that could not be logged stopped the pass, whichever action it was.

@@ -119,8 +119,16 @@ ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
         strWarning = QUERY_FAILED_TEXT + context.m_strError;
         result.m_strQueryError = context.m_strError;
     }
-    else if (!unavailable.empty())
-        strWarning = "* " + UNAVAILABLE_DCS_TEXT + " " + JoinTexts(unavailable, ",");
+    else
+    {
+        // The units passed over are named with the answer: it would read as units without accounts.
+        std::vector<wxString> warnings;
+        if (!unavailable.empty())
+            warnings.push_back("* " + UNAVAILABLE_DCS_TEXT + " " + JoinTexts(unavailable, ","));
+        if (!result.m_missingUnits.empty())
+            warnings.push_back("* " + MissingUnitsText(result.m_missingUnits));
+        strWarning = JoinTexts(warnings, "  ");
+    }
 
     const CDateTime& now = request.m_now;
     const struct
@@ -152,7 +160,8 @@ ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
                                ScheduledAccountTypeIndex(report.m_choice.m_strAccountType), bAllDays, nDays, now,
                                table);
 
-        if (request.m_bDontSendBlank && bQueried && table.GetRowCount() == 0)
+        // A report that passed over units says so; only a whole answer without rows is blank.
+        if (request.m_bDontSendBlank && bQueried && table.GetRowCount() == 0 && result.m_missingUnits.empty())
             result.m_strBlankReports << report.m_strName << ",";
         else
             for (const ReportFormat format : request.m_formats)

@@ -112,8 +112,12 @@ bool SendSchedulerMail(const SchedulerMail& args)
     if (!strMissing.empty())
         strMissing = SCHEDULE_MAIL_MISSING_LABEL + strMissing;
 
+    const wxString strWarning = args.m_strWarning.empty() ? wxString()
+                                                          : SCHEDULE_MAIL_WARNING_START +
+                                                                HtmlEscape(ShownText(args.m_strWarning)) +
+                                                                SCHEDULE_MAIL_WARNING_END;
     const wxString strReportText =
-        ScheduleMailReportText(args.m_bNoBlankReports, args.m_strBlankReports) + strMissing;
+        ScheduleMailReportText(args.m_bNoBlankReports, args.m_strBlankReports) + strWarning + strMissing;
     mail.m_strReportText = strReportText;
     mail.m_strBody = args.m_strBody.empty() ? args.m_strBody : args.m_strBody + strMissing;
 

@@ -25,6 +25,9 @@ inline const char* const SCHEDULE_MAIL_SENTENCE =
     "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail.";
 inline const char* const SCHEDULE_MAIL_BLANK_LABEL = "<br><b>Found Blank Report(s) Name :- </b>";
 inline const char* const SCHEDULE_MAIL_MISSING_LABEL = "<br><b>Missing Report File(s) :- </b>";
+/// Around the warning line of a schedule's report mail, as the alert mails show theirs.
+inline const char* const SCHEDULE_MAIL_WARNING_START = "<br><b><font color=red>";
+inline const char* const SCHEDULE_MAIL_WARNING_END = "</font></b>";
 
 /// The report text of a schedule mail: the fixed sentence, and when bNoBlankReports and the list
 /// is not empty, the blank reports, each "," of the list turned into a line break.
@@ -61,6 +64,9 @@ struct SchedulerMail
     wxString m_strBlankReports; ///< names each followed by ","
     /// Files such as "Inactive Accounts Report.PDF" that the builders could not write.
     std::vector<wxString> m_notWritten;
+    /// What the reader of a schedule's mail must be told about its reports (the units they passed
+    /// over); empty: nothing.
+    wxString m_strWarning;
 };
 
 /// Sends one mail, then keeps its copy; a mail that failed is named once, by its copy's path, with

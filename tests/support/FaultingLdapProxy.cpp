@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <gnutls/gnutls.h>
 
 #include "support/BerTree.h"
@@ -210,6 +212,8 @@ public:
             m_cutId = message.children[0].value;
             m_nPassed = 0;
             m_bEnded = false;
+            if (m_proxy.m_cut.fault == LdapFault::PagingIgnored && RemovePaging(message))
+                ++m_proxy.m_nCuts;
         }
         if (m_proxy.m_settings.nPageSize > 0 && message.children.size() > 2 && message.children[2].tag == kControls)
             SetPageSize(message.children[2], m_proxy.m_settings.nPageSize);
@@ -224,7 +228,20 @@ public:
             return bytes;
         const unsigned char op = message.children[1].tag;
         if (!m_cutId.empty() && message.children[0].value == m_cutId)
-            return CutAnswer(message, op);
+        {
+            switch (m_proxy.m_cut.fault)
+            {
+            case LdapFault::ResultCode:
+            case LdapFault::UnreadablePaging:
+                return CutAnswer(message, op);
+            case LdapFault::PagingIgnored:
+                if (op == kSearchDone)
+                    m_cutId.clear();
+                break;
+            default:
+                return SpoiledAnswer(message, op);
+            }
+        }
         if (op == kSearchEntry && !m_proxy.m_settings.valuesReplaced.empty())
         {
             ReplaceValues(message.children[1]);
@@ -242,6 +259,25 @@ private:
             if (SameText(asked.value, attribute))
                 return true;
         return false;
+    }
+
+    static bool IsPaging(const BerNode& control)
+    {
+        return !control.children.empty() && control.children[0].value == kPagedResultsOid;
+    }
+
+    // Takes the paging control off a request or a search's end; false when it had none.
+    static bool RemovePaging(BerNode& message)
+    {
+        if (message.children.size() < 3 || message.children[2].tag != kControls)
+            return false;
+        std::vector<BerNode>& controls = message.children[2].children;
+        const size_t nBefore = controls.size();
+        controls.erase(std::remove_if(controls.begin(), controls.end(), IsPaging), controls.end());
+        const bool bRemoved = controls.size() != nBefore;
+        if (controls.empty())
+            message.children.erase(message.children.begin() + 2);
+        return bRemoved;
     }
 
     static void SetPageSize(BerNode& controls, int nPageSize)
@@ -281,7 +317,7 @@ private:
         if (op == kSearchDone)
             m_cutId.clear();
         ++m_proxy.m_nCuts;
-        if (!m_proxy.m_cut.bUnreadablePaging)
+        if (m_proxy.m_cut.fault != LdapFault::UnreadablePaging)
             return SerializeBer(
                 Message(message.children[0], Result(kSearchDone, m_proxy.m_cut.nResultCode, kProxyCutDiagnostic)));
         // A paged-results answer whose value is no BER element at all.
@@ -294,6 +330,58 @@ private:
         controls.children = {control};
         done.children.push_back(controls);
         return SerializeBer(done);
+    }
+
+    // The faulted search's answer, spoiled entry by entry or at its end; counted once.
+    std::string SpoiledAnswer(BerNode& message, unsigned char op)
+    {
+        const LdapCut& cut = m_proxy.m_cut;
+        if (op == kSearchDone)
+        {
+            m_cutId.clear();
+            if (cut.fault == LdapFault::WithoutPaging && RemovePaging(message))
+                ++m_proxy.m_nCuts;
+            return SerializeBer(message);
+        }
+        if (op != kSearchEntry || message.children[1].children.size() < 2)
+            return SerializeBer(message);
+        ReplaceValues(message.children[1]);
+        if (cut.fault == LdapFault::WithoutPaging || m_nPassed++ < cut.nEntries)
+            return SerializeBer(message);
+        if (!m_bEnded)
+            ++m_proxy.m_nCuts;
+        m_bEnded = true;
+        std::vector<BerNode>& attributes = message.children[1].children[1].children;
+        const auto named = [](const char* name) {
+            return [name](const BerNode& attribute) {
+                return !attribute.children.empty() && SameText(attribute.children[0].value, name);
+            };
+        };
+        switch (cut.fault)
+        {
+        case LdapFault::WithoutGuid:
+            attributes.erase(std::remove_if(attributes.begin(), attributes.end(), named("objectGUID")),
+                             attributes.end());
+            break;
+        case LdapFault::LastLogonValue:
+        {
+            attributes.erase(std::remove_if(attributes.begin(), attributes.end(), named("lastLogon")),
+                             attributes.end());
+            BerNode values;
+            values.tag = 0x31;
+            values.children = {BerPrimitive(0x04, cut.value)};
+            BerNode attribute;
+            attribute.tag = 0x30;
+            attribute.children = {BerPrimitive(0x04, "lastLogon"), values};
+            attributes.push_back(attribute);
+            break;
+        }
+        case LdapFault::EachEntryTwice:
+            return SerializeBer(message) + SerializeBer(message);
+        default:
+            break;
+        }
+        return SerializeBer(message);
     }
 
     void ReplaceValues(BerNode& entry) const

@@ -7,13 +7,26 @@
 #include <utility>
 #include <vector>
 
-// A controller that enforces its query limits, played by a proxy in front of a real one: it takes
-// the client's StartTLS itself with that controller's test certificate (so the client's check of
-// the certificate holds), talks StartTLS to the controller, and passes every message on but the
-// search it was told to cut, which it ends with a result code of its choosing after as many
-// entries as it was told, as a server ends a search that passed one of its limits.
+// A controller that enforces its query limits, or answers in part, played by a proxy in front of a
+// real one: it takes the client's StartTLS itself with that controller's test certificate (so the
+// client's check of the certificate holds), talks StartTLS to the controller, and passes every
+// message on but the answer of the search it was told to fault: that one it ends with a result
+// code of its choosing after as many entries as it was told, as a server ends a search that passed
+// one of its limits, or it spoils as the fault says.
 
-/// Which search the proxy cuts, where, and how.
+/// How the proxy spoils the answer of the search it faults.
+enum class LdapFault
+{
+    ResultCode,       ///< ends after the entries with the result code
+    UnreadablePaging, ///< ends after the entries with success and a paging answer that cannot be read
+    WithoutPaging,    ///< its end goes on without the paging answer (the server's end otherwise)
+    PagingIgnored,    ///< the request goes on without its paging control: the server answers whole
+    WithoutGuid,      ///< each entry after the first nEntries goes without its objectGUID
+    LastLogonValue,   ///< each entry after the first nEntries has its lastLogon put as value
+    EachEntryTwice,   ///< each entry after the first nEntries goes twice
+};
+
+/// Which search the proxy faults, where, and how.
 struct LdapCut
 {
     /// The search is one whose request asks for this attribute (letter case ignored).
@@ -25,9 +38,10 @@ struct LdapCut
     int nEntries = 0;
     /// The result the search ends with.
     int nResultCode = 4;
-    /// Instead: the request's answer ends with success and a paging answer that cannot be read,
-    /// so that the client cannot ask for the next page.
-    bool bUnreadablePaging = false;
+    /// What becomes of that answer.
+    LdapFault fault = LdapFault::ResultCode;
+    /// LastLogonValue: the value put.
+    std::string value = std::string();
 };
 
 /// What the proxy does besides the cut.
@@ -60,7 +74,7 @@ public:
     int Port() const { return m_nPort; }
     /// "address:port", as a connection file or a controller's host name gives a server.
     std::string Server() const { return m_strAddress + ":" + std::to_string(m_nPort); }
-    /// Searches cut so far.
+    /// Searches cut or faulted so far.
     int Cuts() const { return m_nCuts; }
     /// Requests that asked for the cut's attribute so far.
     int MatchingRequests() const { return m_nMatching; }

@@ -47,13 +47,14 @@ struct LimitCode
 {
     int nCode;
     const char* text;
+    const char* hex; ///< the query's code for it, in hexadecimal
 };
 
 constexpr LimitCode kLimitCodes[] = {
-    {3, "The time limit for this request was exceeded."},
-    {4, "The size limit for this request was exceeded."},
-    {11, "The administrative limit for this request was exceeded."},
-    {51, "The directory service is busy."},
+    {3, "The time limit for this request was exceeded.", "80072022"},
+    {4, "The size limit for this request was exceeded.", "80072023"},
+    {11, "The administrative limit for this request was exceeded.", "80072024"},
+    {51, "The directory service is busy.", "8007200E"},
 };
 
 /// What the query's error says after the result's text: the proxy's diagnostic, as the directory's.

@@ -23,11 +23,14 @@ bool StoppedByCaller(const AccountQueryContext& context, HRESULT hr)
     return hr == E_ABORT && context.StopRequested();
 }
 
-// What the listing of the domain's controllers found, before the last-logon pass starts.
+// What the listing of the domain's controllers found, before the last-logon pass starts (beside
+// each its server object), and the first search's controller by its server object (empty when it
+// names none).
 struct ControllerListing
 {
     HRESULT m_hr = S_OK;
-    std::vector<wxString> m_names, m_hostNames;
+    std::vector<wxString> m_names, m_hostNames, m_serverObjects;
+    wxString m_strBoundServer;
 };
 
 // The last-logon pass, started beside the first search: asks each listed controller (but the one
@@ -49,15 +52,17 @@ public:
     LastLogonPass(const LastLogonPass&) = delete;
     LastLogonPass& operator=(const LastLogonPass&) = delete;
 
-    void Finish(CSelDomainUsersList& accounts, std::vector<wxString>& unavailableDCs);
+    /// reasons: beside each unavailable controller, why it did not answer.
+    void Finish(CSelDomainUsersList& accounts, std::vector<wxString>& unavailableDCs, std::vector<wxString>& reasons);
 
 private:
     bool Stopped() const { return Stop().StopRequested(); }
     /// The caller's stop and the pass's own, given up by the destructor.
     StopToken Stop() const { return m_context.m_stop.And(m_bAbandoned); }
     bool KeepListingFailure(HRESULT hrListing);
-    void PlanAsks(const std::vector<wxString>& hostNames);
-    void NameUnavailable(std::vector<wxString>& unavailableDCs) const;
+    bool PlanAsks(const ControllerListing& listing);
+    void NameUnavailable(std::vector<wxString>& unavailableDCs, std::vector<wxString>& reasons) const;
+    void KeepResult(size_t nController, HRESULT hr);
     void AskEachAtOnce(const std::function<void(size_t)>& ask);
     void AskForAccountsNotSeen(size_t nController, const CSelDomainUsersList& accounts);
     void AskController(size_t nController);
@@ -77,6 +82,7 @@ private:
     std::atomic<size_t> m_nextController{0};
     std::mutex m_mutex; // guards m_results once the workers run, and m_latest
     std::vector<HRESULT> m_results;
+    std::vector<wxString> m_reasons; ///< beside each failed result, its text as its asker's thread had it
     LatestLogons m_latest;
     // Sized before the thread starts; each controller's entries written only by its asker.
     std::vector<GuidSet> m_seen; ///< units only: the GUIDs each controller's rows held
@@ -91,9 +97,8 @@ LastLogonPass::LastLogonPass(const AccountQueryContext& context, AdsSessions& se
       m_bases(DistinctBases(bases)), m_bUnits(bUnits),
       m_nScope(context.m_bSubtree ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL), m_names(std::move(listing.m_names))
 {
-    if (KeepListingFailure(listing.m_hr) || m_names.size() == 1)
+    if (KeepListingFailure(listing.m_hr) || !PlanAsks(listing))
         return;
-    PlanAsks(listing.m_hostNames);
     m_thread = std::thread([this] { AskEachAtOnce([this](size_t i) { AskController(i); }); });
 }
 
@@ -114,11 +119,15 @@ bool LastLogonPass::KeepListingFailure(HRESULT hrListing)
     return true;
 }
 
-// Each listed controller is asked but the one the first search reads.
-void LastLogonPass::PlanAsks(const std::vector<wxString>& hostNames)
+// Each listed controller is asked but the one the first search reads, known by the name it was
+// bound by or by its server object. False when that leaves none to ask. The bound one answers
+// whatever the listing says, so a listing of one other controller still has that one asked.
+bool LastLogonPass::PlanAsks(const ControllerListing& listing)
 {
+    const std::vector<wxString>& hostNames = listing.m_hostNames;
     m_hosts.resize(m_names.size());
     m_results.assign(m_names.size(), E_ABORT);
+    m_reasons.resize(m_names.size());
     m_seen.resize(m_bUnits ? m_names.size() : 0);
     m_asked.assign(m_names.size(), true);
     for (size_t i = 0; i < m_names.size(); ++i)
@@ -126,35 +135,54 @@ void LastLogonPass::PlanAsks(const std::vector<wxString>& hostNames)
         // The certificate names the host, so that is what is bound; the report names the controller.
         m_hosts[i] = hostNames[i].empty() ? m_names[i] : hostNames[i];
         // The first search's rows already hold that controller's values.
-        if (m_hosts[i].CmpNoCase(m_strServer) == 0)
+        const wxString& strServerObject = listing.m_serverObjects[i];
+        if (m_hosts[i].CmpNoCase(m_strServer) == 0 ||
+            (!strServerObject.empty() && strServerObject.CmpNoCase(listing.m_strBoundServer) == 0))
         {
             m_results[i] = S_OK;
             m_asked[i] = false;
         }
     }
+    return std::find(m_asked.begin(), m_asked.end(), true) != m_asked.end();
 }
 
-void LastLogonPass::Finish(CSelDomainUsersList& accounts, std::vector<wxString>& unavailableDCs)
+void LastLogonPass::Finish(CSelDomainUsersList& accounts, std::vector<wxString>& unavailableDCs,
+                           std::vector<wxString>& reasons)
 {
     if (m_thread.joinable())
         m_thread.join();
     if (m_bUnits && !m_results.empty())
         AskEachAtOnce([this, &accounts](size_t i) { AskForAccountsNotSeen(i, accounts); });
     MergeLatest(accounts, m_latest);
-    NameUnavailable(unavailableDCs);
+    NameUnavailable(unavailableDCs, reasons);
 }
 
 // The controllers that could not be asked, or the one entry that says why none could be listed.
-void LastLogonPass::NameUnavailable(std::vector<wxString>& unavailableDCs) const
+void LastLogonPass::NameUnavailable(std::vector<wxString>& unavailableDCs, std::vector<wxString>& reasons) const
 {
     if (!m_strListingFailure.empty())
     {
         unavailableDCs.push_back(kControllersNotListedText + m_strListingFailure);
+        reasons.emplace_back(); // the entry says it
         return;
     }
     for (size_t i = 0; i < m_results.size(); ++i)
         if (FAILED(m_results[i]) && m_results[i] != E_ABORT)
+        {
             unavailableDCs.push_back(m_names[i]);
+            reasons.push_back(m_reasons[i]);
+        }
+}
+
+// A controller's result, kept on its asker's thread, whose extended error is the failure's; a stop
+// is no failure.
+void LastLogonPass::KeepResult(size_t nController, HRESULT hr)
+{
+    const HRESULT kept = FAILED(hr) && Stopped() ? E_ABORT : hr;
+    const wxString strReason = FAILED(kept) && kept != E_ABORT ? AdsFailureWithCode(kept) : wxString();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_results[nController] = kept;
+    m_reasons[nController] = strReason;
 }
 
 // Once the askers are done: a controller asked to the end is asked for the first search's accounts
@@ -180,10 +208,7 @@ void LastLogonPass::AskForAccountsNotSeen(size_t nController, const CSelDomainUs
                                                return !Stopped();
                                            });
     if (FAILED(hr))
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_results[nController] = Stopped() ? E_ABORT : hr;
-    }
+        KeepResult(nController, hr);
 }
 
 // Calls ask for each controller, at most a few at once. This thread is one of the askers; a thread
@@ -217,10 +242,8 @@ void LastLogonPass::AskController(size_t nController)
     std::vector<wxString> bases;
     for (const wxString& strBase : m_bases)
         bases.emplace_back(strBase.wc_str());
-    const HRESULT hr = AskController(wxString(m_hosts[nController].wc_str()), bases,
-                                     m_bUnits ? &m_seen[nController] : nullptr);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_results[nController] = hr;
+    KeepResult(nController, AskController(wxString(m_hosts[nController].wc_str()), bases,
+                                           m_bUnits ? &m_seen[nController] : nullptr));
 }
 
 // E_ABORT when a stop ended it before the controller answered: not asked, so not unavailable.
@@ -247,6 +270,17 @@ HRESULT LastLogonPass::AskController(const wxString& strHost, const std::vector<
     return FAILED(hr) && Stopped() ? E_ABORT : hr;
 }
 
+// Why a column of a first-search row that decides an account's inactivity cannot be read, or empty
+// when it can (or decides nothing: such a column unreadable is only left out).
+wxString UnreadableDecidingColumn(AccountColumn kind, HRESULT hrColumn, const AdsColumn& column)
+{
+    if (kind == AccountColumn::ObjectGuid || kind == AccountColumn::ObjectGuidKey)
+        return UnreadableGuid(hrColumn, column);
+    if (kind == AccountColumn::LastLogon)
+        return UnreadableLastLogon(hrColumn, column);
+    return wxString();
+}
+
 // The start every query shares, on the first search's session (the caller's stop reaching it):
 // the naming context, then the controllers. False with the reason in the context when the
 // server cannot be bound; true with an empty naming context when a stop ended it or the server
@@ -254,7 +288,7 @@ HRESULT LastLogonPass::AskController(const wxString& strHost, const std::vector<
 bool StartQuery(AccountQueryContext& context, AdsSession& session, wxString& strNamingContext,
                 ControllerListing& listing)
 {
-    const HRESULT hr = ReadNamingContext(session, strNamingContext);
+    const HRESULT hr = ReadNamingContext(session, strNamingContext, &listing.m_strBoundServer);
     if (StoppedByCaller(context, hr))
     {
         strNamingContext.clear();
@@ -272,7 +306,8 @@ bool StartQuery(AccountQueryContext& context, AdsSession& session, wxString& str
     }
     // One short search before the first: so that the pass can ask the other controllers beside
     // it, and the first search's connection is the one the listing used.
-    listing.m_hr = ListControllers(session, strNamingContext, listing.m_names, listing.m_hostNames);
+    listing.m_hr =
+        ListControllers(session, strNamingContext, listing.m_names, listing.m_hostNames, &listing.m_serverObjects);
     if (context.StopRequested())
     {
         strNamingContext.clear();
@@ -339,6 +374,7 @@ bool QueryAccounts(AccountQueryContext& context, std::vector<wxString>& unavaila
                    const wxString& strServer, bool bOneOff, const std::vector<wxString>* pUnits)
 {
     unavailableDCs.clear();
+    context.m_unavailableReasons.clear();
     context.m_strError.clear();
     context.m_bases.clear();
     context.m_missingUnits.clear();
@@ -360,9 +396,11 @@ bool QueryAccounts(AccountQueryContext& context, std::vector<wxString>& unavaila
     context.m_missingUnits = DistinctBases(context.m_missingUnits);
     if (!bSearched)
         return false;
+    // An account the server sent twice (or under two units) is one account, acted on once.
+    KeepEachAccountOnce(context.m_accounts);
     if (bOneOff)
         session.Close();
-    pass.Finish(context.m_accounts, unavailableDCs);
+    pass.Finish(context.m_accounts, unavailableDCs, context.m_unavailableReasons);
     return true;
 }
 }
@@ -374,6 +412,12 @@ AccountQueryContext::AccountQueryContext(AccountQueryProgram program) : m_progra
 AccountQueryContext::~AccountQueryContext()
 {
     m_accounts.clear();
+}
+
+wxString UnavailableControllerLine(const wxString& strEntry, const wxString& strReason)
+{
+    return strReason.empty() ? strEntry
+                             : "The domain controller " + strEntry + " did not answer the account query: " + strReason;
 }
 
 bool FoundNoUnit(const AccountQueryContext& context)
@@ -422,13 +466,22 @@ bool SearchAccounts(AdsObject& base, AccountQueryContext& context)
             return true;
         CSelDomainUsersInfo record;
         bool bTrust = false;
+        wxString strUnreadable;
         for (size_t i = 0; i < kinds.size(); ++i)
         {
-            if (search->GetColumn(i, column) != S_OK)
+            const HRESULT hrColumn = search->GetColumn(i, column);
+            if (strUnreadable.empty())
+                strUnreadable = UnreadableDecidingColumn(kinds[i], hrColumn, column);
+            if (hrColumn != S_OK)
                 continue;
             ApplyAccountColumn(kinds[i], column, record);
             if (column.m_type == AdsType::Integer && kinds[i] == AccountColumn::UserAccountControl)
                 bTrust = (column.m_values.front().m_nNumber & kInterdomainTrustBit) != 0;
+        }
+        if (!strUnreadable.empty())
+        {
+            hr = UnreadableAnswer(strUnreadable + ": " + record.distinguishedName);
+            break;
         }
         if (!bTrust)
             context.m_accounts.push_back(std::move(record));

@@ -73,10 +73,17 @@ public:
     /// or deleted since they were chosen), each once, in the order given: passed over, and for the
     /// caller to name, since their accounts are missing from the answer.
     std::vector<wxString> m_missingUnits;
+    /// Beside each controller the last collect operation named unavailable, in the same order: why
+    /// it did not answer (the code and the directory's text, see AdsFailureWithCode).
+    std::vector<wxString> m_unavailableReasons;
 
 private:
     AccountQueryProgram m_program;
 };
+
+/// The error file's line for an entry of a query's unavailable controllers and its reason (the
+/// context's, beside it): the entry itself when it has none (it says why none could be listed).
+wxString UnavailableControllerLine(const wxString& strEntry, const wxString& strReason);
 
 /// True after a unit query none of whose units the directory holds.
 bool FoundNoUnit(const AccountQueryContext& context);

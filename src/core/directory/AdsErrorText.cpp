@@ -76,3 +76,8 @@ wxString AdsFailureText(HRESULT hr)
     const wxString strText = AdsErrorText(hr);
     return strText.empty() ? wxString("Error") : strText;
 }
+
+wxString AdsFailureWithCode(HRESULT hr)
+{
+    return wxString::Format("error 0x%08X: ", static_cast<unsigned>(hr)) + AdsErrorText(hr);
+}

@@ -15,3 +15,7 @@ wxString AdsErrorText(HRESULT hr);
 
 /// AdsErrorText of a failure as the action mail's status shows it: "Error" where it gives no text.
 wxString AdsFailureText(HRESULT hr);
+
+/// A failure's code and its AdsErrorText, as an error file keeps why a server did not answer:
+/// "error 0x80072023: " and the text.
+wxString AdsFailureWithCode(HRESULT hr);

@@ -3,20 +3,21 @@
 #include <algorithm>
 
 #include "core/directory/AccountFilter.h"
+#include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsSearch.h"
 #include "platform/adsi/AdsSession.h"
 
 namespace
 {
-// The domain's controllers, writable and read-only. A writable one has the server-trust and
-// trusted-for-delegation bits set, without the password-not-required bit (the negation needs its own
-// parentheses to be a filter at all). A read-only one (a branch office's) has neither: it is a
-// workstation trust with the partial-secrets bit, in the read-only controllers' primary group 521,
-// and a logon made there is known only there.
+// The domain's controllers, writable and read-only, whatever else their accounts carry: a writable
+// one by the server-trust bit, a read-only one (a branch office's, a workstation trust) by the
+// partial-secrets bit or the read-only controllers' primary group 521. Other bits say nothing of
+// being a controller: one left with password-not-required by a migration must still be asked, or
+// a logon made there alone would be missed.
 constexpr const char* kDomainControllerFilter =
     "(&(sAMAccountType=805306369)"
-    "(|(&(userAccountControl:1.2.840.113556.1.4.803:=532480)(!(userAccountControl:1.2.840.113556.1.4.803:=532512)))"
+    "(|(userAccountControl:1.2.840.113556.1.4.803:=8192)"
     "(userAccountControl:1.2.840.113556.1.4.803:=67108864)(primaryGroupID=521)))";
 
 // A controller's value against the record's: a real time that is later wins; "never" and "no
@@ -36,8 +37,8 @@ void MergeLastLogon(CDateTime& record, const CDateTime& controller)
 
 // One controller's objectGUID and lastLogon of every account of the filter below the base (in
 // that scope), each row handed to onRow with its GUID and time. 0 when the controller was asked to
-// the end or a stop ended it; its failure otherwise. A row without a GUID cannot be joined and is
-// passed over.
+// the end or a stop ended it; its failure otherwise, also for a row that cannot be read (see
+// UnreadableGuid): a logon left out of the answer would pass for none.
 HRESULT ReadControllerLogons(AdsObject& base, int nScope, const wxString& strFilter, const LogonRow& onRow)
 {
     HRESULT hr = base.SetSearchPreference({AdsSearchPref::Integer(ADS_SEARCHPREF_PAGESIZE, kAccountSearchPageSize),
@@ -51,14 +52,17 @@ HRESULT ReadControllerLogons(AdsObject& base, int nScope, const wxString& strFil
     ObjectGuidBytes guid{};
     for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
     {
-        if (search->GetColumn(size_t(0), guidColumn) != S_OK)
-            continue;
+        const HRESULT hrGuid = search->GetColumn(size_t(0), guidColumn);
+        const HRESULT hrLastLogon = search->GetColumn(size_t(1), lastLogon);
+        wxString strUnreadable = UnreadableGuid(hrGuid, guidColumn);
+        if (strUnreadable.empty())
+            strUnreadable = UnreadableLastLogon(hrLastLogon, lastLogon);
+        if (!strUnreadable.empty())
+            return UnreadableAnswer(strUnreadable);
         const std::vector<unsigned char>& bytes = guidColumn.m_values.front().m_bytes;
-        if (bytes.size() != guid.size())
-            continue;
         std::copy(bytes.begin(), bytes.end(), guid.begin());
         CDateTime controllerTime; // no lastLogon: the zero date
-        if (search->GetColumn(size_t(1), lastLogon) == S_OK)
+        if (hrLastLogon == S_OK)
             controllerTime = CDateTime::FromDirectoryTicks(lastLogon.m_values.front().m_nNumber);
         if (!onRow(guid, controllerTime))
             return S_OK;
@@ -92,8 +96,32 @@ wxString GuidFilter(std::vector<ObjectGuidBytes>::const_iterator first,
 }
 }
 
+wxString UnreadableGuid(HRESULT hrColumn, const AdsColumn& column)
+{
+    if (hrColumn != S_OK || column.m_values.size() != 1 ||
+        column.m_values.front().m_bytes.size() != ObjectGuidBytes().size())
+        return "an entry without a readable objectGUID";
+    return wxString();
+}
+
+wxString UnreadableLastLogon(HRESULT hrColumn, const AdsColumn& column)
+{
+    if (hrColumn == E_ADS_COLUMN_NOT_SET)
+        return wxString();
+    if (hrColumn != S_OK || column.m_values.size() != 1 || column.m_values.front().m_nNumber < 0)
+        return "an entry whose lastLogon is not a non-negative integer";
+    return wxString();
+}
+
+HRESULT UnreadableAnswer(const wxString& strReason)
+{
+    ADsSetLastError(static_cast<DWORD>(E_ADS_CANT_CONVERT_DATATYPE), "The controller's answer held " + strReason,
+                    kAdsProviderName);
+    return E_ADS_CANT_CONVERT_DATATYPE;
+}
+
 HRESULT ListControllers(AdsSession& session, const wxString& strNamingContext, std::vector<wxString>& names,
-                        std::vector<wxString>& hostNames)
+                        std::vector<wxString>& hostNames, std::vector<wxString>* pServerObjects)
 {
     std::unique_ptr<AdsObject> domain;
     HRESULT hr = session.Bind(strNamingContext, domain);
@@ -104,20 +132,32 @@ HRESULT ListControllers(AdsSession& session, const wxString& strNamingContext, s
     if (FAILED(hr))
         return hr;
     std::unique_ptr<AdsSearch> search;
-    hr = domain->ExecuteSearch(kDomainControllerFilter, {"name", "dNSHostName"}, search);
+    hr = domain->ExecuteSearch(kDomainControllerFilter, {"name", "dNSHostName", "serverReferenceBL"}, search);
     if (FAILED(hr))
         return hr;
     for (hr = search->GetNextRow(); hr == S_OK; hr = search->GetNextRow())
     {
-        AdsColumn name, host;
+        AdsColumn name, host, server;
         if (search->GetColumn("name", name) != S_OK)
             continue;
+        if (pServerObjects)
+            pServerObjects->push_back(search->GetColumn("serverReferenceBL", server) == S_OK
+                                          ? server.m_values.front().m_strText
+                                          : wxString());
         // Kept side by side, so that a controller without a host name is still bound by its name.
         names.push_back(name.m_values.front().m_strText);
         hostNames.push_back(search->GetColumn("dNSHostName", host) == S_OK ? host.m_values.front().m_strText
                                                                            : wxString());
     }
     return hr == S_ADS_NOMORE_ROWS ? S_OK : hr;
+}
+
+void KeepEachAccountOnce(CSelDomainUsersList& accounts)
+{
+    GuidSet kept;
+    accounts.remove_if([&](const CSelDomainUsersInfo& record) {
+        return record.hasGuidKey && !kept.insert(record.guidKey).second;
+    });
 }
 
 void KeepLatest(LatestLogons& latest, const ObjectGuidBytes& guid, const CDateTime& controller)

@@ -43,9 +43,24 @@ using GuidSet = std::unordered_set<ObjectGuidBytes, GuidHash>;
 using LatestLogons = std::unordered_map<ObjectGuidBytes, CDateTime, GuidHash>;
 
 /// The domain's controllers below its naming context, on the session's connection: their names,
-/// and beside each its DNS host name (empty when the directory has none).
+/// and beside each its DNS host name (empty when the directory has none) and, with pServerObjects,
+/// the DN of its server object (its serverReferenceBL; empty when it has none).
 HRESULT ListControllers(AdsSession& session, const wxString& strNamingContext, std::vector<wxString>& names,
-                        std::vector<wxString>& hostNames);
+                        std::vector<wxString>& hostNames, std::vector<wxString>* pServerObjects = nullptr);
+
+/// Why a row's objectGUID column (as GetColumn gave it, with its result) cannot be the account's
+/// key, or empty when it can. Every object has one: an entry without it is not the whole answer.
+wxString UnreadableGuid(HRESULT hrColumn, const AdsColumn& column);
+/// Why a row's lastLogon column cannot be taken as that controller's logon time: there, but not one
+/// non-negative number (the directory keeps a count of time there). Empty when it can, and when
+/// it is not there (no logon at that controller).
+wxString UnreadableLastLogon(HRESULT hrColumn, const AdsColumn& column);
+/// The failure of a search whose answer held an entry that cannot be read, for that reason: the
+/// controller did not answer; the reason is the thread's extended error.
+HRESULT UnreadableAnswer(const wxString& strReason);
+
+/// Drops each record whose objectGUID an earlier one has, keeping the order.
+void KeepEachAccountOnce(CSelDomainUsersList& accounts);
 
 /// Keeps a controller's time for the account when it is real and later than the one kept.
 void KeepLatest(LatestLogons& latest, const ObjectGuidBytes& guid, const CDateTime& controller);

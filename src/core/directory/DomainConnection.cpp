@@ -1,6 +1,7 @@
 #include "core/directory/DomainConnection.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/adsi/AdsObject.h"
 #include "platform/adsi/AdsPath.h"
@@ -34,32 +35,42 @@ bool TestDomainBind(const DomainAccount& account, wxString& strError)
 
 namespace
 {
-// What the root object gives, read in one request: the naming context, and the controller's time
-// when pNow is given (invalid when it answers without one of that form).
-HRESULT ReadRootValues(AdsSession& session, wxString& strNamingContext, CDateTime* pNow)
+// What the root object gives, read in one request: the naming context, the controller's time
+// when pNow is given (invalid when it answers without one of that form) and the DN of its server
+// object when pServerName is given (empty when it has none).
+HRESULT ReadRootValues(AdsSession& session, wxString& strNamingContext, CDateTime* pNow,
+                       wxString* pServerName = nullptr)
 {
     strNamingContext.clear();
     if (pNow)
         *pNow = CDateTime::Invalid();
+    if (pServerName)
+        pServerName->clear();
+    std::vector<wxString> asked = {"defaultNamingContext"};
+    if (pNow)
+        asked.push_back("currentTime");
+    if (pServerName)
+        asked.push_back("serverName");
     return session.Run([&] {
         std::unique_ptr<AdsObject> rootDSE;
         HRESULT hr = session.BindRootDSE(rootDSE);
         if (SUCCEEDED(hr))
-            hr = pNow ? rootDSE->GetInfoEx({"defaultNamingContext", "currentTime"})
-                      : rootDSE->GetInfoEx({"defaultNamingContext"});
+            hr = rootDSE->GetInfoEx(asked);
         AdsValues values;
         if (SUCCEEDED(hr) && SUCCEEDED(rootDSE->Get("defaultNamingContext", values)))
             strNamingContext = values.front().m_strText;
         if (SUCCEEDED(hr) && pNow && SUCCEEDED(rootDSE->Get("currentTime", values)) && !values.empty())
             *pNow = CDateTime::FromGeneralizedTime(values.front().m_strText);
+        if (SUCCEEDED(hr) && pServerName && SUCCEEDED(rootDSE->Get("serverName", values)) && !values.empty())
+            *pServerName = values.front().m_strText;
         return hr;
     });
 }
 }
 
-HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext)
+HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext, wxString* pServerName)
 {
-    return ReadRootValues(session, strNamingContext, nullptr);
+    return ReadRootValues(session, strNamingContext, nullptr, pServerName);
 }
 
 HRESULT ReadControllerTime(AdsSession& session, CDateTime& now)

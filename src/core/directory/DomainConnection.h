@@ -25,8 +25,10 @@ constexpr const char* kDomainNotContactedText = " Domain either does not exist o
 
 /// The root object's defaultNamingContext on the session's connection (empty when the server
 /// answers without one). A kept connection that has dropped is opened once more here, so that
-/// the work after it starts on a live one.
-[[nodiscard]] HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext);
+/// the work after it starts on a live one. With pServerName, the DN of the server's own server
+/// object (its serverName, asked in the same request; empty when it gives none).
+[[nodiscard]] HRESULT ReadNamingContext(AdsSession& session, wxString& strNamingContext,
+                                        wxString* pServerName = nullptr);
 
 /// The controller's own time now, its root object's currentTime, as local time (see CDateTime);
 /// E_ADS_PROPERTY_NOT_FOUND when the server answers without a time of that form.

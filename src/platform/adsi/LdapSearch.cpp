@@ -5,6 +5,14 @@
 #include "platform/adsi/AdsErrors.h"
 #include "platform/process/NetworkWaits.h"
 
+namespace
+{
+// PageCookie's answer for a later page without its paging answer; no code the server sends.
+constexpr int kPagingAnswerMissing = -1000;
+constexpr const char* kPagingAnswerMissingText =
+    "the server ended a page without the paged-results control after it had given a cookie";
+}
+
 // Apart from the connection: a search reads its answer a row at a time and asks for page after
 // page, while the connection's own reads take one whole answer.
 
@@ -88,12 +96,15 @@ bool LdapSearch::AskedNextPage(LDAPMessage* msg, HRESULT& hr)
     if (rc != LDAP_SUCCESS)
         nResult = rc;
     std::string cookie;
-    if (nResult == LDAP_SUCCESS && m_nPageSize > 0 && serverControls)
+    if (nResult == LDAP_SUCCESS && m_nPageSize > 0)
         nResult = PageCookie(serverControls, cookie);
     if (serverControls)
         ldap_controls_free(serverControls);
 
-    hr = nResult == LDAP_SUCCESS ? S_ADS_NOMORE_ROWS : m_connection->Failure(nResult, pszDiag);
+    if (nResult == kPagingAnswerMissing)
+        hr = m_connection->Failure(LDAP_PROTOCOL_ERROR, kPagingAnswerMissingText);
+    else
+        hr = nResult == LDAP_SUCCESS ? S_ADS_NOMORE_ROWS : m_connection->Failure(nResult, pszDiag);
     if (pszDiag)
         ldap_memfree(pszDiag);
     if (hr != S_ADS_NOMORE_ROWS || cookie.empty())
@@ -106,14 +117,17 @@ bool LdapSearch::AskedNextPage(LDAPMessage* msg, HRESULT& hr)
     return !FAILED(hr);
 }
 
-// The cookie of the page's answer; empty when the server sent no paging answer (it ignored the
-// control, so this page was the whole) or an empty cookie (the last page). A paging answer that
-// cannot be read leaves no way to ask for the next page: a decoding error, not the end.
+// The cookie of the page's answer; empty when the server sent an empty cookie (the last page), or
+// no paging answer to the first page (it ignored the control, so this page was the whole). A server
+// that has given a cookie pages, and answers every page with the control: a later page without it
+// may have left rows unsent (kPagingAnswerMissing). A paging answer that cannot be read leaves no
+// way to ask for the next page: a decoding error, not the end.
 int LdapSearch::PageCookie(LDAPControl** serverControls, std::string& cookie) const
 {
-    LDAPControl* page = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr);
+    LDAPControl* page =
+        serverControls ? ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr) : nullptr;
     if (!page)
-        return LDAP_SUCCESS;
+        return m_cookie.empty() ? LDAP_SUCCESS : kPagingAnswerMissing;
     ber_int_t nEstimate = 0;
     berval bvCookie{};
     if (ldap_parse_pageresponse_control(m_connection->Handle(), page, &nEstimate, &bvCookie) != LDAP_SUCCESS)

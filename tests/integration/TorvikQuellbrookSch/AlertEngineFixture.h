@@ -413,6 +413,15 @@ protected:
         ASSERT_EQ(::waitpid(child, &status, 0), child);
     }
 
+    /// Points the domain's connection file at that server ("address:port", a proxy's, say).
+    void ConnectTo(const std::string& server)
+    {
+        const FileResult connectionWritten =
+            WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
+                                {W(server), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")});
+        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
+    }
+
     std::string ErrorFile() const
     {
         return fs::exists(Domain("error.txt")) ? ReadAllBytes(Domain("error.txt")) : std::string();

@@ -7,20 +7,9 @@
 
 using namespace alertengine;
 
-/// The domain's connection file naming DC1 through a proxy that may cut one of the query's
-/// searches as a controller that enforces a limit does; DC2 is asked through a proxy of its own.
-class AlertEngineLimitTest : public AlertEngineTest
-{
-protected:
-    /// Points the connection file at the proxies' DC1.
-    void Connect(const ProxiedControllers& controllers)
-    {
-        const FileResult connectionWritten =
-            WriteConnectionFile(W(m_root.Path("prog/info/QUELLBROOK")), "QUELLBROOK",
-                                {W(controllers.dc1.Server()), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")});
-        ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
-    }
-};
+/// The domain's connection file names DC1 through a proxy that may cut one of the query's searches
+/// as a controller that enforces a limit does; DC2 is asked through a proxy of its own.
+using AlertEngineLimitTest = AlertEngineTest;
 
 // A search ended by a limit, wherever it is and whatever came before, changes no account: the
 // first search or the controller list failing is the query's failure, named in the alert and the
@@ -56,7 +45,7 @@ TEST_F(AlertEngineLimitTest, ASearchEndedByALimitChangesNoAccountAndIsNamedInThe
             fs::remove(Domain("error.txt"));
             const std::unique_ptr<ProxiedControllers> controllers = CutControllers(place, code);
             ASSERT_TRUE(controllers->Made()) << controllers->Errors();
-            Connect(*controllers);
+            ConnectTo(controllers->dc1.Server());
             m_lastResult = m_engine.RunAlertAndActions(request);
 
             EXPECT_EQ(controllers->Cuts(), 1) << controllers->Errors();
@@ -82,7 +71,9 @@ TEST_F(AlertEngineLimitTest, ASearchEndedByALimitChangesNoAccountAndIsNamedInThe
                                  "unavailable : DC2</font>"),
                       std::string::npos)
                 << alert;
-            EXPECT_EQ(ErrorFile(), "");
+            // Why DC2 did not answer: its code, the text for it and the server's own words.
+            EXPECT_EQ(ErrorFile(), "The domain controller DC2 did not answer the account query: error 0x" +
+                                       std::string(code.hex) + ": " + code.text + kCutExtendedError + "\r\n");
             ASSERT_EQ(mails.size(), 2u);
             const auto rows = TableRows(mails[kDisableSubject].body);
             EXPECT_EQ(rows.size(), sams.size());

@@ -242,7 +242,13 @@ TEST_F(AlertEngineTest, ARenamedUnitIsNamedOnceInTheErrorFileAndAnAlertOverNoUni
     EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
     EXPECT_EQ(ErrorFile(), "The alert's units that could not be found were skipped: " + m_target + "\r\n");
     EXPECT_TRUE(m_lastResult.m_bDayDone);
-    TakeMails();
+    // The reader of each mail is told the unit was passed over, in its warning line.
+    const std::string skipped =
+        "<br><b><font color=red>* Units that could not be found were skipped: " + m_target + "</font></b><br>";
+    auto mails = TakeMails();
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_NE(mails[kAlertSubject].body.find(skipped), std::string::npos) << mails[kAlertSubject].body;
+    EXPECT_NE(mails[kDisableSubject].body.find(skipped), std::string::npos) << mails[kDisableSubject].body;
     fs::remove(Domain("error.txt"));
 
     // The test's unit renamed too, with an account in it that the disable would take.
@@ -257,9 +263,13 @@ TEST_F(AlertEngineTest, ARenamedUnitIsNamedOnceInTheErrorFileAndAnAlertOverNoUni
     EXPECT_TRUE(LogLines(DayLog("DisableAccountLog")).empty());
     EXPECT_EQ(ErrorFile(), "None of the alert's units could be found, so no action was performed: " + m_unit + "; " +
                                m_target + "\r\n");
-    auto mails = TakeMails();
+    mails = TakeMails();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_TRUE(TableRows(mails[kAlertSubject].body).empty()) << mails[kAlertSubject].body;
+    EXPECT_NE(mails[kAlertSubject].body.find("<br><b><font color=red>* Units that could not be found were skipped: " +
+                                             m_unit + "; " + m_target + "</font></b><br>"),
+              std::string::npos)
+        << mails[kAlertSubject].body;
     EXPECT_TRUE(m_lastResult.m_bDayDone);
 }
 

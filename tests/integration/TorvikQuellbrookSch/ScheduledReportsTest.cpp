@@ -362,6 +362,9 @@ TEST_F(ScheduledReportsTest, AUnitRenamedSinceItWasChosenIsNamedOnceInTheErrorFi
     admin.DeleteTree(unit);
     admin.DeleteTree(renamed);
     ASSERT_TRUE(admin.Add(unit, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    // Whatever the test comes to: the computer's name is the domain's, and a later run needs it.
+    const SubtreeRemovedAtEnd removedUnit{admin, unit};
+    const SubtreeRemovedAtEnd removedRenamed{admin, renamed};
     ASSERT_TRUE(admin.Add("CN=TQBSCHED," + unit, {{"objectClass", {"computer"}}, {"sAMAccountName", {"TQBSCHED$"}},
                                                   {"userAccountControl", {"4096"}}}))
         << admin.LastError();
@@ -382,9 +385,31 @@ TEST_F(ScheduledReportsTest, AUnitRenamedSinceItWasChosenIsNamedOnceInTheErrorFi
     const std::string csv = ReportText(received.attachments[0].bytes);
     EXPECT_NE(csv.find("LAB-PC04$\tcomputer"), std::string::npos) << csv;
     EXPECT_EQ(csv.find("TQBSCHED"), std::string::npos) << csv;
+    // The file's warning line and the mail name the unit passed over.
+    EXPECT_NE(csv.find("\n\"* Units that could not be found were skipped: " + unit + "\"\n"), std::string::npos) << csv;
+    EXPECT_EQ(received.body, "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail."
+                             "<br><b><font color=red>Units that could not be found were skipped: " +
+                                 unit + "</font></b>");
     EXPECT_EQ(ReadAllBytes(Prog("info/QUELLBROOK/error.txt")),
               "The scheduled report \"Lab weekly\": Units that could not be found were skipped: " + unit + "\r\n");
-    EXPECT_TRUE(admin.DeleteTree(renamed)) << admin.LastError();
+
+    // Its only unit gone, a report left without rows is no blank report: it goes, and says why.
+    fs::remove(Prog("info/QUELLBROOK/error.txt"));
+    store.Clear();
+    schedule.m_units = {{"Sched", wxString::FromUTF8(unit.c_str())}};
+    schedule.m_bDontSendBlank = true;
+    schedule.m_strScheduleName = "Gone weekly";
+    WriteSchedule(Prog("info/QUELLBROOK"), schedule);
+    const std::vector<SmtpStoredMessage> gone = RunAtNineOhFive(store);
+    ASSERT_EQ(gone.size(), 1u);
+    const ReceivedMail goneMail = ReadReceivedMail(gone[0].raw);
+    EXPECT_EQ(goneMail.body, "This Mail is from Torvik Quellbrook. Please check the Attachment with this Mail."
+                             "<br><b><font color=red>Units that could not be found were skipped: " +
+                                 unit + "</font></b>");
+    ASSERT_EQ(goneMail.attachments.size(), 1u);
+    const std::string goneCsv = ReportText(goneMail.attachments[0].bytes);
+    EXPECT_NE(goneCsv.find("\n\"* Units that could not be found were skipped: " + unit + "\"\n"), std::string::npos)
+        << goneCsv;
 }
 
 TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBlankAndTheMissingOnes)

@@ -439,12 +439,13 @@ TEST_F(AccountQuery, UnitsThatAreNotThereAreNamedOnceAndAnEmptyUnitIsAPlainEmpty
     EXPECT_TRUE(admin.DeleteTree(empty)) << admin.LastError();
 }
 
-TEST_F(AccountQuery, UnitGivenTwiceGivesTwoRecordsThatBothTakeTheLatestLogon)
+// An account the answer holds twice is one account: one row, one action.
+TEST_F(AccountQuery, UnitGivenTwiceGivesOneRecordThatTakesTheLatestLogon)
 {
     TQB_REQUIRE_PEER("TQB_ADMIN_PASSWORD");
     AccountQueryContext context;
     ASSERT_TRUE(CollectUnits(context, UnitDNs({"Staff", "Staff"})));
-    ASSERT_EQ(SamAccountNames(context), (std::vector<std::string>{"dave.dunn", "dave.dunn"}));
+    ASSERT_EQ(SamAccountNames(context), (std::vector<std::string>{"dave.dunn"}));
     for (const CSelDomainUsersInfo& r : context.m_accounts)
         EXPECT_EQ(Fields(r.lastLogonTime), Ticks(FindAccount("dave.dunn")->dc2.value));
 }

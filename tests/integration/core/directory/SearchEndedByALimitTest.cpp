@@ -117,9 +117,9 @@ TEST_F(SearchEndedByALimit, ASearchCutShortFailsTheQueryOrMakesItsControllerUnav
 TEST_F(SearchEndedByALimit, APageWhoseNextPageCannotBeAskedFailsItsSearch)
 {
     LdapCut first{"sAMAccountName", 2, 1, 0};
-    first.bUnreadablePaging = true;
+    first.fault = LdapFault::UnreadablePaging;
     LdapCut pass{"lastLogon", 2, 1, 0};
-    pass.bUnreadablePaging = true;
+    pass.fault = LdapFault::UnreadablePaging;
     {
         SCOPED_TRACE("the first account search");
         ProxiedControllers domain(first, {}, 4);
