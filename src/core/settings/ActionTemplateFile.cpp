@@ -102,7 +102,7 @@ wxString ActionTemplateFilePath(const wxString& strDomainFolder, const wxString&
 {
     if (strDomainFolder.empty() || !IsUsableActionTemplateName(strTemplateName))
         return wxString();
-    return DomainFolderPath(strDomainFolder, {kActionSettingFolder}) + "/" + strTemplateName;
+    return DomainFolderPath(strDomainFolder, {kActionSettingFolder, strTemplateName});
 }
 
 SettingsRead<ActionTemplate> ReadActionTemplateFile(const wxString& strPath)

@@ -41,7 +41,7 @@ TEST(ProgramLayout, EveryPathIsWhereTheStoredProgramFoldersHaveIt)
         {AlertDayFilePath(strProgram, "QUELL"), "/opt/tqb/TempData/TQBKday/QUELL"},
         {ScheduledReportPath(strProgram, "Inactive Users", "Weekly", ReportFormat::Csv),
          "/opt/tqb/ZMRKReports/CSV/Weekly/Inactive Users.CSV"},
-        {strProgram + kRunLogFolder + kAlertRunLogName, "/opt/tqb/TempData/TQBK Backup/ZMRKAlertlogfile"},
+        {RunLogPath(strProgram, kAlertRunLogName), "/opt/tqb/TempData/TQBK Backup/ZMRKAlertlogfile"},
         {strProgram + MAIL_DATA_FOLDER, "/opt/tqb/TempData/TQBKmaildata/"},
         {strProgram + SERVICE_ERROR_LOG, "/opt/tqb/TempData/serviceErrorLog.txt"},
     };
