@@ -62,3 +62,23 @@ TEST(ProgramLayout, TheDomainErrorFileIsTheDomainFoldersErrorTxt)
     AppendDomainErrorLine(wxString::FromUTF8(folder.Path("QUELL")), "the server did not answer");
     EXPECT_EQ(ReadAllBytes(folder.Path("QUELL/error.txt")), "the server did not answer\r\n");
 }
+
+// Callers hold their folders with and without the trailing "/": the path is the same either way,
+// and an empty folder leaves the path relative.
+TEST(ProgramLayout, AFolderWithOrWithoutItsTrailingSlashGivesOnePath)
+{
+    const struct
+    {
+        wxString built;
+        const char* expected;
+    } cases[] = {
+        {ProgramFolderPath("/opt/tqb/", {kTempDataFolder, kJournalsFolder}), "/opt/tqb/TempData/TQBKjournal"},
+        {ProgramFolderPath("/opt/tqb", {kTempDataFolder, kJournalsFolder}), "/opt/tqb/TempData/TQBKjournal"},
+        {ProgramFolderPath("", {kTempDataFolder, kServiceErrorLogName}), "TempData/serviceErrorLog.txt"},
+        {DomainFolderPath("/opt/tqb/info/QUELL", {kLogDataFolder, "Disable"}), "/opt/tqb/info/QUELL/LogData/Disable"},
+        {DomainFolderPath("/opt/tqb/info/QUELL/", {kLogDataFolder, "Disable"}), "/opt/tqb/info/QUELL/LogData/Disable"},
+        {DomainFolderPath("QUELL", {kAdsSettingFolder}), "QUELL/AdsSetting"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.built, c.expected);
+}
