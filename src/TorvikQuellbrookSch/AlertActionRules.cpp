@@ -17,11 +17,15 @@ bool IsProtectedAccount(const CSelDomainUsersInfo& account)
 
 AccountTypeChoice ReadAccountTypeChoice(const wxString& strAccountType)
 {
-    if (strAccountType == "USER ONLY")
+    switch (FindAccountType(strAccountType, false))
+    {
+    case kUserAccounts:
         return AccountTypeChoice::UsersOnly;
-    if (strAccountType == "COMPUTER ONLY")
+    case kComputerAccounts:
         return AccountTypeChoice::ComputersOnly;
-    return AccountTypeChoice::Both;
+    default:
+        return AccountTypeChoice::Both;
+    }
 }
 
 AccountAges AgesOf(const CSelDomainUsersInfo& account, const CDateTime& today)

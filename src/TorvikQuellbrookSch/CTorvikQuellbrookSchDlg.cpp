@@ -100,11 +100,11 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     m_strProgramFolder = GetProgramFolder();
     MakeFolder(ProgramFolderPath(m_strProgramFolder, {kTempDataFolder}));
     MakeFolder(ProgramFolderPath(m_strProgramFolder, {kTempDataFolder, kRunLogsFolder}));
-    m_strScheduleRunLogPath = m_strProgramFolder + kRunLogFolder + kScheduleRunLogName;
+    m_strScheduleRunLogPath = RunLogPath(m_strProgramFolder, kScheduleRunLogName);
 
     const CDateTime start = m_seams.m_clock.Now();
     const wxString strToday = RunLogDateText(start);
-    m_pAlertPass->Start(m_strProgramFolder, m_strProgramFolder + kRunLogFolder + kAlertRunLogName, start);
+    m_pAlertPass->Start(m_strProgramFolder, RunLogPath(m_strProgramFolder, kAlertRunLogName), start);
     PathInfo info;
     if (StatPath(m_strScheduleRunLogPath, info) && info.m_kind != PathKind::Missing)
         LoadScheduleRunLog(m_strScheduleRunLogPath, strToday, m_listScheduleRuns);

@@ -12,9 +12,13 @@
 // logs, "TempData/TQBK Backup/ZMRKAlertlogfile" and "ZMRKSchlogfile", which let a scheduler
 // restarted the same day skip what ran. A log's first line is the date it belongs to.
 
-inline const wxString kRunLogFolder = ProgramFolderPath("", {kTempDataFolder, kRunLogsFolder}) + "/";
 constexpr const char* kAlertRunLogName = "ZMRKAlertlogfile";
 constexpr const char* kScheduleRunLogName = "ZMRKSchlogfile";
+/// The path of a run log, by its name, in the program folder.
+inline wxString RunLogPath(const wxString& strProgramFolder, const char* pszLogName)
+{
+    return ProgramFolderPath(strProgramFolder, {kTempDataFolder, kRunLogsFolder, pszLogName});
+}
 /// Joins the four values of a schedule log line.
 constexpr wchar_t kScheduleLogSeparator = L'`';
 

@@ -68,10 +68,7 @@ wxString ScheduleMissingUnitsLine(const wxString& strScheduleName, const std::ve
 
 int ScheduledAccountTypeIndex(const wxString& strAccountType)
 {
-    for (int i = 1; i < 3; ++i)
-        if (strAccountType.CmpNoCase(ACCOUNT_TYPE_TEXTS[i]) == 0)
-            return i;
-    return 0;
+    return KnownAccountType(FindAccountType(strAccountType, true));
 }
 
 int PeriodNumber(const wxString& strValue)
@@ -151,11 +148,12 @@ ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
         CReportResultTable table(report.m_nTableId);
         SetColumns(report.m_report, table);
         const wxString& strPeriodLine = report.m_choice.m_strPeriod;
-        const bool bAllDays = report.m_report == ScheduledAccountReport::RealLastLogon && strPeriodLine == "All";
+        const bool bAllDays =
+            report.m_report == ScheduledAccountReport::RealLastLogon && strPeriodLine == ALL_DAYS_STORED_PERIOD;
         const int nDays = report.m_bHasPeriod && !bAllDays ? PeriodNumber(strPeriodLine) : 0;
         wxString strPeriod;
         if (report.m_bHasPeriod)
-            strPeriod = bAllDays ? wxString("All Days") : DayCountText(nDays);
+            strPeriod = bAllDays ? ALL_DAYS_PERIOD_TEXT : DayCountText(nDays);
         FillAccountReportTable(report.m_report, context.m_accounts,
                                ScheduledAccountTypeIndex(report.m_choice.m_strAccountType), bAllDays, nDays, now,
                                table);

@@ -8,6 +8,7 @@
 
 #include "core/reports/ActionLogReader.h"
 #include "core/reports/PerformedActionsSearch.h"
+#include "core/settings/ReportPeriod.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/CReportResultTable.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
@@ -49,12 +50,9 @@ ScheduledActionPeriod ScheduledActionPeriodOf(const wxString& strLine, const CDa
     ScheduledActionPeriod period;
     if (strLine.empty())
         return period;
-    int nDays = 0;
-    const wxString fixed[] = {"Last 1 Day", "Last 7 Days", "Last 15 Days", "Last 30 Days"};
-    const int fixedDays[] = {1, 7, 15, 30};
-    for (size_t i = 0; i < std::size(fixed); ++i)
-        if (strLine == fixed[i])
-            nDays = fixedDays[i];
+    // The schedule keeps a fixed period by its text.
+    const int nFixed = FixedPeriodIndex(strLine);
+    int nDays = nFixed < 0 ? 0 : FIXED_PERIODS[nFixed].m_nDays;
     if (strLine.Contains("Custom "))
         nDays = std::max(0, LeadingNumber(strLine.AfterLast(' ')));
     period.m_bReads = true;

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """The include graph of src/, read folder by folder: its figures, and a check of the layers.
 
-  IncludeLayers.py [--root SRC] figures   levels, arrows between folders, arrows up, circles (it reads the
-                                          earlier layout's folders too, to compare)
+  IncludeLayers.py [--root SRC] figures   levels, arrows between folders, arrows up, circles
   IncludeLayers.py [--root SRC] check     fails when a file includes a higher layer, a program includes
                                           another program, a folder has no layer, folders form a loop, or
                                           files of one folder form a loop (but the two the window folders
@@ -24,13 +23,6 @@ RANKS = [
     ("TorvikQuellbrook/settingspages", 22), ("TorvikQuellbrook/reportpages", 23),
     ("TorvikQuellbrook/frame", 24), ("TorvikQuellbrook/res", 24),
     ("TorvikQuellbrookSch", 20), ("TorvikQBKHelper", 20), ("QBK_MailSender", 20),
-]
-# The folders of the earlier layout, for its figures only: the check gives them no layer.
-EARLIER_RANKS = [
-    ("TorvikQuellbrook/directory/windows", 21), ("TorvikQuellbrook/settings/windows", 22),
-    ("TorvikQuellbrook/reports/windows", 23), ("TorvikQuellbrook/shell/windows", 20),
-    ("TorvikQuellbrook/directory", 10), ("TorvikQuellbrook/settings", 11),
-    ("TorvikQuellbrook/reports", 12), ("TorvikQuellbrook/shell", 13),
 ]
 # Folders whose files must include each other one way too (a file and its header count as one).
 FILE_ORDERED = ["platform", "core", "TorvikQuellbrookSch", "TorvikQBKHelper", "QBK_MailSender", "TorvikQuellbrook"]
@@ -188,8 +180,7 @@ def main():
     groups = circles(folders, arrows)
     loops = [g for g in groups if len(g) > 1]
     file_loops, ordered = file_circles(file_arrows)
-    ranks = RANKS + EARLIER_RANKS if args.mode == "figures" else RANKS
-    found = faults(folders, arrows, ranks)
+    found = faults(folders, arrows, RANKS)
     for g in loops:
         found.append("circle: " + " <-> ".join(g) + " (" + "; ".join(
             why for (a, b), why in sorted(arrows.items()) if a in g and b in g) + ")")

@@ -19,11 +19,23 @@
 class TricklingPeer
 {
 public:
+    /// What the parts have done so far, over every connection: where a test's client stands in the
+    /// conversation, seen from the peer's side.
+    struct Progress
+    {
+        std::atomic<int> m_nSends{0}; ///< pieces sent whole
+        std::atomic<int> m_nHeard{0}; ///< pieces of the client's read whole
+        std::atomic<int> m_nEnded{0}; ///< parts that have returned
+    };
+
     /// What a part is given: its connection, and waits that end early when the peer goes.
     class Connection
     {
     public:
-        Connection(int fd, const std::atomic<bool>& bEnding) : m_fd(fd), m_bEnding(bEnding) {}
+        Connection(int fd, const std::atomic<bool>& bEnding, Progress& progress)
+            : m_fd(fd), m_bEnding(bEnding), m_progress(progress)
+        {
+        }
         /// False when the peer is going or the client has closed.
         bool Send(const std::string& bytes)
         {
@@ -35,6 +47,7 @@ public:
                     return false;
                 nSent += static_cast<size_t>(n);
             }
+            ++m_progress.m_nSends;
             return !m_bEnding;
         }
         /// What the client sent up to and with the first occurrence of the end mark, or up to the
@@ -50,6 +63,7 @@ public:
                     const size_t n = end.empty() ? at : at + end.size();
                     std::string taken = m_pending.substr(0, n);
                     m_pending.erase(0, n);
+                    ++m_progress.m_nHeard;
                     return taken;
                 }
                 pollfd p{m_fd, POLLIN, 0};
@@ -92,6 +106,7 @@ public:
     private:
         int m_fd;
         const std::atomic<bool>& m_bEnding;
+        Progress& m_progress;
         std::string m_pending;
     };
     using Part = std::function<void(Connection&)>;
@@ -111,8 +126,9 @@ public:
                 const std::lock_guard<std::mutex> lock(m_mutex);
                 m_clients.push_back(client);
                 m_parts.emplace_back([this, client] {
-                    Connection connection(client, m_bEnding);
+                    Connection connection(client, m_bEnding, m_progress);
                     m_part(connection);
+                    ++m_progress.m_nEnded;
                 });
             }
         });
@@ -136,6 +152,7 @@ public:
     /// 0 when the port could not be made.
     int Port() const { return m_nPort; }
     int Connections() const { return m_nConnections; }
+    const Progress& Done() const { return m_progress; }
     /// "address:port", as a connection file names its server.
     std::string Server() const { return m_strAddress + ":" + std::to_string(m_nPort); }
 
@@ -146,6 +163,7 @@ private:
     int m_nPort = 0;
     std::atomic<int> m_nConnections{0};
     std::atomic<bool> m_bEnding{false};
+    Progress m_progress;
     std::mutex m_mutex;
     std::vector<int> m_clients;
     std::vector<std::thread> m_parts; ///< the acceptor's until it ends

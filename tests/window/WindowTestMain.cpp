@@ -62,6 +62,8 @@ int main(int argc, char** argv)
     if (!wxEntryStart(argc, argv))
         return 2;
     wxSetAssertHandler(FailOnAssert);
+    // What the program's start wires between its windows, the tests' windows have too.
+    ConnectWindowLayers();
     if (display && *display)
         ::testing::UnitTest::GetInstance()->listeners().Append(new PersonActsAtEachTest);
     const int rc = RUN_ALL_TESTS();

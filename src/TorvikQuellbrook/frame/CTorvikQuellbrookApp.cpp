@@ -8,6 +8,8 @@
 #include "TorvikQuellbrook/frame/CAboutDlg.h"
 #include "TorvikQuellbrook/frame/CMainFrame.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
+#include "TorvikQuellbrook/pickers/PickerShared.h"
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
 #include "platform/adsi/DirectoryThread.h"
 #include "platform/service/InstanceLock.h"
 #include "platform/files/Profile.h"
@@ -40,8 +42,14 @@ bool CTorvikQuellbrookApp::Initialize(int& argc, wxChar** argv)
     return wxApp::Initialize(argc, argv);
 }
 
+void ConnectWindowLayers()
+{
+    SetPickerConnectionEditor(EditDomainConnection);
+}
+
 bool CTorvikQuellbrookApp::OnInit()
 {
+    ConnectWindowLayers();
     if (wxGetEnv(MESSAGEBOX_ECHO_VARIABLE, nullptr))
         SetMessageBoxHook(EchoMessageBox);
 

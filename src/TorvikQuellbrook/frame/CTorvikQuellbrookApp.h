@@ -5,6 +5,10 @@
 
 class CInstanceLock;
 
+/// Gives the windows of the lower layers what they open from the higher ones: the pickers the
+/// settings pages' edit dialog of a domain's connection. Called once, as the program starts.
+void ConnectWindowLayers();
+
 /// The main program: one instance per machine, the user's profile, and the maximized frame.
 class CTorvikQuellbrookApp : public wxApp
 {

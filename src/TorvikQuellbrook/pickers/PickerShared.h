@@ -16,7 +16,8 @@ class wxWindow;
 using EditConnection = std::function<void(wxWindow* pOwner, const ConnectionSettings& settings)>;
 
 /// Sets what a unit picker opens when its domain's account cannot bind. The settings pages own that
-/// dialog and sit above the pickers, so they give it as the program starts.
+/// dialog and sit above the pickers: the program's start gives it (ConnectWindowLayers); until then a
+/// failed bind is only told.
 void SetPickerConnectionEditor(EditConnection editConnection);
 
 /// What a picker does when its domain's stored account cannot bind.

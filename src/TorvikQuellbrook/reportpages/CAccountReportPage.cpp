@@ -52,14 +52,14 @@ void CAccountReportPage::CreateControls()
 
     new wxStaticText(this, wxID_ANY, "Account Type :", At(32, 63), Size(50, 8));
     m_pAccountType = new wxChoice(this, IDC_REPORT_ACCOUNT_TYPE, At(120, 60), Size(90, 14));
-    for (const wxString& strType : m_spec.m_accountTypeItems)
+    for (const wxString& strType : AccountTypeItems(m_spec.m_accountTypes))
         m_pAccountType->Append(strType);
 
     if (HasPeriod())
     {
         new wxStaticText(this, wxID_ANY, "Period :", At(32, 79), Size(26, 8));
         m_pPeriod = new wxChoice(this, IDC_REPORT_PERIOD, At(120, 76), Size(90, 14));
-        for (const wxString& strPeriod : m_spec.m_periods)
+        for (const wxString& strPeriod : PeriodItems(*m_spec.m_periodList))
             m_pPeriod->Append(strPeriod);
         m_pDays = new wxTextCtrl(this, IDC_REPORT_DAYS, wxString(), At(213, 76), Size(78, 14), 0,
                                  wxTextValidator(wxFILTER_DIGITS));
@@ -109,7 +109,7 @@ void CAccountReportPage::RefreshPage()
         m_pAccountType->SetSelection(AccountTypeIndex(m_lastSearch.m_strAccountType));
         int nPeriod = CustomPeriodIndex();
         for (int i = 0; i < CustomPeriodIndex(); ++i)
-            if (m_lastSearch.m_strPeriod == m_spec.m_periods[i])
+            if (m_lastSearch.m_strPeriod == m_pPeriod->GetString(i))
                 nPeriod = i;
         ShowPeriod(nPeriod, m_lastSearch.m_strPeriod);
         m_units.m_strText = m_lastSearch.m_strUnitText;
@@ -159,9 +159,10 @@ void CAccountReportPage::OnGenerate(wxCommandEvent&)
     inputs.m_nAccountType = std::max(0, m_pAccountType->GetSelection());
     if (HasPeriod())
     {
-        inputs.m_strPeriodText = m_pPeriod->GetStringSelection();
         inputs.m_strDaysText = m_pDays->GetValue();
-        if (inputs.m_strPeriodText == CUSTOM_PERIOD_TEXT)
+        inputs.m_period = PeriodAt(*m_spec.m_periodList, m_pPeriod->GetSelection(),
+                                   static_cast<int>(wxAtol(inputs.m_strDaysText)));
+        if (inputs.m_period.m_kind == ReportPeriod::Kind::Custom)
         {
             const wxString strRefusal = CheckCustomDays(inputs.m_strDaysText, m_spec.m_strDaysTooMany);
             if (!strRefusal.empty())

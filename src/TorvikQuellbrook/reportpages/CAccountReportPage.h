@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "core/directory/UnitChoice.h"
@@ -23,9 +24,9 @@ struct AccountReportPageSpec
     int m_nGenerateId = 0;
     wxString m_strGenerateLabel = "Generate";
     std::vector<ReportColumn> m_columns;
-    std::vector<wxString> m_accountTypeItems = REPORT_ACCOUNT_TYPE_ITEMS;
-    /// The period list's items, the last being "Custom"; none for a report without a period.
-    std::vector<wxString> m_periods;
+    AccountTypeSpelling m_accountTypes = AccountTypeSpelling::Mixed;
+    /// The period list; none for a report without a period.
+    std::optional<PeriodList> m_periodList;
     /// The index selected before the first search.
     int m_nDefaultPeriod = 1;
     /// Shown for a custom number of days above 99999.
@@ -76,8 +77,8 @@ private:
     void CreateControls();
     void ShowSearchOutcome(WorkerOutcome<AccountSearchResult>& outcome);
     void ShowPeriod(int nIndex, const wxString& strDays);
-    bool HasPeriod() const { return !m_spec.m_periods.empty(); }
-    int CustomPeriodIndex() const { return static_cast<int>(m_spec.m_periods.size()) - 1; }
+    bool HasPeriod() const { return m_spec.m_periodList.has_value(); }
+    int CustomPeriodIndex() const { return ::CustomPeriodIndex(*m_spec.m_periodList); }
 
     const AccountReportPageSpec m_spec;
     AccountSearchResult m_lastSearch; ///< without its rows, which the grid holds

@@ -13,8 +13,8 @@ AccountReportPageSpec InactiveSpec()
     spec.m_nGenerateId = IDC_INACTIVE_GENERATE;
     spec.m_columns.assign(std::begin(INACTIVE_COLUMNS), std::end(INACTIVE_COLUMNS));
     // This page shows the types in upper case.
-    spec.m_accountTypeItems.assign(std::begin(ACCOUNT_TYPE_TEXTS), std::end(ACCOUNT_TYPE_TEXTS));
-    spec.m_periods.assign(std::begin(INACTIVE_PERIODS), std::end(INACTIVE_PERIODS));
+    spec.m_accountTypes = AccountTypeSpelling::Upper;
+    spec.m_periodList = PeriodList::Inactive;
     spec.m_strDaysTooMany = MSG_DAYS_TOO_MANY;
     spec.m_nProgressMessage = WM_INACTIVE_PROGRESS;
     spec.m_nScheduleReportIndex = kInactiveReportIndex;

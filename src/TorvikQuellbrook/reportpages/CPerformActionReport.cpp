@@ -59,12 +59,12 @@ void CPerformActionReport::CreateControls()
 
     m_pTypeLabel = new wxStaticText(this, IDC_ACTIONS_TYPE_LABEL, "Account Type :", At(32, 63), Size(50, 8));
     m_pAccountType = new wxChoice(this, IDC_ACTIONS_ACCOUNT_TYPE, At(120, 60), Size(90, 14));
-    for (const wxString& strType : REPORT_ACCOUNT_TYPE_ITEMS)
+    for (const wxString& strType : AccountTypeItems(AccountTypeSpelling::Mixed))
         m_pAccountType->Append(strType);
 
     new wxStaticText(this, wxID_ANY, "Period : ", At(32, 79), Size(30, 8));
     m_pPeriod = new wxChoice(this, IDC_ACTIONS_PERIOD, At(120, 76), Size(90, 14));
-    for (const wxString& strPeriod : ACTION_PERIODS)
+    for (const wxString& strPeriod : PeriodItems(PeriodList::ActionDates))
         m_pPeriod->Append(strPeriod);
     m_pStartLabel = new wxStaticText(this, IDC_ACTIONS_START_LABEL, "Start Date :", At(218, 79), Size(40, 8));
     m_pStart = new CGenericBCGPDateTimeCtrl(this, IDC_ACTIONS_START, wxDateTime::Today(), At(260, 76), Size(70, 14));

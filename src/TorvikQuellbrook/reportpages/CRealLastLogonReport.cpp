@@ -13,7 +13,7 @@ AccountReportPageSpec RealLastLogonSpec()
     spec.m_strHeading = "Real last logon details during selected period.";
     spec.m_nGenerateId = IDC_REAL_LAST_LOGON_GENERATE;
     spec.m_columns.assign(std::begin(REAL_LAST_LOGON_COLUMNS), std::end(REAL_LAST_LOGON_COLUMNS));
-    spec.m_periods.assign(std::begin(REAL_LAST_LOGON_PERIODS), std::end(REAL_LAST_LOGON_PERIODS));
+    spec.m_periodList = PeriodList::RealLastLogon;
     spec.m_strDaysTooMany = MSG_REAL_DAYS_TOO_MANY;
     spec.m_nProgressMessage = WM_REALLOGON_PROGRESS;
     spec.m_nScheduleReportIndex = kRealLastLogonReportIndex;

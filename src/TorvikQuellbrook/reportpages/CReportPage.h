@@ -39,9 +39,6 @@ inline const wxString MSG_REPORT_NOT_SAVED = "The report could not be saved:\n";
 inline const wxString MSG_NO_SUCH_FOLDER = "The folder \"%s\" does not exist.";
 inline const wxString MSG_REPLACE_FILE = "\"%s\" already exists.\nDo you want to replace it?";
 
-/// The account type list's items as most pages show them.
-inline const std::vector<wxString> REPORT_ACCOUNT_TYPE_ITEMS = {"User/Computer", "User Only", "Computer Only"};
-
 /// What the report pages share: the grid under the filters, the Save and E-mail buttons (and a
 /// Schedule button) at its top right, the worker with its busy dialog, the hand-over of a search's
 /// rows to the grid, and Save and E-mail of the grid's report. A page adds its filters, its search

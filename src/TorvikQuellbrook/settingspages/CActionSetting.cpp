@@ -10,6 +10,7 @@
 #include <wx/valtext.h>
 
 #include "TorvikQuellbrook/pickers/CSelOUs.h"
+#include "core/settings/AccountType.h"
 #include "core/settings/DomainFolder.h"
 #include "core/settings/TemplateNameCheck.h"
 #include "TorvikQuellbrook/controls/DialogHeader.h"
@@ -78,7 +79,7 @@ CActionSetting::CActionSetting(wxWindow* pParent, const wxString& strDomainFolde
     m_pNameLabel = new wxStaticText(this, IDC_ACTION_NAME_LABEL, "Action Template Name :");
     m_pNameEdit = new wxTextCtrl(this, IDC_ACTION_NAME);
     m_pAccountType = new wxChoice(this, IDC_ACTION_ACCOUNT_TYPE);
-    for (const wxString& strType : ACTION_ACCOUNT_TYPES)
+    for (const wxString& strType : AccountTypeItems(AccountTypeSpelling::Upper))
         m_pAccountType->Append(strType);
 
     auto* pHead = new wxFlexGridSizer(2, wxSize(8, 8));

@@ -14,7 +14,6 @@
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrook/controls/DialogFit.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
-#include "TorvikQuellbrook/pickers/PickerShared.h"
 
 namespace
 {
@@ -279,12 +278,6 @@ bool CDomainADSSettings::RefreshPage()
     ShowValues();
     return true;
 }
-
-namespace
-{
-// The pickers sit below the settings pages: they are given this dialog, they do not include it.
-[[maybe_unused]] const bool g_bPickerEditorSet = (SetPickerConnectionEditor(EditDomainConnection), true);
-} // namespace
 
 WorkerOutcome<DomainSetupOutcome> AddDomainBehindBusyDialog(wxWindow* pOwner, const wxString& strTypedName,
                                                             const wxString& strUser, const wxString& strPassword,

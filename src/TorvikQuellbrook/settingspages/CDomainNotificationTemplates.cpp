@@ -13,6 +13,7 @@
 #include "core/settings/DomainFolder.h"
 #include "core/settings/TemplateNameCheck.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ProgramLayout.h"
 
 namespace
 {
@@ -108,7 +109,7 @@ void CDomainNotification::RemoveTemplate(bool bActionTemplate)
             bActionTemplate ? ActionTemplateFolder(m_strDomainFolder) : AlertTemplateFolder(m_strDomainFolder);
         const wxString strFile = FindTemplateFile(strFolder, strName);
         // Listed names are file names of that folder, so the path stays inside it.
-        if (!strFile.empty() && !RemoveFile(strFolder + "/" + strFile))
+        if (!strFile.empty() && !RemoveFile(FolderPiecesPath(strFolder, {strFile})))
             TqbMessageBox(MSG_TEMPLATE_NOT_REMOVED, wxOK, this);
         if (bActionTemplate)
         {

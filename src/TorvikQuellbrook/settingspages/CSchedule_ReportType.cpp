@@ -26,18 +26,12 @@ template <size_t N> wxArrayString Items(const wxString (&items)[N])
     return wxArrayString(N, items);
 }
 
-wxArrayString PeriodItems(PeriodList list)
+wxArrayString Items(const std::vector<wxString>& items)
 {
-    switch (list)
-    {
-    case PeriodList::RealLastLogon:
-        return Items(REAL_LAST_LOGON_PERIOD_ITEMS);
-    case PeriodList::Action:
-        return Items(ACTION_PERIOD_ITEMS);
-    case PeriodList::Inactive:
-        break;
-    }
-    return Items(INACTIVE_PERIOD_ITEMS);
+    wxArrayString array;
+    for (const wxString& strItem : items)
+        array.Add(strItem);
+    return array;
 }
 
 // The stored index or 0 when the list has no such item.
@@ -115,7 +109,7 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
     : CPropertyPageExGen(pSheet), m_pSheet(pSheet)
 {
     SetBackgroundColour(*wxWHITE);
-    const wxArrayString types = Items(ACCOUNT_TYPE_ITEMS);
+    const wxArrayString types = Items(AccountTypeItems(AccountTypeSpelling::Upper));
     auto label = [](wxWindow* pParent, int nId, const wxString& strText) {
         return new wxStaticText(pParent, nId, strText);
     };
@@ -135,7 +129,7 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
     LookReadOnly(*m_pOUText);
     m_pSelectOUs = new wxButton(this, IDC_SRT_SELECT_OUS, "Select OUs");
     m_pActionPeriodLabel = label(this, IDC_SRT_ACTION_PERIOD_LABEL, "Select Period :");
-    m_pActionPeriod = choice(this, IDC_SRT_ACTION_PERIOD, PeriodItems(PeriodList::Action));
+    m_pActionPeriod = choice(this, IDC_SRT_ACTION_PERIOD, Items(PeriodItems(PeriodList::Action)));
     m_pActionDays = days(this, IDC_SRT_ACTION_DAYS);
     m_pActionDaysLabel = label(this, IDC_SRT_ACTION_DAYS_LABEL, "Day(s)");
 
@@ -150,7 +144,7 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet* pSheet)
             report.pType = choice(pReports, line.nTypeId, types);
         if (line.period)
         {
-            report.pPeriod = choice(pReports, line.period->nPeriodId, PeriodItems(line.period->list));
+            report.pPeriod = choice(pReports, line.period->nPeriodId, Items(PeriodItems(line.period->list)));
             report.pDays = days(pReports, line.period->nDaysId);
             report.pDaysLabel = label(pReports, line.period->nDaysLabelId, "Day(s)");
         }

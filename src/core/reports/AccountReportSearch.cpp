@@ -22,29 +22,16 @@ wxString CheckCustomDays(const wxString& strDaysText, const wxString& strTooMany
     return wxString();
 }
 
-int PeriodDays(const wxString& strPeriodText, const wxString& strDaysText)
+wxString PeriodHeaderText(const ReportPeriod& period, const wxString& strPeriod)
 {
-    const struct
-    {
-        const char* m_szText;
-        int m_nDays;
-    } fixed[] = {{"Last 1 Day", 1}, {"Last 7 Days", 7}, {"Last 15 Days", 15}, {"Last 30 Days", 30}};
-    for (const auto& period : fixed)
-        if (strPeriodText == period.m_szText)
-            return period.m_nDays;
-    return static_cast<int>(wxAtol(strDaysText));
-}
-
-wxString PeriodHeaderText(const wxString& strPeriod)
-{
-    return strPeriod.Contains("Day") ? strPeriod : "Last " + strPeriod + " Day(s)";
+    return period.m_kind == ReportPeriod::Kind::Custom ? "Last " + strPeriod + " Day(s)" : strPeriod;
 }
 
 bool PassesAccountTypeFilter(const CSelDomainUsersInfo& record, int nAccountType)
 {
-    if (nAccountType == 1)
+    if (nAccountType == kUserAccounts)
         return record.accountType.CmpNoCase("computer") != 0;
-    if (nAccountType == 2)
+    if (nAccountType == kComputerAccounts)
         return record.accountType.CmpNoCase("user") != 0;
     return true;
 }
@@ -183,10 +170,11 @@ AccountSearchResult SearchAccounts(const AccountSearchInputs& inputs, const Acco
     if (bQueried)
         result.m_missingUnits = context.m_missingUnits;
     result.m_strUnitText = inputs.m_strUnitText;
-    result.m_strPeriod = inputs.m_strPeriodText == CUSTOM_PERIOD_TEXT ? inputs.m_strDaysText : inputs.m_strPeriodText;
+    result.m_period = inputs.m_period;
+    result.m_strPeriod = PeriodResultText(inputs.m_period, inputs.m_strDaysText);
     result.m_strGeneratedOn = now.Format(REPORT_DATE_FORMAT);
-    const int nAccountType = inputs.m_nAccountType >= 1 && inputs.m_nAccountType <= 2 ? inputs.m_nAccountType : 0;
-    result.m_strAccountType = ACCOUNT_TYPE_TEXTS[nAccountType];
+    const int nAccountType = KnownAccountType(inputs.m_nAccountType);
+    result.m_strAccountType = AccountTypeText(nAccountType);
 
     if (hooks.m_stop.StopRequested())
     {
@@ -231,6 +219,6 @@ ReportHeader SearchReportHeader(const wxString& strReportName, const AccountSear
                                 const wxString& strDomainName, int nRows)
 {
     return FillReportHeader(strReportName, search.m_strGeneratedOn, strDomainName, search.m_strUnitText,
-                            search.m_strAccountType, PeriodHeaderText(search.m_strPeriod), nRows,
+                            search.m_strAccountType, PeriodHeaderText(search.m_period, search.m_strPeriod), nRows,
                             UnavailableDCsWarning(search.m_unavailableDCs, nRows));
 }

@@ -7,6 +7,8 @@
 #include "core/directory/CSelDomainUsersInfo.h"
 #include "core/reports/CReportTable.h"
 #include "core/reports/ReportFiles.h"
+#include "core/settings/AccountType.h"
+#include "core/settings/ReportPeriod.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/process/StopToken.h"
 #include "platform/text/JoinTexts.h"
@@ -17,11 +19,7 @@
 // walk that turns accounts into rows with its progress, and the common cells and texts. Each
 // report says which accounts it lists and their cells through its row maker. No window.
 
-/// The account type list's texts, in order (0 both kinds, 1 users, 2 computers).
-inline const wxString ACCOUNT_TYPE_TEXTS[] = {"USER/COMPUTER", "USER ONLY", "COMPUTER ONLY"};
-
 inline const wxString ALL_UNITS_TEXT = "All";
-inline const wxString CUSTOM_PERIOD_TEXT = "Custom";
 inline const wxString NEVER_LOGON_CELL = "Never logon";
 inline const wxString NOT_AVAILABLE_CELL = "N/A";
 inline const wxString NO_DATE_CELL = "None";
@@ -37,13 +35,9 @@ inline const wxString MSG_DAYS_TOO_MANY = "Please enter day less than 100000";
 /// days), or empty when it may run.
 wxString CheckCustomDays(const wxString& strDaysText, const wxString& strTooMany = MSG_DAYS_TOO_MANY);
 
-/// The period's number of days: 1, 7, 15 or 30 for "Last 1 Day", "Last 7 Days", "Last 15 Days"
-/// and "Last 30 Days", otherwise the number at the start of the days text (a custom period).
-int PeriodDays(const wxString& strPeriodText, const wxString& strDaysText);
-
-/// The period as the report files give it: a text with "Day" as it is, a custom number of days
-/// as "Last N Day(s)".
-wxString PeriodHeaderText(const wxString& strPeriod);
+/// The period as the report files give it: a custom period's days (strPeriod) as "Last N Day(s)",
+/// any other period's text as it is.
+wxString PeriodHeaderText(const ReportPeriod& period, const wxString& strPeriod);
 
 /// A grid column: title and width in pixels.
 struct ReportColumn
@@ -55,7 +49,7 @@ struct ReportColumn
 /// The date format of the cells and of "Generated on" at the time of a search.
 inline const wxString REPORT_DATE_FORMAT = "%m/%d/%Y,%H:%M:%S";
 
-/// Whether the account type filter (0 both, 1 users, 2 computers) keeps the account.
+/// Whether the account type filter (an index of ACCOUNT_TYPES) keeps the account.
 bool PassesAccountTypeFilter(const CSelDomainUsersInfo& record, int nAccountType);
 
 /// No controller reported a logon: the date is not set, or no value was read at all (the zero date).
@@ -111,8 +105,8 @@ struct AccountSearchInputs
     wxString m_strUnitText;     ///< "All" or the unit names joined with ";"
     std::vector<wxString> m_unitNames;
     std::vector<wxString> m_unitDNs;
-    /// Reports with a period: the list's text, and the days typed for "Custom".
-    wxString m_strPeriodText;
+    /// Reports with a period: the period chosen, and the days as typed for a custom one.
+    ReportPeriod m_period;
     wxString m_strDaysText;
     int m_nAccountType = 0;
 };
@@ -140,7 +134,8 @@ struct AccountSearchResult
     wxString m_strUnitText;
     std::vector<wxString> m_unitNames;
     std::vector<wxString> m_unitDNs;
-    /// Reports with a period: the list's text, or the custom number of days.
+    /// Reports with a period: the period searched, and its text (PeriodResultText).
+    ReportPeriod m_period;
     wxString m_strPeriod;
     wxString m_strAccountType;
     wxString m_strGeneratedOn;

@@ -171,7 +171,7 @@ ActionCounts CountActionLogs(const wxString& strDomainFolder, const CDateTime& n
     for (size_t nAction = 0; nAction < std::size(kChartActions); ++nAction)
     {
         const wxString strFolder =
-            DomainFolderPath(strDomainFolder, {kLogDataFolder}) + "/" + ActionLogFolderName(kChartActions[nAction]);
+            DomainFolderPath(strDomainFolder, {kLogDataFolder, ActionLogFolderName(kChartActions[nAction])});
         // Each period is read only for the days the shorter one before it left out, and adds
         // that one's count, so that every day file is read once.
         CDateTime to = now;

@@ -50,7 +50,7 @@ InactiveListing ListInactiveAccounts(const CSelDomainUsersList& accounts, int nD
 
 InactiveSearchResult SearchInactiveAccounts(const InactiveSearchInputs& inputs, const InactiveSearchHooks& hooks)
 {
-    return SearchAccounts(inputs, hooks, InactiveRowMaker(PeriodDays(inputs.m_strPeriodText, inputs.m_strDaysText)));
+    return SearchAccounts(inputs, hooks, InactiveRowMaker(inputs.m_period.m_nDays));
 }
 
 ReportHeader InactiveReportHeader(const InactiveSearchResult& search, const wxString& strDomainName, int nRows)

@@ -14,10 +14,6 @@
 
 inline const wxString INACTIVE_REPORT_NAME = "Inactive Accounts Report";
 
-/// The period list's items, in order; the last is the custom number of days.
-inline const wxString INACTIVE_PERIODS[] = {"Last 1 Day", "Last 7 Days", "Last 15 Days", "Last 30 Days", "Custom"};
-constexpr int kCustomPeriodIndex = 4;
-
 
 inline const ReportColumn INACTIVE_COLUMNS[] = {
     {"SAM Account Name", 200},  {"Account Type", 200},    {"Distinguished Name", 250},

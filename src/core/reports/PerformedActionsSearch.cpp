@@ -57,8 +57,7 @@ void ActionPeriodBounds(int nPeriod, const CDateTime& now, const CDateTime& star
         to = CDateTime(end.GetYear(), end.GetMonth(), end.GetDay(), 23, 59, 59);
         return;
     }
-    const int days[] = {1, 7, 15, 30};
-    from = now.DateOnly().AddDays(-days[nPeriod >= 0 && nPeriod < 4 ? nPeriod : 1]);
+    from = now.DateOnly().AddDays(-FIXED_PERIODS[nPeriod >= 0 && nPeriod < kCustomActionPeriod ? nPeriod : 1].m_nDays);
     to = now;
 }
 
@@ -99,8 +98,8 @@ ActionSearchResult SearchPerformedActions(const ActionSearchInputs& inputs, cons
     progress(wxString());
 
     ActionLogReadOptions options;
-    options.m_nAccountType = inputs.m_nAccountType >= 0 && inputs.m_nAccountType < 3 ? inputs.m_nAccountType : 0;
-    result.m_strAccountType = ACCOUNT_TYPE_TEXTS[options.m_nAccountType];
+    options.m_nAccountType = KnownAccountType(inputs.m_nAccountType);
+    result.m_strAccountType = AccountTypeText(options.m_nAccountType);
     CDateTime from, to;
     ActionPeriodBounds(inputs.m_nPeriod, now, inputs.m_dtStart, inputs.m_dtEnd, from, to);
     if (inputs.m_nPeriod == kCustomActionPeriod)

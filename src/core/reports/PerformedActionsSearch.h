@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include <wx/string.h>
@@ -7,6 +8,7 @@
 #include "core/reports/ActionLogReader.h"
 #include "core/reports/InactiveAccountsSearch.h"
 #include "core/reports/ReportFiles.h"
+#include "core/settings/ReportPeriod.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/process/StopToken.h"
 
@@ -20,10 +22,8 @@ inline const wxString ACTION_REPORT_NAMES[] = {"All Action Report", "Set Passwor
 constexpr int kAllActionsReport = 0;
 constexpr int kSetPasswordReport = 1;
 
-/// The period list's items, in order; the last takes the two pickers' dates.
-inline const wxString ACTION_PERIODS[] = {"Last 1 Day", "Last 7 Days", "Last 15 Days", "Last 30 Days",
-                                          "Custom Period"};
-constexpr int kCustomActionPeriod = 4;
+/// The period list is PeriodList::ActionDates: its last item takes the two pickers' dates.
+constexpr int kCustomActionPeriod = static_cast<int>(std::size(FIXED_PERIODS));
 
 /// The grid's columns of a report (list index 0 to 4).
 const std::vector<ReportColumn>& ActionReportColumns(int nReport);

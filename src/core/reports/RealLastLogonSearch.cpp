@@ -20,8 +20,8 @@ CReportRow RealLastLogonRow(const CSelDomainUsersInfo& record, const CDateTime& 
 
 AccountSearchResult SearchRealLastLogon(const AccountSearchInputs& inputs, const AccountSearchHooks& hooks)
 {
-    const bool bAllDays = inputs.m_strPeriodText == ALL_DAYS_PERIOD_TEXT;
-    const int nDays = PeriodDays(inputs.m_strPeriodText, inputs.m_strDaysText);
+    const bool bAllDays = inputs.m_period.m_kind == ReportPeriod::Kind::AllDays;
+    const int nDays = inputs.m_period.m_nDays;
     return SearchAccounts(inputs, hooks,
                           [bAllDays, nDays](const CSelDomainUsersInfo& record, const CDateTime& now, CReportRow& row) {
                               if (!LoggedOnWithin(record, bAllDays, nDays, now))

@@ -8,10 +8,6 @@
 
 inline const wxString REAL_LAST_LOGON_REPORT_NAME = "Real Last Logon Details Report";
 
-/// The period list's items, in order; the last is the custom number of days.
-inline const wxString REAL_LAST_LOGON_PERIODS[] = {"Last 1 Day",   "Last 7 Days", "Last 15 Days",
-                                                   "Last 30 Days", "All Days",    "Custom"};
-inline const wxString ALL_DAYS_PERIOD_TEXT = "All Days";
 inline const wxString MSG_REAL_DAYS_TOO_MANY = "Please enter day less than 100000 .";
 
 inline const ReportColumn REAL_LAST_LOGON_COLUMNS[] = {

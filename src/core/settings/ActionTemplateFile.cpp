@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/settings/AccountType.h"
 #include "core/settings/DayCount.h"
 #include "platform/files/ProgramLayout.h"
 
@@ -63,8 +64,7 @@ wxString ReadTemplateLines(CSettingsFile& file, ActionTemplate& read)
     if (!file.EndsWithLineFeed())
         return "its last line has no line feed, so it was cut";
     file.ReadLine(read.m_strAccountType);
-    if (std::find(std::begin(ACTION_ACCOUNT_TYPES), std::end(ACTION_ACCOUNT_TYPES), read.m_strAccountType) ==
-        std::end(ACTION_ACCOUNT_TYPES))
+    if (FindAccountType(read.m_strAccountType, false) < 0)
         return "its account type \"" + ShownSettingValue(read.m_strAccountType) + "\" is not one the template offers";
     for (const ActionLines& action : kActions)
     {
@@ -102,7 +102,7 @@ wxString ActionTemplateFilePath(const wxString& strDomainFolder, const wxString&
 {
     if (strDomainFolder.empty() || !IsUsableActionTemplateName(strTemplateName))
         return wxString();
-    return DomainFolderPath(strDomainFolder, {kActionSettingFolder}) + "/" + strTemplateName;
+    return DomainFolderPath(strDomainFolder, {kActionSettingFolder, strTemplateName});
 }
 
 SettingsRead<ActionTemplate> ReadActionTemplateFile(const wxString& strPath)

@@ -15,9 +15,6 @@ inline const wxString MOVE_OUS_NO = "MoveOUs No";
 inline const wxString DEL_ACC_YES = "DelAcc Yes";
 inline const wxString DEL_ACC_NO = "DelAcc No";
 
-/// The account type list's entries, in list order, as they are stored.
-inline const wxString ACTION_ACCOUNT_TYPES[] = {"USER/COMPUTER", "USER ONLY", "COMPUTER ONLY"};
-
 /// One action template. Flags hold the flag line as read; an action is chosen only when its flag is
 /// exactly the "Yes" form, and the values of an action not chosen are empty after a read.
 struct ActionTemplate

@@ -45,7 +45,7 @@ void EmailSettings::WipePassword()
 
 wxString EmailSettingsFilePath(const wxString& strDomainFolder)
 {
-    return DomainFolderPath(strDomainFolder, {kEmailSettingFolder}) + "/" + EMAIL_SETTINGS_FILE;
+    return DomainFolderPath(strDomainFolder, {kEmailSettingFolder, EMAIL_SETTINGS_FILE});
 }
 
 SettingsRead<EmailSettings> ReadEmailSettings(const wxString& strDomainFolder)

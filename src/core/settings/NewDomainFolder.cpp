@@ -54,7 +54,7 @@ DomainFolderResult CreateDomainFolder(const wxString& strNetBIOSName, const Doma
                                  DEFAULT_EMAIL_TEMPLATE1_COLUMNS);
     (void)WriteAlertTemplateFile(AlertTemplateFilePath(strFolder, DEFAULT_EMAIL_TEMPLATE2), DEFAULT_EMAIL_TEMPLATE2,
                                  DEFAULT_EMAIL_TEMPLATE2_COLUMNS);
-    (void)ReplaceFileBytes(DomainFolderPath(strFolder, {kActionSettingFolder}) + "/" + DEFAULT_ACTION_TEMPLATE,
+    (void)ReplaceFileBytes(DomainFolderPath(strFolder, {kActionSettingFolder, DEFAULT_ACTION_TEMPLATE}),
                            std::string(), kDataFileMode);
     result.m_strFolder = strFolder;
     return result;

@@ -154,7 +154,7 @@ ScheduleFileLines ScheduleLines(const ScheduleSettings& schedule)
 
 wxString ScheduleFilePath(const wxString& strDomainFolder, const wxString& strScheduleName)
 {
-    return DomainFolderPath(strDomainFolder, {kScheduleSettingFolder}) + "/" + strScheduleName;
+    return DomainFolderPath(strDomainFolder, {kScheduleSettingFolder, strScheduleName});
 }
 
 bool IsValidScheduleName(const wxString& strName)
@@ -288,11 +288,13 @@ SettingsRead<ScheduleSettings> ReadScheduleFile(const wxString& strDomainFolder,
         return Read::Damaged(NotAScheduleText(strPath, "its name could not be a schedule's"));
     std::string bytes;
     const wxString strInfo = GetInfoFolder();
-    const wxString strRelative = JoinLayoutPieces({kScheduleSettingFolder}) + "/" + strScheduleName;
-    const FileResult read = strDomainFolder.StartsWith(strInfo)
-                                ? ReadFileBytesBelow(strInfo, strDomainFolder.Mid(strInfo.length()) + "/" + strRelative,
-                                                     bytes)
-                                : ReadFileBytes(strDomainFolder + "/" + strRelative, bytes);
+    const FileResult read =
+        strDomainFolder.StartsWith(strInfo)
+            ? ReadFileBytesBelow(strInfo,
+                                 DomainFolderPath(strDomainFolder.Mid(strInfo.length()),
+                                                  {kScheduleSettingFolder, strScheduleName}),
+                                 bytes)
+            : ReadFileBytes(strPath, bytes);
     if (!read)
     {
         PathInfo info;

@@ -7,8 +7,6 @@
 namespace
 {
 const wxString CUSTOM_PREFIX = "Custom ";
-const wxString DAYS_VALUES[] = {"1", "7", "15", "30"};
-const wxString ALL_DAYS_VALUE = "All";
 constexpr long kMostDays = 99999;
 
 const wxString SELECT_REPORTS_SUBTITLE = "Please select the report(s) you want to schedule.";
@@ -36,6 +34,13 @@ bool IsDigits(const wxString& strText)
     return true;
 }
 
+// The action reports keep a fixed period by its text, the account reports by its days.
+wxString StoredFixedPeriod(PeriodList list, int nIndex)
+{
+    const FixedPeriod& period = FIXED_PERIODS[nIndex];
+    return list == PeriodList::Action ? wxString(period.m_szText) : wxString::Format("%d", period.m_nDays);
+}
+
 ScheduledReport Chosen(bool bChosen, const wxString& strPeriod, const wxString& strAccountType)
 {
     ScheduledReport report;
@@ -49,20 +54,15 @@ ScheduledReport Chosen(bool bChosen, const wxString& strPeriod, const wxString& 
 }
 }
 
-int CustomPeriodIndex(PeriodList list)
-{
-    return list == PeriodList::RealLastLogon ? 5 : 4;
-}
-
 wxString PeriodValue(PeriodList list, int nIndex, const wxString& strCustomDays)
 {
     if (nIndex == CustomPeriodIndex(list))
         return CUSTOM_PREFIX + strCustomDays;
-    if (list == PeriodList::RealLastLogon && nIndex == 4)
-        return ALL_DAYS_VALUE;
-    if (nIndex < 0 || nIndex >= static_cast<int>(std::size(DAYS_VALUES)))
+    if (nIndex >= 0 && nIndex == AllDaysPeriodIndex(list))
+        return ALL_DAYS_STORED_PERIOD;
+    if (nIndex < 0 || nIndex >= static_cast<int>(std::size(FIXED_PERIODS)))
         return wxString();
-    return list == PeriodList::Action ? ACTION_PERIOD_ITEMS[nIndex] : DAYS_VALUES[nIndex];
+    return StoredFixedPeriod(list, nIndex);
 }
 
 int PeriodIndex(PeriodList list, const wxString& strValue, wxString& strCustomDays)
@@ -73,27 +73,12 @@ int PeriodIndex(PeriodList list, const wxString& strValue, wxString& strCustomDa
         strCustomDays = strValue.AfterFirst(' ');
         return CustomPeriodIndex(list);
     }
-    if (list == PeriodList::RealLastLogon && strValue == ALL_DAYS_VALUE)
-        return 4;
-    for (int i = 0; i < static_cast<int>(std::size(DAYS_VALUES)); ++i)
-        if (strValue == (list == PeriodList::Action ? ACTION_PERIOD_ITEMS[i] : DAYS_VALUES[i]))
+    if (list == PeriodList::RealLastLogon && strValue == ALL_DAYS_STORED_PERIOD)
+        return AllDaysPeriodIndex(list);
+    for (int i = 0; i < static_cast<int>(std::size(FIXED_PERIODS)); ++i)
+        if (strValue == StoredFixedPeriod(list, i))
             return i;
     return -1;
-}
-
-int AccountTypeIndex(const wxString& strText)
-{
-    for (int i = 0; i < static_cast<int>(std::size(ACCOUNT_TYPE_ITEMS)); ++i)
-        if (strText == ACCOUNT_TYPE_ITEMS[i])
-            return i;
-    return 0;
-}
-
-wxString AccountTypeText(int nIndex)
-{
-    if (nIndex < 0 || nIndex >= static_cast<int>(std::size(ACCOUNT_TYPE_ITEMS)))
-        nIndex = 0;
-    return ACCOUNT_TYPE_ITEMS[nIndex];
 }
 
 wxString CheckScheduleDays(const wxString& strDays)

@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/string.h>
 
+#include "core/settings/AccountType.h"
+#include "core/settings/ReportPeriod.h"
 #include "core/settings/ScheduleFile.h"
 
 // What the schedule wizard's pages decide: the choice lists and their stored values, the checks
@@ -10,13 +12,6 @@
 inline const wxString SCHEDULE_WIZARD_TITLE = "Schedule Report";
 
 inline const wxString REPORT_FAMILY_ITEMS[] = {"General Report", "Software Activity Report"};
-inline const wxString ACCOUNT_TYPE_ITEMS[] = {"USER/COMPUTER", "USER ONLY", "COMPUTER ONLY"};
-inline const wxString INACTIVE_PERIOD_ITEMS[] = {"Last 1 Day", "Last 7 Days", "Last 15 Days", "Last 30 Days",
-                                                 "Custom"};
-inline const wxString REAL_LAST_LOGON_PERIOD_ITEMS[] = {"Last 1 Day",   "Last 7 Days", "Last 15 Days",
-                                                        "Last 30 Days", "All Days",    "Custom"};
-/// The action period list has the inactive list's items.
-inline const wxString (&ACTION_PERIOD_ITEMS)[5] = INACTIVE_PERIOD_ITEMS;
 
 inline const wxString MSG_ENTER_NO_OF_DAYS = "Please enter no. of days.";
 inline const wxString MSG_SCHEDULE_DAYS_TOO_MANY = "Please enter day less than 100000";
@@ -45,16 +40,9 @@ enum ScheduledReportIndex
     kDeletedReportIndex = 7
 };
 
-/// The period lists of the report selection page.
-enum class PeriodList
-{
-    Inactive,      ///< "Custom" at 4; stored "1", "7", "15", "30", "Custom N"
-    RealLastLogon, ///< "All Days" at 4, "Custom" at 5; stored as Inactive and "All"
-    Action         ///< "Custom" at 4; stored as the item's text, "Custom N"
-};
-
-/// The index of "Custom" in a period list.
-int CustomPeriodIndex(PeriodList list);
+// The report selection page's period lists (ReportPeriod.h) as a schedule stores their choice:
+// Inactive "1", "7", "15", "30", "Custom N"; RealLastLogon as Inactive and "All"; Action the fixed
+// period's text, "Custom N".
 
 /// The stored value of a period list's choice; strCustomDays is used for "Custom".
 wxString PeriodValue(PeriodList list, int nIndex, const wxString& strCustomDays);
@@ -62,11 +50,6 @@ wxString PeriodValue(PeriodList list, int nIndex, const wxString& strCustomDays)
 /// The list index of a stored value, -1 when the value is none of the list's; a custom value
 /// ("Custom 12") gives its day count in strCustomDays.
 int PeriodIndex(PeriodList list, const wxString& strValue, wxString& strCustomDays);
-
-/// The account-type index of its text, 0 for an unknown text.
-int AccountTypeIndex(const wxString& strText);
-/// The account-type text of an index; a negative or unknown index is 0's.
-wxString AccountTypeText(int nIndex);
 
 /// A custom day count: empty gives MSG_ENTER_NO_OF_DAYS, above 99999 MSG_SCHEDULE_DAYS_TOO_MANY; an
 /// accepted one gives an empty text.

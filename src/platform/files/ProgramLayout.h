@@ -44,23 +44,24 @@ constexpr char kActionSettingFolder[] = "ActionSetting";
 constexpr char kLogDataFolder[] = "LogData";
 constexpr char kDomainErrorFileName[] = "error.txt";
 
-/// The pieces joined by "/".
-inline wxString JoinLayoutPieces(std::initializer_list<const char*> pieces)
+/// A path in a folder: the pieces after the folder, one "/" before each, whether or not the folder
+/// ends in one; an empty folder gives the path relative to it.
+inline wxString FolderPiecesPath(const wxString& strFolder, std::initializer_list<wxString> pieces)
 {
-    wxString strPath;
-    for (const char* pszPiece : pieces)
-        strPath += (strPath.empty() ? wxString() : wxString("/")) + pszPiece;
+    wxString strPath = strFolder;
+    for (const wxString& strPiece : pieces)
+        strPath += (strPath.empty() || strPath.EndsWith("/") ? wxString() : wxString("/")) + strPiece;
     return strPath;
 }
 
-/// A path in a program folder given with its trailing "/" (empty: the path relative to it).
-inline wxString ProgramFolderPath(const wxString& strProgramFolder, std::initializer_list<const char*> pieces)
+/// A path in a program folder, given with or without its trailing "/".
+inline wxString ProgramFolderPath(const wxString& strProgramFolder, std::initializer_list<wxString> pieces)
 {
-    return strProgramFolder + JoinLayoutPieces(pieces);
+    return FolderPiecesPath(strProgramFolder, pieces);
 }
 
-/// A path in a domain folder given without a trailing "/".
-inline wxString DomainFolderPath(const wxString& strDomainFolder, std::initializer_list<const char*> pieces)
+/// A path in a domain folder, given with or without its trailing "/".
+inline wxString DomainFolderPath(const wxString& strDomainFolder, std::initializer_list<wxString> pieces)
 {
-    return strDomainFolder + "/" + JoinLayoutPieces(pieces);
+    return FolderPiecesPath(strDomainFolder, pieces);
 }

@@ -120,7 +120,7 @@ bool IsSchedulerRunningIn(const wxString& strFolder, const wxString& strProgramF
     // A lock folder may serve schedulers of many program folders: its lock says only that one of
     // them runs, and the status says which. The program folder's own "TempData/" serves it alone.
     CFileDescriptor lock;
-    if (strFolder == ProgramFolderPath(WithSlash(strProgramFolder), {kTempDataFolder}) + "/" &&
+    if (strFolder == ProgramFolderPath(strProgramFolder, {kTempDataFolder}) + "/" &&
         OpenBelievableFile(strFolder + SCHEDULER_LOCK_NAME, lock) && IsWriteLocked(lock))
         return true;
     CFileDescriptor status;

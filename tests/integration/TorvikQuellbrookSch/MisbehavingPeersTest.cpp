@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -238,6 +239,15 @@ TricklingPeer::Part Relay(const std::string& address, int nPort, Pace pace, int 
                 held.erase(0, n);
                 nextByte = Clock::now() + gap;
             }
+        }
+        // The client gone, the server answers what it was sent to its end: once the part returns,
+        // every request the client sent has been carried out.
+        ::shutdown(server, SHUT_WR);
+        for (char buf[4096]; !c.Ending();)
+        {
+            pollfd p{server, POLLIN, 0};
+            if (::poll(&p, 1, 20) < 0 || (p.revents != 0 && ::recv(server, buf, sizeof buf, 0) <= 0))
+                break;
         }
         ::close(server);
     };
@@ -579,8 +589,18 @@ TEST_F(MisbehavingPeersTest, AStopWhileAPeerTricklesEndsTheSchedulerWithinTenSec
          [] { return EndlessGreeting(milliseconds(20000)); }, ""},
         {"a mail server that greets and then stalls", false, [] { return SilentAfterGreeting(); }, ""},
     };
-    for (const CutCase& c : cases)
+    // Where each case's client waits on the peer: the StartTLS answer and the handshake's first
+    // byte sent; the answer's first byte; the first greeting line; the client's EHLO read.
+    const std::function<bool(const TricklingPeer::Progress&)> waiting[] = {
+        [](const TricklingPeer::Progress& done) { return done.m_nSends >= 2; },
+        [](const TricklingPeer::Progress& done) { return done.m_nSends >= 1; },
+        [](const TricklingPeer::Progress& done) { return done.m_nSends >= 1; },
+        [](const TricklingPeer::Progress& done) { return done.m_nHeard >= 1; },
+    };
+    static_assert(std::size(cases) == std::size(waiting));
+    for (size_t i = 0; i < std::size(cases); ++i)
     {
+        const CutCase& c = cases[i];
         SCOPED_TRACE(c.name);
         Clean();
         TricklingPeer peer("127.0.0.63", c.part());
@@ -591,9 +611,7 @@ TEST_F(MisbehavingPeersTest, AStopWhileAPeerTricklesEndsTheSchedulerWithinTenSec
         else
             MakeDueDomain(name, RealDomain(), MailServer("127.0.0.63", std::to_string(peer.Port())));
         Start({});
-        ASSERT_TRUE(WaitUntil([&] { return peer.Connections() >= 1; }, seconds(60))) << Diagnostics();
-        // Well into the trickle.
-        std::this_thread::sleep_for(seconds(3));
+        ASSERT_TRUE(WaitUntil([&] { return waiting[i](peer.Done()); }, seconds(60))) << Diagnostics();
         int nStatus = 0;
         const double stopSeconds = StopTimed(nStatus);
         std::cout << c.name << ": stopped after " << stopSeconds << " s" << std::endl;
@@ -660,8 +678,8 @@ TEST_F(MisbehavingPeersTest, AStopDuringTheChangesMakesNoneAfterIt)
     std::cout << "disabled at the signal: " << nAtSignal << ", stopped after " << stopSeconds << " s" << std::endl;
     EXPECT_EQ(nStatus, 0);
     EXPECT_LT(stopSeconds, 10.0);
-    // The directory has had time to show a change sent before the end.
-    std::this_thread::sleep_for(seconds(2));
+    // Every change the scheduler sent before its end has been answered, and so made.
+    ASSERT_TRUE(WaitUntil([&] { return peer.Done().m_nEnded == peer.Connections(); }, seconds(30)));
     EXPECT_LE(disabled(), nAtSignal + 1);
     EXPECT_LT(disabled(), 4);
 }

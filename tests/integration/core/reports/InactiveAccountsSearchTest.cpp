@@ -77,7 +77,7 @@ protected:
         inputs.m_strUnitText = "Sales/East";
         inputs.m_unitNames = {"Sales/East"};
         inputs.m_unitDNs = {"OU=Sales/East,DC=quellbrook,DC=test"};
-        inputs.m_strPeriodText = "Custom";
+        inputs.m_period = {ReportPeriod::Kind::Custom, 45};
         inputs.m_strDaysText = "45";
         return inputs;
     }

@@ -161,24 +161,26 @@ TEST_F(ReportSearchTest, RealLastLogonPeriodsOverTheLatestLogonOfBothControllers
     const CDateTime today = reportsearch::ReferenceDay();
     const std::set<std::string> all = {"idle.young", "idle.split", "idle.never", "idle.day30",
                                        "idle.day29", "idle.today", "idle.future", "IDLE-PC01$"};
+    // The page's list: 0 "Last 1 Day", 1 "Last 7 Days", 3 "Last 30 Days", 4 "All Days", 5 "Custom".
     const struct
     {
-        const char* period;
-        const char* days;
+        int period;
+        int days;
         std::set<std::string> listed;
     } table[] = {
-        {"Last 1 Day", "", {"idle.today"}},
+        {0, 0, {"idle.today"}},
         // idle.split's latest logon is DC2's, five days back; DC1's alone would be 31.
-        {"Last 7 Days", "", {"idle.today", "idle.split"}},
-        {"Custom", "29", {"idle.today", "idle.split", "idle.day29"}},
-        {"Last 30 Days", "", {"idle.today", "idle.split", "idle.day29", "idle.day30"}},
-        {"All Days", "", all},
+        {1, 0, {"idle.today", "idle.split"}},
+        {5, 29, {"idle.today", "idle.split", "idle.day29"}},
+        {3, 0, {"idle.today", "idle.split", "idle.day29", "idle.day30"}},
+        {4, 0, all},
     };
     for (const auto& c : table)
     {
         SCOPED_TRACE(c.period);
-        const bool bAllDays = wxString(c.period) == "All Days";
-        const int nDays = PeriodDays(c.period, c.days);
+        const ReportPeriod period = PeriodAt(PeriodList::RealLastLogon, c.period, c.days);
+        const bool bAllDays = period.m_kind == ReportPeriod::Kind::AllDays;
+        const int nDays = period.m_nDays;
         std::vector<CReportRow> rows;
         (void)ListAccounts(cases, 0, today,
                            [&](const CSelDomainUsersInfo& record, const CDateTime& now, CReportRow& row) {
@@ -207,7 +209,7 @@ TEST_F(ReportSearchTest, RealLastLogonSearchKeepsTheCustomDaysAsItsPeriod)
     inputs.m_strUnitText = "Sales/East";
     inputs.m_unitNames = {"Sales/East"};
     inputs.m_unitDNs = {"OU=Sales/East,DC=quellbrook,DC=test"};
-    inputs.m_strPeriodText = "All Days";
+    inputs.m_period = {ReportPeriod::Kind::AllDays, 0};
     AccountSearchResult result = SearchRealLastLogon(inputs, Hooks());
     EXPECT_EQ(RowNames(m_rows), std::set<std::string>{"SALES-PC05$"});
     EXPECT_EQ(result.m_strPeriod, "All Days");
@@ -216,7 +218,7 @@ TEST_F(ReportSearchTest, RealLastLogonSearchKeepsTheCustomDaysAsItsPeriod)
 
     // Its only logon is years back: a custom period of 45 days finds nothing.
     m_rows.clear();
-    inputs.m_strPeriodText = "Custom";
+    inputs.m_period = {ReportPeriod::Kind::Custom, 45};
     inputs.m_strDaysText = "45";
     result = SearchRealLastLogon(inputs, Hooks());
     EXPECT_EQ(result.m_message, AccountSearchResult::Message::NoAccount);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 
 #include "core/reports/InactiveAccountsSearch.h"
 
@@ -112,11 +113,19 @@ TEST(InactiveSearchTexts, CustomDaysPeriodsAndTheHeaderPeriod)
     EXPECT_EQ(CheckCustomDays("99999"), "");
     EXPECT_EQ(CheckCustomDays("0"), "");
 
-    EXPECT_EQ(PeriodDays("Last 1 Day", "9"), 1);
-    EXPECT_EQ(PeriodDays("Last 7 Days", ""), 7);
-    EXPECT_EQ(PeriodDays("Last 15 Days", ""), 15);
-    EXPECT_EQ(PeriodDays("Last 30 Days", ""), 30);
-    EXPECT_EQ(PeriodDays("Custom", "45"), 45);
+    // The page's list, item by item, and the days each searches for (the custom item's typed).
+    const std::vector<wxString> items = PeriodItems(PeriodList::Inactive);
+    const struct
+    {
+        const char* item;
+        int days;
+    } periods[] = {{"Last 1 Day", 1}, {"Last 7 Days", 7}, {"Last 15 Days", 15}, {"Last 30 Days", 30}, {"Custom", 45}};
+    ASSERT_EQ(items.size(), std::size(periods));
+    for (size_t i = 0; i < std::size(periods); ++i)
+    {
+        EXPECT_EQ(items[i], periods[i].item);
+        EXPECT_EQ(PeriodAt(PeriodList::Inactive, static_cast<int>(i), 45).m_nDays, periods[i].days) << periods[i].item;
+    }
 
     InactiveSearchResult search;
     search.m_strPeriod = "Last 7 Days";
@@ -124,6 +133,7 @@ TEST(InactiveSearchTexts, CustomDaysPeriodsAndTheHeaderPeriod)
     ReportHeader header = InactiveReportHeader(search, "QB", 2);
     EXPECT_EQ(header.m_strPeriod, "Last 7 Days");
     EXPECT_EQ(header.m_strWarning, "* Report may be Inaccurate because some following DCs were unavailable : DC2,DC3");
+    search.m_period = {ReportPeriod::Kind::Custom, 0};
     search.m_strPeriod = "0";
     EXPECT_EQ(InactiveReportHeader(search, "QB", 2).m_strPeriod, "Last 0 Day(s)");
 

@@ -40,9 +40,11 @@ template <size_t N> CReportTable TableOf(const ReportColumn (&columns)[N])
     return table;
 }
 
-AccountSearchResult Search(const char* szUnits, const char* szPeriod, std::vector<wxString> dcs)
+AccountSearchResult Search(const char* szUnits, const char* szPeriod, std::vector<wxString> dcs,
+                           ReportPeriod::Kind period = ReportPeriod::Kind::Fixed)
 {
     AccountSearchResult search;
+    search.m_period.m_kind = period;
     search.m_bSearched = true;
     search.m_strUnitText = szUnits;
     search.m_strAccountType = "USER ONLY";
@@ -123,10 +125,14 @@ TEST(RealLastLogonPeriod, CustomDaysUpTo99999AreTakenAndTheHeaderNamesACustomPer
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckCustomDays(c.days, MSG_REAL_DAYS_TOO_MANY), c.refusal) << c.days;
-    EXPECT_EQ(PeriodDays("Custom", "45"), 45);
-    EXPECT_EQ(PeriodDays("Last 15 Days", "45"), 15);
-    EXPECT_EQ(RealLastLogonReportHeader(Search("All", "45", {}), "Q", 1).m_strPeriod, "Last 45 Day(s)");
-    EXPECT_EQ(RealLastLogonReportHeader(Search("All", "All Days", {}), "Q", 1).m_strPeriod, "All Days");
+    const std::vector<wxString> items = PeriodItems(PeriodList::RealLastLogon);
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[5], "Custom");
+    EXPECT_EQ(PeriodAt(PeriodList::RealLastLogon, 5, 45).m_nDays, 45);
+    EXPECT_EQ(items[2], "Last 15 Days");
+    EXPECT_EQ(PeriodAt(PeriodList::RealLastLogon, 2, 45).m_nDays, 15);
+    EXPECT_EQ(RealLastLogonReportHeader(Search("All", "45", {}, ReportPeriod::Kind::Custom), "Q", 1).m_strPeriod, "Last 45 Day(s)");
+    EXPECT_EQ(RealLastLogonReportHeader(Search("All", "All Days", {}, ReportPeriod::Kind::AllDays), "Q", 1).m_strPeriod, "All Days");
     EXPECT_EQ(RealLastLogonReportHeader(Search("All", "Last 1 Day", {}), "Q", 1).m_strPeriod, "Last 1 Day");
 }
 
@@ -168,7 +174,7 @@ TEST(RealLastLogonFiles, HtmlAndCsvHeadersWithPeriodAndOneUnavailableController)
     ScopedTimeZone utc("UTC");
     CReportTable table = TableOf(REAL_LAST_LOGON_COLUMNS);
     table.AddRow(RealLastLogonRow(Account("ann", CDateTime(2026, 6, 13, 8, 0, 0)), CDateTime(2026, 6, 15, 12, 0, 0)));
-    const ReportHeader header = RealLastLogonReportHeader(Search("All", "45", {"DC2"}), "QUELL<BROOK>", 1);
+    const ReportHeader header = RealLastLogonReportHeader(Search("All", "45", {"DC2"}, ReportPeriod::Kind::Custom), "QUELL<BROOK>", 1);
     EXPECT_EQ(CsvReportText(header, table),
               "Software Name :\tTorvik Quellbrook : www.torvikquellbrook.example\n"
               "Report Name :\tReal Last Logon Details Report\n"
@@ -220,7 +226,7 @@ TEST(LogonReportFiles, PdfsPassTheReadersWithTheirTitleBlocks)
         const CReportTable* pTable;
         std::vector<const char*> expected;
     } cases[] = {
-        {RealLastLogonReportHeader(Search("All", "All Days", {"DC2"}), "QUELLBROOK", 1), &real,
+        {RealLastLogonReportHeader(Search("All", "All Days", {"DC2"}, ReportPeriod::Kind::AllDays), "QUELLBROOK", 1), &real,
          {"Real Last Logon Details Report", "Period: All Days", "Total No. of Accounts: 1",
           "DCs were unavailable : DC2", "Never logon"}},
         {NeverLoggedOnReportHeader(Search("Staff", "", {}), "QUELLBROOK", 1), &never,

@@ -126,6 +126,9 @@ TEST(ScheduleWizardChecks, StoredPeriodsAndTheirListIndexes)
     wxString strDays;
     EXPECT_EQ(PeriodIndex(PeriodList::Inactive, "All", strDays), -1);
     EXPECT_EQ(PeriodIndex(PeriodList::Inactive, "8", strDays), -1);
+    // No choice stores no period.
+    for (const PeriodList list : {PeriodList::Inactive, PeriodList::RealLastLogon, PeriodList::Action})
+        EXPECT_EQ(PeriodValue(list, -1, "12"), "");
 }
 
 TEST(ScheduleWizardChecks, StoringOneFamilyLeavesTheOtherAsItWas)

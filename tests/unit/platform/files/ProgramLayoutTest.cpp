@@ -41,7 +41,7 @@ TEST(ProgramLayout, EveryPathIsWhereTheStoredProgramFoldersHaveIt)
         {AlertDayFilePath(strProgram, "QUELL"), "/opt/tqb/TempData/TQBKday/QUELL"},
         {ScheduledReportPath(strProgram, "Inactive Users", "Weekly", ReportFormat::Csv),
          "/opt/tqb/ZMRKReports/CSV/Weekly/Inactive Users.CSV"},
-        {strProgram + kRunLogFolder + kAlertRunLogName, "/opt/tqb/TempData/TQBK Backup/ZMRKAlertlogfile"},
+        {RunLogPath(strProgram, kAlertRunLogName), "/opt/tqb/TempData/TQBK Backup/ZMRKAlertlogfile"},
         {strProgram + MAIL_DATA_FOLDER, "/opt/tqb/TempData/TQBKmaildata/"},
         {strProgram + SERVICE_ERROR_LOG, "/opt/tqb/TempData/serviceErrorLog.txt"},
     };
@@ -61,4 +61,24 @@ TEST(ProgramLayout, TheDomainErrorFileIsTheDomainFoldersErrorTxt)
     ASSERT_TRUE(std::filesystem::create_directory(folder.Path("QUELL")));
     AppendDomainErrorLine(wxString::FromUTF8(folder.Path("QUELL")), "the server did not answer");
     EXPECT_EQ(ReadAllBytes(folder.Path("QUELL/error.txt")), "the server did not answer\r\n");
+}
+
+// Callers hold their folders with and without the trailing "/": the path is the same either way,
+// and an empty folder leaves the path relative.
+TEST(ProgramLayout, AFolderWithOrWithoutItsTrailingSlashGivesOnePath)
+{
+    const struct
+    {
+        wxString built;
+        const char* expected;
+    } cases[] = {
+        {ProgramFolderPath("/opt/tqb/", {kTempDataFolder, kJournalsFolder}), "/opt/tqb/TempData/TQBKjournal"},
+        {ProgramFolderPath("/opt/tqb", {kTempDataFolder, kJournalsFolder}), "/opt/tqb/TempData/TQBKjournal"},
+        {ProgramFolderPath("", {kTempDataFolder, kServiceErrorLogName}), "TempData/serviceErrorLog.txt"},
+        {DomainFolderPath("/opt/tqb/info/QUELL", {kLogDataFolder, "Disable"}), "/opt/tqb/info/QUELL/LogData/Disable"},
+        {DomainFolderPath("/opt/tqb/info/QUELL/", {kLogDataFolder, "Disable"}), "/opt/tqb/info/QUELL/LogData/Disable"},
+        {DomainFolderPath("QUELL", {kAdsSettingFolder}), "QUELL/AdsSetting"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.built, c.expected);
 }

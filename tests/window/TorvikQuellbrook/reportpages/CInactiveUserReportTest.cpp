@@ -3,8 +3,6 @@
 // as an attachment and removes its file, Schedule opens the schedule wizard on this report.
 #include "ReportPageFixture.h"
 
-#include <cstdlib>
-
 #include <dlfcn.h>
 
 #include <wx/filedlg.h>
@@ -15,6 +13,7 @@
 #include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 #include "platform/files/FileWrite.h"
 #include "unit/core/reports/PdfTestTools.h"
+#include "window/DrawnWindow.h"
 #include "window/ModalDriver.h"
 #include "platform/files/ProgramFolder.h"
 
@@ -59,9 +58,8 @@ TEST_F(CInactiveUserReportTest, GenerateFillsTheGridSortedWithTheCountAndTheFilt
     EXPECT_EQ(m_pPage->FindWindow(IDC_INACTIVE_COUNT)->GetLabel(), wxString::Format("%zu", names.size()));
     EXPECT_NE(m_pPage->FindWindow(IDC_INACTIVE_GENERATED_ON)->GetLabel(), "-");
     EXPECT_EQ(m_pPage->FindWindow(IDC_INACTIVE_WARNING)->GetLabel(), "");
-    // The screenshot the closing note describes.
-    std::system(("import -window root \"" + std::string(std::getenv("TQB_SCREENSHOT_DIR") ? std::getenv("TQB_SCREENSHOT_DIR") : "/tmp") +
-                 "/inactive-accounts-page.png\" 2>/dev/null").c_str());
+    // A picture of the filled page for a reader, when TQB_SCREENSHOT_DIR asks for one.
+    ShootWindow(*m_pFrame, "inactive-accounts-page.png");
 
     // Another period chosen but not generated: showing the page again brings the search's back.
     auto* pPeriod = Choice(IDC_INACTIVE_PERIOD);

@@ -1,4 +1,5 @@
 // The test mail dialog against the test mail server: what arrives, and what the dialog says.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,7 +174,8 @@ TEST_F(CProcessTest, ASilentServerEndsWithinTheLimitAndCancelEndsTheWait)
         CProcess dialog;
         Configure(dialog, "TQB_SMTP_PORT_SILENT", false, false);
         bool bOpenAfterCancel = false;
-        long nEndedAfter = -1;
+        // Past every bound until the wait is measured.
+        long nEndedAfter = std::numeric_limits<long>::max();
         const int nResult = RunDialog(dialog, IDC_TESTMAIL_CANCEL, [&](wxDialog& dlg) {
             TypeInto(dlg, IDC_TESTMAIL_RECIPIENT, "admin@quellbrook.test");
             ClickOn(dlg, IDC_TESTMAIL_SEND);
@@ -191,7 +193,9 @@ TEST_F(CProcessTest, ASilentServerEndsWithinTheLimitAndCancelEndsTheWait)
         EXPECT_TRUE(m_bSendingAfterClick);
         EXPECT_TRUE(bOpenAfterCancel);
         EXPECT_EQ(nResult, wxID_CANCEL);
-        EXPECT_GE(nEndedAfter, 0);
+        // Half the reply limit: a stop that does not reach the send's wait lets the silent server
+        // hold it for the whole of the limit.
+        EXPECT_LT(nEndedAfter, NetworkWaitLimits().m_smtpReply.count() / 2);
         EXPECT_LT(nEndedAfter, 10000);
         EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
         EXPECT_FALSE(dialog.IsModal());
