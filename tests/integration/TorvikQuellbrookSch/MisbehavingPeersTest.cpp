@@ -30,6 +30,7 @@
 #include "platform/files/ProgramFolder.h"
 #include "integration/core/reports/ReceivedMail.h"
 #include "support/ChildProcess.h"
+#include "support/LateDataAnswer.h"
 #include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"
@@ -609,6 +610,32 @@ TEST_F(MisbehavingPeersTest, AStopWhileAPeerTricklesEndsTheSchedulerWithinTenSec
                               seconds(90)))
             << Errors(name) << Diagnostics();
     }
+}
+
+// A stop while the mail server scans the alert mail it was sent whole, before its answer: the
+// scheduler waits for that answer, the mail counts as sent and the day is marked, so the next start
+// sends nothing again. The stop still ends the scheduler within 10 s.
+TEST_F(MisbehavingPeersTest, AStopWhileTheServerAnswersTheMailsDataLetsTheMailCount)
+{
+    Clean();
+    LateDataAnswer server;
+    TricklingPeer peer("127.0.0.64", server.Part());
+    ASSERT_NE(peer.Port(), 0);
+    MakeDueDomain("QUELLBROOK", RealDomain(), MailServer("127.0.0.64", std::to_string(peer.Port())));
+    Start({});
+    ASSERT_TRUE(WaitUntil([&] { return server.Taken() >= 1; }, seconds(90))) << Errors("QUELLBROOK") << Diagnostics();
+    const auto stop = Clock::now();
+    ASSERT_EQ(kill(m_pid, SIGTERM), 0);
+    server.m_bLet = true;
+    const int nStatus = WaitForExit(m_pid);
+    const double stopSeconds = SecondsSince(stop);
+    m_pid = -1;
+    std::cout << "stopped after " << stopSeconds << " s" << std::endl;
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_LT(stopSeconds, 10.0);
+    EXPECT_EQ(server.Taken(), 1u);
+    EXPECT_TRUE(AlertDayMarked("QUELLBROOK")) << Errors("QUELLBROOK") << Diagnostics();
+    EXPECT_EQ(Errors("QUELLBROOK"), "");
 }
 
 // A controller that answers every request a second late: the stop comes once the engine has
