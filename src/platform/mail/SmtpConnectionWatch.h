@@ -9,11 +9,6 @@
 
 #include "platform/process/StopToken.h"
 
-/// How long a stop waits for the server's answer to a message whose end was sent: the server has
-/// the whole mail then, and only its answer says whether it took it. Within the 10 s a stop of
-/// the scheduler is given.
-constexpr std::chrono::milliseconds kStopWaitForDataAnswer(4000);
-
 // What the tracer sees of one connection: whether the server has said anything yet (the time-out
 // of every wait is the greeting's own until then), its last reply line, which vmime's logon
 // failure leaves out, and the step in hand. vmime restarts its wait on every byte that comes, so
