@@ -41,6 +41,7 @@ bool ConnectionWatch::Cancelled()
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pszStep != kDataEndStep)
         return true;
+    // The server has the whole mail: only its answer says whether it took it.
     const auto now = std::chrono::steady_clock::now();
     if (m_stopSeenAtDataEnd == std::chrono::steady_clock::time_point())
         m_stopSeenAtDataEnd = now;

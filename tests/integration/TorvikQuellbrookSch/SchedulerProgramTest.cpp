@@ -66,6 +66,14 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds boun
     return condition();
 }
 
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
 /// The local time one minute from now, as "HH" and "MM"; false when that is already tomorrow.
 bool NextMinute(std::string& hour, std::string& minute)
 {
@@ -522,12 +530,11 @@ TEST_F(SchedulerProgramTest, UnreachableDomainsSortingFirstLeaveTheRealAlertAndR
         kill(m_pid, SIGTERM);
         EXPECT_EQ(WaitForExit(m_pid), 0);
         m_pid = -1;
-        // A bind that fails every pass is said once in its domain's error file.
-        if (c.alertDue)
-        {
-            const std::string error = ReadAllBytes(Prog("info/AREFUSE10/error.txt"));
-            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-        }
+        // A bind that fails every pass is said once in its domain's error file by each pass: the
+        // alert pass's, and the schedule pass's naming the schedule it kept from running.
+        const std::string error = ReadAllBytes(Prog("info/AREFUSE10/error.txt"));
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), c.alertDue ? 2 : 1) << error;
+        EXPECT_EQ(Occurrences(error, "The schedule \"AREFUSE10 report\" did not run: "), 1u) << error;
     }
 }
 
@@ -599,13 +606,6 @@ std::vector<std::string> AttachmentNames(const ReceivedMail& mail)
     return names;
 }
 
-size_t Occurrences(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
 }
 
 // Three copies of the real domain folder, sorting before it with its domain name, whose controller
@@ -839,7 +839,7 @@ TEST_F(SchedulerProgramTest, TheReportFolderIsEmptiedNeverRemovedAndOneThatCanno
         }
         if (c.bFiles)
         {
-            EXPECT_TRUE(fs::is_directory(Prog("ZMRKReports")) && fs::is_empty(Prog("ZMRKReports")));
+            EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
             EXPECT_EQ(errors, "");
         }
         else

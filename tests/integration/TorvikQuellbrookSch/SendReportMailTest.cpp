@@ -46,12 +46,6 @@ const char kAlertTable[] =
 
 /// A body as a reader shows it: the line end the transfer encoding adds after a body holding line
 /// ends is not the sender's.
-/// The report folder after a clean-up: there, as the installer made it, and empty.
-bool IsEmptiedFolder(const std::string& folder)
-{
-    return fs::is_directory(folder) && fs::is_empty(folder);
-}
-
 std::string Shown(std::string body)
 {
     if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0)
@@ -314,7 +308,7 @@ TEST_F(SendReportMailTest, ScheduleMailAttachesTheReportsInOrderWithItsBodyAndEm
         ASSERT_EQ(mail.attachments.size(), 3u);
         EXPECT_EQ(mail.attachments[1].bytes, "%PDF-1.4 never");
         EXPECT_EQ(Hex(mail.attachments[2].bytes), Hex(std::string("\xff\xfe<\0b\0>\0", 8)));
-        EXPECT_TRUE(IsEmptiedFolder(Prog("ZMRKReports")));
+        EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
 
         // A client that follows the headers reads the UTF-16 report as its text.
         const MimeMessage parsed = ParseWithEmailPackage(received);
@@ -352,7 +346,7 @@ TEST_F(SendReportMailTest, ActionReportMailAttachesTheFiveReportsInTheirOrder)
     for (const auto& attachment : mail.attachments)
         bytes += attachment.bytes;
     EXPECT_EQ(bytes, "abcdef");
-    EXPECT_TRUE(IsEmptiedFolder(Prog("ZMRKReports")));
+    EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
     std::string path;
     ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Success", "Weekly Audit", path));
     EXPECT_EQ(ReadAllBytes(path), received);
@@ -367,7 +361,7 @@ TEST_F(SendReportMailTest, RefusedMailLeavesItsCopyWithTheFilesUnderFailedAndThe
     Send(call);
 
     EXPECT_TRUE(m_store.Messages().empty());
-    EXPECT_TRUE(IsEmptiedFolder(Prog("ZMRKReports")));
+    EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
     EXPECT_FALSE(fs::exists(ScheduleCopies() + "/Success"));
     std::string path;
     ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Failed", "Weekly Audit", path));

@@ -306,7 +306,7 @@ TEST_F(ScheduledReportFilesTest, ACleanUpRemovesOnlyItsOwnFolderFilesWhateverThe
     // report folder stays, empty, as the installer made it.
     fs::remove(Prog("ZMRKReports/CSV/kept"));
     DeleteScheduledReports(m_root.Path("prog/"), "CORPCOPY");
-    EXPECT_TRUE(fs::is_directory(Prog("ZMRKReports")) && fs::is_empty(Prog("ZMRKReports")));
+    EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
     EXPECT_EQ(ReadAllBytes(m_root.Path("x/kept")), "outside");
 }
 
