@@ -613,29 +613,45 @@ TEST_F(MisbehavingPeersTest, AStopWhileAPeerTricklesEndsTheSchedulerWithinTenSec
 }
 
 // A stop while the mail server scans the alert mail it was sent whole, before its answer: the
-// scheduler waits for that answer, the mail counts as sent and the day is marked, so the next start
-// sends nothing again. The stop still ends the scheduler within 10 s.
+// scheduler waits for that answer a few seconds. A mail the server took counts as sent and the day is
+// marked, so the next start sends nothing again; one it never answers is the stop's, and the day is
+// left to the next start. Either way the stop ends the scheduler within 10 s.
 TEST_F(MisbehavingPeersTest, AStopWhileTheServerAnswersTheMailsDataLetsTheMailCount)
 {
-    Clean();
-    LateDataAnswer server;
-    TricklingPeer peer("127.0.0.64", server.Part());
-    ASSERT_NE(peer.Port(), 0);
-    MakeDueDomain("QUELLBROOK", RealDomain(), MailServer("127.0.0.64", std::to_string(peer.Port())));
-    Start({});
-    ASSERT_TRUE(WaitUntil([&] { return server.Taken() >= 1; }, seconds(90))) << Errors("QUELLBROOK") << Diagnostics();
-    const auto stop = Clock::now();
-    ASSERT_EQ(kill(m_pid, SIGTERM), 0);
-    server.m_bLet = true;
-    const int nStatus = WaitForExit(m_pid);
-    const double stopSeconds = SecondsSince(stop);
-    m_pid = -1;
-    std::cout << "stopped after " << stopSeconds << " s" << std::endl;
-    EXPECT_EQ(nStatus, 0);
-    EXPECT_LT(stopSeconds, 10.0);
-    EXPECT_EQ(server.Taken(), 1u);
-    EXPECT_TRUE(AlertDayMarked("QUELLBROOK")) << Errors("QUELLBROOK") << Diagnostics();
-    EXPECT_EQ(Errors("QUELLBROOK"), "");
+    const struct
+    {
+        const char* name;
+        const char* reply; ///< empty: none
+        bool bSent;
+    } cases[] = {{"taken a second after the stop", "250 OK queued\r\n", true}, {"never answered", "", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Clean();
+        LateDataAnswer server(c.reply);
+        TricklingPeer peer("127.0.0.64", server.Part());
+        ASSERT_NE(peer.Port(), 0);
+        MakeDueDomain("QUELLBROOK", RealDomain(), MailServer("127.0.0.64", std::to_string(peer.Port())));
+        Start({});
+        ASSERT_TRUE(WaitUntil([&] { return server.Taken() >= 1; }, seconds(90)))
+            << Errors("QUELLBROOK") << Diagnostics();
+        const auto stop = Clock::now();
+        ASSERT_EQ(kill(m_pid, SIGTERM), 0);
+        server.m_bLet = true;
+        const int nStatus = WaitForExit(m_pid);
+        const double stopSeconds = SecondsSince(stop);
+        m_pid = -1;
+        std::cout << c.name << ": stopped after " << stopSeconds << " s" << std::endl;
+        EXPECT_EQ(nStatus, 0);
+        EXPECT_LT(stopSeconds, 10.0);
+        EXPECT_EQ(server.Taken(), 1u);
+        EXPECT_EQ(AlertDayMarked("QUELLBROOK"), c.bSent) << Errors("QUELLBROOK") << Diagnostics();
+        if (c.bSent)
+            EXPECT_EQ(Errors("QUELLBROOK"), "");
+        else
+            EXPECT_EQ(Count(Errors("QUELLBROOK"), "was not sent: The mail was cancelled.\r\n"), 1u)
+                << Errors("QUELLBROOK");
+    }
 }
 
 // A controller that answers every request a second late: the stop comes once the engine has
