@@ -6,6 +6,7 @@
 // Exit code 1: sent; 0: not sent, with the reason as the last line on standard error (never the
 // password). Besides the system's trusted roots it trusts the PEM file named by TORVIKQB_EXTRA_CA.
 // Headless program: links wxBase only and needs no display.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,7 @@
 #include "platform/files/ProgramFolder.h"
 #include "platform/files/FileIo.h"
 #include "platform/mail/MailKit.h"
+#include "platform/process/NetworkWaits.h"
 #include "platform/text/ShownText.h"
 
 namespace
@@ -27,6 +29,23 @@ int Fail(const wxString& strReason)
     // The reason is read back as the last line, from a server's words that may hold any.
     std::fprintf(stderr, "%s\n", ShownLine(strReason).utf8_string().c_str());
     return kNotSent;
+}
+
+void OnStopSignal(int)
+{
+    RequestProgramStop();
+}
+
+// A stop (the starting program's, as it is stopped) ends the send at its next wait, but for the
+// server's answer to a message sent whole, which says whether the mail went; killed at once, the
+// sender would say a mail the server took was not sent.
+void EndSendOnStop()
+{
+    struct sigaction stop{};
+    stop.sa_handler = &OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    (void)sigaction(SIGTERM, &stop, nullptr);
+    (void)sigaction(SIGINT, &stop, nullptr);
 }
 
 int Send(int argc, char** argv)
@@ -89,6 +108,7 @@ int Send(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    EndSendOnStop();
     wxInitializer init(argc, argv);
     if (!init.IsOk())
         return Fail("wxWidgets could not be initialised.");

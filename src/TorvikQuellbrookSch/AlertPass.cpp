@@ -96,7 +96,7 @@ void CAlertPass::Run()
     m_strClockMoveNote = TakeClockMove(now);
     TakeEndedDay(now);
     RunDomainPass<DueAlert>(*this, {m_context.m_notes, m_context.m_stop, m_pBinds.get(), nullptr,
-                                    m_pRuns.get(), true});
+                                    m_pRuns.get(), SchedulerBind::AlertPass});
     if (m_pDayEnd)
         m_pDayEnd->m_bFirstPass = false;
 }
@@ -192,6 +192,12 @@ void CAlertPass::NoteOwedNotRun(const DueAlert& due, const wxString& strWhy)
 {
     if (due.m_bOwed)
         NoteNotRun(due.m_folder.m_strPath, due.m_owedDay, strWhy, due.m_bOwedCut);
+}
+
+wxString CAlertPass::BindFailureLine(const DueAlert&, const wxString& strWhy) const
+{
+    // The bind's own words: the alert is the one thing the pass runs.
+    return strWhy;
 }
 
 void CAlertPass::Drop(DueAlert& due)

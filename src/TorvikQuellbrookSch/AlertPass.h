@@ -85,6 +85,7 @@ private:
     DomainAccount BindAccount(DueAlert& due) override;
     void KeepOwed(const DueAlert& due, bool bWaits) override;
     void NoteOwedNotRun(const DueAlert& due, const wxString& strWhy) override;
+    wxString BindFailureLine(const DueAlert& due, const wxString& strWhy) const override;
     std::function<void()> RunOf(DueAlert&& due) override;
     void Drop(DueAlert& due) override;
     void RunsWaited(std::chrono::steady_clock::time_point deadline) override;

@@ -335,16 +335,17 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
 {
     for (const ActionOrder& order : orders)
     {
-        if (m_bStopped || ProgramStopRequested())
-        {
-            m_bCut = true;
-            break;
-        }
-        // No mail of the action is wanted now: what earlier passes left unlisted stays so.
+        // No mail of the action is wanted now: what earlier passes left unlisted stays so. An
+        // action that is off leaves nothing to a later pass, whatever a stop asks.
         if (!order.m_bOn || !order.m_bDaysOk)
         {
             DropUnmailed(order.m_pSpec->m_kind);
             continue;
+        }
+        if (m_bStopped || ProgramStopRequested())
+        {
+            m_bCut = true;
+            break;
         }
         if (order.m_pSpec != &kDelete)
         {

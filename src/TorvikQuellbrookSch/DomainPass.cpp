@@ -59,10 +59,12 @@ void RunSayingFailure(const wxString& strWhat, const std::function<void()>& work
         std::cerr << ("TorvikQuellbrookSch: " + FailedText(strWhat, *thrown)).utf8_string() << std::endl;
 }
 
-void SayBindOutcome(CSchedulerNotes& notes, const DomainFolderRef& folder, const BindOutcome& bind)
+void SayBindOutcome(CSchedulerNotes& notes, const DomainFolderRef& folder, const BindOutcome& bind,
+                    SchedulerBind passBind, const wxString& strFailureLine)
 {
     if (bind.m_state == BindState::Bound)
-        notes.BindWorked(folder.m_strName, SchedulerBind::Pass);
-    else if (bind.m_state == BindState::Failed && notes.IsNewBindFailure(folder.m_strName, SchedulerBind::Pass))
-        AppendDomainErrorLine(folder.m_strPath, bind.m_strError);
+        notes.BindWorked(folder.m_strName, passBind);
+    else if (bind.m_state == BindState::Failed && !strFailureLine.empty() &&
+             notes.IsNewBindFailure(folder.m_strName, passBind))
+        AppendDomainErrorLine(folder.m_strPath, strFailureLine);
 }

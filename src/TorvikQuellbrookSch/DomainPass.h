@@ -59,8 +59,9 @@ struct DomainPassSettings
     DomainBindFunction m_bind;
     /// None: each domain is run on the pass's thread.
     CDomainRuns* m_pRuns = nullptr;
-    /// Whether a failed bind is said in the domain's error file: once, until the domain binds again.
-    bool m_bSaysBindFailures = false;
+    /// The pass's bind, as the notes keep it: a failed one is said in the domain's error file once,
+    /// until the domain binds again.
+    SchedulerBind m_passBind = SchedulerBind::AlertPass;
 };
 
 /// What one kind of pass does at the steps of RunDomainPass. Due is what a domain that is due
@@ -80,6 +81,9 @@ public:
     virtual void KeepOwed(const Due& due, bool bWaits) = 0;
     /// Its bind failed with strWhy: what it owes a day that ended is named as not run.
     virtual void NoteOwedNotRun(const Due& due, const wxString& strWhy) = 0;
+    /// What the domain's error file says of its bind that failed with strWhy: what it kept from
+    /// running; empty when that is only what a day that ended was owed (NoteOwedNotRun names it).
+    virtual wxString BindFailureLine(const Due& due, const wxString& strWhy) const = 0;
     /// The domain's run, which must catch what it throws (RunCaught); it holds the due.
     virtual std::function<void()> RunOf(Due&& due) = 0;
     /// Wipes what a due that is not run holds of a secret.
@@ -88,10 +92,11 @@ public:
     virtual void RunsWaited(std::chrono::steady_clock::time_point /*deadline*/) {}
 };
 
-/// A failed bind is said in the domain's error file once, and again only after the domain bound in
-/// between: the notes' rule, by the folder's name without regard to letter case, as folder names
-/// resolve.
-void SayBindOutcome(CSchedulerNotes& notes, const DomainFolderRef& folder, const BindOutcome& bind);
+/// A failed bind is said in the domain's error file once (strFailureLine; empty: nothing to say yet),
+/// and again only after the domain bound in between: the notes' rule for the pass's bind, by the
+/// folder's name without regard to letter case, as folder names resolve.
+void SayBindOutcome(CSchedulerNotes& notes, const DomainFolderRef& folder, const BindOutcome& bind,
+                    SchedulerBind passBind, const wxString& strFailureLine);
 
 template <class Due>
 void RunDomainPass(IDomainPassSteps<Due>& steps, const DomainPassSettings& settings)
@@ -152,8 +157,8 @@ void RunDomainPass(IDomainPassSteps<Due>& steps, const DomainPassSettings& setti
             steps.Drop(domain);
             continue;
         }
-        if (settings.m_bSaysBindFailures)
-            SayBindOutcome(settings.m_notes, folder, bind);
+        SayBindOutcome(settings.m_notes, folder, bind, settings.m_passBind,
+                       bind.m_state == BindState::Failed ? steps.BindFailureLine(domain, bind.m_strError) : wxString());
         // What a day that ended is owed waits for the bind's answer, and is named when it fails.
         const bool bGoing = pRuns && pRuns->IsGoing(folder.m_strName);
         steps.KeepOwed(domain, bind.m_state == BindState::Waiting || bGoing);

@@ -19,6 +19,7 @@
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/adsi/AdsErrors.h"
 #include "platform/adsi/AdsSession.h"
+#include "platform/text/JoinTexts.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/ShownText.h"
 #include "platform/files/ProgramLayout.h"
@@ -258,6 +259,22 @@ void NoteOwedSchedulesNotRun(const DueDomain& domain, const CDateTime& day, cons
                                       wxString(strWhy).Trim(true).Trim(false) + ".");
 }
 
+/// The domain's schedules due now that its failed bind keeps from running, named with why:
+/// "The schedules "A", "B" did not run: the bind to "<server>" failed (<why>). A later pass tries
+/// again."; empty when none is due now, but for a day that ended.
+wxString SchedulesNotRunLine(const DueDomain& domain, const wxString& strWhy)
+{
+    std::vector<wxString> names;
+    for (const DueSchedule& schedule : domain.m_schedules)
+        if (!schedule.m_rows.empty())
+            names.push_back("\"" + schedule.m_schedule.m_strScheduleName + "\"");
+    if (names.empty())
+        return wxString();
+    return (names.size() == 1 ? "The schedule " : "The schedules ") + JoinTexts(names, ", ") +
+           " did not run: the bind to \"" + domain.m_connection.m_account.m_strServer + "\" failed (" +
+           wxString(strWhy).Trim(true).Trim(false) + "). A later pass tries again.";
+}
+
 void WipeDomain(DueDomain& domain)
 {
     domain.m_server.m_value.WipePassword();
@@ -323,6 +340,19 @@ bool StopAsked(const ScheduleRunContext& context)
     return context.m_stop.StopRequested();
 }
 
+/// Makes "ZMRKReports" again when it is gone; one that cannot be made is named in the domain's error
+/// file once a start: its mails go without their reports meanwhile.
+void MakeReportsFolderOrSay(const DueDomain& domain, const ScheduleRunContext& context)
+{
+    const FileResult made = MakeScheduledReportsFolder(context.m_strProgramFolder);
+    if (made)
+        return;
+    const wxString strLine = "The folder of the scheduled reports cannot be made (" + made.m_strError +
+                             "): the scheduled mails go without their reports until it is there.";
+    if (context.m_notes.IsFirstNote(domain.m_folder.m_strPath + "\n" + strLine))
+        AppendDomainErrorLine(domain.m_folder.m_strPath, strLine);
+}
+
 /// Builds, mails and records each entry of a bound domain.
 void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& domain,
                         const ScheduleRunContext& context)
@@ -357,6 +387,7 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             const wxString strCopyFolder = strCopyRoot + "/" + strFolderName;
             (void)MakeDataFolder(strCopyRoot);
             (void)MakeDataFolder(strCopyFolder);
+            MakeReportsFolderOrSay(domain, context);
             const bool bActionReports = schedule.m_family != ScheduleFamily::Account;
             const ScheduledReportsResult reports =
                 bActionReports
@@ -434,6 +465,10 @@ public:
         if (m_context.m_pDayEnd)
             NoteOwedSchedulesNotRun(due, m_context.m_pDayEnd->m_lastMinute, strWhy);
     }
+    wxString BindFailureLine(const DueDomain& due, const wxString& strWhy) const override
+    {
+        return SchedulesNotRunLine(due, strWhy);
+    }
     std::function<void()> RunOf(DueDomain&& due) override
     {
         const auto pDomain = std::make_shared<DueDomain>(std::move(due));
@@ -461,7 +496,7 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
                                      [this](const DomainAccount& account, const StopToken& stop, wxString& strError) {
                                          return m_work.TestDomainBind(account, stop, strError);
                                      },
-                                     context.m_pRuns, false});
+                                     context.m_pRuns, SchedulerBind::SchedulePass});
     if (context.m_pDayEnd)
         context.m_pDayEnd->m_bFirstPass = false;
 }

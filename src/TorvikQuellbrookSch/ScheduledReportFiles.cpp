@@ -56,9 +56,14 @@ bool MakeReportFolders(const wxString& strModuleFolder, const wxString& strRepor
         return false;
     const wxString strFormat = ScheduledFormatWord(format);
     const wxString strRoot = ProgramFolderPath(strModuleFolder, {kScheduledReportsFolder});
-    return MakeDataFolder(strRoot) && MakeDataFolder(strRoot + "/" + strFormat) &&
+    return MakeScheduledReportsFolder(strModuleFolder) && MakeDataFolder(strRoot + "/" + strFormat) &&
            MakeDataFolder(strRoot + "/" + strFormat + "/" + strReportFolder);
 }
+}
+
+FileResult MakeScheduledReportsFolder(const wxString& strProgramFolder)
+{
+    return MakeDataFolder(ProgramFolderPath(strProgramFolder, {kScheduledReportsFolder}));
 }
 
 wxString ScheduledFormatWord(ReportFormat format)
@@ -152,5 +157,4 @@ void DeleteScheduledReports(const wxString& strProgramFolder, const wxString& st
         // Another folder's files keep it.
         (void)RemoveEmptyFolder(strFormatFolder);
     }
-    (void)RemoveEmptyFolder(strRoot);
 }

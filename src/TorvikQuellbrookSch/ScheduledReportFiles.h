@@ -3,6 +3,7 @@
 
 #include "core/reports/ReportFiles.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/files/FileResult.h"
 
 class CReportTable;
 
@@ -45,7 +46,11 @@ wxString WriteActionReportFiles(const wxString& strProgramFolder, const CReportT
                                 const wxString& strPeriod, ReportFormat format,
                                 const CDateTime& now, bool& bWritten);
 
+/// Makes "ZMRKReports" when it is missing. The installer makes it, in a program folder the
+/// service account may not write to: it is emptied, never removed.
+FileResult MakeScheduledReportsFolder(const wxString& strProgramFolder);
+
 /// Removes the scheduled report files of the domain folder strReportFolder in every format, then
-/// each format folder and the report folder when left empty. Nothing else is ever removed: a name
-/// that cannot be a domain folder's removes nothing.
+/// each format folder when left empty; "ZMRKReports" itself stays. Nothing else is ever removed: a
+/// name that cannot be a domain folder's removes nothing.
 void DeleteScheduledReports(const wxString& strProgramFolder, const wxString& strReportFolder);

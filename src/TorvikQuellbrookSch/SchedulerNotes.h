@@ -10,11 +10,12 @@
 
 // What the scheduler says once per start in a domain's error file, whichever pass meets it.
 
-/// The binds a failure of is said once: the pass's test bind of a domain before its run, or the
+/// The binds a failure of is said once: each pass's test bind of a domain before its runs, or the
 /// alert run's own bind.
 enum class SchedulerBind
 {
-    Pass,
+    AlertPass,
+    SchedulePass,
     AlertRun
 };
 
@@ -26,8 +27,9 @@ public:
     bool IsFirstNote(const wxString& strNote);
     /// For a domain's bind that fails (its folder name, letter case aside, as folder names resolve):
     /// true when the failure is new, so that it is said once, and again only after BindWorked said
-    /// the domain bound in between. The pass's test bind and the run's own bind are kept apart: a
-    /// run whose bind is refused right after the pass's bind worked is said once too.
+    /// the domain bound in between. The passes' test binds and the run's own bind are kept apart: a
+    /// run whose bind is refused right after the pass's bind worked is said once too, and each pass
+    /// names what it kept from running.
     bool IsNewBindFailure(const wxString& strDomain, SchedulerBind bind);
     void BindWorked(const wxString& strDomain, SchedulerBind bind);
 

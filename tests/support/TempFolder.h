@@ -61,6 +61,13 @@ inline void WriteAllBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+/// A folder that is there and holds nothing, as a clean-up leaves one it keeps.
+inline bool IsEmptyFolder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error) && std::filesystem::is_empty(path, error);
+}
+
 /// Bytes as lower-case hex pairs separated by blanks, so a failure shows where two files differ.
 inline std::string Hex(const std::string& bytes)
 {

@@ -9,6 +9,12 @@
 // Apart from the send: vmime asks these on every wait and every line, and all they decide is when
 // a wait or a step has gone on too long.
 
+namespace
+{
+const char kLogonStep[] = "the logon";
+const char kDataEndStep[] = "the data";
+}
+
 void ConnectionWatch::BeginStep(const char* pszStep)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -28,14 +34,27 @@ bool ConnectionWatch::StepRanOut()
     return std::chrono::steady_clock::now() >= m_stepEnd;
 }
 
-bool ConnectionWatch::Cancelled() const
+bool ConnectionWatch::Cancelled()
+{
+    if (!StopAsked())
+        return false;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pszStep != kDataEndStep)
+        return true;
+    // The server has the whole mail: only its answer says whether it took it.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_stopSeenAtDataEnd == std::chrono::steady_clock::time_point())
+        m_stopSeenAtDataEnd = now;
+    return now - m_stopSeenAtDataEnd >= kStopWaitForDataAnswer;
+}
+
+bool ConnectionWatch::StopAsked() const
 {
     return m_stop.StopRequested();
 }
 
 namespace
 {
-const char kLogonStep[] = "the logon";
 
 // The step a sent line begins, named by its command; null for a line that is none, which is
 // the logon's answer to a challenge after AUTH (and holds its secrets, so nothing of it is kept).
@@ -52,7 +71,7 @@ const char* StepBegunBy(const std::string& strLine)
     if (strncasecmp(strLine.c_str(), "AUTH", 4) == 0)
         return kLogonStep;
     if (strLine == ".")
-        return "the data";
+        return kDataEndStep;
     return nullptr;
 }
 

@@ -30,13 +30,19 @@ struct ConnectionWatch
     std::string m_strLastReply;
     std::chrono::steady_clock::time_point m_stepEnd = std::chrono::steady_clock::time_point::max();
     const char* m_pszStep = "its greeting";
+    /// When a stop was first seen while the server had yet to answer the data's end.
+    std::chrono::steady_clock::time_point m_stopSeenAtDataEnd{};
 
     /// A new step, with the step limit from now.
     void BeginStep(const char* pszStep);
     bool InStep(const char* pszStep);
     bool StepRanOut();
-    /// The program is being stopped or the caller cancelled the send.
-    bool Cancelled() const;
+    /// The program is being stopped or the caller cancelled the send, and the send is to end now:
+    /// at once but while the server's answer to the data's end is awaited, for which a stop waits
+    /// kStopWaitForDataAnswer.
+    bool Cancelled();
+    /// The program's or the caller's stop is asked, whether or not the send ends yet.
+    bool StopAsked() const;
 };
 
 /// The time-outs of a transport watched by state: the step's limit, the silence limit, the

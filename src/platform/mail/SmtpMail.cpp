@@ -88,6 +88,26 @@ private:
     std::vector<wxString> m_files;
 };
 
+// Ends the send before the message's end goes when a stop came while the message went: the server
+// then has no mail. Once the end is sent, a stop waits for the server's answer instead (see
+// ConnectionWatch::Cancelled).
+class StopBeforeDataEnd : public vmime::utility::progressListener
+{
+public:
+    explicit StopBeforeDataEnd(ConnectionWatch& state) : m_state(state) {}
+    void start(const size_t) override { EndIfCancelled(); }
+    void progress(const size_t, const size_t) override { EndIfCancelled(); }
+    void stop(const size_t) override { EndIfCancelled(); }
+
+private:
+    void EndIfCancelled()
+    {
+        if (m_state.Cancelled())
+            throw vmime::exception("the send was stopped before the end of the message");
+    }
+    ConnectionWatch& m_state;
+};
+
 // True when every CR and LF of the bytes is one of a CRLF pair.
 bool OnlyCrlfLineEnds(const std::string& bytes)
 {
@@ -201,6 +221,8 @@ vmime::shared_ptr<vmime::net::transport> ConfiguredTransport(const SmtpServer& s
     transport->setProperty("options.need-authentication", server.m_bAuthenticate);
     transport->setProperty("options.sasl", true);
     transport->setProperty("options.sasl.fallback", false);
+    // The message goes after DATA, whose end is one line the watch sees, never in chunks.
+    transport->setProperty("options.chunking", false);
 
     state->m_greetingTimeout = std::chrono::seconds(std::max(server.m_nGreetingTimeout, 0));
     state->m_silentUntil = server.m_silentUntil;
@@ -241,7 +263,8 @@ SmtpResult SendFailure(const SmtpServer& server, const vmime::exception& e, Conn
     {
     }
     SmtpResult result = SmtpResult::Failure(strError);
-    result.m_bGivenUp = bCancelled || bSilent;
+    // A server that refused the mail while a stop waited for its answer is not tried again either.
+    result.m_bGivenUp = bCancelled || bSilent || state.StopAsked();
     result.m_bServerSpoke = state.m_bGreeted;
     return result;
 }
@@ -282,10 +305,9 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
         vmime::utility::inputStreamStringAdapter data(bytes, 0, bytes.size() - 2);
         transport = ConfiguredTransport(server, state);
         transport->connect();
+        StopBeforeDataEnd stopBeforeEnd(*state);
         transport->send(vmime::mailbox(vmime::emailAddress(LenientUtf8(message.m_strFrom))), recipients, data,
-                        bytes.size() - 2);
-        transport->disconnect();
-        return SmtpResult::Sent();
+                        bytes.size() - 2, &stopBeforeEnd);
     }
     catch (const vmime::exception& e)
     {
@@ -296,4 +318,14 @@ SmtpResult SendMailMessage(const SmtpServer& server, const MailMessage& message)
         return SmtpResult::Failure(wxString::Format("Sending through the SMTP server %s failed: %s", HostAndPort(server),
                                                     FromVmime(e.what())));
     }
+    // The server took the mail with its answer to the data: how the goodbye goes (a stop, a server
+    // that hangs up) changes nothing of that, and a mail counted as failed would go again.
+    try
+    {
+        transport->disconnect();
+    }
+    catch (const std::exception&)
+    {
+    }
+    return SmtpResult::Sent();
 }

@@ -28,5 +28,10 @@ NetworkWaits NetworkWaitsAt(const char* pszPercent);
 void RequestProgramStop();
 bool ProgramStopRequested();
 
+/// How long a stop waits for a mail server's answer to a message whose end was sent: the server
+/// has the whole mail then, and only its answer says whether it took it. Within the 10 s a stop of
+/// the scheduler is given.
+constexpr std::chrono::milliseconds kStopWaitForDataAnswer(4000);
+
 /// How often a wait looks for the stop.
 constexpr std::chrono::milliseconds kStopLookInterval(100);

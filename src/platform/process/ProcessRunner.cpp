@@ -99,8 +99,9 @@ std::vector<char*> Pointers(std::vector<std::string>& args)
     return pointers;
 }
 
-/// How long a child asked to stop has before it is killed.
-constexpr std::chrono::seconds kChildStopGrace(2);
+/// How long a child asked to stop has before it is killed: a mail sender among them may be waiting
+/// for the server's answer to a message it sent whole.
+constexpr std::chrono::milliseconds kChildStopGrace = kStopWaitForDataAnswer + std::chrono::milliseconds(1000);
 
 /// Whether the child has ended, left for waitpid to reap.
 bool HasEnded(pid_t pid)

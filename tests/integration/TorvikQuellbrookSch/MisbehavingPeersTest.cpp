@@ -31,6 +31,7 @@
 #include "platform/files/ProgramFolder.h"
 #include "integration/core/reports/ReceivedMail.h"
 #include "support/ChildProcess.h"
+#include "support/LateDataAnswer.h"
 #include "support/LdapAdmin.h"
 #include "support/LeBytes.h"
 #include "support/PeerEnv.h"
@@ -626,6 +627,48 @@ TEST_F(MisbehavingPeersTest, AStopWhileAPeerTricklesEndsTheSchedulerWithinTenSec
         EXPECT_TRUE(WaitUntil([&] { return StoreHolds("\"QUELLBROOK\" Inactive Account Notification"); },
                               seconds(90)))
             << Errors(name) << Diagnostics();
+    }
+}
+
+// A stop while the mail server scans the alert mail it was sent whole, before its answer: the
+// scheduler waits for that answer a few seconds. A mail the server took counts as sent and the day is
+// marked, so the next start sends nothing again; one it never answers is the stop's, and the day is
+// left to the next start. Either way the stop ends the scheduler within 10 s.
+TEST_F(MisbehavingPeersTest, AStopWhileTheServerAnswersTheMailsDataLetsTheMailCount)
+{
+    const struct
+    {
+        const char* name;
+        const char* reply; ///< empty: none
+        bool bSent;
+    } cases[] = {{"taken a second after the stop", "250 OK queued\r\n", true}, {"never answered", "", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Clean();
+        LateDataAnswer server(c.reply);
+        TricklingPeer peer("127.0.0.64", server.Part());
+        ASSERT_NE(peer.Port(), 0);
+        MakeDueDomain("QUELLBROOK", RealDomain(), MailServer("127.0.0.64", std::to_string(peer.Port())));
+        Start({});
+        ASSERT_TRUE(WaitUntil([&] { return server.Taken() >= 1; }, seconds(90)))
+            << Errors("QUELLBROOK") << Diagnostics();
+        const auto stop = Clock::now();
+        ASSERT_EQ(kill(m_pid, SIGTERM), 0);
+        server.m_bLet = true;
+        const int nStatus = WaitForExit(m_pid);
+        const double stopSeconds = SecondsSince(stop);
+        m_pid = -1;
+        std::cout << c.name << ": stopped after " << stopSeconds << " s" << std::endl;
+        EXPECT_EQ(nStatus, 0);
+        EXPECT_LT(stopSeconds, 10.0);
+        EXPECT_EQ(server.Taken(), 1u);
+        EXPECT_EQ(AlertDayMarked("QUELLBROOK"), c.bSent) << Errors("QUELLBROOK") << Diagnostics();
+        if (c.bSent)
+            EXPECT_EQ(Errors("QUELLBROOK"), "");
+        else
+            EXPECT_EQ(Count(Errors("QUELLBROOK"), "was not sent: The mail was cancelled.\r\n"), 1u)
+                << Errors("QUELLBROOK");
     }
 }
 

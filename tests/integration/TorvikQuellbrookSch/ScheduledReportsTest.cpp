@@ -290,8 +290,8 @@ TEST_F(ScheduledReportsTest, ADueScheduleMailsItsFilesAndADomainThatNoLongerBind
     // The copy is the mail as the server received it.
     EXPECT_EQ(OneSuccessCopy(), messages[0].raw);
 
-    // The reports are gone with the mail; the run is recorded for the domain that bound only.
-    EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+    // The reports are gone with the mail, their folder kept; the run is recorded for the domain that bound only.
+    EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
     ASSERT_EQ(m_runs.Rows().size(), 1u);
     EXPECT_TRUE(m_runs.Rows()[0] == (ScheduleRunRow{"QUELLBROOK", "Lab weekly", "Daily", "09:00"}));
     m_runner.RunSchedules(Context());
@@ -481,9 +481,9 @@ TEST_F(ScheduledReportsTest, ADueActionScheduleMailsItsReportFilesAndNamesTheBla
     EXPECT_EQ(received.attachments[2].name, "Account Deleted Report.CSV");
     EXPECT_NE(ReportText(received.attachments[2].bytes).find("\nKilo\tuser\t"), std::string::npos);
 
-    // The copy, the mail as received, under Success; the reports gone, the run recorded.
+    // The copy, the mail as received, under Success; the reports gone, their folder kept, the run recorded.
     EXPECT_EQ(OneSuccessCopy(), messages[0].raw);
-    EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+    EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
     ASSERT_EQ(m_runs.Rows().size(), 1u);
     EXPECT_TRUE(m_runs.Rows()[0] ==
                 (ScheduleRunRow{"QUELLBROOK", "Actions monthly", "Daily", "09:00"}));

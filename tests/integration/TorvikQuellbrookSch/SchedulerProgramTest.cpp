@@ -66,6 +66,14 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds boun
     return condition();
 }
 
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
 /// The local time one minute from now, as "HH" and "MM"; false when that is already tomorrow.
 bool NextMinute(std::string& hour, std::string& minute)
 {
@@ -522,12 +530,11 @@ TEST_F(SchedulerProgramTest, UnreachableDomainsSortingFirstLeaveTheRealAlertAndR
         kill(m_pid, SIGTERM);
         EXPECT_EQ(WaitForExit(m_pid), 0);
         m_pid = -1;
-        // A bind that fails every pass is said once in its domain's error file.
-        if (c.alertDue)
-        {
-            const std::string error = ReadAllBytes(Prog("info/AREFUSE10/error.txt"));
-            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-        }
+        // A bind that fails every pass is said once in its domain's error file by each pass: the
+        // alert pass's, and the schedule pass's naming the schedule it kept from running.
+        const std::string error = ReadAllBytes(Prog("info/AREFUSE10/error.txt"));
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), c.alertDue ? 2 : 1) << error;
+        EXPECT_EQ(Occurrences(error, "The schedule \"AREFUSE10 report\" did not run: "), 1u) << error;
     }
 }
 
@@ -599,13 +606,6 @@ std::vector<std::string> AttachmentNames(const ReceivedMail& mail)
     return names;
 }
 
-size_t Occurrences(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
 }
 
 // Three copies of the real domain folder, sorting before it with its domain name, whose controller
@@ -739,6 +739,116 @@ TEST_F(SchedulerProgramTest, AFolderWhoseDomainNameCannotBeAFolderRunsNoReportAn
     // The real folder's own files went with its mail.
     EXPECT_FALSE(fs::exists(Prog("ZMRKReports/CSV/QUELLBROOK")));
     EXPECT_EQ(Occurrences(ReadAllBytes(Prog("info/QUELLBROOK/error.txt")), "cannot be a folder name"), 0u);
+}
+
+// The real domain's controller refuses the bind (the stored password is wrong) while its schedule is
+// due: its error file names the schedule it kept from running once, however many passes meet it,
+// and once more for a schedule kept later, after the domain bound in between. A domain whose
+// controller hangs up counts the passes.
+TEST_F(SchedulerProgramTest, ARefusedBindNamesTheSchedulesItKeptFromRunningOnceUntilItBindsAgain)
+{
+    SetProgramFolder(W(Prog("")));
+    HangUpPort passes;
+    ASSERT_NE(passes.Port(), 0);
+    MakeDueFolder(Prog("info/ACOUNT"), "ACOUNT", "127.0.0.1:" + std::to_string(passes.Port()), "Count report");
+    const DomainAccount wrong{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")), "not the password"};
+    const DomainAccount right{W(PeerValue("TQB_DC1")), W(PeerValue("TQB_ADMIN_USER")), W(PeerValue("TQB_ADMIN_PASSWORD"))};
+    MakeScheduleDomain(Domain(""), "QUELLBROOK", wrong, TestMailServer());
+    WriteSchedule(Domain(""), InactiveSchedule("Program report", {"Daily;-;00:00;01/01/2024;-"}));
+    const auto errors = [&] { return ReadAllBytes(Domain("/error.txt")); };
+    const std::string refused = " did not run: the bind to \"" + PeerValue("TQB_DC1") + "\" failed (Invalid credential !).";
+
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                         m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return errors().find("\"Program report\"") != std::string::npos; },
+                          std::chrono::seconds(120)))
+        << errors() << ReadAllBytes(m_root.Path("scheduler.err"));
+    // Two more schedule passes meet the refusal again.
+    int nSeen = passes.Connections();
+    ASSERT_TRUE(WaitUntil([&] { return passes.Connections() >= nSeen + 2; }, std::chrono::seconds(60)));
+    EXPECT_EQ(errors(), "The schedule \"Program report\"" + refused + " A later pass tries again.\r\n");
+    EXPECT_TRUE(MailsTitled(m_store, "Program report").empty());
+
+    // The password mended, the report goes; wrong again, a schedule due later is named in its turn.
+    ASSERT_TRUE(WriteConnectionFile(W(Domain("")), "QUELLBROOK", right));
+    ASSERT_TRUE(WaitUntil([&] { return !MailsTitled(m_store, "Program report").empty(); }, std::chrono::seconds(120)))
+        << errors() << ReadAllBytes(m_root.Path("scheduler.err"));
+    ASSERT_TRUE(WriteConnectionFile(W(Domain("")), "QUELLBROOK", wrong));
+    WriteSchedule(Domain(""), InactiveSchedule("Later report", {"Daily;-;00:00;01/01/2024;-"}));
+    ASSERT_TRUE(WaitUntil([&] { return errors().find("\"Later report\"") != std::string::npos; },
+                          std::chrono::seconds(120)))
+        << errors() << ReadAllBytes(m_root.Path("scheduler.err"));
+    nSeen = passes.Connections();
+    ASSERT_TRUE(WaitUntil([&] { return passes.Connections() >= nSeen + 2; }, std::chrono::seconds(60)));
+    EXPECT_EQ(errors(), "The schedule \"Program report\"" + refused + " A later pass tries again.\r\n" +
+                            "The schedule \"Later report\"" + refused + " A later pass tries again.\r\n");
+    EXPECT_EQ(MailsTitled(m_store, "Program report").size(), 1u);
+    EXPECT_EQ(Occurrences(ReadAllBytes(Prog("info/ACOUNT/error.txt")), "The schedule \"Count report\" did not run: "),
+              1u)
+        << ReadAllBytes(Prog("info/ACOUNT/error.txt"));
+}
+
+// The report folder the installer made stays after the scheduled mails, emptied; one that is gone
+// is made again; one that cannot be made (a file in its place) is named once in the domain's error
+// file, however many of its schedules go without their reports. The cleaning removed the folder
+// itself, which the service account cannot make again in root's program folder.
+TEST_F(SchedulerProgramTest, TheReportFolderIsEmptiedNeverRemovedAndOneThatCannotBeMadeIsNamedOnce)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        bool bFiles; ///< the mails carry their report files
+    } cases[] = {
+        {"made by the installer", [&] { fs::create_directories(Prog("ZMRKReports")); }, true},
+        {"missing", [] {}, true},
+        {"a file in its place", [&] { WriteAllBytes(Prog("ZMRKReports"), "not a folder"); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Prog("info"));
+        fs::remove_all(Prog("TempData"));
+        fs::remove_all(Prog("ZMRKReports"));
+        m_store.Clear();
+        SetProgramFolder(W(Prog("")));
+        MakeDueFolder(Domain(""), "QUELLBROOK", PeerValue("TQB_DC1"), "Program report");
+        WriteSchedule(Domain(""), InactiveSchedule("Second report", {"Daily;-;00:00;01/01/2024;-"}));
+        c.plant();
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                             m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return !MailsTitled(m_store, "Program report").empty() && !MailsTitled(m_store, "Second report").empty();
+            },
+            std::chrono::seconds(120)))
+            << ReadAllBytes(m_root.Path("scheduler.err"));
+        kill(m_pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(m_pid), 0);
+        m_pid = -1;
+
+        const std::string errors = ReadAllBytes(Domain("/error.txt"));
+        for (const char* subject : {"Program report", "Second report"})
+        {
+            const std::vector<ReceivedMail> mails = MailsTitled(m_store, subject);
+            ASSERT_EQ(mails.size(), 1u);
+            EXPECT_EQ(AttachmentNames(mails[0]).size(), c.bFiles ? 1u : 0u) << subject;
+            EXPECT_EQ(mails[0].body.find("Missing Report File(s)") == std::string::npos, c.bFiles) << mails[0].body;
+        }
+        if (c.bFiles)
+        {
+            EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
+            EXPECT_EQ(errors, "");
+        }
+        else
+        {
+            EXPECT_EQ(ReadAllBytes(Prog("ZMRKReports")), "not a folder");
+            EXPECT_EQ(Occurrences(errors, "The folder of the scheduled reports cannot be made ("), 1u) << errors;
+            EXPECT_NE(errors.find(Prog("ZMRKReports")), std::string::npos) << errors;
+        }
+    }
 }
 
 // An alert and a schedule due at 23:59, with silent domains beside the real one, whose first passes

@@ -266,7 +266,7 @@ TEST_F(SendReportMailTest, AlertMailGoesWithItsHtmlBodyAndItsCopyUnderSuccessLea
     EXPECT_TRUE(copy.attachments.empty());
 }
 
-TEST_F(SendReportMailTest, ScheduleMailAttachesTheReportsInOrderWithItsBodyAndRemovesTheReportFolder)
+TEST_F(SendReportMailTest, ScheduleMailAttachesTheReportsInOrderWithItsBodyAndEmptiesTheReportFolder)
 {
     const struct
     {
@@ -308,7 +308,7 @@ TEST_F(SendReportMailTest, ScheduleMailAttachesTheReportsInOrderWithItsBodyAndRe
         ASSERT_EQ(mail.attachments.size(), 3u);
         EXPECT_EQ(mail.attachments[1].bytes, "%PDF-1.4 never");
         EXPECT_EQ(Hex(mail.attachments[2].bytes), Hex(std::string("\xff\xfe<\0b\0>\0", 8)));
-        EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+        EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
 
         // A client that follows the headers reads the UTF-16 report as its text.
         const MimeMessage parsed = ParseWithEmailPackage(received);
@@ -346,13 +346,13 @@ TEST_F(SendReportMailTest, ActionReportMailAttachesTheFiveReportsInTheirOrder)
     for (const auto& attachment : mail.attachments)
         bytes += attachment.bytes;
     EXPECT_EQ(bytes, "abcdef");
-    EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+    EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
     std::string path;
     ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Success", "Weekly Audit", path));
     EXPECT_EQ(ReadAllBytes(path), received);
 }
 
-TEST_F(SendReportMailTest, RefusedMailLeavesItsCopyWithTheFilesUnderFailedAndTheReportFolderGone)
+TEST_F(SendReportMailTest, RefusedMailLeavesItsCopyWithTheFilesUnderFailedAndTheReportFolderEmptied)
 {
     MailCall call;
     call.lists = {{}, {}, {Report("CSV", "Inactive Accounts Report", "inactive,csv")}};
@@ -361,7 +361,7 @@ TEST_F(SendReportMailTest, RefusedMailLeavesItsCopyWithTheFilesUnderFailedAndThe
     Send(call);
 
     EXPECT_TRUE(m_store.Messages().empty());
-    EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+    EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
     EXPECT_FALSE(fs::exists(ScheduleCopies() + "/Success"));
     std::string path;
     ASSERT_TRUE(OneCopy(ScheduleCopies() + "/Failed", "Weekly Audit", path));

@@ -302,10 +302,11 @@ TEST_F(ScheduledReportFilesTest, ACleanUpRemovesOnlyItsOwnFolderFilesWhateverThe
         left.erase("prog/ZMRKReports/" + std::string(path));
     EXPECT_EQ(TreeOf(m_root.Path("")), left);
 
-    // The last folder's clean-up takes the folders it leaves empty, and nothing else.
+    // The last folder's clean-up takes the format folders it leaves empty, and nothing else: the
+    // report folder stays, empty, as the installer made it.
     fs::remove(Prog("ZMRKReports/CSV/kept"));
     DeleteScheduledReports(m_root.Path("prog/"), "CORPCOPY");
-    EXPECT_FALSE(fs::exists(Prog("ZMRKReports")));
+    EXPECT_TRUE(IsEmptyFolder(Prog("ZMRKReports")));
     EXPECT_EQ(ReadAllBytes(m_root.Path("x/kept")), "outside");
 }
 

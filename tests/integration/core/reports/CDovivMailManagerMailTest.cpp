@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include "core/reports/MailDataFile.h"
 #include "ReceivedMail.h"
 #include "platform/files/ProgramFolder.h"
+#include "support/ChildProcess.h"
+#include "support/LateDataAnswer.h"
 #include "support/PeerEnv.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SmtpStore.h"
@@ -424,5 +428,39 @@ TEST_F(CDovivMailManagerMailTest, SchedulerReportMailGoesOutAsHtmlWithEveryAttac
     EXPECT_EQ(Hex(mail.attachments[1].bytes), Hex("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"));
     // What the scheduler keeps as the mail's copy is what the server received.
     EXPECT_EQ(manager.m_strMessage, message.raw);
+}
+
+// The real sender, stopped (as the program that started it is being stopped) while the server
+// scans the mail it was sent whole: the sender waits for the server's answer and says the mail
+// went. Killed by the signal, it said nothing, and the mail counted as not sent went again.
+TEST_F(CDovivMailManagerMailTest, TheSenderStoppedWhileTheServerAnswersTheMailsDataSaysItSent)
+{
+    RequireRealSender();
+    TempFolder prog;
+    ASSERT_TRUE(prog.IsMade());
+    fs::copy_file((GetExeFolder() + MAIL_SENDER_PROGRAM).ToStdString(), prog.Path("QBK_MailSender.real"));
+    WriteAllBytes(prog.Path("QBK_MailSender"), "#!/bin/sh\nexec \"$(dirname \"$0\")/QBK_MailSender.real\" MAIN body\n");
+    ASSERT_EQ(::chmod(prog.Path("QBK_MailSender").c_str(), 0755), 0);
+    LateDataAnswer answer;
+    TricklingPeer peer("127.0.0.1", answer.Part());
+    ASSERT_NE(peer.Port(), 0);
+    MailDataFields fields;
+    fields.m_strServer = "127.0.0.1";
+    fields.m_nPort = peer.Port();
+    fields.m_strSender = kSender;
+    fields.m_strRecipients = "admin@quellbrook.test";
+    fields.m_strSubject = "scanned";
+    ASSERT_TRUE(WriteMailDataFile(wxString::FromUTF8(prog.Path("")), MailDataForm::MainProgram,
+                                  MailDataFileBytes(fields, MailDataForm::MainProgram)));
+
+    const pid_t pid = StartProgram(prog.Path("QBK_MailSender"), {}, prog.Path("sender.err"));
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (answer.Taken() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(answer.Taken(), 1u) << ReadAllBytes(prog.Path("sender.err"));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    answer.m_bLet = true;
+    EXPECT_EQ(WaitForExit(pid), MAIL_SENDER_SENT) << ReadAllBytes(prog.Path("sender.err"));
 }
 }

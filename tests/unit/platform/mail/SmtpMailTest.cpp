@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <regex>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/mail/SmtpMail.h"
 #include "support/FifoRescue.h"
 #include "support/HangUpPort.h"
+#include "support/LateDataAnswer.h"
 #include "support/LeBytes.h"
 #include "support/LoopbackListener.h"
 #include "support/MimeParts.h"
@@ -417,5 +419,54 @@ TEST(SmtpMailTest, AFailedConnectionSaysWhetherTheNameTheConnectionOrTheServerFa
         }
         else
             EXPECT_EQ(error, c.reason);
+    }
+}
+
+// A stop that comes once the message's end is sent waits for the server's answer, which says
+// whether the server took the mail: a 250 a second later is a mail sent, a refusal is the failure
+// it names, and a server that says nothing is given up on after a few seconds. A stop before the
+// data's end cancels the mail at once.
+TEST(SmtpMailTest, AStopAfterTheDatasEndWaitsForTheServersAnswerAndOneBeforeItCancels)
+{
+    const struct
+    {
+        const char* name;
+        std::string reply; ///< empty: none
+        bool bStopAtData;  ///< the stop comes with DATA, before the message
+        bool bSent;
+        std::string error; ///< its beginning
+    } cases[] = {
+        {"taken a second after the stop", "250 OK queued\r\n", false, true, ""},
+        {"refused a second after the stop", "554 5.7.1 Message refused: spam\r\n", false, false,
+         "The SMTP server 127.0.0.1:{port} refused DATA: "},
+        {"never answered", "", false, false, "The mail was cancelled."},
+        {"stopped with DATA", "250 OK queued\r\n", true, false, "The mail was cancelled."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> stop{false};
+        LateDataAnswer answer(c.reply);
+        if (c.bStopAtData)
+            answer.m_atData = [&] { stop = true; };
+        else
+            answer.m_atDataEnd = [&] { stop = true; };
+        answer.m_bLet = true;
+        TricklingPeer peer("127.0.0.1", answer.Part());
+        ASSERT_NE(peer.Port(), 0);
+        SmtpServer server = Server(peer.Port(), SmtpSecurity::None, false);
+        server.m_stop = StopToken(stop);
+        const auto start = std::chrono::steady_clock::now();
+        const SmtpResult result = SendSmtpMail(server, Mail());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string error = c.error;
+        if (const size_t at = error.find("{port}"); at != std::string::npos)
+            error.replace(at, 6, std::to_string(peer.Port()));
+        EXPECT_EQ(result.m_bSent, c.bSent) << result.m_strError;
+        EXPECT_EQ(result.m_strError.utf8_string().compare(0, error.size(), error), 0) << result.m_strError;
+        // No other attempt of the mail waits again.
+        EXPECT_EQ(result.m_bGivenUp, !c.bSent);
+        EXPECT_EQ(answer.Taken(), c.bStopAtData ? 0u : 1u);
+        EXPECT_LT(seconds, 10.0);
     }
 }
