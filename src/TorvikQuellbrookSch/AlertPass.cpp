@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <iterator>
 
 #include "core/settings/ActionTemplateFile.h"
 #include "core/settings/AlertSettingsFile.h"
@@ -34,7 +35,7 @@ AlertActionChoice ChoiceOf(const wxString& strLine, const wxString& strYes, cons
 struct CAlertPass::RunState
 {
     DomainFolderRef m_folder;
-    int64_t m_nCurrentSpan = 0;
+    int64_t m_nRunSpan = 0;
     long m_nDay = 0; ///< the day of the list of the pass that started it
     bool m_bOwed = false;
     bool m_bOwedCut = false;
@@ -66,14 +67,17 @@ void CAlertPass::Start(const wxString& strProgramFolder, const wxString& strLogP
 {
     m_strProgramFolder = strProgramFolder;
     m_strLogPath = strLogPath;
-    const wxString strToday = RunLogDateText(start);
+    CDateTime logDay = start.DateOnly();
     PathInfo info;
     if (StatPath(m_strLogPath, info) && info.m_kind != PathKind::Missing)
-        LoadAlertRunLog(m_strLogPath, strToday, m_list);
+        logDay = LoadAlertRunLog(m_strLogPath, start, m_list);
     else
-        (void)RewriteRunLog(m_strLogPath, strToday);
-    m_listReset = start;
-    m_lastPass = start;
+        (void)RewriteRunLog(m_strLogPath, RunLogDateText(start));
+    // The log is of the day the last pass was on. One before today ends at the first pass, as in a
+    // scheduler that ran on over the time it was down; a later one (the clock was stepped back
+    // before the stop) stays the list's, as a running scheduler keeps it.
+    m_listReset = logDay.GetDayNumber() == start.GetDayNumber() ? start : logDay;
+    m_lastPass = m_listReset;
     m_lastPassTime = start;
     m_nLastWallClockLead = m_context.m_seams.m_clock.WallClockLead();
     const CDomainFolderListing listing = CDomainFolderListing::Take();
@@ -83,9 +87,24 @@ void CAlertPass::Start(const wxString& strProgramFolder, const wxString& strLogP
         // A damaged file is named by the domain's own run, which writes it anew.
         if (!ReadAlertDayFile(AlertDayFilePath(m_strProgramFolder, strFolderName), day))
             continue;
-        if (day.IsOpen() && day.m_day.GetDayNumber() < start.GetDayNumber())
+        // A day its file marks done is done, whatever the log could keep of it.
+        if (day.IsDone(m_listReset))
+            CountAsRun(strFolderName, day.m_strRunMinute);
+        else if (day.IsOpen() && day.m_day.GetDayNumber() < start.GetDayNumber())
             m_openDays[strFolderName] = day.m_day;
     }
+}
+
+void CAlertPass::CountAsRun(const wxString& strFolderName, const wxString& strRunMinute)
+{
+    if (AlertRunRow* pRow = m_list.Find(strFolderName))
+    {
+        if (pRow->m_strRunTime.empty())
+            pRow->m_strRunTime = strRunMinute;
+        return;
+    }
+    m_list.Add({strFolderName, strRunMinute});
+    AppendAlertRunLog(m_strLogPath, strFolderName);
 }
 
 void CAlertPass::Run()
@@ -139,7 +158,7 @@ bool CAlertPass::FindDue(const DomainFolderRef& folder, DueAlert& due)
             return wipe();
         const auto open = m_openDays.find(strFolderName);
         due.m_folder = folder;
-        due.m_nCurrentSpan = nConfiguredSpan;
+        due.m_nRunSpan = nConfiguredSpan;
         due.m_bOwed = true;
         due.m_owedDay = open != m_openDays.end() ? open->second : m_pDayEnd->m_lastMinute.DateOnly();
         due.m_bOwedCut = open != m_openDays.end();
@@ -147,13 +166,6 @@ bool CAlertPass::FindDue(const DomainFolderRef& folder, DueAlert& due)
     }
     if (nCurrentSpan < nConfiguredSpan)
         return wipe();
-    // A clock stepped back to an earlier day keeps the list: what ran does not run again.
-    if (now.GetDayNumber() > m_listReset.GetDayNumber())
-    {
-        m_list.Clear();
-        m_listReset = now;
-        (void)RewriteRunLog(m_strLogPath, RunLogDateText(now));
-    }
     if (!m_list.IsAlertDue(strFolderName, nConfiguredSpan, nCurrentSpan))
         return wipe();
     if (m_runs.count(strFolderName) != 0)
@@ -162,7 +174,7 @@ bool CAlertPass::FindDue(const DomainFolderRef& folder, DueAlert& due)
     if (!m_context.m_takeFromSettle(strFolderName))
         return wipe();
     due.m_folder = folder;
-    due.m_nCurrentSpan = nCurrentSpan;
+    due.m_nRunSpan = nConfiguredSpan;
     return true;
 }
 
@@ -223,13 +235,15 @@ std::function<void()> CAlertPass::RunOf(DueAlert&& due)
 
     auto pRun = std::make_shared<RunState>();
     pRun->m_folder = due.m_folder;
-    pRun->m_nCurrentSpan = due.m_nCurrentSpan;
+    pRun->m_nRunSpan = due.m_nRunSpan;
     pRun->m_day = due.m_bOwed ? due.m_owedDay : m_listReset.DateOnly();
     pRun->m_nDay = pRun->m_day.GetDayNumber();
     pRun->m_bOwed = due.m_bOwed;
     pRun->m_bOwedCut = due.m_bOwedCut;
     AlertRunRequest& request = pRun->m_request;
     request.m_runDay = pRun->m_day;
+    if (due.m_nRunSpan >= 0 && due.m_nRunSpan <= TimeOfDaySpan(23, 59))
+        request.m_strRunMinute = FormatHourMinute(due.m_nRunSpan);
     request.m_strDomainFolder = strFolderName;
     request.m_strProgramFolder = m_strProgramFolder;
     request.m_strInactiveDays = alert.m_strInactiveDays;
@@ -272,13 +286,15 @@ void CAlertPass::TakeEndedDay(const CDateTime& now)
     // stepped back to an earlier day owes nothing, and the day it left is not ended again.
     if (now.GetDayNumber() > m_lastPass.GetDayNumber())
     {
-        m_openDays.clear();
         const CDateTime ended = m_lastPass.DateOnly();
-        // The list is that day's unless no alert was reached on it; then none ran that day.
-        std::vector<AlertRunRow> ran;
-        if (m_listReset.GetDayNumber() == ended.GetDayNumber())
-            ran = m_list.Rows();
-        m_pDayEnd = std::make_unique<AlertDayEnd>(AlertDayEnd::Of(ended, std::move(ran)));
+        for (auto it = m_openDays.begin(); it != m_openDays.end();)
+            it = it->second.GetDayNumber() < ended.GetDayNumber() ? m_openDays.erase(it) : std::next(it);
+        m_pDayEnd = std::make_unique<AlertDayEnd>(AlertDayEnd::Of(ended, m_list.Rows()));
+        // The log's date says the day a pass was last on, so that a start after a stop across
+        // midnight knows which day ended while it was down.
+        m_list.Clear();
+        m_listReset = now;
+        (void)RewriteRunLog(m_strLogPath, RunLogDateText(now));
     }
     if (now.GetDayNumber() >= m_lastPass.GetDayNumber())
         m_lastPass = now;
@@ -374,6 +390,6 @@ void CAlertPass::EndRun(const RunState& run)
     // A run of a day whose list is gone marks nothing in the new day's.
     if (run.m_nDay != m_listReset.GetDayNumber())
         return;
-    m_list.Add({run.m_folder.m_strName, FormatHourMinute(run.m_nCurrentSpan)});
+    m_list.Add({run.m_folder.m_strName, FormatHourMinute(run.m_nRunSpan)});
     AppendAlertRunLog(m_strLogPath, run.m_folder.m_strName);
 }

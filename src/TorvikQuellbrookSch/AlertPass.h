@@ -37,7 +37,7 @@ struct DueAlert
     DomainFolderRef m_folder;
     ConnectionSettings m_connection;
     AlertSettings m_alert;
-    int64_t m_nCurrentSpan = 0;
+    int64_t m_nRunSpan = 0; ///< the alert time of day the run is for
     bool m_bOwed = false; ///< the alert of a day that ended, not run or not finished that day
     CDateTime m_owedDay;  ///< that day
     bool m_bOwedCut = false; ///< that day's run was cut short
@@ -61,8 +61,9 @@ public:
     CAlertPass(const CAlertPass&) = delete;
     CAlertPass& operator=(const CAlertPass&) = delete;
 
-    /// Start-up at start: the run log at strLogPath loaded, or made with its date, and the days an
-    /// alert run cut short left open before it owed.
+    /// Start-up at start: the run log at strLogPath loaded, or made with its date; the days the day
+    /// files mark done counted as run; the days an alert run cut short left open before it owed;
+    /// and a day before it the log is of ended at the first pass, as a running scheduler ends it.
     void Start(const wxString& strProgramFolder, const wxString& strLogPath, const CDateTime& start);
     /// One pass at the clock's time.
     void Run();
@@ -93,8 +94,12 @@ private:
     struct RunState;
     /// Where a domain's engine outcome is taken and its day marked, on the pass's thread.
     void EndRun(const RunState& run);
-    /// At the first pass of a new day, the day the last pass was on ends.
+    /// At the first pass of a new day, the day the last pass was on ends, and the list and the log
+    /// are the new day's.
     void TakeEndedDay(const CDateTime& now);
+    /// The list holds the domain's run of its day for that minute ("%H%M", empty: not known), the
+    /// log its name.
+    void CountAsRun(const wxString& strFolderName, const wxString& strRunMinute);
     /// Whether the domain owes a day that ended its alert; at the first pass after the day ended it
     /// is found owed when it had not run that day.
     bool IsOwed(const wxString& strFolderName, int64_t nConfiguredSpan);
@@ -109,7 +114,9 @@ private:
     wxString m_strProgramFolder; ///< with a trailing "/"
     wxString m_strLogPath;
     CAlertRunList m_list;
-    CDateTime m_listReset = CDateTime::Invalid(); ///< when the list was last cleared or loaded
+    /// The day the list is of (when it was last cleared, or the day of the log it was loaded from):
+    /// the day the last pass was on.
+    CDateTime m_listReset = CDateTime::Invalid();
     /// The binds, kept from pass to pass so that a late answer is not lost and the order of the
     /// outcomes holds; each domain's engine run; a run's state until it is ended.
     std::unique_ptr<CDomainBinds> m_pBinds;

@@ -189,9 +189,9 @@ TEST_F(AlertPassOnFakesTest, TheDayThatEndedIsOwedTheAlertThatDidNotRunOnItOnce)
                                        : (std::vector<wxString>{"EARLY", "ZETA"}));
         for (const std::string& day : RunDays())
             EXPECT_EQ(day, "2026-12-15");
-        // They are that day's runs, in that day's log.
-        EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes(bBinds ? "December152026\nEARLY\nCORP\nZETA\n"
-                                                      : "December152026\nEARLY\nZETA\n")));
+        // They are that day's runs, which its day files hold; the log is the new day's from its
+        // first pass, so that a start tells which day was the last a pass was on.
+        EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes("December162026\n")));
         EXPECT_EQ(ErrorFile(), bBinds ? "" : " Invalid credential !\r\n"
                                              "The alert of December 15 2026 did not run that day and cannot run after "
                                              "it: Invalid credential !.\r\n");
@@ -248,6 +248,93 @@ TEST_F(AlertPassOnFakesTest, ADayLeftOpenBeforeTheStartIsRunAsThatDaysOrNamed)
         EXPECT_EQ(RunDays().back(), "2026-12-15");
         EXPECT_EQ(RunDays().size(), c.bRefused ? 1u : 2u);
         EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes("December152026\nCORP\n")));
+    }
+}
+
+// A start in the configured minute of a day its day file marks done (a restart after a crash, a
+// clock stepped back, the repeated autumn hour) runs nothing again, whatever the log kept of it and
+// whichever build wrote the file; only an alert time moved to this minute after the day's run runs
+// again, as that day's.
+TEST_F(AlertPassOnFakesTest, ARestartRunsNoDayItsDayFileMarksDoneButAnAlertTimeMovedToTheMinute)
+{
+    const struct
+    {
+        const char* name;
+        const char* log;
+        const char* dayFile;
+        int day; ///< of December 2026, the start's
+        bool bRuns;
+        const char* logAfter;
+    } cases[] = {
+        {"done in this minute", "December152026\nCORP\n", "day\t2026-12-15\nminute\t1430\nalert\ndone\n", 15, false,
+         "December152026\nCORP\n"},
+        {"done, the log lost its line", "December152026\n", "day\t2026-12-15\nminute\t1430\nalert\ndone\n", 15, false,
+         "December152026\nCORP\n"},
+        {"done by an earlier build, no minute", "December152026\nCORP\n", "day\t2026-12-15\nalert\ndone\n", 15, false,
+         "December152026\nCORP\n"},
+        {"a later day done, the clock stepped back", "December162026\nCORP\n",
+         "day\t2026-12-16\nminute\t1430\nalert\ndone\n", 15, false, "December162026\nCORP\n"},
+        {"done at 10:00, the alert time moved to 14:30 since", "December152026\nCORP\n",
+         "day\t2026-12-15\nminute\t1000\nalert\ndone\n", 15, true, "December152026\nCORP\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_fakes.m_engine.Clear();
+        fs::create_directories(m_root.Path("prog/TempData/TQBK Backup"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"), LeBytes(c.log));
+        fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBKday/CORP"), c.dayFile);
+        m_fakes.m_clock.m_now = CDateTime(2026, 12, c.day, 14, 30, 5);
+        StartAt(m_fakes.m_clock.m_now);
+        PassAt(14, 30, c.day);
+        PassAt(14, 30, c.day);
+        PassAt(14, 31, c.day);
+        EXPECT_EQ(RunDays(), c.bRuns ? std::vector<std::string>{"2026-12-15"} : std::vector<std::string>{});
+        if (c.bRuns)
+        {
+            EXPECT_EQ(m_fakes.m_engine.Runs()[0].m_strRunMinute, "1430");
+        }
+        EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes(c.logAfter)));
+    }
+}
+
+// A start after a stop across midnight ends the day the log is of, as a running scheduler ends it:
+// the alert that did not run on it runs once as that day's, or is named once; what ran on it, by
+// the log or its day file, is owed nothing; and a start after that owes it nothing again.
+TEST_F(AlertPassOnFakesTest, AStartAfterAStopAcrossMidnightOwesTheDayTheLogIsOfOnce)
+{
+    MakeDomain("CORP", "23", "59");
+    MakeDomain("EARLY", "10", "00");
+    MakeDomain("ZETA", "23", "58");
+    for (const bool bBinds : {true, false})
+    {
+        SCOPED_TRACE(bBinds ? "it binds" : "it does not bind");
+        m_fakes.m_engine.Clear();
+        fs::remove(Domain("CORP", "error.txt"));
+        fs::create_directories(m_root.Path("prog/TempData/TQBK Backup"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"), LeBytes("December142026\nEARLY\n"));
+        fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBKday/ZETA"), "day\t2026-12-14\nminute\t2358\nalert\ndone\n");
+        m_refused = bBinds ? std::set<std::string>{} : std::set<std::string>{"dc.CORP"};
+        StartAt(CDateTime(2026, 12, 15, 0, 1, 0));
+        PassAt(0, 1);
+        PassAt(0, 2);
+        EXPECT_EQ(RunFolders(), bBinds ? std::vector<wxString>{"CORP"} : std::vector<wxString>{});
+        EXPECT_EQ(RunDays(), bBinds ? std::vector<std::string>{"2026-12-14"} : std::vector<std::string>{});
+        EXPECT_EQ(ErrorFile(), bBinds ? "" : " Invalid credential !\r\n"
+                                             "The alert of December 14 2026 did not run that day and cannot run after "
+                                             "it: Invalid credential !.\r\n");
+        EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes("December152026\n")));
+
+        // Started again, the day is owed nothing.
+        m_refused.clear();
+        StartAt(CDateTime(2026, 12, 15, 0, 5, 0));
+        PassAt(0, 5);
+        EXPECT_EQ(RunFolders(), bBinds ? std::vector<wxString>{"CORP"} : std::vector<wxString>{});
+        EXPECT_EQ(ErrorFile(), bBinds ? "" : " Invalid credential !\r\n"
+                                             "The alert of December 14 2026 did not run that day and cannot run after "
+                                             "it: Invalid credential !.\r\n");
     }
 }
 
