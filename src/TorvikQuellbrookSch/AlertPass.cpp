@@ -91,7 +91,7 @@ void CAlertPass::Start(const wxString& strProgramFolder, const wxString& strLogP
         if (day.IsDone(m_listReset))
             CountAsRun(strFolderName, day.m_strRunMinute);
         else if (day.IsOpen() && day.m_day.GetDayNumber() < start.GetDayNumber())
-            m_openDays[strFolderName] = day.m_day;
+            m_openDays[strFolderName] = day;
     }
 }
 
@@ -160,8 +160,11 @@ bool CAlertPass::FindDue(const DomainFolderRef& folder, DueAlert& due)
         due.m_folder = folder;
         due.m_nRunSpan = nConfiguredSpan;
         due.m_bOwed = true;
-        due.m_owedDay = open != m_openDays.end() ? open->second : m_pDayEnd->m_lastMinute.DateOnly();
-        due.m_bOwedCut = open != m_openDays.end();
+        due.m_owedDay = open != m_openDays.end() ? open->second.m_day : m_pDayEnd->m_lastMinute.DateOnly();
+        // Its alert went: what is left of the day was cut short.
+        due.m_bOwedCut = open != m_openDays.end() && open->second.m_bAlertSent;
+        if (open == m_openDays.end())
+            HoldOwedDay(strFolderName, due.m_owedDay);
         return true;
     }
     if (nCurrentSpan < nConfiguredSpan)
@@ -203,7 +206,7 @@ void CAlertPass::KeepOwed(const DueAlert& due, bool bWaits)
 void CAlertPass::NoteOwedNotRun(const DueAlert& due, const wxString& strWhy)
 {
     if (due.m_bOwed)
-        NoteNotRun(due.m_folder.m_strPath, due.m_owedDay, strWhy, due.m_bOwedCut);
+        NoteNotRun(due.m_folder, due.m_owedDay, strWhy, due.m_bOwedCut);
 }
 
 void CAlertPass::Drop(DueAlert& due)
@@ -288,7 +291,7 @@ void CAlertPass::TakeEndedDay(const CDateTime& now)
     {
         const CDateTime ended = m_lastPass.DateOnly();
         for (auto it = m_openDays.begin(); it != m_openDays.end();)
-            it = it->second.GetDayNumber() < ended.GetDayNumber() ? m_openDays.erase(it) : std::next(it);
+            it = it->second.m_day.GetDayNumber() < ended.GetDayNumber() ? m_openDays.erase(it) : std::next(it);
         m_pDayEnd = std::make_unique<AlertDayEnd>(AlertDayEnd::Of(ended, m_list.Rows()));
         // The log's date says the day a pass was last on, so that a start after a stop across
         // midnight knows which day ended while it was down.
@@ -310,12 +313,34 @@ bool CAlertPass::IsOwed(const wxString& strFolderName, int64_t nConfiguredSpan)
     return m_openDays.count(strFolderName) != 0 || (m_pDayEnd && m_pDayEnd->m_waiting.count(strFolderName) != 0);
 }
 
-void CAlertPass::NoteNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy, bool bCut) const
+void CAlertPass::NoteNotRun(const DomainFolderRef& folder, const CDateTime& day, const wxString& strWhy, bool bCut)
 {
-    AppendDomainErrorLine(strFolder, "The alert of " + day.Format("%B %d %Y") +
-                                         (bCut ? " was cut short that day and cannot be finished after it: "
-                                               : " did not run that day and cannot run after it: ") +
-                                         wxString(strWhy).Trim(true).Trim(false) + ".");
+    AppendDomainErrorLine(folder.m_strPath, "The alert of " + day.Format("%B %d %Y") +
+                                                (bCut ? " was cut short that day and cannot be finished after it: "
+                                                      : " did not run that day and cannot run after it: ") +
+                                                wxString(strWhy).Trim(true).Trim(false) + ".");
+    // Its failure is written where the administrator looks: the day counts as run.
+    const wxString strPath = AlertDayFilePath(m_strProgramFolder, folder.m_strName);
+    AlertDayState state;
+    if (!ReadAlertDayFile(strPath, state) || !state.IsOpen() || state.m_day != day.DateOnly())
+        return;
+    state.m_bDone = true;
+    (void)WriteAlertDayFile(strPath, state);
+}
+
+void CAlertPass::HoldOwedDay(const wxString& strFolderName, const CDateTime& day) const
+{
+    const wxString strPath = AlertDayFilePath(m_strProgramFolder, strFolderName);
+    AlertDayState state;
+    // A damaged file is named and written anew by the domain's run.
+    if (!ReadAlertDayFile(strPath, state) || (state.m_day.IsValid() && state.m_day >= day.DateOnly()))
+        return;
+    // The lines no mail listed yet stay, whatever day they are of.
+    state.m_day = day.DateOnly();
+    state.m_strRunMinute.clear();
+    state.m_bAlertSent = false;
+    state.m_bDone = false;
+    (void)WriteAlertDayFile(strPath, state);
 }
 
 wxString CAlertPass::TakeClockMove(const CDateTime& now)
@@ -381,10 +406,9 @@ void CAlertPass::EndRun(const RunState& run)
         if (!run.m_bOwed || Stopping())
             return;
         if (run.m_result.m_bCut)
-            NoteNotRun(run.m_folder.m_strPath, run.m_day, "its run was cut short again, as its error file says", true);
+            NoteNotRun(run.m_folder, run.m_day, "its run was cut short again, as its error file says", true);
         else
-            NoteNotRun(run.m_folder.m_strPath, run.m_day, "its run could not bind, as its error file says",
-                       run.m_bOwedCut);
+            NoteNotRun(run.m_folder, run.m_day, "its run could not bind, as its error file says", run.m_bOwedCut);
         return;
     }
     // A run of a day whose list is gone marks nothing in the new day's.

@@ -9,6 +9,7 @@
 #include "core/settings/AlertSettingsFile.h"
 #include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrookSch/AlertDayFile.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
 #include "TorvikQuellbrookSch/DomainPass.h"
 #include "TorvikQuellbrookSch/DomainRuns.h"
@@ -104,8 +105,11 @@ private:
     /// is found owed when it had not run that day.
     bool IsOwed(const wxString& strFolderName, int64_t nConfiguredSpan);
     /// Says in the error file that the day's alert did not run (or, bCut, was not finished) that day
-    /// and why it cannot now.
-    void NoteNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy, bool bCut) const;
+    /// and why it cannot now; the day file then marks that day done, so that no start owes it again.
+    void NoteNotRun(const DomainFolderRef& folder, const CDateTime& day, const wxString& strWhy, bool bCut);
+    /// Until its run begins, the day a domain owes is held open in its day file, so that a stop
+    /// before then leaves it to the next start.
+    void HoldOwedDay(const wxString& strFolderName, const CDateTime& day) const;
     /// Compares the wall clock with the last pass's; the note of a step, or empty.
     wxString TakeClockMove(const CDateTime& now);
     bool Stopping() const { return m_context.m_stop.StopRequested(); }
@@ -127,8 +131,9 @@ private:
     CDateTime m_lastPass;
     /// The last day that ended; none before one has.
     std::unique_ptr<AlertDayEnd> m_pDayEnd;
-    /// A day owed that a run cut short and left open before the start: it is owed until a day ends.
-    std::map<wxString, CDateTime> m_openDays;
+    /// A day owed that a run cut short or a stop left open before the start, as its file held it: it
+    /// is owed until a day ends.
+    std::map<wxString, AlertDayState> m_openDays;
     /// The last pass's wall-clock time and the wall clock's lead then; the note of a step of the
     /// clock found at this pass, which each domain's error file is given once.
     CDateTime m_lastPassTime;

@@ -2,10 +2,12 @@
 // the alert a day that ended owes it, the day a cut run left open before the start, and a run that
 // throws. The binds are the engine fake's, so no socket is opened.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -301,40 +303,70 @@ TEST_F(AlertPassOnFakesTest, ARestartRunsNoDayItsDayFileMarksDoneButAnAlertTimeM
 
 // A start after a stop across midnight ends the day the log is of, as a running scheduler ends it:
 // the alert that did not run on it runs once as that day's, or is named once; what ran on it, by
-// the log or its day file, is owed nothing; and a start after that owes it nothing again.
+// the log or its day file, is owed nothing. A start after that owes it nothing again, but for a
+// stop before its run began (its bind had not answered), which leaves it to the next start.
 TEST_F(AlertPassOnFakesTest, AStartAfterAStopAcrossMidnightOwesTheDayTheLogIsOfOnce)
 {
     MakeDomain("CORP", "23", "59");
     MakeDomain("EARLY", "10", "00");
     MakeDomain("ZETA", "23", "58");
-    for (const bool bBinds : {true, false})
+    m_fakes.m_engine.m_bKeepsDayFiles = true;
+    const std::string named = " Invalid credential !\r\nThe alert of December 14 2026 did not run that day and cannot "
+                              "run after it: Invalid credential !.\r\n";
+    enum class Bind
     {
-        SCOPED_TRACE(bBinds ? "it binds" : "it does not bind");
+        Answers,
+        Refused,
+        StoppedWhileItWaits
+    };
+    const struct
+    {
+        const char* name;
+        Bind bind;
+        std::vector<std::string> runDays;
+        const char* errors;
+    } cases[] = {
+        {"it binds", Bind::Answers, {"2026-12-14"}, ""},
+        {"it does not bind", Bind::Refused, {}, named.c_str()},
+        {"stopped while its bind waits", Bind::StoppedWhileItWaits, {"2026-12-14"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         m_fakes.m_engine.Clear();
         fs::remove(Domain("CORP", "error.txt"));
+        fs::remove_all(m_root.Path("prog/TempData/TQBKday"));
         fs::create_directories(m_root.Path("prog/TempData/TQBK Backup"));
         WriteAllBytes(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"), LeBytes("December142026\nEARLY\n"));
         fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
         WriteAllBytes(m_root.Path("prog/TempData/TQBKday/ZETA"), "day\t2026-12-14\nminute\t2358\nalert\ndone\n");
-        m_refused = bBinds ? std::set<std::string>{} : std::set<std::string>{"dc.CORP"};
+        m_refused = c.bind == Bind::Refused ? std::set<std::string>{"dc.CORP"} : std::set<std::string>{};
+        const auto answers = m_fakes.m_engine.m_bind;
+        if (c.bind == Bind::StoppedWhileItWaits)
+            m_fakes.m_engine.m_bind = [](const DomainAccount&, const StopToken& stop, wxString& strError) {
+                while (!stop.StopRequested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                strError = "stopped";
+                return false;
+            };
         StartAt(CDateTime(2026, 12, 15, 0, 1, 0));
         PassAt(0, 1);
-        PassAt(0, 2);
-        EXPECT_EQ(RunFolders(), bBinds ? std::vector<wxString>{"CORP"} : std::vector<wxString>{});
-        EXPECT_EQ(RunDays(), bBinds ? std::vector<std::string>{"2026-12-14"} : std::vector<std::string>{});
-        EXPECT_EQ(ErrorFile(), bBinds ? "" : " Invalid credential !\r\n"
-                                             "The alert of December 14 2026 did not run that day and cannot run after "
-                                             "it: Invalid credential !.\r\n");
         EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes("December152026\n")));
+        m_fakes.m_engine.m_bind = answers;
+        if (c.bind == Bind::StoppedWhileItWaits)
+            EXPECT_TRUE(RunDays().empty());
+        else
+            PassAt(0, 2);
 
-        // Started again, the day is owed nothing.
+        // Started again, the day is owed what the stop left of it only.
         m_refused.clear();
         StartAt(CDateTime(2026, 12, 15, 0, 5, 0));
         PassAt(0, 5);
-        EXPECT_EQ(RunFolders(), bBinds ? std::vector<wxString>{"CORP"} : std::vector<wxString>{});
-        EXPECT_EQ(ErrorFile(), bBinds ? "" : " Invalid credential !\r\n"
-                                             "The alert of December 14 2026 did not run that day and cannot run after "
-                                             "it: Invalid credential !.\r\n");
+        PassAt(0, 6);
+        EXPECT_EQ(RunFolders(), c.runDays.empty() ? std::vector<wxString>{} : std::vector<wxString>{"CORP"});
+        EXPECT_EQ(RunDays(), c.runDays);
+        EXPECT_EQ(ErrorFile(), c.errors);
+        EXPECT_EQ(ErrorFile("EARLY") + ErrorFile("ZETA"), "");
     }
 }
 
