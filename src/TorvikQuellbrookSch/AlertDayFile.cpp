@@ -69,10 +69,18 @@ bool IsDayFileName(const wxString& strName)
     return date.IsValid() && ActionLogDayFileName(date) == strName;
 }
 
+// Four decimal digits, as FormatHourMinute writes a time of day.
+bool IsHourMinute(const wxString& strText)
+{
+    return strText.length() == 4 && IsCount(strText);
+}
+
 bool ReadLine(const wxString& strLine, AlertDayState& state, wxString& strWhy)
 {
     const std::vector<wxString> f = Fields(strLine);
-    if (f.size() == 1 && f[0] == "alert" && !state.m_bAlertSent)
+    if (f.size() == 2 && f[0] == "minute" && state.m_strRunMinute.empty() && IsHourMinute(f[1]))
+        state.m_strRunMinute = f[1];
+    else if (f.size() == 1 && f[0] == "alert" && !state.m_bAlertSent)
         state.m_bAlertSent = true;
     else if (f.size() == 1 && f[0] == "done" && !state.m_bDone)
         state.m_bDone = true;
@@ -108,6 +116,8 @@ wxString AlertDayFilePath(const wxString& strProgramFolder, const wxString& strF
 std::string ComposeAlertDay(const AlertDayState& state)
 {
     std::string bytes = "day\t" + state.m_day.Format("%Y-%m-%d").utf8_string() + "\n";
+    if (IsHourMinute(state.m_strRunMinute))
+        bytes += "minute\t" + state.m_strRunMinute.utf8_string() + "\n";
     if (state.m_bAlertSent)
         bytes += "alert\n";
     if (state.m_bDone)

@@ -15,6 +15,9 @@
 // domain folder, "TempData/TQBKday/<domain folder name>", UTF-8, one line per item, fields joined by
 // a tab:
 //   "day" YYYY-MM-DD                   the day whose alert it is about; always the first line
+//   "minute" HHMM                      the alert time of day the day's run was for, so that the
+//                                      same minute come again is told from an alert time moved
+//                                      to it; a file of an earlier build has none
 //   "alert"                            that day's alert mail went, or none was due
 //   "done"                             that day's work is done
 //   "unmailed" action day-file first   the lines of the action's day file (by its name) from line
@@ -37,12 +40,15 @@ struct UnmailedLines
 struct AlertDayState
 {
     CDateTime m_day = CDateTime::Invalid(); ///< the day at 00:00; invalid: no day begun
+    wxString m_strRunMinute;                ///< "%H%M"; empty: not known
     bool m_bAlertSent = false;
     bool m_bDone = false;
     std::vector<UnmailedLines> m_unmailed;
 
     /// A day begun whose work is not done.
     bool IsOpen() const { return m_day.IsValid() && !m_bDone; }
+    /// That day's work is done.
+    bool IsDone(const CDateTime& day) const { return m_day.IsValid() && m_bDone && m_day == day.DateOnly(); }
 };
 
 /// The file's path for a domain folder name; empty for a name that cannot be a folder name.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <iterator>
 
 #include "core/settings/ActionTemplateFile.h"
 #include "core/settings/AlertSettingsFile.h"
@@ -34,7 +35,7 @@ AlertActionChoice ChoiceOf(const wxString& strLine, const wxString& strYes, cons
 struct CAlertPass::RunState
 {
     DomainFolderRef m_folder;
-    int64_t m_nCurrentSpan = 0;
+    int64_t m_nRunSpan = 0;
     long m_nDay = 0; ///< the day of the list of the pass that started it
     bool m_bOwed = false;
     bool m_bOwedCut = false;
@@ -66,14 +67,17 @@ void CAlertPass::Start(const wxString& strProgramFolder, const wxString& strLogP
 {
     m_strProgramFolder = strProgramFolder;
     m_strLogPath = strLogPath;
-    const wxString strToday = RunLogDateText(start);
+    CDateTime logDay = start.DateOnly();
     PathInfo info;
     if (StatPath(m_strLogPath, info) && info.m_kind != PathKind::Missing)
-        LoadAlertRunLog(m_strLogPath, strToday, m_list);
+        logDay = LoadAlertRunLog(m_strLogPath, start, m_list);
     else
-        (void)RewriteRunLog(m_strLogPath, strToday);
-    m_listReset = start;
-    m_lastPass = start;
+        (void)RewriteRunLog(m_strLogPath, RunLogDateText(start));
+    // The log is of the day the last pass was on. One before today ends at the first pass, as in a
+    // scheduler that ran on over the time it was down; a later one (the clock was stepped back
+    // before the stop) stays the list's, as a running scheduler keeps it.
+    m_listReset = logDay.GetDayNumber() == start.GetDayNumber() ? start : logDay;
+    m_lastPass = m_listReset;
     m_lastPassTime = start;
     m_nLastWallClockLead = m_context.m_seams.m_clock.WallClockLead();
     const CDomainFolderListing listing = CDomainFolderListing::Take();
@@ -83,9 +87,24 @@ void CAlertPass::Start(const wxString& strProgramFolder, const wxString& strLogP
         // A damaged file is named by the domain's own run, which writes it anew.
         if (!ReadAlertDayFile(AlertDayFilePath(m_strProgramFolder, strFolderName), day))
             continue;
-        if (day.IsOpen() && day.m_day.GetDayNumber() < start.GetDayNumber())
-            m_openDays[strFolderName] = day.m_day;
+        // A day its file marks done is done, whatever the log could keep of it.
+        if (day.IsDone(m_listReset))
+            CountAsRun(strFolderName, day.m_strRunMinute);
+        else if (day.IsOpen() && day.m_day.GetDayNumber() < start.GetDayNumber())
+            m_openDays[strFolderName] = day;
     }
+}
+
+void CAlertPass::CountAsRun(const wxString& strFolderName, const wxString& strRunMinute)
+{
+    if (AlertRunRow* pRow = m_list.Find(strFolderName))
+    {
+        if (pRow->m_strRunTime.empty())
+            pRow->m_strRunTime = strRunMinute;
+        return;
+    }
+    m_list.Add({strFolderName, strRunMinute});
+    AppendAlertRunLog(m_strLogPath, strFolderName);
 }
 
 void CAlertPass::Run()
@@ -139,21 +158,17 @@ bool CAlertPass::FindDue(const DomainFolderRef& folder, DueAlert& due)
             return wipe();
         const auto open = m_openDays.find(strFolderName);
         due.m_folder = folder;
-        due.m_nCurrentSpan = nConfiguredSpan;
+        due.m_nRunSpan = nConfiguredSpan;
         due.m_bOwed = true;
-        due.m_owedDay = open != m_openDays.end() ? open->second : m_pDayEnd->m_lastMinute.DateOnly();
-        due.m_bOwedCut = open != m_openDays.end();
+        due.m_owedDay = open != m_openDays.end() ? open->second.m_day : m_pDayEnd->m_lastMinute.DateOnly();
+        // Its alert went: what is left of the day was cut short.
+        due.m_bOwedCut = open != m_openDays.end() && open->second.m_bAlertSent;
+        if (open == m_openDays.end())
+            HoldOwedDay(strFolderName, due.m_owedDay);
         return true;
     }
     if (nCurrentSpan < nConfiguredSpan)
         return wipe();
-    // A clock stepped back to an earlier day keeps the list: what ran does not run again.
-    if (now.GetDayNumber() > m_listReset.GetDayNumber())
-    {
-        m_list.Clear();
-        m_listReset = now;
-        (void)RewriteRunLog(m_strLogPath, RunLogDateText(now));
-    }
     if (!m_list.IsAlertDue(strFolderName, nConfiguredSpan, nCurrentSpan))
         return wipe();
     if (m_runs.count(strFolderName) != 0)
@@ -162,7 +177,7 @@ bool CAlertPass::FindDue(const DomainFolderRef& folder, DueAlert& due)
     if (!m_context.m_takeFromSettle(strFolderName))
         return wipe();
     due.m_folder = folder;
-    due.m_nCurrentSpan = nCurrentSpan;
+    due.m_nRunSpan = nConfiguredSpan;
     return true;
 }
 
@@ -191,7 +206,7 @@ void CAlertPass::KeepOwed(const DueAlert& due, bool bWaits)
 void CAlertPass::NoteOwedNotRun(const DueAlert& due, const wxString& strWhy)
 {
     if (due.m_bOwed)
-        NoteNotRun(due.m_folder.m_strPath, due.m_owedDay, strWhy, due.m_bOwedCut);
+        NoteNotRun(due.m_folder, due.m_owedDay, strWhy, due.m_bOwedCut);
 }
 
 wxString CAlertPass::BindFailureLine(const DueAlert&, const wxString& strWhy) const
@@ -229,13 +244,15 @@ std::function<void()> CAlertPass::RunOf(DueAlert&& due)
 
     auto pRun = std::make_shared<RunState>();
     pRun->m_folder = due.m_folder;
-    pRun->m_nCurrentSpan = due.m_nCurrentSpan;
+    pRun->m_nRunSpan = due.m_nRunSpan;
     pRun->m_day = due.m_bOwed ? due.m_owedDay : m_listReset.DateOnly();
     pRun->m_nDay = pRun->m_day.GetDayNumber();
     pRun->m_bOwed = due.m_bOwed;
     pRun->m_bOwedCut = due.m_bOwedCut;
     AlertRunRequest& request = pRun->m_request;
     request.m_runDay = pRun->m_day;
+    if (due.m_nRunSpan >= 0 && due.m_nRunSpan <= TimeOfDaySpan(23, 59))
+        request.m_strRunMinute = FormatHourMinute(due.m_nRunSpan);
     request.m_strDomainFolder = strFolderName;
     request.m_strProgramFolder = m_strProgramFolder;
     request.m_strInactiveDays = alert.m_strInactiveDays;
@@ -278,13 +295,15 @@ void CAlertPass::TakeEndedDay(const CDateTime& now)
     // stepped back to an earlier day owes nothing, and the day it left is not ended again.
     if (now.GetDayNumber() > m_lastPass.GetDayNumber())
     {
-        m_openDays.clear();
         const CDateTime ended = m_lastPass.DateOnly();
-        // The list is that day's unless no alert was reached on it; then none ran that day.
-        std::vector<AlertRunRow> ran;
-        if (m_listReset.GetDayNumber() == ended.GetDayNumber())
-            ran = m_list.Rows();
-        m_pDayEnd = std::make_unique<AlertDayEnd>(AlertDayEnd::Of(ended, std::move(ran)));
+        for (auto it = m_openDays.begin(); it != m_openDays.end();)
+            it = it->second.m_day.GetDayNumber() < ended.GetDayNumber() ? m_openDays.erase(it) : std::next(it);
+        m_pDayEnd = std::make_unique<AlertDayEnd>(AlertDayEnd::Of(ended, m_list.Rows()));
+        // The log's date says the day a pass was last on, so that a start after a stop across
+        // midnight knows which day ended while it was down.
+        m_list.Clear();
+        m_listReset = now;
+        (void)RewriteRunLog(m_strLogPath, RunLogDateText(now));
     }
     if (now.GetDayNumber() >= m_lastPass.GetDayNumber())
         m_lastPass = now;
@@ -300,12 +319,34 @@ bool CAlertPass::IsOwed(const wxString& strFolderName, int64_t nConfiguredSpan)
     return m_openDays.count(strFolderName) != 0 || (m_pDayEnd && m_pDayEnd->m_waiting.count(strFolderName) != 0);
 }
 
-void CAlertPass::NoteNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy, bool bCut) const
+void CAlertPass::NoteNotRun(const DomainFolderRef& folder, const CDateTime& day, const wxString& strWhy, bool bCut)
 {
-    AppendDomainErrorLine(strFolder, "The alert of " + day.Format("%B %d %Y") +
-                                         (bCut ? " was cut short that day and cannot be finished after it: "
-                                               : " did not run that day and cannot run after it: ") +
-                                         wxString(strWhy).Trim(true).Trim(false) + ".");
+    AppendDomainErrorLine(folder.m_strPath, "The alert of " + day.Format("%B %d %Y") +
+                                                (bCut ? " was cut short that day and cannot be finished after it: "
+                                                      : " did not run that day and cannot run after it: ") +
+                                                wxString(strWhy).Trim(true).Trim(false) + ".");
+    // Its failure is written where the administrator looks: the day counts as run.
+    const wxString strPath = AlertDayFilePath(m_strProgramFolder, folder.m_strName);
+    AlertDayState state;
+    if (!ReadAlertDayFile(strPath, state) || !state.IsOpen() || state.m_day != day.DateOnly())
+        return;
+    state.m_bDone = true;
+    (void)WriteAlertDayFile(strPath, state);
+}
+
+void CAlertPass::HoldOwedDay(const wxString& strFolderName, const CDateTime& day) const
+{
+    const wxString strPath = AlertDayFilePath(m_strProgramFolder, strFolderName);
+    AlertDayState state;
+    // A damaged file is named and written anew by the domain's run.
+    if (!ReadAlertDayFile(strPath, state) || (state.m_day.IsValid() && state.m_day >= day.DateOnly()))
+        return;
+    // The lines no mail listed yet stay, whatever day they are of.
+    state.m_day = day.DateOnly();
+    state.m_strRunMinute.clear();
+    state.m_bAlertSent = false;
+    state.m_bDone = false;
+    (void)WriteAlertDayFile(strPath, state);
 }
 
 wxString CAlertPass::TakeClockMove(const CDateTime& now)
@@ -371,15 +412,14 @@ void CAlertPass::EndRun(const RunState& run)
         if (!run.m_bOwed || Stopping())
             return;
         if (run.m_result.m_bCut)
-            NoteNotRun(run.m_folder.m_strPath, run.m_day, "its run was cut short again, as its error file says", true);
+            NoteNotRun(run.m_folder, run.m_day, "its run was cut short again, as its error file says", true);
         else
-            NoteNotRun(run.m_folder.m_strPath, run.m_day, "its run could not bind, as its error file says",
-                       run.m_bOwedCut);
+            NoteNotRun(run.m_folder, run.m_day, "its run could not bind, as its error file says", run.m_bOwedCut);
         return;
     }
     // A run of a day whose list is gone marks nothing in the new day's.
     if (run.m_nDay != m_listReset.GetDayNumber())
         return;
-    m_list.Add({run.m_folder.m_strName, FormatHourMinute(run.m_nCurrentSpan)});
+    m_list.Add({run.m_folder.m_strName, FormatHourMinute(run.m_nRunSpan)});
     AppendAlertRunLog(m_strLogPath, run.m_folder.m_strName);
 }

@@ -9,6 +9,7 @@
 #include "core/settings/AlertSettingsFile.h"
 #include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrookSch/AlertDayFile.h"
 #include "TorvikQuellbrookSch/DomainBinds.h"
 #include "TorvikQuellbrookSch/DomainPass.h"
 #include "TorvikQuellbrookSch/DomainRuns.h"
@@ -37,7 +38,7 @@ struct DueAlert
     DomainFolderRef m_folder;
     ConnectionSettings m_connection;
     AlertSettings m_alert;
-    int64_t m_nCurrentSpan = 0;
+    int64_t m_nRunSpan = 0; ///< the alert time of day the run is for
     bool m_bOwed = false; ///< the alert of a day that ended, not run or not finished that day
     CDateTime m_owedDay;  ///< that day
     bool m_bOwedCut = false; ///< that day's run was cut short
@@ -61,8 +62,9 @@ public:
     CAlertPass(const CAlertPass&) = delete;
     CAlertPass& operator=(const CAlertPass&) = delete;
 
-    /// Start-up at start: the run log at strLogPath loaded, or made with its date, and the days an
-    /// alert run cut short left open before it owed.
+    /// Start-up at start: the run log at strLogPath loaded, or made with its date; the days the day
+    /// files mark done counted as run; the days an alert run cut short left open before it owed;
+    /// and a day before it the log is of ended at the first pass, as a running scheduler ends it.
     void Start(const wxString& strProgramFolder, const wxString& strLogPath, const CDateTime& start);
     /// One pass at the clock's time.
     void Run();
@@ -94,14 +96,21 @@ private:
     struct RunState;
     /// Where a domain's engine outcome is taken and its day marked, on the pass's thread.
     void EndRun(const RunState& run);
-    /// At the first pass of a new day, the day the last pass was on ends.
+    /// At the first pass of a new day, the day the last pass was on ends, and the list and the log
+    /// are the new day's.
     void TakeEndedDay(const CDateTime& now);
+    /// The list holds the domain's run of its day for that minute ("%H%M", empty: not known), the
+    /// log its name.
+    void CountAsRun(const wxString& strFolderName, const wxString& strRunMinute);
     /// Whether the domain owes a day that ended its alert; at the first pass after the day ended it
     /// is found owed when it had not run that day.
     bool IsOwed(const wxString& strFolderName, int64_t nConfiguredSpan);
     /// Says in the error file that the day's alert did not run (or, bCut, was not finished) that day
-    /// and why it cannot now.
-    void NoteNotRun(const wxString& strFolder, const CDateTime& day, const wxString& strWhy, bool bCut) const;
+    /// and why it cannot now; the day file then marks that day done, so that no start owes it again.
+    void NoteNotRun(const DomainFolderRef& folder, const CDateTime& day, const wxString& strWhy, bool bCut);
+    /// Until its run begins, the day a domain owes is held open in its day file, so that a stop
+    /// before then leaves it to the next start.
+    void HoldOwedDay(const wxString& strFolderName, const CDateTime& day) const;
     /// Compares the wall clock with the last pass's; the note of a step, or empty.
     wxString TakeClockMove(const CDateTime& now);
     bool Stopping() const { return m_context.m_stop.StopRequested(); }
@@ -110,7 +119,9 @@ private:
     wxString m_strProgramFolder; ///< with a trailing "/"
     wxString m_strLogPath;
     CAlertRunList m_list;
-    CDateTime m_listReset = CDateTime::Invalid(); ///< when the list was last cleared or loaded
+    /// The day the list is of (when it was last cleared, or the day of the log it was loaded from):
+    /// the day the last pass was on.
+    CDateTime m_listReset = CDateTime::Invalid();
     /// The binds, kept from pass to pass so that a late answer is not lost and the order of the
     /// outcomes holds; each domain's engine run; a run's state until it is ended.
     std::unique_ptr<CDomainBinds> m_pBinds;
@@ -121,8 +132,9 @@ private:
     CDateTime m_lastPass;
     /// The last day that ended; none before one has.
     std::unique_ptr<AlertDayEnd> m_pDayEnd;
-    /// A day owed that a run cut short and left open before the start: it is owed until a day ends.
-    std::map<wxString, CDateTime> m_openDays;
+    /// A day owed that a run cut short or a stop left open before the start, as its file held it: it
+    /// is owed until a day ends.
+    std::map<wxString, AlertDayState> m_openDays;
     /// The last pass's wall-clock time and the wall clock's lead then; the note of a step of the
     /// clock found at this pass, which each domain's error file is given once.
     CDateTime m_lastPassTime;

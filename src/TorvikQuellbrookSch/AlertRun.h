@@ -185,7 +185,9 @@ private:
                       const AccountAges& ages, size_t nRow);
     wxString Header(const wxString& strTitle, const wxString& strPeriod, const ActionSpec* pAction,
                     size_t nRows) const;
-    void SendActionMail(const ActionOrder& order, const CResultTable& table, const wxString& strUnlogged);
+    /// bTried: the action tried a change of this run's (else it left every account of its table alone).
+    void SendActionMail(const ActionOrder& order, const CResultTable& table, const wxString& strUnlogged,
+                        bool bTried);
     bool Send(const wxString& strBody, const wxString& strSubject, const wxString& strCopyName);
 
     // The changes (AlertRunChanges.cpp).
@@ -193,9 +195,9 @@ private:
     ResetAccountList ReadResets(const ActionSpec& spec, ActionLogState& log);
     bool TakesAccount(const ActionOrder& order, const CSelDomainUsersInfo& account, const AccountAges& ages,
                       const ResetAccountList& resets) const;
-    wxString Status(const ActionSpec& spec, const CSelDomainUsersInfo& account, const AccountAges& ages,
-                    bool bMissingControllers, bool bContainer, ActionLogState& log, AdsSession& session,
-                    ResetAccountList& resets, wxString& strUnlogged);
+    /// Why the account is left alone with no change tried, or none: the change is tried.
+    const wxString* Refusal(const ActionSpec& spec, const CSelDomainUsersInfo& account, bool bMissingControllers,
+                            bool bContainer, ActionLogState& log);
     bool OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log);
     wxString Change(const ActionSpec& spec, const CSelDomainUsersInfo& account, const AccountAges& ages,
                     AdsSession& session, ResetAccountList& resets, wxString& strUnlogged);
@@ -257,6 +259,8 @@ private:
     std::set<wxString> m_held;
     wxString m_strDayPath;
     AlertDayState m_day;
+    /// The run finishes a day whose alert an earlier pass sent.
+    bool m_bDayCarriedOn = false;
     /// How many records each action's day file held when this run's actions began.
     std::map<ActionLogKind, long> m_ownFirst;
     /// Set when a stop or a change that could not be logged cut the actions short.

@@ -72,6 +72,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         resets = ReadResets(spec, log);
 
     bool bStopRequested = false;
+    bool bTried = false;
     for (const CSelDomainUsersInfo& account : accounts)
     {
         // Looked for between changes: none is made once the program is being stopped.
@@ -85,8 +86,10 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
         const AccountAges ages = AgesOf(account, m_start);
         if (!TakesAccount(order, account, ages, resets))
             continue;
+        const wxString* pRefusal = Refusal(spec, account, bMissingControllers, bContainer, log);
         const wxString strStatus =
-            Status(spec, account, ages, bMissingControllers, bContainer, log, session, resets, strUnlogged);
+            pRefusal ? *pRefusal : Change(spec, account, ages, session, resets, strUnlogged);
+        bTried = bTried || !pRefusal;
         const size_t nRow = table.AddRow();
         table.SetCell(nRow, 0, account.sAMAccountName);
         table.SetCell(nRow, 1, account.accountType);
@@ -101,7 +104,7 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     if (bStopRequested)
         m_bCut = true;
     else
-        SendActionMail(order, table, strUnlogged);
+        SendActionMail(order, table, strUnlogged, bTried);
     // Its status column holds the new passwords, which outlive the mail nowhere.
     if (&spec == &kSetPassword)
         table.RemoveAll();
@@ -142,26 +145,25 @@ bool AlertRun::TakesAccount(const ActionOrder& order, const CSelDomainUsersInfo&
     return !(&spec == &kMove && IsAccountInOU(account.distinguishedName, m_request.m_strMoveTargetOU));
 }
 
-// The account's status: why it is left alone, or what its change gave.
-wxString AlertRun::Status(const ActionSpec& spec, const CSelDomainUsersInfo& account, const AccountAges& ages,
-                          bool bMissingControllers, bool bContainer, ActionLogState& log, AdsSession& session,
-                          ResetAccountList& resets, wxString& strUnlogged)
+// Why the account is left alone, before any change of it is tried.
+const wxString* AlertRun::Refusal(const ActionSpec& spec, const CSelDomainUsersInfo& account,
+                                  bool bMissingControllers, bool bContainer, ActionLogState& log)
 {
     if (m_unconfirmed.count(AccountKey(account)) != 0)
-        return EARLIER_UNCONFIRMED_STATUS;
+        return &EARLIER_UNCONFIRMED_STATUS;
     if (m_held.count(AccountKey(account)) != 0)
-        return HELD_UNCONFIRMED_STATUS;
+        return &HELD_UNCONFIRMED_STATUS;
     if (IsProtectedAccount(account))
-        return PROTECTED_ACCOUNT_STATUS;
+        return &PROTECTED_ACCOUNT_STATUS;
     if (bMissingControllers)
-        return &spec == &kSetPassword ? RESET_DCS_UNAVAILABLE_STATUS : ACTION_DCS_UNAVAILABLE_STATUS;
+        return &spec == &kSetPassword ? &RESET_DCS_UNAVAILABLE_STATUS : &ACTION_DCS_UNAVAILABLE_STATUS;
     if (&spec == &kMove && !bContainer)
-        return TARGET_NOT_OPENED_STATUS;
+        return &TARGET_NOT_OPENED_STATUS;
     if (!m_strJournalDamage.empty())
-        return *m_pJournalRefusal;
+        return m_pJournalRefusal;
     if (!OpenLogBeforeChange(spec, log))
-        return *log.m_pRefusal;
-    return Change(spec, account, ages, session, resets, strUnlogged);
+        return log.m_pRefusal;
+    return nullptr;
 }
 
 bool AlertRun::OpenLogBeforeChange(const ActionSpec& spec, ActionLogState& log)

@@ -22,12 +22,15 @@ void AlertRun::OpenDay(const CDateTime& runDay)
     }
     // Only an open day of this very date is carried on; the lines no mail listed are carried on
     // whatever day they are of.
+    // A day done is begun anew only when the pass runs it again: its alert time was moved after it.
     if (!m_day.IsOpen() || m_day.m_day != runDay)
     {
         m_day.m_day = runDay;
         m_day.m_bAlertSent = false;
         m_day.m_bDone = false;
     }
+    m_bDayCarriedOn = m_day.m_bAlertSent;
+    m_day.m_strRunMinute = m_request.m_strRunMinute;
     StoreDay();
 }
 

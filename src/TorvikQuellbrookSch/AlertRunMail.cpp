@@ -142,11 +142,16 @@ void AlertRun::FillAlertRow(const std::vector<AlertMailColumn>& columns, const C
 
 // A change the log does not hold is told even when the action's mail is off. Beside the run's own
 // rows go the changes of earlier passes of the day that no mail listed, as their day file holds them.
-void AlertRun::SendActionMail(const ActionOrder& order, const CResultTable& table, const wxString& strUnlogged)
+void AlertRun::SendActionMail(const ActionOrder& order, const CResultTable& table, const wxString& strUnlogged,
+                              bool bTried)
 {
     const ActionSpec& spec = *order.m_pSpec;
     CResultTable shown = table;
-    for (const ActionLogRecord& record : EarlierLines(spec.m_kind))
+    const std::vector<ActionLogRecord> earlier = EarlierLines(spec.m_kind);
+    // A pass that finishes a day whose alert went mails only a change of the day: the accounts it
+    // leaves alone were left alone, and said, by the pass that began the day.
+    const bool bListsChange = !m_bDayCarriedOn || bTried || !earlier.empty() || !strUnlogged.empty();
+    for (const ActionLogRecord& record : earlier)
     {
         const size_t nRow = shown.AddRow();
         shown.SetCell(nRow, 0, record.m_strAccountName);
@@ -156,7 +161,7 @@ void AlertRun::SendActionMail(const ActionOrder& order, const CResultTable& tabl
         shown.SetCell(nRow, 4, record.m_strInactivity);
         shown.SetCell(nRow, 5, EarlierStatus(spec, record));
     }
-    if (m_bMail && shown.GetRowCount() != 0 && (order.m_bNotify || !strUnlogged.empty()))
+    if (m_bMail && bListsChange && shown.GetRowCount() != 0 && (order.m_bNotify || !strUnlogged.empty()))
     {
         const wxString strNote = strUnlogged.empty() ? wxString() : "<b>" + MailText(strUnlogged) + "</b><br>";
         const wxString strBody = Header(spec.m_pszTitle, order.m_strDays + " Day(s)", &spec, shown.GetRowCount()) +

@@ -37,6 +37,8 @@ struct AlertRunRequest
     /// The day whose alert it is, at 00:00: a day that ended owes its alert to a later pass.
     /// Invalid: the day of the clock.
     CDateTime m_runDay = CDateTime::Invalid();
+    /// The alert time of day the run is for, "%H%M", which the day file keeps; empty: none.
+    wxString m_strRunMinute;
     wxString m_strProgramFolder; ///< with a trailing "/"
     wxString m_strInactiveDays;
     bool m_bSelectedUnits = false; ///< the units below, else the whole domain

@@ -103,15 +103,16 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     m_strScheduleRunLogPath = RunLogPath(m_strProgramFolder, kScheduleRunLogName);
 
     const CDateTime start = m_seams.m_clock.Now();
-    const wxString strToday = RunLogDateText(start);
     m_pAlertPass->Start(m_strProgramFolder, RunLogPath(m_strProgramFolder, kAlertRunLogName), start);
+    CDateTime logDay = start.DateOnly();
     PathInfo info;
     if (StatPath(m_strScheduleRunLogPath, info) && info.m_kind != PathKind::Missing)
-        LoadScheduleRunLog(m_strScheduleRunLogPath, strToday, m_listScheduleRuns);
+        logDay = LoadScheduleRunLog(m_strScheduleRunLogPath, start, m_listScheduleRuns);
     else
-        (void)RewriteRunLog(m_strScheduleRunLogPath, strToday);
-
-    m_timeScheduleListReset = start;
+        (void)RewriteRunLog(m_strScheduleRunLogPath, RunLogDateText(start));
+    // The list is the log's day's: a day before today ends at the first schedule pass and owes
+    // what it did not run, as in a scheduler that ran on over the time it was down.
+    m_timeScheduleListReset = logDay.GetDayNumber() == start.GetDayNumber() ? start : logDay;
     // On a thread of its own: what a member planted in one journal holds up neither the first
     // pass nor a stop request.
     auto settle = m_settle.Hold();

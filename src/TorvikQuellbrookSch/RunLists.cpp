@@ -18,27 +18,46 @@ int LeadingNumber(const wxString& strText)
     return static_cast<int>(std::wcstol(strText.wc_str(), nullptr, 10));
 }
 
-// Reads a log of today into lines after the date line, up to the first empty line; false (and the
-// log rewritten when it could be read) when it is not today's.
-bool TodaysLogLines(const wxString& strPath, const wxString& strToday, std::vector<wxString>& lines)
+// Reads a log's lines after the date line, up to the first empty line, and gives the day it is of;
+// a log that names no day is rewritten with today's date, and today is given.
+CDateTime LogLines(const wxString& strPath, const CDateTime& today, std::vector<wxString>& lines)
 {
     CSettingsFile file;
     if (!file.Read(strPath))
-        return false;
-    if (file.line(0) != strToday)
+        return today.DateOnly();
+    const CDateTime day = RunLogDate(file.line(0));
+    if (!day.IsValid())
     {
-        (void)RewriteRunLog(strPath, strToday);
-        return false;
+        (void)RewriteRunLog(strPath, RunLogDateText(today));
+        return today.DateOnly();
     }
     for (size_t i = 1; i < file.GetLineCount() && !file.line(i).empty(); ++i)
         lines.push_back(file.line(i));
-    return true;
+    return day;
 }
 }
 
 wxString RunLogDateText(const CDateTime& date)
 {
     return date.Format("%B%d%Y");
+}
+
+CDateTime RunLogDate(const wxString& strText)
+{
+    for (int nMonth = 1; nMonth <= 12; ++nMonth)
+    {
+        const wxString strMonth = CDateTime(2000, nMonth, 1, 0, 0, 0).Format("%B");
+        long nDay = 0, nYear = 0;
+        const wxString strRest = strText.Mid(strMonth.length());
+        if (!strText.StartsWith(strMonth) || strRest.length() != 6 || !strRest.Left(2).ToLong(&nDay) ||
+            !strRest.Mid(2).ToLong(&nYear))
+            continue;
+        const CDateTime day(static_cast<int>(nYear), nMonth, static_cast<int>(nDay), 0, 0, 0);
+        // Only the writer's own spelling names a day: no sign, no blank, no day past the month's end.
+        if (day.IsValid() && RunLogDateText(day) == strText)
+            return day;
+    }
+    return CDateTime::Invalid();
 }
 
 int64_t TimeOfDaySpan(int nHour, int nMinute)
@@ -65,14 +84,23 @@ bool CAlertRunList::IsAlertDue(const wxString& strDomain, int64_t nConfiguredSpa
             continue;
         if (nCurrentSpan > nConfiguredSpan)
             return false;
-        // A run this scheduler made today counts whatever minute it was made in: the configured
-        // minute comes again after it only when the clock went back (the repeated autumn hour).
-        if (!it->m_strRunTime.empty())
+        // The minute of the run comes again after it only when the clock went back (the repeated
+        // autumn hour, a restart after a step back); a run whose minute is not known counts as
+        // one of this minute. Only an alert time moved to this minute after the run runs again.
+        if (it->m_strRunTime.empty() || it->m_strRunTime == FormatHourMinute(nCurrentSpan))
             return false;
         m_rows.erase(it);
         return true;
     }
     return true;
+}
+
+AlertRunRow* CAlertRunList::Find(const wxString& strDomain)
+{
+    for (AlertRunRow& row : m_rows)
+        if (row.m_strDomain == strDomain)
+            return &row;
+    return nullptr;
 }
 
 ScheduleRunRow SplitScheduleLogLine(const wxString& strLine)
@@ -130,20 +158,22 @@ bool CScheduleRunList::IsScheduleDue(const ScheduleRunRow& row) const
     return true;
 }
 
-void LoadAlertRunLog(const wxString& strPath, const wxString& strToday, CAlertRunList& list)
+CDateTime LoadAlertRunLog(const wxString& strPath, const CDateTime& today, CAlertRunList& list)
 {
     std::vector<wxString> lines;
-    if (TodaysLogLines(strPath, strToday, lines))
-        for (const wxString& strLine : lines)
-            list.InsertAtTop({strLine, wxString()});
+    const CDateTime day = LogLines(strPath, today, lines);
+    for (const wxString& strLine : lines)
+        list.InsertAtTop({strLine, wxString()});
+    return day;
 }
 
-void LoadScheduleRunLog(const wxString& strPath, const wxString& strToday, CScheduleRunList& list)
+CDateTime LoadScheduleRunLog(const wxString& strPath, const CDateTime& today, CScheduleRunList& list)
 {
     std::vector<wxString> lines;
-    if (TodaysLogLines(strPath, strToday, lines))
-        for (const wxString& strLine : lines)
-            list.InsertAtTop(SplitScheduleLogLine(strLine));
+    const CDateTime day = LogLines(strPath, today, lines);
+    for (const wxString& strLine : lines)
+        list.InsertAtTop(SplitScheduleLogLine(strLine));
+    return day;
 }
 
 bool RewriteRunLog(const wxString& strPath, const wxString& strDateText)

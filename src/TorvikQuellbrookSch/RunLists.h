@@ -24,6 +24,8 @@ constexpr wchar_t kScheduleLogSeparator = L'`';
 
 /// A log's date line: full English month name, two-digit day, four-digit year, run together.
 wxString RunLogDateText(const CDateTime& date);
+/// The day a date line names, at 00:00; invalid when it names none.
+CDateTime RunLogDate(const wxString& strText);
 
 /// Seconds since midnight of a time of day, to the minute: (hour * 60 + minute) * 60.
 int64_t TimeOfDaySpan(int nHour, int nMinute);
@@ -33,7 +35,8 @@ int64_t ConfiguredSpan(const wxString& strHour, const wxString& strMinute);
 /// A span as "%H%M": two-digit hours and minutes, no separator.
 wxString FormatHourMinute(int64_t nSpan);
 
-/// One domain whose alert ran today; the run time is empty for a row loaded from the log.
+/// One domain whose alert ran today. The run time is the configured minute the run was for, "%H%M";
+/// empty when it is not known (a row loaded from the log whose day file does not say it).
 struct AlertRunRow
 {
     wxString m_strDomain;
@@ -51,10 +54,12 @@ public:
 
     /// Whether the domain's alert is due, given spans with nCurrentSpan >= nConfiguredSpan: due without
     /// a row for the domain (compared exactly); not due when the pass is past the configured minute;
-    /// within that minute not due after a run of this scheduler (a row with a run time, whichever
-    /// minute), while a row loaded from the log, which carries no time, is dropped and the alert is
-    /// due again.
+    /// within that minute not due after a run for this minute or for a minute not known, while a row
+    /// of a run for another minute (the alert time was moved to this one after the day's run) is
+    /// dropped and the alert is due again.
     bool IsAlertDue(const wxString& strDomain, int64_t nConfiguredSpan, int64_t nCurrentSpan);
+    /// The domain's row, or none.
+    AlertRunRow* Find(const wxString& strDomain);
 
 private:
     std::vector<AlertRunRow> m_rows;
@@ -96,11 +101,13 @@ private:
     std::vector<ScheduleRunRow> m_rows;
 };
 
-/// At start-up: a log of today (first line strToday) fills the list, line by line up to the first
-/// empty line, each row put at the top; a stale log is rewritten to hold strToday only. A log that
-/// cannot be read is left alone.
-void LoadAlertRunLog(const wxString& strPath, const wxString& strToday, CAlertRunList& list);
-void LoadScheduleRunLog(const wxString& strPath, const wxString& strToday, CScheduleRunList& list);
+/// At start-up: the log fills the list, line by line up to the first empty line, each row put at the
+/// top, whatever day its first line names, and that day is returned: the scheduler ends a day it was
+/// stopped on as a running one ends it, and keeps a later day a clock stepped back left. A log whose
+/// first line names no day is rewritten to hold today's date only and fills nothing; a log that
+/// cannot be read is left alone. Either way today is returned then.
+CDateTime LoadAlertRunLog(const wxString& strPath, const CDateTime& today, CAlertRunList& list);
+CDateTime LoadScheduleRunLog(const wxString& strPath, const CDateTime& today, CScheduleRunList& list);
 
 /// Rewrites a log (created when missing) to hold only the date line.
 bool RewriteRunLog(const wxString& strPath, const wxString& strDateText);

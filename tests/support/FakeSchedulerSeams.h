@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TorvikQuellbrookSch/AlertDayFile.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 
 /// A clock the test sets; a step of the wall clock is told by the lead.
@@ -80,6 +81,16 @@ public:
         AlertRunResult result;
         result.m_bDayDone = !m_bCut;
         result.m_bCut = m_bCut;
+        // As the engine marks a day it finished.
+        if (m_bKeepsDayFiles && result.m_bDayDone && request.m_runDay.IsValid())
+        {
+            AlertDayState day;
+            day.m_day = request.m_runDay.DateOnly();
+            day.m_strRunMinute = request.m_strRunMinute;
+            day.m_bAlertSent = true;
+            day.m_bDone = true;
+            (void)WriteAlertDayFile(AlertDayFilePath(request.m_strProgramFolder, request.m_strDomainFolder), day);
+        }
         return result;
     }
     /// The requests so far, in the order the runs reached the engine.
@@ -95,6 +106,7 @@ public:
         m_binds.clear();
     }
     wxString m_strThrowFor; ///< the domain folder whose run throws; set before the scheduler starts
+    bool m_bKeepsDayFiles = false; ///< a run that finishes its day marks it in the day file
     /// Every run is cut short (a stop, a full disk) and leaves its day open; set between passes.
     std::atomic<bool> m_bCut{false};
 

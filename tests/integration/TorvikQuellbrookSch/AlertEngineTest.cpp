@@ -524,6 +524,8 @@ TEST_F(AlertEngineTest, AnActionTemplateCutShortInItsDayCountActsOnNothingThroug
         WriteAllBytes(Domain("ActionSetting/Cut"), whole.substr(0, c.size));
         fs::remove(Domain("error.txt"));
         fs::remove(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"));
+        // A day its day file marks done does not run again: each case is a day of its own.
+        fs::remove_all(m_root.Path("prog/TempData/TQBKday"));
         m_fakes.m_clock.m_now = CDateTime::Now().AddDays(10);
         CTorvikQuellbrookSchDlg dlg(seams);
         dlg.OnInitDialog();
@@ -1863,6 +1865,8 @@ TEST_F(AlertEngineTest, AnAlertTemplateThatCannotGiveItsColumnsSendsTheAlertWith
         c.make();
         fs::remove(Domain("error.txt"));
         fs::remove(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"));
+        // A day its day file marks done does not run again: each case is a day of its own.
+        fs::remove_all(m_root.Path("prog/TempData/TQBKday"));
         // The day is run: a minute on, the alert does not go again.
         EXPECT_EQ(AlertPassesAtNoon(seams, m_fakes.m_clock, day)->AlertRuns().Rows().size(), 1u);
 

@@ -175,7 +175,7 @@ TEST_F(AlertPassTest, AlertRunsOnceAtItsMinuteWithTheDomainsSettings)
     EXPECT_FALSE(fs::exists(Domain("error.txt")));
 }
 
-TEST_F(AlertPassTest, RestartKeepsTodaysRunExceptWithinTheMinuteAndTheNextDayRunsAgain)
+TEST_F(AlertPassTest, RestartKeepsTodaysRunEvenWithinTheMinuteAndTheNextDayRunsAgain)
 {
     {
         auto dlg = StartAt(14, 0, 0);
@@ -188,16 +188,17 @@ TEST_F(AlertPassTest, RestartKeepsTodaysRunExceptWithinTheMinuteAndTheNextDayRun
         EXPECT_EQ(Runs(), 1u);
     }
     {
-        // The loaded row has no run time, so within the minute itself the alert runs again.
+        // Within the minute itself too: the loaded row's minute is not known (the engine here
+        // keeps no day file), and counts as this one.
         auto within = StartAt(14, 30, 20);
         PassAt(*within, 14, 30, 30);
-        EXPECT_EQ(Runs(), 2u);
+        EXPECT_EQ(Runs(), 1u);
     }
     auto dlg = StartAt(14, 50, 0);
-    PassAt(*dlg, 0, 0, 30, 16); // past midnight, before the alert time: nothing is reset yet
-    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+    PassAt(*dlg, 0, 0, 30, 16); // past midnight, before the alert time: the list and log are the new day's
+    EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\n")));
     PassAt(*dlg, 14, 30, 0, 16);
-    EXPECT_EQ(Runs(), 3u);
+    EXPECT_EQ(Runs(), 2u);
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\nQUELLBROOK\n")));
 }
 
@@ -225,8 +226,8 @@ TEST_F(AlertPassTest, AnAlertDueBeforeMidnightThatDidNotRunRunsOnceAfterItAsThat
             ASSERT_EQ(Runs(), 1u);
             EXPECT_EQ(m_fakes.m_engine.Runs()[0].m_strDomainFolder, "QUELLBROOK");
             EXPECT_FALSE(fs::exists(Domain("error.txt")));
-            // It is that day's run, in that day's list and log.
-            EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December152026\nQUELLBROOK\n")));
+            // It is that day's run; the log is the new day's from its first pass.
+            EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\n")));
         }
         else
         {

@@ -140,6 +140,8 @@ protected:
     {
         SchedulerSeams seams{m_fakes.m_clock, m_fakes.m_timers, m_fakes.m_workers, m_engine, m_fakes.m_runner};
         fs::remove(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"));
+        // A day its day file marks done does not run again: each case is a day of its own.
+        fs::remove_all(m_root.Path("prog/TempData/TQBKday"));
         (void)AlertPassesAtNoon(seams, m_fakes.m_clock, CDateTime::Now().AddDays(10));
     }
 

@@ -1173,3 +1173,222 @@ TEST_F(SchedulerProgramTest, AWallClockSteppedBackOrForwardHoldsNoPassAndRunsNot
     EXPECT_EQ(MailsWithSubject(report), 2u);
     EXPECT_EQ(errors(), "");
 }
+
+namespace
+{
+/// The step that sets the wall clock to that local time of the day it shows now, or of a later day.
+long StepTo(const SteppedWallClock& wall, int hour, int minute, int second, int daysLater = 0)
+{
+    const time_t shown = std::time(nullptr) + wall.Offset();
+    struct tm target{};
+    localtime_r(&shown, &target);
+    target.tm_mday += daysLater;
+    target.tm_hour = hour;
+    target.tm_min = minute;
+    target.tm_sec = second;
+    target.tm_isdst = -1;
+    return static_cast<long>(std::mktime(&target) - shown);
+}
+
+/// The domain's alert moved to that time of day.
+void MoveAlertTo(const std::string& folder, const char* hour, const char* minute)
+{
+    SettingsRead<AlertSettings> read = ReadAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"));
+    ASSERT_EQ(read.m_state, SettingsFileState::Ok);
+    read.m_value.m_strHour = hour;
+    read.m_value.m_strMinute = minute;
+    ASSERT_TRUE(WriteAlertSettingsFile(W(folder + "/AlertSetting/NotificationFile"), read.m_value));
+}
+}
+
+// A real scheduler whose alert at 10:00 disabled a few users, killed as a crash kills it and
+// started again inside that minute (the launcher restarts it within ten seconds), or after the
+// wall clock was stepped back a minute: the day's alert went once, its notice once, and each
+// account has one line. A schedule at 10:01 is the mark that the passes of 10:00 went by.
+TEST_F(SchedulerProgramTest, ARestartInsideTheAlertMinuteOrAfterAStepBackRunsTheDaysAlertOnce)
+{
+    ASSERT_FALSE(SteppedWallClock::Library().empty()) << "libfaketime is not installed (scripts/install-deps)";
+    SetProgramFolder(W(Prog("")));
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbRestart", "tqbr" + std::to_string(getpid())));
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    SteppedWallClock wall(m_root.Path("faketime"));
+    const struct
+    {
+        const char* name;
+        int nRestartMinute; ///< 09 or 10, at 50 s or 5 s past it
+        int nRestartSecond;
+    } cases[] = {{"restarted inside the minute", 0, 5}, {"stepped back a minute, then restarted", -1, 10}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string tag = "r" + std::to_string(i);
+        const std::string unit = "OU=Restart" + tag + "," + m_unit;
+        std::vector<std::string> sams;
+        ASSERT_NO_FATAL_FAILURE(AddStaleUnit(admin, unit, tag, 3, sams));
+        ASSERT_NO_FATAL_FAILURE(MakeDisablingDomain(unit));
+        ASSERT_NO_FATAL_FAILURE(MoveAlertTo(Domain(""), "10", "00"));
+        WriteSchedule(Domain(""), InactiveSchedule("After the alert", {"Daily;-;10:01;01/01/2024;-"}));
+
+        const std::string runLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
+        const auto dayMarked = [&] {
+            return fs::exists(runLog) && ReadAllBytes(runLog).find(LeBytes("\nQUELLBROOK\n")) != std::string::npos;
+        };
+        const auto errors = [&] { return ReadAllBytes(m_root.Path("scheduler.err")); };
+        std::vector<std::string> env = QuickPassEnvironment(m_root.Path("lock"));
+        wall.AddTo(env);
+        wall.Step(StepTo(wall, 9, 59, 55));
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return dayMarked() && MailsWithSubject(kAlertSubject) == 1 && MailsWithSubject(kDisableSubject) == 1; },
+            std::chrono::seconds(120)))
+            << errors();
+        kill(m_pid, SIGKILL);
+        WaitForExit(m_pid);
+        m_pid = -1;
+        ASSERT_EQ(MailsWithSubject("After the alert"), 0u) << "the first start took past 10:01";
+
+        wall.Step(StepTo(wall, 10 + c.nRestartMinute, c.nRestartMinute < 0 ? 59 : 0, c.nRestartSecond));
+        m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+        ASSERT_GT(m_pid, 0);
+        ASSERT_TRUE(WaitUntil([&] { return MailsWithSubject("After the alert") == 1; }, std::chrono::seconds(180)))
+            << errors();
+        EXPECT_EQ(MailsWithSubject(kAlertSubject), 1u) << "the day's alert went again";
+        EXPECT_EQ(MailsWithSubject(kDisableSubject), 1u);
+        EXPECT_EQ(OnceEach(DayFileAccounts(TodaysDisableLog())), OnceEach(sams));
+        EXPECT_EQ(DisabledCount(admin, unit, sams), 3);
+        kill(m_pid, SIGTERM);
+        WaitForExit(m_pid);
+        m_pid = -1;
+        EXPECT_EQ(errors(), "");
+    }
+}
+
+// A real scheduler with its alert (disabling) and a daily report at 23:59, stopped at 23:57 as
+// systemd stops it and started at 00:01 (its wall clock stepped): the day's alert runs once as
+// that day's, acting and mailing, and the report once; the logs are then the new day's.
+TEST_F(SchedulerProgramTest, AStopAt2357AndAStartAt0001RunTheDaysAlertAndScheduleOnceAsThatDays)
+{
+    ASSERT_FALSE(SteppedWallClock::Library().empty()) << "libfaketime is not installed (scripts/install-deps)";
+    SetProgramFolder(W(Prog("")));
+    const std::string sam = "tqbm" + std::to_string(getpid());
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbMidnight", sam));
+    ASSERT_NO_FATAL_FAILURE(MakeUnitDomain("23", "59", "Disable Old"));
+    SteppedWallClock wall(m_root.Path("faketime"));
+    wall.Step(StepTo(wall, 23, 56, 55));
+    const time_t shownDay = std::time(nullptr) + wall.Offset();
+    struct tm day{};
+    localtime_r(&shownDay, &day);
+    char stopDay[16];
+    std::strftime(stopDay, sizeof stopDay, "%Y-%m-%d", &day);
+    std::vector<std::string> env = QuickPassEnvironment(m_root.Path("lock"));
+    wall.AddTo(env);
+    const auto errors = [&] { return ReadAllBytes(m_root.Path("scheduler.err")); };
+    const std::string alertLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
+    const std::string scheduleLog = Prog("TempData/TQBK Backup/ZMRKSchlogfile");
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(alertLog) && fs::exists(scheduleLog); }, std::chrono::seconds(30)))
+        << errors();
+    kill(m_pid, SIGTERM);
+    WaitForExit(m_pid);
+    m_pid = -1;
+    ASSERT_EQ(m_store.Messages().size(), 0u);
+
+    wall.Step(StepTo(wall, 0, 1, 0, 1));
+    const time_t shownNext = std::time(nullptr) + wall.Offset();
+    struct tm next{};
+    localtime_r(&shownNext, &next);
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    char dayAndYear[16];
+    std::snprintf(dayAndYear, sizeof dayAndYear, "%02d%04d", next.tm_mday, next.tm_year + 1900);
+    const std::string newLogDate = kMonths[next.tm_mon] + std::string(dayAndYear);
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), env, m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    const auto newDaysLogs = [&] {
+        return ReadAllBytes(alertLog) == LeBytes(newLogDate + "\n") &&
+               ReadAllBytes(scheduleLog) == LeBytes(newLogDate + "\n");
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] { return MailsWithSubject(kAlertSubject) == 1 && MailsWithSubject("Program report") == 1 && newDaysLogs(); },
+        std::chrono::seconds(120)))
+        << errors() << (fs::exists(Domain("/error.txt")) ? ReadAllBytes(Domain("/error.txt")) : "");
+    // The alert of the day that ended: its day is that day's, done.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return ReadAllBytes(Prog("TempData/TQBKday/QUELLBROOK")) ==
+                   "day\t" + std::string(stopDay) + "\nminute\t2359\nalert\ndone\n";
+        },
+        std::chrono::seconds(30)))
+        << ReadAllBytes(Prog("TempData/TQBKday/QUELLBROOK"));
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    EXPECT_EQ(DisabledCount(admin, m_unit, {sam}), 1);
+    EXPECT_EQ(MailsWithSubject(kDisableSubject), 1u);
+    EXPECT_EQ(m_store.Messages().size(), 3u);
+    EXPECT_FALSE(fs::exists(Domain("/error.txt"))) << ReadAllBytes(Domain("/error.txt"));
+    kill(m_pid, SIGTERM);
+    WaitForExit(m_pid);
+    m_pid = -1;
+    EXPECT_EQ(errors(), "");
+}
+
+// A real scheduler that disables and then moves a few hundred stale users and one the directory
+// marks critical, stopped as systemd stops it once the disable notice went (in the moves): the
+// next start finishes the day, its move notice lists each account once, and no second disable
+// notice goes, though the critical account is still there, not attempted.
+TEST_F(SchedulerProgramTest, AStartFinishingADayWhoseNoticeWentMailsNoNoticeWithoutAChange)
+{
+    constexpr int kUsers = 200;
+    SetProgramFolder(W(Prog("")));
+    ASSERT_NO_FATAL_FAILURE(AddOwnUnitWithUnusedUser("TqbNotice", "tqbn" + std::to_string(getpid())));
+    LdapAdmin admin(PeerValue("TQB_DC1"));
+    const std::string unit = "OU=Notice," + m_unit;
+    const std::string target = "OU=Moved," + m_unit;
+    ASSERT_TRUE(admin.Add(target, {{"objectClass", {"organizationalUnit"}}})) << admin.LastError();
+    std::vector<std::string> sams;
+    ASSERT_NO_FATAL_FAILURE(AddStaleUnit(admin, unit, "n", kUsers, sams));
+    std::string strError;
+    ASSERT_TRUE(ModifyOnDc1("dn: CN=" + sams.back() + "," + unit +
+                                "\nchangetype: modify\nreplace: isCriticalSystemObject\nisCriticalSystemObject: TRUE\n",
+                            strError))
+        << strError;
+    const std::string critical = sams.back();
+    sams.pop_back();
+    ASSERT_NO_FATAL_FAILURE(MakeDisablingDomain(unit));
+    WriteAllBytes(Domain("/ActionSetting/Disable Old"),
+                  LeBytes("USER ONLY\nSetRandPass No\nDisAcc Yes\n30\n1\nMoveOUs Yes\n30\n" + target +
+                          "\n1\nDelAcc No\n"));
+    const std::string moveSubject = "\"QUELLBROOK\"Inactive account was moved by Torvik Quellbrook";
+    const std::string runLog = Prog("TempData/TQBK Backup/ZMRKAlertlogfile");
+    const auto dayMarked = [&] { return ReadAllBytes(runLog).find(LeBytes("\nQUELLBROOK\n")) != std::string::npos; };
+    const auto errors = [&] { return ReadAllBytes(m_root.Path("scheduler.err")); };
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                         m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return MailsWithSubject(kDisableSubject) == 1; }, std::chrono::seconds(120)))
+        << errors();
+    kill(m_pid, SIGTERM);
+    WaitForExit(m_pid);
+    m_pid = -1;
+    ASSERT_FALSE(dayMarked()) << "the moves ended before the stop";
+    EXPECT_EQ(MailsWithSubject(moveSubject), 0u);
+
+    m_pid = StartProgram(Prog("TorvikQuellbrookSch"), QuickPassEnvironment(m_root.Path("lock")),
+                         m_root.Path("scheduler.err"));
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(WaitUntil(dayMarked, std::chrono::seconds(120))) << errors();
+    EXPECT_EQ(MailsWithSubject(kAlertSubject), 1u);
+    EXPECT_EQ(MailsWithSubject(kDisableSubject), 1u) << "a notice without a change of the day went";
+    const std::vector<std::string> moveMails = BodiesTitled(m_store, moveSubject);
+    ASSERT_EQ(moveMails.size(), 1u);
+    // The critical account is in each notice once, not attempted.
+    std::map<std::string, int> once = OnceEach(sams);
+    once[critical] = 1;
+    EXPECT_EQ(RowsByAccount(BodiesTitled(m_store, kDisableSubject)), once);
+    EXPECT_EQ(RowsByAccount(moveMails), once);
+    kill(m_pid, SIGTERM);
+    WaitForExit(m_pid);
+    m_pid = -1;
+}

@@ -20,12 +20,13 @@ namespace fs = std::filesystem;
 
 TEST(AlertDayFile, ReadsEveryLineItHoldsAndWritesTheSameBytes)
 {
-    const std::string bytes = "day\t2026-12-16\nalert\nunmailed\tdisable\t12_16_2026.txt\t1500\n"
+    const std::string bytes = "day\t2026-12-16\nminute\t0930\nalert\nunmailed\tdisable\t12_16_2026.txt\t1500\n"
                               "unmailed\treset\t12_17_2026.txt\t0\n";
     AlertDayState state;
     wxString strWhy;
     ASSERT_TRUE(ParseAlertDay(bytes, state, strWhy)) << strWhy;
     EXPECT_EQ(state.m_day.Format("%Y-%m-%d"), "2026-12-16");
+    EXPECT_EQ(state.m_strRunMinute, "0930");
     EXPECT_TRUE(state.m_bAlertSent);
     EXPECT_FALSE(state.m_bDone);
     EXPECT_TRUE(state.IsOpen());
@@ -36,10 +37,15 @@ TEST(AlertDayFile, ReadsEveryLineItHoldsAndWritesTheSameBytes)
     EXPECT_EQ(state.m_unmailed[1].m_kind, ActionLogKind::SetRandomPassword);
     EXPECT_EQ(ComposeAlertDay(state), bytes);
 
+    // A file of an earlier build has no minute.
     AlertDayState done;
     ASSERT_TRUE(ParseAlertDay("day\t2026-12-16\ndone\n", done, strWhy)) << strWhy;
     EXPECT_FALSE(done.IsOpen());
+    EXPECT_TRUE(done.IsDone(CDateTime(2026, 12, 16, 14, 30, 0)));
+    EXPECT_FALSE(done.IsDone(CDateTime(2026, 12, 17, 0, 0, 0)));
     EXPECT_FALSE(done.m_bAlertSent);
+    EXPECT_EQ(done.m_strRunMinute, "");
+    EXPECT_EQ(ComposeAlertDay(done), "day\t2026-12-16\ndone\n");
 }
 
 TEST(AlertDayFile, AFileThatIsCutOrHoldsAnyOtherLineIsDamagedAndReadsAsNoDay)
@@ -66,6 +72,10 @@ TEST(AlertDayFile, AFileThatIsCutOrHoldsAnyOtherLineIsDamagedAndReadsAsNoDay)
         {"a line number too large", "day\t2026-12-16\nunmailed\tdisable\t12_16_2026.txt\t9999999999\n",
          "the line \"unmailed\tdisable\t12_16_2026.txt\t9999999999\" names no day file's lines"},
         {"a CR before the line feed", "day\t2026-12-16\r\n", "its first line is no day"},
+        {"a minute of three digits", "day\t2026-12-16\nminute\t930\n", "the line \"minute\t930\" is not one the file holds"},
+        {"a minute with a sign", "day\t2026-12-16\nminute\t-930\n", "the line \"minute\t-930\" is not one the file holds"},
+        {"minute twice", "day\t2026-12-16\nminute\t0930\nminute\t0930\n",
+         "the line \"minute\t0930\" is not one the file holds"},
     };
     for (const auto& c : cases)
     {

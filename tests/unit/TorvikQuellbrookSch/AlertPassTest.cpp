@@ -2,10 +2,12 @@
 // the alert a day that ended owes it, the day a cut run left open before the start, and a run that
 // throws. The binds are the engine fake's, so no socket is opened.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -189,9 +191,9 @@ TEST_F(AlertPassOnFakesTest, TheDayThatEndedIsOwedTheAlertThatDidNotRunOnItOnce)
                                        : (std::vector<wxString>{"EARLY", "ZETA"}));
         for (const std::string& day : RunDays())
             EXPECT_EQ(day, "2026-12-15");
-        // They are that day's runs, in that day's log.
-        EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes(bBinds ? "December152026\nEARLY\nCORP\nZETA\n"
-                                                      : "December152026\nEARLY\nZETA\n")));
+        // They are that day's runs, which its day files hold; the log is the new day's from its
+        // first pass, so that a start tells which day was the last a pass was on.
+        EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes("December162026\n")));
         EXPECT_EQ(ErrorFile(), bBinds ? "" : " Invalid credential !\r\n"
                                              "The alert of December 15 2026 did not run that day and cannot run after "
                                              "it: Invalid credential !.\r\n");
@@ -248,6 +250,123 @@ TEST_F(AlertPassOnFakesTest, ADayLeftOpenBeforeTheStartIsRunAsThatDaysOrNamed)
         EXPECT_EQ(RunDays().back(), "2026-12-15");
         EXPECT_EQ(RunDays().size(), c.bRefused ? 1u : 2u);
         EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes("December152026\nCORP\n")));
+    }
+}
+
+// A start in the configured minute of a day its day file marks done (a restart after a crash, a
+// clock stepped back, the repeated autumn hour) runs nothing again, whatever the log kept of it and
+// whichever build wrote the file; only an alert time moved to this minute after the day's run runs
+// again, as that day's.
+TEST_F(AlertPassOnFakesTest, ARestartRunsNoDayItsDayFileMarksDoneButAnAlertTimeMovedToTheMinute)
+{
+    const struct
+    {
+        const char* name;
+        const char* log;
+        const char* dayFile;
+        int day; ///< of December 2026, the start's
+        bool bRuns;
+        const char* logAfter;
+    } cases[] = {
+        {"done in this minute", "December152026\nCORP\n", "day\t2026-12-15\nminute\t1430\nalert\ndone\n", 15, false,
+         "December152026\nCORP\n"},
+        {"done, the log lost its line", "December152026\n", "day\t2026-12-15\nminute\t1430\nalert\ndone\n", 15, false,
+         "December152026\nCORP\n"},
+        {"done by an earlier build, no minute", "December152026\nCORP\n", "day\t2026-12-15\nalert\ndone\n", 15, false,
+         "December152026\nCORP\n"},
+        {"a later day done, the clock stepped back", "December162026\nCORP\n",
+         "day\t2026-12-16\nminute\t1430\nalert\ndone\n", 15, false, "December162026\nCORP\n"},
+        {"done at 10:00, the alert time moved to 14:30 since", "December152026\nCORP\n",
+         "day\t2026-12-15\nminute\t1000\nalert\ndone\n", 15, true, "December152026\nCORP\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_fakes.m_engine.Clear();
+        fs::create_directories(m_root.Path("prog/TempData/TQBK Backup"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"), LeBytes(c.log));
+        fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBKday/CORP"), c.dayFile);
+        m_fakes.m_clock.m_now = CDateTime(2026, 12, c.day, 14, 30, 5);
+        StartAt(m_fakes.m_clock.m_now);
+        PassAt(14, 30, c.day);
+        PassAt(14, 30, c.day);
+        PassAt(14, 31, c.day);
+        EXPECT_EQ(RunDays(), c.bRuns ? std::vector<std::string>{"2026-12-15"} : std::vector<std::string>{});
+        if (c.bRuns)
+        {
+            EXPECT_EQ(m_fakes.m_engine.Runs()[0].m_strRunMinute, "1430");
+        }
+        EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes(c.logAfter)));
+    }
+}
+
+// A start after a stop across midnight ends the day the log is of, as a running scheduler ends it:
+// the alert that did not run on it runs once as that day's, or is named once; what ran on it, by
+// the log or its day file, is owed nothing. A start after that owes it nothing again, but for a
+// stop before its run began (its bind had not answered), which leaves it to the next start.
+TEST_F(AlertPassOnFakesTest, AStartAfterAStopAcrossMidnightOwesTheDayTheLogIsOfOnce)
+{
+    MakeDomain("CORP", "23", "59");
+    MakeDomain("EARLY", "10", "00");
+    MakeDomain("ZETA", "23", "58");
+    m_fakes.m_engine.m_bKeepsDayFiles = true;
+    const std::string named = " Invalid credential !\r\nThe alert of December 14 2026 did not run that day and cannot "
+                              "run after it: Invalid credential !.\r\n";
+    enum class Bind
+    {
+        Answers,
+        Refused,
+        StoppedWhileItWaits
+    };
+    const struct
+    {
+        const char* name;
+        Bind bind;
+        std::vector<std::string> runDays;
+        const char* errors;
+    } cases[] = {
+        {"it binds", Bind::Answers, {"2026-12-14"}, ""},
+        {"it does not bind", Bind::Refused, {}, named.c_str()},
+        {"stopped while its bind waits", Bind::StoppedWhileItWaits, {"2026-12-14"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_fakes.m_engine.Clear();
+        fs::remove(Domain("CORP", "error.txt"));
+        fs::remove_all(m_root.Path("prog/TempData/TQBKday"));
+        fs::create_directories(m_root.Path("prog/TempData/TQBK Backup"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBK Backup/ZMRKAlertlogfile"), LeBytes("December142026\nEARLY\n"));
+        fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBKday/ZETA"), "day\t2026-12-14\nminute\t2358\nalert\ndone\n");
+        m_refused = c.bind == Bind::Refused ? std::set<std::string>{"dc.CORP"} : std::set<std::string>{};
+        const auto answers = m_fakes.m_engine.m_bind;
+        if (c.bind == Bind::StoppedWhileItWaits)
+            m_fakes.m_engine.m_bind = [](const DomainAccount&, const StopToken& stop, wxString& strError) {
+                while (!stop.StopRequested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                strError = "stopped";
+                return false;
+            };
+        StartAt(CDateTime(2026, 12, 15, 0, 1, 0));
+        PassAt(0, 1);
+        EXPECT_EQ(Hex(AlertLog()), Hex(LeBytes("December152026\n")));
+        m_fakes.m_engine.m_bind = answers;
+        if (c.bind == Bind::StoppedWhileItWaits)
+            EXPECT_TRUE(RunDays().empty());
+        else
+            PassAt(0, 2);
+
+        // Started again, the day is owed what the stop left of it only.
+        m_refused.clear();
+        StartAt(CDateTime(2026, 12, 15, 0, 5, 0));
+        PassAt(0, 5);
+        PassAt(0, 6);
+        EXPECT_EQ(RunFolders(), c.runDays.empty() ? std::vector<wxString>{} : std::vector<wxString>{"CORP"});
+        EXPECT_EQ(RunDays(), c.runDays);
+        EXPECT_EQ(ErrorFile(), c.errors);
+        EXPECT_EQ(ErrorFile("EARLY") + ErrorFile("ZETA"), "");
     }
 }
 

@@ -15,6 +15,16 @@ TEST(RunLists, DateTextIsTheEnglishMonthNameTwoDigitDayAndYear)
     EXPECT_EQ(RunLogDateText(CDateTime(2028, 2, 29, 12, 0, 0)), "February292028");
 }
 
+TEST(RunLists, ADateLineNamesADayOnlyAsTheWriterSpellsIt)
+{
+    EXPECT_EQ(RunLogDate("December152026"), CDateTime(2026, 12, 15, 0, 0, 0));
+    EXPECT_EQ(RunLogDate("January012027"), CDateTime(2027, 1, 1, 0, 0, 0));
+    EXPECT_EQ(RunLogDate("February292028"), CDateTime(2028, 2, 29, 0, 0, 0));
+    for (const char* none : {"", "december152026", "December15202", "December1520266", "February302026", "Dec152026",
+                             "December+52026", "December 52026", "May001999", "December152026 "})
+        EXPECT_FALSE(RunLogDate(none).IsValid()) << none;
+}
+
 TEST(RunLists, SpansComeFromTheHourAndMinuteTextsLeadingNumbers)
 {
     struct Case
@@ -50,8 +60,9 @@ TEST(RunLists, AlertDueRules)
         {"ran earlier today, now past the minute", {{"CORP", "1430"}}, after, false, 1},
         {"loaded from the log, now past the minute", {{"CORP", ""}}, after, false, 1},
         {"ran within this minute", {{"CORP", "1430"}}, at, false, 1},
-        {"ran late today, the minute come again as the clock went back", {{"CORP", "1440"}}, at, false, 1},
-        {"loaded from the log within the minute: row dropped, due again", {{"CORP", ""}}, at, true, 0},
+        {"ran for this minute, the minute come again as the clock went back", {{"CORP", "1430"}}, at, false, 1},
+        {"its minute not known (loaded from the log) within the minute", {{"CORP", ""}}, at, false, 1},
+        {"ran for another minute: the alert time was moved to this one, due again", {{"CORP", "1000"}}, at, true, 0},
     };
     for (const Case& c : cases)
     {
@@ -71,15 +82,16 @@ TEST(RunLists, TodaysLogsLoadInReverseOrderUpToAnEmptyLine)
     WriteAllBytes(alertLog, LeBytes("December152026\nCORP\nLAB\n\nLATE\n"));
     WriteAllBytes(scheduleLog, LeBytes("December152026\nCORP`Weekly report of staff`Weekly`08:05\nLAB`x`Daily\nlonely\n"));
 
+    const CDateTime today(2026, 12, 15, 9, 30, 0);
     CAlertRunList alerts;
-    LoadAlertRunLog(alertLog, "December152026", alerts);
+    EXPECT_EQ(LoadAlertRunLog(alertLog, today, alerts), CDateTime(2026, 12, 15, 0, 0, 0));
     ASSERT_EQ(alerts.Rows().size(), 2u);
     EXPECT_EQ(alerts.Rows()[0].m_strDomain, "LAB");
     EXPECT_EQ(alerts.Rows()[1].m_strDomain, "CORP");
     EXPECT_EQ(alerts.Rows()[1].m_strRunTime, "");
 
     CScheduleRunList schedules;
-    LoadScheduleRunLog(scheduleLog, "December152026", schedules);
+    EXPECT_EQ(LoadScheduleRunLog(scheduleLog, today, schedules), CDateTime(2026, 12, 15, 0, 0, 0));
     const std::vector<ScheduleRunRow> rows = schedules.Rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_TRUE((rows[0] == ScheduleRunRow{"lonely", "", "", ""}));
@@ -91,20 +103,33 @@ TEST(RunLists, TodaysLogsLoadInReverseOrderUpToAnEmptyLine)
     EXPECT_EQ(ReadAllBytes(alertLog), LeBytes("December152026\nCORP\nLAB\n\nLATE\n"));
 }
 
-TEST(RunLists, StaleLogIsRewrittenWithTodayAndFillsNothing)
+// A log of another day is that day's list: the scheduler ends it, or keeps it when it is later
+// (the clock was stepped back), as a running one does; only the pass that ends it rewrites it.
+TEST(RunLists, ALogOfAnotherDayLoadsAsThatDaysAndOneNamingNoDayIsRewrittenWithToday)
 {
     TempFolder folder;
     const std::string log = folder.Path("ZMRKAlertlogfile");
-    for (const char* stale : {"December142026\nCORP\n", "", "december152026\nCORP\n"})
+    const CDateTime today(2026, 12, 15, 0, 1, 0);
+    for (const char* other : {"December142026\nCORP\n", "December162026\nCORP\n"})
     {
-        WriteAllBytes(log, LeBytes(stale));
+        WriteAllBytes(log, LeBytes(other));
         CAlertRunList alerts;
-        LoadAlertRunLog(log, "December152026", alerts);
-        EXPECT_TRUE(alerts.Rows().empty()) << stale;
-        EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(LeBytes("December152026\n"))) << stale;
+        const CDateTime day = LoadAlertRunLog(log, today, alerts);
+        EXPECT_EQ(RunLogDateText(day), std::string(other).substr(0, 14)) << other;
+        ASSERT_EQ(alerts.Rows().size(), 1u) << other;
+        EXPECT_EQ(alerts.Rows()[0].m_strDomain, "CORP");
+        EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(LeBytes(other))) << other;
+    }
+    for (const char* noDay : {"", "december152026\nCORP\n", "December322026\nCORP\n"})
+    {
+        WriteAllBytes(log, LeBytes(noDay));
+        CAlertRunList alerts;
+        EXPECT_EQ(LoadAlertRunLog(log, today, alerts), CDateTime(2026, 12, 15, 0, 0, 0)) << noDay;
+        EXPECT_TRUE(alerts.Rows().empty()) << noDay;
+        EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(LeBytes("December152026\n"))) << noDay;
     }
     CAlertRunList alerts;
-    LoadAlertRunLog(folder.Path("missing"), "December152026", alerts);
+    EXPECT_EQ(LoadAlertRunLog(folder.Path("missing"), today, alerts), CDateTime(2026, 12, 15, 0, 0, 0));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"ZMRKAlertlogfile"});
 }
 
