@@ -38,7 +38,7 @@ TEST_F(SchedulerDialogTest, FreshTreeGetsBothLogsWithTheStartDateAndTheFirstPass
     EXPECT_EQ(m_fakes.m_timers.m_calls, std::vector<std::string>{"start 1 10000"});
 }
 
-TEST_F(SchedulerDialogTest, RestartTheSameDayKeepsTheRunsAndTheNextDayRewrites)
+TEST_F(SchedulerDialogTest, RestartTheSameDayKeepsTheRunsAndALaterDaysFirstPassRewrites)
 {
     std::filesystem::create_directories(m_root.Path("TempData/TQBK Backup"));
     const std::string alert = LeBytes("December152026\nCORP\n");
@@ -56,9 +56,16 @@ TEST_F(SchedulerDialogTest, RestartTheSameDayKeepsTheRunsAndTheNextDayRewrites)
         EXPECT_EQ(ReadAllBytes(AlertLog()), alert);
         EXPECT_EQ(ReadAllBytes(ScheduleLog()), schedule);
     }
+    // A start on a later day keeps the earlier day's runs for its first pass, which ends that day
+    // (owing what it did not run) and rewrites the logs for the new one.
     m_fakes.m_clock.m_now = CDateTime(2026, 12, 16, 0, 0, 0);
     CTorvikQuellbrookSchDlg dlg(m_fakes.Seams());
     dlg.OnInitDialog();
+    ASSERT_EQ(dlg.AlertRuns().Rows().size(), 1u);
+    EXPECT_EQ(ReadAllBytes(AlertLog()), alert);
+    EXPECT_EQ(ReadAllBytes(ScheduleLog()), schedule);
+    dlg.OnTimer(1);
+    dlg.OnTimer(2);
     EXPECT_TRUE(dlg.AlertRuns().Rows().empty());
     EXPECT_TRUE(dlg.ScheduleRuns().Rows().empty());
     EXPECT_EQ(Hex(ReadAllBytes(AlertLog())), Hex(LeBytes("December162026\n")));
