@@ -8,3 +8,4 @@
 /// whenever another window of the program becomes the active one while a modal window is up, the
 /// modal window is raised and given the keys again. Called once, as the program starts.
 void KeepModalWindowsOnTop();
+
