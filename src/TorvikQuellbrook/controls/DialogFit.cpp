@@ -161,7 +161,11 @@ extern "C" gboolean NativeMapped(GSignalInvocationHint*, guint nValues, const GV
 {
     auto* pBox = static_cast<wxDialog*>(pDialog);
     if (nValues > 0 && pBox->GetHandle() && g_value_get_object(&pValues[0]) == static_cast<void*>(pBox->GetHandle()))
+    {
         FitMappedWindow(*pBox);
+        // Without a window manager nobody else gives the box the keys: Return would answer nothing.
+        TakeKeysAsShown(*pBox);
+    }
     return TRUE; // stays for the next map
 }
 }

@@ -353,7 +353,8 @@ void CMainFrame::RemoveCurrentDomain()
     if (nIndex == wxNOT_FOUND)
         return;
     const wxString strName = pTabs->GetActiveDomainName();
-    if (TqbAppMessageBox(REMOVE_DOMAIN_QUESTION + strName, wxYES_NO | wxICON_QUESTION) != wxID_YES)
+    // No is the default: Return alone must not delete a domain's folder with its schedules and mail settings.
+    if (TqbAppMessageBox(REMOVE_DOMAIN_QUESTION + strName, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES)
         return;
     // Only the folder this tab was built from, whatever its name reads (an empty connection file
     // gives a blank one); a tab stays while any of its folder is left.
@@ -369,7 +370,8 @@ void CMainFrame::RemoveCurrentDomain()
 
 void CMainFrame::OnUpdateRemoveDomain(wxUpdateUIEvent& event)
 {
-    event.Enable(!m_bBusy);
+    const auto* pTabs = dynamic_cast<CTorvikTabCtrl*>(m_pDomainTabCtrl);
+    event.Enable(!m_bBusy && pTabs && pTabs->GetPageCount() > 0);
 }
 
 void CMainFrame::OnHelpContents(wxCommandEvent&)
