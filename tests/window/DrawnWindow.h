@@ -4,7 +4,9 @@
 
 #include <glib-object.h>
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/utils.h>
 #include <wx/stopwatch.h>
 #include <wx/toplevel.h>
 
@@ -71,6 +73,24 @@ template <typename Condition> bool RunActiveLoopUntil(Condition done, long nMaxM
     while (pLoop && !done() && watch.Time() < nMaxMs)
         pLoop->DispatchTimeout(20);
     return done();
+}
+
+/// Runs whatever loop runs now until nothing waits in it and no idle handler asks for more: what
+/// the last key or click set going has run.
+inline bool RunActiveLoopUntilSettled(long nMaxMs = 10000)
+{
+    wxStopWatch watch;
+    wxEventLoopBase* pLoop = wxEventLoopBase::GetActive();
+    while (pLoop && watch.Time() < nMaxMs)
+    {
+        while (pLoop->Pending())
+            pLoop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        if (!wxTheApp->ProcessIdle() && !pLoop->Pending() && !wxTheApp->HasPendingEvents())
+            return true;
+        wxMilliSleep(2);
+    }
+    return false;
 }
 
 /// Whether the keyboard's focus is inside the window, as GTK has it from the X server: the window is

@@ -60,9 +60,22 @@ bool CAnimation::IsPlaying() const
     return m_pAnimation && m_pAnimation->IsPlaying();
 }
 
-void CAnimation::OnCharHook(wxKeyEvent&)
+void CAnimation::OnCharHook(wxKeyEvent& event)
 {
-    // Swallowed: no key (Enter, Escape, Alt+F4, Space on the button) acts on the window.
+    // Escape ends the wait as Cancel does; every other key (Enter, Alt+F4, Space on the button) is
+    // swallowed.
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+        PressCancel();
+}
+
+bool CAnimation::PressCancel()
+{
+    if (!m_pCancel || !m_pCancel->IsShown() || !m_pCancel->IsEnabled())
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, IDC_BUSY_CANCEL);
+    click.SetEventObject(m_pCancel);
+    OnCancelClicked(click);
+    return true;
 }
 
 void CAnimation::OnClose(wxCloseEvent& event)

@@ -18,7 +18,8 @@ wxAnimation LoadBusyClip();
 
 /// The small "Please wait...." window shown while a report page's worker runs: it plays the busy
 /// clip and, when the work can be cancelled, offers Cancel, which sends WM_REPORT_CANCEL to the
-/// owner page. No key and no close box end it; its owner closes it when the work is done.
+/// owner page; Escape presses Cancel. No other key and no close box end it; its owner closes it
+/// when the work is done.
 class CAnimation : public wxDialog
 {
 public:
@@ -41,6 +42,8 @@ public:
     wxWindow* m_pOwnerPage = nullptr;
 
     void OnCancelClicked(wxCommandEvent& event);
+    /// Presses Cancel when the window offers it and it has not been pressed yet; false otherwise.
+    bool PressCancel();
 
 private:
     void OnCharHook(wxKeyEvent& event);

@@ -149,6 +149,8 @@ bool CReportWorker::StartErased(ErasedWork work, ErasedDone onDone, bool bCancel
         pDialog->m_pOwnerPage = m_pPage;
         pDialog->Create(wxGetTopLevelParent(m_pPage));
         pRun->m_pDialog = pDialog;
+        // The keys go to the dialog, so that Escape reaches its Cancel, window manager or not.
+        TakeKeysAsShown(*pDialog);
         pDialog->Show();
         // Modal for the user: every other window refuses input until the run ends.
         pRun->m_pDisabler = std::make_unique<wxWindowDisabler>(pDialog);

@@ -43,17 +43,19 @@ using WidgetWindowGetter = void* (*)(void* pWidget);
 using WindowFocuser = void (*)(void* pGdkWindow, unsigned int nTime);
 constexpr char GET_WIDGET_WINDOW[] = "gtk_widget_get_window";
 constexpr char FOCUS_WINDOW[] = "gdk_window_focus";
+}
 
-/// As Present, but as of now: GTK dates its request by the last key or click, which the X server
-/// ignores once a drop-down or an inner dialog has taken the focus after that.
 void FocusNow(void* pWidget)
 {
     const auto widgetWindow = GtkCall<WidgetWindowGetter, GET_WIDGET_WINDOW>();
     const auto focus = GtkCall<WindowFocuser, FOCUS_WINDOW>();
-    void* pGdkWindow = widgetWindow ? widgetWindow(pWidget) : nullptr;
+    void* pGdkWindow = pWidget && widgetWindow ? widgetWindow(pWidget) : nullptr;
     if (pGdkWindow && focus)
         focus(pGdkWindow, 0); // GDK_CURRENT_TIME
 }
+
+namespace
+{
 
 /// As the X server maps the dialog: fitted with its frame, then given the keys.
 extern "C" gboolean DialogMapped(void* pWidget, void*, gpointer pDialog)
@@ -159,7 +161,11 @@ extern "C" gboolean NativeMapped(GSignalInvocationHint*, guint nValues, const GV
 {
     auto* pBox = static_cast<wxDialog*>(pDialog);
     if (nValues > 0 && pBox->GetHandle() && g_value_get_object(&pValues[0]) == static_cast<void*>(pBox->GetHandle()))
+    {
         FitMappedWindow(*pBox);
+        // Without a window manager nobody else gives the box the keys: Return would answer nothing.
+        TakeKeysAsShown(*pBox);
+    }
     return TRUE; // stays for the next map
 }
 }

@@ -31,6 +31,11 @@ void TakeKeysAsShown(wxTopLevelWindow& dialog);
 /// now (see RenewFocusChains): it may have been built while the dialog kept them disabled.
 void GiveKeysBackToOwner(wxWindow* pOwner);
 
+/// Asks for the keys for a top-level GTK widget's window as of now, which without a window manager
+/// raises the window too: GTK dates its own request by the last key or click, which the X server
+/// ignores once a drop-down or an inner dialog has taken the focus after that.
+void FocusNow(void* pWidget);
+
 /// Runs a native dialog (a message box) that makes its window only as it shows: the window is fitted
 /// with its frame as it maps (see FitMappedWindow), and the keys go back to the owner after it.
 int ShowNativeFitted(wxDialog& dialog);

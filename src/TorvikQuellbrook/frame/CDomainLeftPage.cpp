@@ -76,25 +76,28 @@ const TaskLink kSettingsTasks[] = {
     {"Schedule Reports", 7, ID_TASK_SCHEDULE_REPORTS},
 };
 
-// What a task shows: its page after a good bind, the fall-back page after a failed one.
+// What a task shows: its page after a good bind, the fall-back page after a failed one, and after
+// a cancelled bind either its page or nothing new. The page that mends a domain that cannot be
+// bound opens whatever the bind did: a controller that never answers would keep it out of reach.
 struct TaskTarget
 {
     int m_nCommand;
     int m_nPage;
     int m_nFailurePage;
     bool m_bBind;
+    bool m_bShownWhenCancelled;
 };
 const TaskTarget kTargets[] = {
-    {ID_TASK_DASHBOARD, PAGE_DASHBOARD, PAGE_DASHBOARD, true},
-    {ID_TASK_ALERT_CONFIGURATION, PAGE_ALERT_CONFIGURATION, PAGE_DOMAIN_CONFIGURATION, true},
-    {ID_TASK_EMAIL_CONFIGURATION, PAGE_EMAIL_CONFIGURATION, PAGE_DOMAIN_CONFIGURATION, true},
-    {ID_TASK_SCHEDULE_REPORTS, PAGE_SCHEDULE_REPORTS, PAGE_DOMAIN_CONFIGURATION, true},
-    {ID_TASK_DOMAIN_CONFIGURATION, PAGE_DOMAIN_CONFIGURATION, PAGE_DOMAIN_CONFIGURATION, true},
-    {ID_TASK_INACTIVE_ACCOUNTS, PAGE_INACTIVE_ACCOUNTS, PAGE_DOMAIN_CONFIGURATION, true},
-    {ID_TASK_NEVER_LOGGED_ON, PAGE_NEVER_LOGGED_ON, PAGE_DOMAIN_CONFIGURATION, true},
-    {ID_TASK_REAL_LAST_LOGON, PAGE_REAL_LAST_LOGON, PAGE_DOMAIN_CONFIGURATION, true},
-    {ID_TASK_SOFTWARE_ACTIVITY, PAGE_SOFTWARE_ACTIVITY, PAGE_SOFTWARE_ACTIVITY, false},
-    {ID_TASK_ENABLED_DISABLED_USERS, PAGE_ENABLED_DISABLED_USERS, PAGE_DOMAIN_CONFIGURATION, true},
+    {ID_TASK_DASHBOARD, PAGE_DASHBOARD, PAGE_DASHBOARD, true, false},
+    {ID_TASK_ALERT_CONFIGURATION, PAGE_ALERT_CONFIGURATION, PAGE_DOMAIN_CONFIGURATION, true, false},
+    {ID_TASK_EMAIL_CONFIGURATION, PAGE_EMAIL_CONFIGURATION, PAGE_DOMAIN_CONFIGURATION, true, false},
+    {ID_TASK_SCHEDULE_REPORTS, PAGE_SCHEDULE_REPORTS, PAGE_DOMAIN_CONFIGURATION, true, false},
+    {ID_TASK_DOMAIN_CONFIGURATION, PAGE_DOMAIN_CONFIGURATION, PAGE_DOMAIN_CONFIGURATION, true, true},
+    {ID_TASK_INACTIVE_ACCOUNTS, PAGE_INACTIVE_ACCOUNTS, PAGE_DOMAIN_CONFIGURATION, true, false},
+    {ID_TASK_NEVER_LOGGED_ON, PAGE_NEVER_LOGGED_ON, PAGE_DOMAIN_CONFIGURATION, true, false},
+    {ID_TASK_REAL_LAST_LOGON, PAGE_REAL_LAST_LOGON, PAGE_DOMAIN_CONFIGURATION, true, false},
+    {ID_TASK_SOFTWARE_ACTIVITY, PAGE_SOFTWARE_ACTIVITY, PAGE_SOFTWARE_ACTIVITY, false, false},
+    {ID_TASK_ENABLED_DISABLED_USERS, PAGE_ENABLED_DISABLED_USERS, PAGE_DOMAIN_CONFIGURATION, true, false},
 };
 }
 
@@ -163,7 +166,11 @@ void CDomainLeftPage::OnTask(wxCommandEvent& event)
         [strFolder](CWorkerRun&) { return BindDomainFolder(strFolder); },
         [pView, target](WorkerOutcome<DomainFolderBind>& outcome) {
             if (!outcome.m_bCompleted || outcome.m_bStopped)
+            {
+                if (outcome.m_bStopped && target.m_bShownWhenCancelled)
+                    pView->GetRightPage()->ShowPage(target.m_nPage);
                 return;
+            }
             const DomainFolderBind& bind = outcome.m_result;
             if (!bind.m_bBound)
             {

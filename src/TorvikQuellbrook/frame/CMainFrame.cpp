@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <glib-object.h>
+
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
 #include <wx/display.h>
@@ -12,10 +14,12 @@
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "core/reports/ProductInfo.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrook/controls/ApplicationLook.h"
+#include "TorvikQuellbrook/controls/CAnimation.h"
 #include "TorvikQuellbrook/controls/CGenricToolBar.h"
 #include "TorvikQuellbrook/frame/CTorvikQuellbrookApp.h"
 #include "TorvikQuellbrook/frame/CTorvikQuellbrookView.h"
@@ -42,6 +46,27 @@ wxRect WorkAreaOf(const wxWindow& window)
 {
     const int nDisplay = wxDisplay::GetFromWindow(&window);
     return wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
+}
+
+/// GDK_DELETE: the window manager asks to close the window (every GdkEvent starts with its type).
+constexpr int kGdkDelete = 0;
+
+/// Seen before GTK hands a close request to wxWidgets, which ignores it while the window is disabled.
+extern "C" gboolean FrameEvent(void*, void* pEvent, gpointer pFrame)
+{
+    if (!pEvent || *static_cast<const int*>(pEvent) != kGdkDelete)
+        return FALSE;
+    auto* pMainFrame = static_cast<CMainFrame*>(pFrame);
+    return pMainFrame->IsEnabled() ? FALSE : pMainFrame->EndWaitBeforeClosing();
+}
+
+/// The busy dialog shown over the window itself, not over one of its dialogs.
+CAnimation* BusyDialogOver(const wxWindow& window)
+{
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* pBusy = dynamic_cast<CAnimation*>(pWindow); pBusy && pBusy->IsShown() && pBusy->GetParent() == &window)
+            return pBusy;
+    return nullptr;
 }
 
 // The value "CheckWindow" holds; only its presence is ever looked at.
@@ -91,6 +116,8 @@ CMainFrame::CMainFrame()
     SayWhenNoSchedulerRuns(CheckSchedulerService(SCHEDULER_SERVICE_NAME));
 
     CheckFirstStart();
+    if (GetHandle())
+        g_signal_connect(GetHandle(), "event", G_CALLBACK(FrameEvent), this);
     Raise();
 }
 
@@ -326,7 +353,8 @@ void CMainFrame::RemoveCurrentDomain()
     if (nIndex == wxNOT_FOUND)
         return;
     const wxString strName = pTabs->GetActiveDomainName();
-    if (TqbAppMessageBox(REMOVE_DOMAIN_QUESTION + strName, wxYES_NO | wxICON_QUESTION) != wxID_YES)
+    // No is the default: Return alone must not delete a domain's folder with its schedules and mail settings.
+    if (TqbAppMessageBox(REMOVE_DOMAIN_QUESTION + strName, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES)
         return;
     // Only the folder this tab was built from, whatever its name reads (an empty connection file
     // gives a blank one); a tab stays while any of its folder is left.
@@ -342,7 +370,8 @@ void CMainFrame::RemoveCurrentDomain()
 
 void CMainFrame::OnUpdateRemoveDomain(wxUpdateUIEvent& event)
 {
-    event.Enable(!m_bBusy);
+    const auto* pTabs = dynamic_cast<CTorvikTabCtrl*>(m_pDomainTabCtrl);
+    event.Enable(!m_bBusy && pTabs && pTabs->GetPageCount() > 0);
 }
 
 void CMainFrame::OnHelpContents(wxCommandEvent&)
@@ -363,6 +392,32 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         return;
     }
     Destroy();
+}
+
+bool CMainFrame::EndWaitBeforeClosing()
+{
+    CAnimation* pBusy = BusyDialogOver(*this);
+    if (!pBusy)
+        return false;
+    if (!m_bCloseAfterWait)
+    {
+        m_bCloseAfterWait = true;
+        wxWeakRef<CMainFrame> pSelf(this);
+        pBusy->Bind(wxEVT_DESTROY, [pSelf](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (!pSelf)
+                return;
+            // Once the wait's own handling is done: asked as any close is.
+            pSelf->CallAfter([pSelf] {
+                if (!pSelf)
+                    return;
+                pSelf->m_bCloseAfterWait = false;
+                pSelf->Close();
+            });
+        });
+    }
+    pBusy->PressCancel();
+    return true;
 }
 
 void CMainFrame::OnHomepageLink(wxHyperlinkEvent&)

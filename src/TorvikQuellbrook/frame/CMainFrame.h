@@ -60,6 +60,11 @@ public:
     CGenricToolBar* GetMainToolBar() const { return m_pToolBar; }
     wxHyperlinkCtrl* GetHomepageLink() const { return m_pHomepageLink; }
 
+    /// The window manager asks to close the window while a wait of the window's holds it disabled
+    /// (wxWidgets ignores the request then): the wait is cancelled where it offers Cancel, and the
+    /// close question comes once the wait is over. False when no such wait is going on.
+    bool EndWaitBeforeClosing();
+
     /// Maximised by the window manager; without one, which would do nothing, the frame takes the
     /// screen's work area itself.
     void Maximize(bool bMaximize = true) override;
@@ -97,6 +102,8 @@ private:
 
     CGenricToolBar* m_pToolBar = nullptr;
     wxHyperlinkCtrl* m_pHomepageLink = nullptr;
+    /// Set when closing was asked during a wait: the close question follows the wait.
+    bool m_bCloseAfterWait = false;
 
     wxDECLARE_EVENT_TABLE();
 };

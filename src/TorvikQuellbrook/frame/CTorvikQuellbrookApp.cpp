@@ -7,6 +7,7 @@
 #include "TorvikQuellbrook/frame/DesktopSettings.h"
 #include "TorvikQuellbrook/frame/CAboutDlg.h"
 #include "TorvikQuellbrook/frame/CMainFrame.h"
+#include "TorvikQuellbrook/controls/ModalOnTop.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "TorvikQuellbrook/pickers/PickerShared.h"
 #include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
@@ -39,7 +40,10 @@ bool CTorvikQuellbrookApp::Initialize(int& argc, wxChar** argv)
     // The window never waits on a directory; where asked, a call that would is stopped loudly.
     if (wxGetEnv(NO_DIRECTORY_ON_WINDOW_THREAD_VARIABLE, nullptr))
         ForbidDirectoryCallsOnThisThread();
-    return wxApp::Initialize(argc, argv);
+    if (!wxApp::Initialize(argc, argv))
+        return false;
+    KeepModalWindowsOnTop();
+    return true;
 }
 
 void ConnectWindowLayers()

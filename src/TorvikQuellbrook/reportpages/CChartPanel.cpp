@@ -32,6 +32,10 @@ CChartPanel::CChartPanel(wxWindow* pParent, int nRefreshId, const wxString& strT
     m_pNoData->SetForegroundColour(wxColour(128, 128, 128));
     m_pNoData->SetBackgroundColour(*wxWHITE);
     m_pNoData->Hide();
+    m_pCounting = new wxStaticText(this, IDC_CHART_COUNTING, CHART_COUNTING_TEXT, wxDefaultPosition, wxDefaultSize,
+                                   wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    m_pCounting->SetForegroundColour(wxColour(128, 128, 128));
+    m_pCounting->SetBackgroundColour(*wxWHITE);
     m_pAnimation = new wxAnimationCtrl(this, IDC_CHART_ANIMATION, wxNullAnimation);
     m_pAnimation->SetBackgroundColour(*wxWHITE);
     const wxAnimation clip = LoadBusyClip();
@@ -43,12 +47,15 @@ CChartPanel::CChartPanel(wxWindow* pParent, int nRefreshId, const wxString& strT
     m_pRefresh->SetBackgroundColour(*wxWHITE);
     m_pRefresh->SetToolTip("Refresh");
     Bind(wxEVT_PAINT, &CChartPanel::OnPaint, this);
+    // Nothing is counted yet: bars of 0 would read as "no stale accounts".
+    ShowBusy();
 }
 
 void CChartPanel::ShowBusy()
 {
     m_pNoData->Hide();
     m_pChart->Hide();
+    m_pCounting->Show();
     m_pAnimation->Show();
     if (m_pAnimation->GetAnimation().IsOk())
         m_pAnimation->Play();
@@ -58,6 +65,7 @@ void CChartPanel::ShowNoData(bool bNoData)
 {
     m_pAnimation->Stop();
     m_pAnimation->Hide();
+    m_pCounting->Hide();
     m_pNoData->Show(bNoData);
     m_pChart->Show(!bNoData);
     if (bNoData)
@@ -80,6 +88,8 @@ void CChartPanel::PlaceShared(const wxSize& client, int nRefreshWidth, int nHead
     const int nTextWidth = std::max(98, m_pNoData->GetBestSize().x);
     m_pNoData->SetSize(cx / 2 - nTextWidth / 2, cy / 2 - 15, nTextWidth, std::max(15, m_pNoData->GetBestSize().y));
     m_pAnimation->SetSize(cx / 2 - kClipSize / 2, cy / 2 - kClipSize / 2, kClipSize, kClipSize);
+    const wxSize counting = m_pCounting->GetBestSize();
+    m_pCounting->SetSize(cx / 2 - counting.x / 2, cy / 2 + kClipSize / 2 + 4, counting.x, counting.y);
     Refresh();
 }
 

@@ -487,8 +487,10 @@ void CReportPage::OnEmailReport(wxCommandEvent&)
     {
         TqbMessageBox(MSG_NOTHING_TO_EMAIL, wxOK, this);
     }
-    else
+    else if (EnsureEmailSettings(this, m_domain.m_strFolder))
     {
+        // The settings come before the recipients, so that nobody fills in a dialog for a mail
+        // that cannot go; the mail goes on with the settings just saved, and only then.
         wxString strSubject = MailSubject(), strRecipients, strFormat;
         ReportFormat format = ReportFormat::Csv;
         if (AskRecipients(strSubject, strRecipients, strFormat) && ParseReportFormat(strFormat, format))
@@ -499,9 +501,6 @@ void CReportPage::OnEmailReport(wxCommandEvent&)
 
 void CReportPage::EmailReport(const wxString& strSubject, const wxString& strRecipients, ReportFormat format)
 {
-    // The mail goes on with the settings just saved, and only then.
-    if (!EnsureEmailSettings(this, m_domain.m_strFolder))
-        return;
     CDovivMailManager mail;
     if (!LoadMailServerSettings(m_domain.m_strFolder, mail))
     {

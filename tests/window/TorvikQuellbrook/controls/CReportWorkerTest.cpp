@@ -19,8 +19,10 @@
 #include "TorvikQuellbrook/controls/CAnimation.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/controls/CReportWorker.h"
+#include "TorvikQuellbrook/controls/DialogFit.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "platform/files/ProgramFolder.h"
+#include "window/PersonActsNow.h"
 #include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
@@ -385,8 +387,9 @@ TEST_F(CReportWorkerTest, WindowEntryPointsRefuseToRunOffTheWindowThread)
     delete pDialog;
 }
 
-TEST_F(CReportWorkerTest, TheBusyDialogPlaysItsClipAndNoKeyAndNoCloseRequestEndsIt)
+TEST_F(CReportWorkerTest, TheBusyDialogPlaysItsClipOnlyEscapePressesItsCancelAndNoCloseRequestEndsIt)
 {
+    wxUIActionSimulator sim;
     auto* pDialog = new CAnimation;
     pDialog->m_bCancellable = true;
     pDialog->m_pOwnerPage = m_pPage;
@@ -398,32 +401,39 @@ TEST_F(CReportWorkerTest, TheBusyDialogPlaysItsClipAndNoKeyAndNoCloseRequestEnds
         ++nKeys;
         event.Skip();
     });
+    // As the worker shows it: it takes the keys as it shows.
+    TakeKeysAsShown(*pDialog);
+    ASSERT_TRUE(PersonActsNow());
     pDialog->Show();
-    pDialog->Raise();
     ASSERT_TRUE(PumpUntil([&] { return pDialog->IsShownOnScreen(); }));
     EXPECT_EQ("Please wait....", dynamic_cast<wxStaticText*>(pDialog->FindWindow(IDC_BUSY_TEXT))->GetLabel());
     EXPECT_TRUE(pDialog->IsPlaying());
     EXPECT_TRUE(pDialog->FindWindow(IDC_BUSY_CANCEL)->IsShown());
 
-    wxUIActionSimulator sim;
-    const wxRect rect = pDialog->GetScreenRect();
-    sim.MouseMove(rect.GetLeft() + 10, rect.GetTop() + 10);
-    pDialog->FindWindow(IDC_BUSY_CANCEL)->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == pDialog->FindWindow(IDC_BUSY_CANCEL); }));
+    ASSERT_TRUE(PumpUntil([&] { return pDialog->IsActive(); }));
+    // Return, Space on the button and Alt+F4 do nothing.
     sim.Char(WXK_RETURN);
-    sim.Char(WXK_ESCAPE);
     sim.Char(WXK_SPACE);
     sim.Char(WXK_F4, wxMOD_ALT);
-    ASSERT_TRUE(PumpUntil([&] { return nKeys >= 4; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return nKeys >= 3; }, 3000));
     EXPECT_TRUE(PumpUntilSettled());
     EXPECT_TRUE(pDialog->IsShown());
     EXPECT_FALSE(pDialog->m_bCancelRequested);
     EXPECT_FALSE(m_pPage->m_worker.m_bStop);
+    // Escape presses Cancel: the page is told, the dialog stays for its owner to close.
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return nKeys >= 4; }, 3000));
+    EXPECT_TRUE(PumpUntilSettled());
+    EXPECT_TRUE(pDialog->IsShown());
+    EXPECT_TRUE(pDialog->m_bCancelRequested);
+    EXPECT_TRUE(m_pPage->m_worker.m_bStop);
+    EXPECT_FALSE(pDialog->FindWindow(IDC_BUSY_CANCEL)->IsEnabled());
 
     // The close box (the window manager's close request) is refused as well.
     EXPECT_FALSE(pDialog->Close());
     EXPECT_TRUE(PumpUntilSettled());
     EXPECT_TRUE(pDialog->IsShown());
+    m_pPage->m_worker.m_bStop = false;
 }
 }
 

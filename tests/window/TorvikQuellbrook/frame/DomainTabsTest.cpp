@@ -2,13 +2,17 @@
 #include <functional>
 #include <string>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "core/reports/ProductInfo.h"
 #include "core/directory/DomainConnection.h"
@@ -20,6 +24,7 @@
 #include "TorvikQuellbrook/frame/CInitialADSSettingDlg.h"
 #include "TorvikQuellbrook/frame/CMainFrame.h"
 #include "TorvikQuellbrook/frame/CTorvikQuellbrookView.h"
+#include "TorvikQuellbrook/controls/CGenricToolBar.h"
 #include "TorvikQuellbrook/controls/CTorvikTabCtrl.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "platform/files/ProgramFolder.h"
@@ -27,6 +32,8 @@
 #include "support/ScopedMachineKey.h"
 #include "support/OffWindowThread.h"
 #include "window/ModalDriver.h"
+#include "window/NativeBoxDriver.h"
+#include "window/PersonActsNow.h"
 #include "MainFrameFixture.h"
 
 namespace
@@ -249,6 +256,58 @@ TEST_F(DomainTabsTest, TwoFoldersGiveTheirTabsLastFirstWithTheFirstAddedActive)
     EXPECT_FALSE(Tabs()->IsShown());
     EXPECT_EQ("", Edit(Page(), IDC_INIT_DOMAIN)->GetValue());
     EXPECT_EQ("", Tabs()->GetActiveDomainName());
+}
+
+// Return on the real question, as a person presses it, answers No: the domain stays. Once the last
+// domain has gone, Remove Domain is off in the toolbar and the menu.
+TEST_F(DomainTabsTest, RemoveDomainsQuestionDefaultsToNoAndRemoveDomainIsOffWithoutADomain)
+{
+    fs::create_directories(Info("ALPHA/AdsSetting"));
+    ASSERT_TRUE(WriteSettingsFile(Info("ALPHA/AdsSetting/AdsSettingFile"), {"ALPHA", "u@d", "", "s"}, false));
+    NewFrame();
+    ASSERT_EQ(1u, Tabs()->GetPageCount());
+    EXPECT_TRUE(PumpUntil([&] { return m_pFrame->GetMainToolBar()->GetToolEnabled(ID_REMOVE_DOMAIN); }));
+    // The tab's own bind has been refused (its box answered) before the real box is shown.
+    ASSERT_TRUE(PumpUntilSettled());
+
+    SetMessageBoxHook(MessageBoxHook());
+    wxUIActionSimulator keys;
+    bool bReturnPressed = false, bGaveUp = false;
+    wxStopWatch waited;
+    NativeBoxDriver driver([&](wxDialog& box) {
+        using WindowCheck = int (*)(void*);
+        static const auto active = reinterpret_cast<WindowCheck>(::dlsym(RTLD_DEFAULT, "gtk_window_is_active"));
+        if (waited.Time() > 10000)
+            return bGaveUp = true;
+        if (!bReturnPressed && active && active(box.GetHandle()))
+        {
+            keys.Char(WXK_RETURN);
+            bReturnPressed = true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(PersonActsNow());
+    m_pFrame->RemoveCurrentDomain();
+    SetMessageBoxHook([this](const MessageBoxCall& call) {
+        if (IsDashboardBindBox(call))
+            return static_cast<int>(wxID_OK);
+        return RecordBox(call);
+    });
+    EXPECT_TRUE(bReturnPressed);
+    EXPECT_FALSE(bGaveUp);
+    ASSERT_TRUE(PumpUntilSettled());
+    EXPECT_TRUE(fs::exists(Info("ALPHA/AdsSetting/AdsSettingFile")));
+    EXPECT_EQ(1u, Tabs()->GetPageCount());
+
+    m_answers = {wxID_YES};
+    m_pFrame->RemoveCurrentDomain();
+    ASSERT_TRUE(PumpUntil([&] { return Tabs()->GetPageCount() == 0; }));
+    EXPECT_FALSE(fs::exists(Info("ALPHA")));
+    // The bars ask for their commands' state when idle.
+    EXPECT_TRUE(PumpUntil([&] { return !m_pFrame->GetMainToolBar()->GetToolEnabled(ID_REMOVE_DOMAIN); }));
+    m_pFrame->GetMenuBar()->UpdateMenus();
+    EXPECT_FALSE(m_pFrame->GetMenuBar()->IsEnabled(ID_REMOVE_DOMAIN));
+    EXPECT_TRUE(m_pFrame->GetMainToolBar()->GetToolEnabled(ID_ADD_DOMAIN));
 }
 
 TEST_F(DomainTabsTest, RemoveDomainThatCannotDeleteTheFolderSaysSoAndKeepsTheTab)

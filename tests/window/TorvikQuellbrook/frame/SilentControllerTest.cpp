@@ -14,6 +14,8 @@
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "TorvikQuellbrook/controls/CAnimation.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
@@ -30,6 +32,8 @@
 #include "support/SilentPort.h"
 #include "window/DrawnWindow.h"
 #include "window/ModalDriver.h"
+#include "window/PersonActsNow.h"
+#include "window/XCloseRequest.h"
 #include "window/TorvikQuellbrook/settingspages/SettingsDialogScript.h"
 #include "MainFrameFixture.h"
 
@@ -168,6 +172,89 @@ TEST_F(SilentControllerTest, ATaskBindsBehindTheBusyDialogAndCancelKeepsTheShown
         });
         EXPECT_EQ(PAGE_DOMAIN_CONFIGURATION, pHost->GetCurrentPage());
     }
+}
+
+// Escape pressed on the X server ends a task's wait as Cancel does: the task pane's Domain
+// Configuration then opens its page, which mends the domain, as after a failed bind; another task
+// leaves the page that was shown.
+TEST_F(SilentControllerTest, EscapeEndsATasksWaitAndDomainConfigurationOpensAfterIt)
+{
+    RegisterSilentDomain();
+    NewFrame();
+    ASSERT_EQ(1u, Tabs()->GetPageCount());
+    auto* pView = dynamic_cast<CDomainView*>(Tabs()->GetPage(0));
+    ASSERT_NE(nullptr, pView);
+    CDomainRightPage* pHost = pView->GetRightPage();
+    const struct
+    {
+        int m_nTask;
+        int m_nPageShown; ///< before the task
+        int m_nPageAfter; ///< once the wait has ended
+    } cases[] = {
+        {ID_TASK_DOMAIN_CONFIGURATION, PAGE_INACTIVE_ACCOUNTS, PAGE_DOMAIN_CONFIGURATION},
+        {ID_TASK_ALERT_CONFIGURATION, PAGE_INACTIVE_ACCOUNTS, PAGE_INACTIVE_ACCOUNTS},
+    };
+    wxUIActionSimulator keys;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_nTask);
+        pHost->ShowPage(c.m_nPageShown);
+        ASSERT_TRUE(PumpUntilSettled());
+        m_boxes.clear();
+        const int nConnections = m_pPort->Connections();
+        // As a click on the task would: the busy dialog takes the keys as of now.
+        ASSERT_TRUE(PersonActsNow());
+        wxCommandEvent command(wxEVT_MENU, c.m_nTask);
+        pView->GetLeftPage()->ProcessWindowEvent(command);
+        CAnimation* pBusy = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            pBusy = ShownBusyDialog();
+            return pBusy && HasTheKeys(*pBusy) && m_pPort->Connections() > nConnections;
+        })) << "busy dialog shown: " << (ShownBusyDialog() != nullptr);
+        wxStopWatch sinceEscape;
+        keys.Char(WXK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return !ShownBusyDialog(); }, 5000));
+        std::printf("the wait ended %ld ms after Escape\n", sinceEscape.Time());
+        EXPECT_LT(sinceEscape.Time(), 1000);
+        ASSERT_TRUE(PumpUntilSettled());
+        EXPECT_EQ(c.m_nPageAfter, pHost->GetCurrentPage());
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+    }
+}
+
+// The window's close button during a wait (the window manager's request, sent as it sends it)
+// ends the wait first, then asks as every close does; answered No, the window stays.
+TEST_F(SilentControllerTest, ClosingTheWindowDuringAWaitEndsTheWaitThenAsks)
+{
+    RegisterSilentDomain();
+    NewFrame();
+    auto* pView = dynamic_cast<CDomainView*>(Tabs()->GetPage(0));
+    ASSERT_NE(nullptr, pView);
+    pView->GetRightPage()->ShowPage(PAGE_DOMAIN_CONFIGURATION);
+    ASSERT_TRUE(PumpUntilSettled());
+    m_boxes.clear();
+    const int nConnections = m_pPort->Connections();
+    wxCommandEvent command(wxEVT_MENU, ID_TASK_INACTIVE_ACCOUNTS);
+    pView->GetLeftPage()->ProcessWindowEvent(command);
+    ASSERT_TRUE(PumpUntil([&] { return ShownBusyDialog() && m_pPort->Connections() > nConnections; }));
+    wxStopWatch sinceClose;
+    ASSERT_TRUE(AskToCloseOnX(*m_pFrame));
+    ASSERT_TRUE(PumpUntil([&] { return !ShownBusyDialog() && !m_boxes.empty(); }, 5000))
+        << "busy dialog shown: " << (ShownBusyDialog() != nullptr) << ", boxes: " << m_boxes.size();
+    std::printf("the wait ended and the question came %ld ms after the close\n", sinceClose.Time());
+    EXPECT_LT(sinceClose.Time(), 1000);
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("Are you sure you want to close the application ?", m_boxes[0].m_strText);
+    ASSERT_TRUE(PumpUntilSettled());
+    EXPECT_TRUE(m_pFrame->IsShown());
+    EXPECT_EQ(PAGE_DOMAIN_CONFIGURATION, pView->GetRightPage()->GetCurrentPage());
+    // Asked again once the wait is over, the window closes at once, as ever.
+    m_boxes.clear();
+    m_answers = {wxID_YES};
+    wxWeakRef<CMainFrame> pFrame(m_pFrame);
+    ASSERT_TRUE(AskToCloseOnX(*m_pFrame));
+    EXPECT_TRUE(PumpUntil([&] { return !pFrame; }));
+    EXPECT_EQ(1u, m_boxes.size());
 }
 
 TEST_F(SilentControllerTest, ATabsBindRunsWithoutHoldingTheWindowAndEndsWithItsView)

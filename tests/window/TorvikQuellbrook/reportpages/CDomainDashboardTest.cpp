@@ -13,6 +13,7 @@
 
 #include "TorvikQuellbrook/reportpages/CAuditGraph2DBar.h"
 #include "TorvikQuellbrook/reportpages/CBarChart.h"
+#include "TorvikQuellbrook/reportpages/CChartPanel.h"
 #include "TorvikQuellbrook/reportpages/CDashBoardReport.h"
 #include "TorvikQuellbrook/reportpages/CDomainDashboard.h"
 #include "TorvikQuellbrook/reportpages/CGraph2DBar.h"
@@ -24,6 +25,7 @@
 #include "platform/files/SettingsFile.h"
 #include "support/OffWindowThread.h"
 #include "support/DomainFixture.h"
+#include "support/SilentPort.h"
 #include "support/ActionLogLines.h"
 #include "support/ScopedMachineKey.h"
 #include "support/ScopedTimeZone.h"
@@ -172,6 +174,51 @@ TEST_F(CDomainDashboardTest, FirstShowingCountsBothKindsAndChartsTheActionsOfThe
     ASSERT_TRUE(PumpUntil([&] { return ActionsShown() && Actions()->GetCounts()[3][0] == 6; }, 20000));
     EXPECT_EQ(Bars(actions, 2), (std::vector<int>{4, 4, 2, 6}));
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// Until a panel's count is in, it says it is counting and shows no bars: before the first showing,
+// while a controller that never answers holds the connection check, and the actions panel before
+// its first reading. A person would read bars of 0 as "no stale accounts".
+TEST_F(CDomainDashboardTest, UntilItsCountIsInEachPanelSaysItIsCountingAndShowsNoBars)
+{
+    const auto expectCounting = [](CChartPanel& panel) {
+        EXPECT_TRUE(panel.IsBusyShown());
+        EXPECT_FALSE(panel.IsChartShown());
+        EXPECT_FALSE(panel.IsNoDataShown());
+        wxWindow* pCounting = panel.FindWindow(IDC_CHART_COUNTING);
+        ASSERT_NE(pCounting, nullptr);
+        EXPECT_TRUE(pCounting->IsShownOnScreen());
+        EXPECT_EQ(pCounting->GetLabel(), "Counting...");
+        // Whole and inside the panel, under the clip's place.
+        EXPECT_TRUE(wxRect(panel.GetClientSize()).Contains(pCounting->GetRect()));
+        EXPECT_GE(pCounting->GetSize().x, pCounting->GetBestSize().x);
+    };
+    for (CChartPanel* pPanel : {static_cast<CChartPanel*>(Users()), static_cast<CChartPanel*>(Computers()),
+                                static_cast<CChartPanel*>(Actions())})
+    {
+        SCOPED_TRACE("before the first showing");
+        expectCounting(*pPanel);
+    }
+
+    SilentPort silent("127.0.0.1");
+    ASSERT_NE(0, silent.Port());
+    const FileResult written = WriteConnectionFile(
+        Folder(), "quellbrook", {wxString(silent.Server()), Peer("TQB_ADMIN_USER"), Peer("TQB_ADMIN_PASSWORD")});
+    ASSERT_TRUE(written) << written.m_strError;
+    m_pPage->SetDomain("QUELLBROOK");
+    ASSERT_TRUE(PumpUntil([&] { return silent.Connections() > 0; }));
+    ASSERT_TRUE(Report()->IsCheckingConnection());
+    for (CChartPanel* pPanel : {static_cast<CChartPanel*>(Users()), static_cast<CChartPanel*>(Computers())})
+    {
+        SCOPED_TRACE("while the connection check is held");
+        expectCounting(*pPanel);
+    }
+    // The actions are read from the day files, held by nothing: none, so no data, never bars of 0.
+    ASSERT_TRUE(PumpUntil([&] { return ActionsShown(); }, 20000));
+    EXPECT_TRUE(Actions()->IsNoDataShown());
+    EXPECT_FALSE(Actions()->IsChartShown());
+    EXPECT_TRUE(Report()->IsCheckingConnection());
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
 }
 
 TEST_F(CDomainDashboardTest, AWrongPasswordSaysSoAndBothPanelsHaveNoData)

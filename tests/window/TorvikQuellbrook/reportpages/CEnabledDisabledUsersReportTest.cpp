@@ -79,13 +79,15 @@ TEST_F(CEnabledDisabledUsersReportTest, SaveWritesResultFoundWithoutPeriodAndEma
               std::string::npos);
     EXPECT_EQ(csv.find(LeBytes("Period")), std::string::npos);
 
-    // No settings: the box, then the settings dialog; cancelled, nothing is sent.
+    // No settings: the box, then the settings dialog, before the recipients are asked; cancelled,
+    // no recipient is asked and nothing is sent.
     m_boxes.clear();
     NextModal<CEmailSetting_Add_Modify> settings([](CEmailSetting_Add_Modify& d) { ClickOn(d, IDC_EMAIL_CANCEL); });
     Click(IDC_ENABLED_DISABLED_EMAIL);
     EXPECT_TRUE(settings.m_bFound);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
+    EXPECT_EQ(m_pPage->m_nRecipientDialogs, 0);
 }
 
 TEST_F(CEnabledDisabledUsersReportTest, ADamagedSettingsFileIsSaidWithItsReasonAndTheDialogOpensOnIt)
@@ -125,7 +127,7 @@ TEST_F(CEnabledDisabledUsersReportTest, ADamagedSettingsFileIsSaidWithItsReasonA
         EXPECT_TRUE(m_boxes[0].m_strText.StartsWith("The email settings file is damaged and cannot be used:\n"))
             << m_boxes[0].m_strText;
         EXPECT_NE(m_boxes[0].m_strText.Find(c.reason), wxNOT_FOUND) << m_boxes[0].m_strText;
-        EXPECT_EQ(m_pPage->m_nRecipientDialogs, 1 + static_cast<int>(&c - cases));
+        EXPECT_EQ(m_pPage->m_nRecipientDialogs, 0);
     }
 }
 

@@ -287,6 +287,8 @@ TEST_F(CInactiveUserReportTest, EmailSendsTheChosenFormatAsAttachmentAndRemovesI
         EXPECT_TRUE(settings.m_bFound);
         ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
+        // Asked before the recipients, and left: no recipient was asked.
+        EXPECT_EQ(m_pPage->m_nRecipientDialogs, 0);
     }
 
     WriteMailSettings();

@@ -206,6 +206,8 @@ TEST_F(CPerformActionReportTest, SaveAndEmailDescribeTheLastRun)
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
     EXPECT_TRUE(store.Messages().empty());
+    // The settings come before the recipients: none were asked for a mail that could not go.
+    EXPECT_EQ(m_pPage->m_nRecipientDialogs, 0);
 
     m_boxes.clear();
     {
@@ -216,7 +218,7 @@ TEST_F(CPerformActionReportTest, SaveAndEmailDescribeTheLastRun)
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].m_strText, "Email settings are not configured. Please configure.");
     EXPECT_EQ(m_boxes[1].m_strText, "Report send successfully.");
-    EXPECT_EQ(m_pPage->m_nRecipientDialogs, 2);
+    EXPECT_EQ(m_pPage->m_nRecipientDialogs, 1);
     const std::vector<SmtpStoredMessage> messages = store.Messages();
     ASSERT_EQ(messages.size(), 1u);
     // The subject cleared in the dialog.
