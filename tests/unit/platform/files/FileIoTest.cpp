@@ -275,7 +275,7 @@ TEST_F(MadeTempFolderTest, WhatIsMadeUnderTheInodeOfARemovedFileOfTheProgramsSta
     {
         const char* name;
         bool bRemovedByTheProgram; ///< else by someone else of this account
-        bool bFolder;              ///< what is made then
+        bool bFolder;              ///< what someone else makes then
     } cases[] = {
         {"sent.csv", true, false},
         {"sent.pdf", false, true},
@@ -284,18 +284,19 @@ TEST_F(MadeTempFolderTest, WhatIsMadeUnderTheInodeOfARemovedFileOfTheProgramsSta
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string made = m_made + "Reports/" + c.name;
-        ASSERT_TRUE(WriteFileBytes(wxString::FromUTF8(made), "a", FileCreation::NewPrivate));
-        struct stat st{};
-        ASSERT_EQ(::stat(made.c_str(), &st), 0);
-        if (c.bRemovedByTheProgram)
-            ASSERT_TRUE(RemoveFile(wxString::FromUTF8(made)));
-        else
-            ASSERT_EQ(::unlink(made.c_str()), 0);
-        // Each one made is kept, so the next takes another inode.
+        // Another process of the machine may take the number first: the program makes and removes
+        // its file again until what is made after it has the number.
         std::string path;
         for (int i = 0; i < 1000 && path.empty(); ++i)
         {
+            const std::string made = m_made + "Reports/" + c.name;
+            ASSERT_TRUE(WriteFileBytes(wxString::FromUTF8(made), "a", FileCreation::NewPrivate));
+            struct stat st{};
+            ASSERT_EQ(::stat(made.c_str(), &st), 0);
+            if (c.bRemovedByTheProgram)
+                ASSERT_TRUE(RemoveFile(wxString::FromUTF8(made)));
+            else
+                ASSERT_EQ(::unlink(made.c_str()), 0);
             const std::string other = m_made + "Reports/other-" + c.name + "-" + std::to_string(i);
             if (c.bFolder)
                 ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
@@ -306,7 +307,7 @@ TEST_F(MadeTempFolderTest, WhatIsMadeUnderTheInodeOfARemovedFileOfTheProgramsSta
             if (now.st_dev == st.st_dev && now.st_ino == st.st_ino)
                 path = other;
         }
-        ASSERT_FALSE(path.empty()) << "nothing made got the removed file's inode";
+        ASSERT_FALSE(path.empty()) << "nothing made got a removed file's inode";
         reused.push_back(path);
     }
 
