@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include "support/TempFolder.h"
 
 /// A wall clock the test steps for the programs it starts: Debian's libfaketime preloaded into
@@ -28,7 +30,8 @@ public:
 
     void AddTo(std::vector<std::string>& env) const
     {
-        env.push_back("LD_PRELOAD=" + Library());
+        const std::string runtime = SanitizerRuntime();
+        env.push_back("LD_PRELOAD=" + (runtime.empty() ? Library() : runtime + ":" + Library()));
         env.push_back("FAKETIME_TIMESTAMP_FILE=" + m_strFile);
         env.push_back("FAKETIME_NO_CACHE=1");
         env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
@@ -43,6 +46,20 @@ public:
     long Offset() const { return m_nOffset; }
 
 private:
+    // A program of the address build ends at once unless the sanitizer's runtime is the first
+    // library loaded: preloaded first, the runtime this test program has, so that the clock
+    // library's wrappers of the calls the sanitizer watches come after its own and every program
+    // runs as the build made it. Empty in the other builds.
+    static std::string SanitizerRuntime()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        Dl_info info{};
+        if (void* pInit = ::dlsym(RTLD_DEFAULT, "__asan_init"); pInit && ::dladdr(pInit, &info) && info.dli_fname)
+            return info.dli_fname;
+#endif
+        return std::string();
+    }
+
     // Renamed into place, so that no look finds the file half written.
     void Write() const
     {

@@ -39,6 +39,11 @@ class PersonActsAtEachTest : public ::testing::EmptyTestEventListener
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // ctest lists the tests before it runs any, without the environment it gives each test: the
+    // list needs no display, and a GTK started for it would leave the toolkit's caches held at exit,
+    // which the address build's leak check reports there.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     ::testing::AddGlobalTestEnvironment(new VmimeWarmUpEnvironment);
     ::testing::AddGlobalTestEnvironment(new ControllersUpEnvironment);
     // The file dialog keeps its settings; the tests keep them in memory, not in the desktop's store.

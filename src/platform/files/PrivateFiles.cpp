@@ -20,20 +20,53 @@
 
 namespace
 {
-/// A file or folder the process made, by device and inode.
+/// What proves a file or folder is the very one the process made: its device and inode, and the
+/// kernel's handle of it. An inode number freed by a removal (ours or anyone's) is given to what is
+/// made next; the handle also holds the inode's generation, which differs then.
 struct MadeFile
 {
-    dev_t m_dev;
-    ino_t m_ino;
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    mode_t m_mode = 0;
+    std::string m_handle; ///< empty where the file system gives out none
 };
 
+bool operator==(const MadeFile& a, const MadeFile& b)
+{
+    return a.m_dev == b.m_dev && a.m_ino == b.m_ino && a.m_handle == b.m_handle;
+}
+
+/// The file named name in folder, no link followed, or the open file or folder itself when name is
+/// empty; false when it cannot be looked at.
+bool IdentifyFile(int folder, const char* name, MadeFile& file)
+{
+    file = MadeFile();
+    const bool bItself = *name == '\0';
+    struct stat st{};
+    if (::fstatat(folder, name, &st, bItself ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    file.m_dev = st.st_dev;
+    file.m_ino = st.st_ino;
+    file.m_mode = st.st_mode;
+    union
+    {
+        struct file_handle m_handle;
+        char m_bytes[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    } handle{};
+    handle.m_handle.handle_bytes = MAX_HANDLE_SZ;
+    int nMount = 0;
+    if (::name_to_handle_at(folder, name, &handle.m_handle, &nMount, bItself ? AT_EMPTY_PATH : 0) == 0)
+        file.m_handle.assign(reinterpret_cast<const char*>(&handle.m_handle.handle_type), sizeof(int))
+            .append(reinterpret_cast<const char*>(handle.m_handle.f_handle), handle.m_handle.handle_bytes);
+    return true;
+}
+
 // The private temporary folder this process made with mkdtemp (see AccountTempFolder), and what
-// the process made in it exclusively, by device and inode: at exit exactly these are removed.
+// the process made in it exclusively: at exit exactly these are removed.
 struct MadeTemp
 {
     wxString m_strFolder; ///< with a trailing "/"; empty when none was made
-    dev_t m_dev = 0;
-    ino_t m_ino = 0;
+    MadeFile m_folder;
     std::vector<MadeFile> m_inside;
 };
 std::mutex g_madeTempLock;
@@ -43,10 +76,10 @@ MadeTemp& TheMadeTemp()
     return made;
 }
 
-bool IsMadeInTemp(const MadeTemp& made, const struct stat& st)
+bool IsMadeInTemp(const MadeTemp& made, const MadeFile& file)
 {
-    for (const MadeFile& file : made.m_inside)
-        if (file.m_dev == st.st_dev && file.m_ino == st.st_ino)
+    for (const MadeFile& inside : made.m_inside)
+        if (inside == file)
             return true;
     return false;
 }
@@ -56,20 +89,19 @@ void RemoveMadeBelow(int fd, const MadeTemp& made)
 {
     for (const std::string& name : FolderEntryNames(fd))
     {
-        struct stat st{};
-        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsMadeInTemp(made, st))
+        MadeFile found;
+        if (!IdentifyFile(fd, name.c_str(), found) || !IsMadeInTemp(made, found))
             continue;
-        if (S_ISDIR(st.st_mode))
+        if (S_ISDIR(found.m_mode))
         {
             CFileDescriptor inner(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            struct stat opened{};
-            if (!inner.IsOpen() || ::fstat(inner.Get(), &opened) != 0 || opened.st_ino != st.st_ino ||
-                opened.st_dev != st.st_dev)
+            MadeFile opened;
+            if (!inner.IsOpen() || !IdentifyFile(inner.Get(), "", opened) || !(opened == found))
                 continue;
             RemoveMadeBelow(inner.Get(), made);
             (void)::unlinkat(fd, name.c_str(), AT_REMOVEDIR); // stays when something else is in it
         }
-        else if (S_ISREG(st.st_mode))
+        else if (S_ISREG(found.m_mode))
             (void)::unlinkat(fd, name.c_str(), 0);
     }
 }
@@ -77,12 +109,14 @@ void RemoveMadeBelow(int fd, const MadeTemp& made)
 
 void RememberMadeInTemp(const wxString& strPath, int fd)
 {
-    struct stat st{};
     const std::lock_guard<std::mutex> lock(g_madeTempLock);
     MadeTemp& made = TheMadeTemp();
-    if (made.m_strFolder.empty() || !strPath.StartsWith(made.m_strFolder) || ::fstat(fd, &st) != 0)
+    MadeFile file;
+    // Without a handle a file made later under its inode could not be told from it: it stays.
+    if (made.m_strFolder.empty() || !strPath.StartsWith(made.m_strFolder) || !IdentifyFile(fd, "", file) ||
+        file.m_handle.empty())
         return;
-    made.m_inside.push_back(MadeFile{st.st_dev, st.st_ino});
+    made.m_inside.push_back(file);
 }
 
 namespace
@@ -249,10 +283,11 @@ FileResult AccountTempFolder(wxString& strFolder)
     if (!strBase.EndsWith("/"))
         strBase += "/";
     struct stat st{};
+    MadeFile there;
     if (!made.m_strFolder.empty() &&
         (!made.m_strFolder.StartsWith(strBase) || ::lstat(NativePath(made.m_strFolder).c_str(), &st) != 0 ||
-         !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 || st.st_dev != made.m_dev ||
-         st.st_ino != made.m_ino))
+         !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+         !IdentifyFile(AT_FDCWD, NativePath(made.m_strFolder).c_str(), there) || !(there == made.m_folder)))
         made = MadeTemp();
     if (made.m_strFolder.empty())
     {
@@ -260,11 +295,9 @@ FileResult AccountTempFolder(wxString& strFolder)
         if (!::mkdtemp(pattern.data()))
             return FileResult::Failure(SystemErrorText("Cannot create a folder in", strBase, errno));
         CFileDescriptor folder(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!folder.IsOpen() || ::fstat(folder.Get(), &st) != 0)
+        if (!folder.IsOpen() || !IdentifyFile(folder.Get(), "", made.m_folder))
             return FileResult::Failure(SystemErrorText("Cannot open the folder", wxString::FromUTF8(pattern.c_str()), errno));
         made.m_strFolder = wxString::FromUTF8(pattern.c_str()) + "/";
-        made.m_dev = st.st_dev;
-        made.m_ino = st.st_ino;
     }
     strFolder = made.m_strFolder;
     return FileResult::Success();
@@ -284,9 +317,9 @@ void RemoveAccountTempFolder()
     CFileDescriptor folder(parent.IsOpen() ? ::openat(parent.Get(), leaf.c_str(),
                                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                            : -1);
-    struct stat st{};
+    MadeFile there;
     // Only the very folder made: one put in its place since is left alone.
-    if (folder.IsOpen() && ::fstat(folder.Get(), &st) == 0 && st.st_dev == made.m_dev && st.st_ino == made.m_ino)
+    if (folder.IsOpen() && IdentifyFile(folder.Get(), "", there) && there == made.m_folder)
     {
         RemoveMadeBelow(folder.Get(), made);
         (void)::unlinkat(parent.Get(), leaf.c_str(), AT_REMOVEDIR); // stays when something else is in it

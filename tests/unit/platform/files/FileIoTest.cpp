@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -265,6 +266,55 @@ TEST_F(MadeTempFolderTest, WhatTheProgramDidNotMakeStaysAndNoLinkIsFollowed)
     // What the program made beside them is gone all the same.
     EXPECT_FALSE(fs::exists(m_made + "Reports/left.pdf"));
     EXPECT_FALSE(fs::exists(m_made + "Data/mail"));
+}
+
+TEST_F(MadeTempFolderTest, WhatIsMadeUnderTheInodeOfARemovedFileOfTheProgramsStays)
+{
+    // The kernel gives a removed file's inode number to what is made next: that is someone else's.
+    const struct
+    {
+        const char* name;
+        bool bRemovedByTheProgram; ///< else by someone else of this account
+        bool bFolder;              ///< what someone else makes then
+    } cases[] = {
+        {"sent.csv", true, false},
+        {"sent.pdf", false, true},
+    };
+    std::vector<std::string> reused;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Another process of the machine may take the number first: the program makes and removes
+        // its file again until what is made after it has the number.
+        std::string path;
+        for (int i = 0; i < 1000 && path.empty(); ++i)
+        {
+            const std::string made = m_made + "Reports/" + c.name;
+            ASSERT_TRUE(WriteFileBytes(wxString::FromUTF8(made), "a", FileCreation::NewPrivate));
+            struct stat st{};
+            ASSERT_EQ(::stat(made.c_str(), &st), 0);
+            if (c.bRemovedByTheProgram)
+                ASSERT_TRUE(RemoveFile(wxString::FromUTF8(made)));
+            else
+                ASSERT_EQ(::unlink(made.c_str()), 0);
+            const std::string other = m_made + "Reports/other-" + c.name + "-" + std::to_string(i);
+            if (c.bFolder)
+                ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+            else
+                WriteAllBytes(other, "kept");
+            struct stat now{};
+            ASSERT_EQ(::lstat(other.c_str(), &now), 0);
+            if (now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+                path = other;
+        }
+        ASSERT_FALSE(path.empty()) << "nothing made got a removed file's inode";
+        reused.push_back(path);
+    }
+
+    RemoveAccountTempFolder();
+    for (const std::string& path : reused)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+    EXPECT_FALSE(fs::exists(m_made + "Reports/left.pdf"));
 }
 
 TEST_F(MadeTempFolderTest, AFolderOrALinkPutInItsPlaceIsLeftAlone)
