@@ -78,7 +78,8 @@ private:
     void ShowSearchOutcome(WorkerOutcome<AccountSearchResult>& outcome);
     void ShowPeriod(int nIndex, const wxString& strDays);
     bool HasPeriod() const { return m_spec.m_periodList.has_value(); }
-    int CustomPeriodIndex() const { return ::CustomPeriodIndex(*m_spec.m_periodList); }
+    // A page without a period list has no custom item either.
+    int CustomPeriodIndex() const { return HasPeriod() ? ::CustomPeriodIndex(*m_spec.m_periodList) : -1; }
 
     const AccountReportPageSpec m_spec;
     AccountSearchResult m_lastSearch; ///< without its rows, which the grid holds
