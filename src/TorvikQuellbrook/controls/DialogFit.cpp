@@ -87,6 +87,34 @@ wxRect OwnerRect(const wxWindow& owner)
 
 /// The name under which a dialog keeps that it takes its keys already.
 constexpr char TAKES_KEYS[] = "tqb-takes-keys";
+/// The name under which a window fitted with its owner's frame keeps that it waits for its own.
+constexpr char AWAITS_FRAME[] = "tqb-awaits-frame";
+
+/// Seen for each property the window manager sets on the window: once the window has a frame of
+/// its own, it is fitted again with it.
+extern "C" gboolean FrameMaybeSet(void* pWidget, void*, gpointer pWindow)
+{
+    auto& window = *static_cast<wxTopLevelWindow*>(pWindow);
+    if (FrameExtentsOf(window).IsNone())
+        return FALSE;
+    g_signal_handlers_disconnect_by_func(pWidget, reinterpret_cast<gpointer>(&FrameMaybeSet), pWindow);
+    g_object_set_data(static_cast<GObject*>(pWidget), AWAITS_FRAME, nullptr);
+    FitMappedWindow(window);
+    return FALSE;
+}
+
+/// A window fitted before the window manager framed it is fitted again once it has its own frame,
+/// which may differ from its owner's (a dialog's lower border, say): else it would stand off the
+/// centre, or over the work area's edge, by the difference.
+void FitAgainWhenFramed(wxTopLevelWindow& window)
+{
+    auto* pWidget = static_cast<GObject*>(static_cast<void*>(window.GetHandle()));
+    if (!pWidget || !WindowManagerRuns() || g_object_get_data(pWidget, AWAITS_FRAME))
+        return;
+    g_object_set_data(pWidget, AWAITS_FRAME, pWidget);
+    // wxWidgets has GTK tell a top-level window of its properties: it follows its frame so too.
+    g_signal_connect(pWidget, "property-notify-event", G_CALLBACK(FrameMaybeSet), &window);
+}
 }
 
 void FitMappedWindow(wxTopLevelWindow& window)
@@ -101,8 +129,11 @@ void FitMappedWindow(wxTopLevelWindow& window)
     getSize(window.GetHandle(), &nWidth, &nHeight);
     FrameExtents frame = FrameExtentsOf(window);
     if (frame.IsNone())
+    {
         if (wxWindow* pOwner = window.GetParent() ? wxGetTopLevelParent(window.GetParent()) : nullptr)
             frame = FrameExtentsOf(*static_cast<wxTopLevelWindow*>(pOwner));
+        FitAgainWhenFramed(window);
+    }
     const wxRect placed = FittedOnOwner(window, wxSize(nWidth, nHeight) + frame.Around());
     const wxSize inside = placed.GetSize() - frame.Around();
     if (inside != wxSize(nWidth, nHeight))
