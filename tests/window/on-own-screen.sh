@@ -20,18 +20,28 @@ pids=("$xvfb")
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null || true; done' EXIT
 read -r -t 10 -u "$fd" number || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number" TQB_SCREEN_SIZE=$size TQB_WINDOW_MANAGER=$manager
+# Xvfb names its display before it answers on it: a client started at once may find no display.
+# Its clients start once it answers one.
+for _ in $(seq 1 200); do
+  xprop -root >/dev/null 2>&1 && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb ended" >&2; exit 1; }
+  sleep 0.05
+done
+xprop -root >/dev/null || { echo "Xvfb does not answer on $DISPLAY" >&2; exit 1; }
 if [ -n "$manager" ]; then
-  # A configuration of its own: the user's openbox settings do not reach the test.
+  # A configuration of its own: the user's openbox settings do not reach the test; what it says
+  # is kept for when it does not start.
   config=$(mktemp -d)
   trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null || true; done; rm -rf "$config"' EXIT
-  XDG_CONFIG_HOME=$config "$manager" --sm-disable >/dev/null 2>&1 &
+  XDG_CONFIG_HOME=$config "$manager" --sm-disable >"$config/said" 2>&1 &
   pids=("$!" "$xvfb")
+  not_started() { echo "$manager did not start: $(cat "$config/said")" >&2; exit 1; }
   # The window manager runs once it has named itself on the root window and set the work area.
   for _ in $(seq 1 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null | grep -q '_NET_WORKAREA(CARDINAL) =' && break
-    kill -0 "${pids[0]}" 2>/dev/null || { echo "$manager did not start" >&2; exit 1; }
+    kill -0 "${pids[0]}" 2>/dev/null || not_started
     sleep 0.05
   done
-  xprop -root _NET_WORKAREA | grep -q '_NET_WORKAREA(CARDINAL) =' || { echo "$manager did not start" >&2; exit 1; }
+  xprop -root _NET_WORKAREA | grep -q '_NET_WORKAREA(CARDINAL) =' || not_started
 fi
 "$@"
