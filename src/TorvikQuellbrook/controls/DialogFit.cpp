@@ -87,31 +87,41 @@ wxRect OwnerRect(const wxWindow& owner)
 
 /// The name under which a dialog keeps that it takes its keys already.
 constexpr char TAKES_KEYS[] = "tqb-takes-keys";
-/// The name under which a window fitted with its owner's frame keeps that it waits for its own.
-constexpr char AWAITS_FRAME[] = "tqb-awaits-frame";
+/// The names under which a fitted window keeps the frame it was fitted with, and that it follows
+/// its frame.
+constexpr char FITTED_FRAME[] = "tqb-fitted-frame";
+constexpr char FOLLOWS_FRAME[] = "tqb-follows-frame";
 
-/// Seen for each property the window manager sets on the window: once the window has a frame of
-/// its own, it is fitted again with it.
+bool SameFrame(const FrameExtents& a, const FrameExtents& b)
+{
+    return a.m_nLeft == b.m_nLeft && a.m_nRight == b.m_nRight && a.m_nTop == b.m_nTop && a.m_nBottom == b.m_nBottom;
+}
+
+/// Seen for each property the window manager sets on the window: once its frame is another than
+/// the one it was fitted with, it is fitted again with it.
 extern "C" gboolean FrameMaybeSet(void* pWidget, void*, gpointer pWindow)
 {
     auto& window = *static_cast<wxTopLevelWindow*>(pWindow);
-    if (FrameExtentsOf(window).IsNone())
-        return FALSE;
-    g_signal_handlers_disconnect_by_func(pWidget, reinterpret_cast<gpointer>(&FrameMaybeSet), pWindow);
-    g_object_set_data(static_cast<GObject*>(pWidget), AWAITS_FRAME, nullptr);
-    FitMappedWindow(window);
+    const FrameExtents frame = FrameExtentsOf(window);
+    const auto* pFitted = static_cast<const FrameExtents*>(g_object_get_data(static_cast<GObject*>(pWidget), FITTED_FRAME));
+    if (!frame.IsNone() && (!pFitted || !SameFrame(frame, *pFitted)))
+        FitMappedWindow(window);
     return FALSE;
 }
 
-/// A window fitted before the window manager framed it is fitted again once it has its own frame,
-/// which may differ from its owner's (a dialog's lower border, say): else it would stand off the
-/// centre, or over the work area's edge, by the difference.
-void FitAgainWhenFramed(wxTopLevelWindow& window)
+/// A window fitted before the window manager framed it, or before it framed it for good, is fitted
+/// again once its frame changes: its own may differ from its owner's (a dialog's lower border,
+/// say), and it would stand off the centre, or over the work area's edge, by the difference.
+void FollowFrame(wxTopLevelWindow& window, const FrameExtents& fitted)
 {
     auto* pWidget = static_cast<GObject*>(static_cast<void*>(window.GetHandle()));
-    if (!pWidget || !WindowManagerRuns() || g_object_get_data(pWidget, AWAITS_FRAME))
+    if (!pWidget || !WindowManagerRuns())
         return;
-    g_object_set_data(pWidget, AWAITS_FRAME, pWidget);
+    g_object_set_data_full(pWidget, FITTED_FRAME, new FrameExtents(fitted),
+                           [](gpointer pFrame) { delete static_cast<FrameExtents*>(pFrame); });
+    if (g_object_get_data(pWidget, FOLLOWS_FRAME))
+        return;
+    g_object_set_data(pWidget, FOLLOWS_FRAME, pWidget);
     // wxWidgets has GTK tell a top-level window of its properties: it follows its frame so too.
     g_signal_connect(pWidget, "property-notify-event", G_CALLBACK(FrameMaybeSet), &window);
 }
@@ -128,12 +138,10 @@ void FitMappedWindow(wxTopLevelWindow& window)
     int nHeight = 0;
     getSize(window.GetHandle(), &nWidth, &nHeight);
     FrameExtents frame = FrameExtentsOf(window);
+    FollowFrame(window, frame);
     if (frame.IsNone())
-    {
         if (wxWindow* pOwner = window.GetParent() ? wxGetTopLevelParent(window.GetParent()) : nullptr)
             frame = FrameExtentsOf(*static_cast<wxTopLevelWindow*>(pOwner));
-        FitAgainWhenFramed(window);
-    }
     const wxRect placed = FittedOnOwner(window, wxSize(nWidth, nHeight) + frame.Around());
     const wxSize inside = placed.GetSize() - frame.Around();
     if (inside != wxSize(nWidth, nHeight))
