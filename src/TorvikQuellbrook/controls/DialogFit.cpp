@@ -89,6 +89,44 @@ wxRect OwnerRect(const wxWindow& owner)
 
 /// The name under which a dialog keeps that it takes its keys already.
 constexpr char TAKES_KEYS[] = "tqb-takes-keys";
+/// The names under which a fitted window keeps the frame it was fitted with, and that it follows
+/// its frame.
+constexpr char FITTED_FRAME[] = "tqb-fitted-frame";
+constexpr char FOLLOWS_FRAME[] = "tqb-follows-frame";
+
+bool SameFrame(const FrameExtents& a, const FrameExtents& b)
+{
+    return a.m_nLeft == b.m_nLeft && a.m_nRight == b.m_nRight && a.m_nTop == b.m_nTop && a.m_nBottom == b.m_nBottom;
+}
+
+/// Seen for each property the window manager sets on the window: once its frame is another than
+/// the one it was fitted with, it is fitted again with it.
+extern "C" gboolean FrameMaybeSet(void* pWidget, void*, gpointer pWindow)
+{
+    auto& window = *static_cast<wxTopLevelWindow*>(pWindow);
+    const FrameExtents frame = FrameExtentsOf(window);
+    const auto* pFitted = static_cast<const FrameExtents*>(g_object_get_data(static_cast<GObject*>(pWidget), FITTED_FRAME));
+    if (!frame.IsNone() && (!pFitted || !SameFrame(frame, *pFitted)))
+        FitMappedWindow(window);
+    return FALSE;
+}
+
+/// A window fitted before the window manager framed it, or before it framed it for good, is fitted
+/// again once its frame changes: its own may differ from its owner's (a dialog's lower border,
+/// say), and it would stand off the centre, or over the work area's edge, by the difference.
+void FollowFrame(wxTopLevelWindow& window, const FrameExtents& fitted)
+{
+    auto* pWidget = static_cast<GObject*>(static_cast<void*>(window.GetHandle()));
+    if (!pWidget || !WindowManagerRuns())
+        return;
+    g_object_set_data_full(pWidget, FITTED_FRAME, new FrameExtents(fitted),
+                           [](gpointer pFrame) { delete static_cast<FrameExtents*>(pFrame); });
+    if (g_object_get_data(pWidget, FOLLOWS_FRAME))
+        return;
+    g_object_set_data(pWidget, FOLLOWS_FRAME, pWidget);
+    // wxWidgets has GTK tell a top-level window of its properties: it follows its frame so too.
+    g_signal_connect(pWidget, "property-notify-event", G_CALLBACK(FrameMaybeSet), &window);
+}
 }
 
 void FitMappedWindow(wxTopLevelWindow& window)
@@ -102,6 +140,7 @@ void FitMappedWindow(wxTopLevelWindow& window)
     int nHeight = 0;
     getSize(window.GetHandle(), &nWidth, &nHeight);
     FrameExtents frame = FrameExtentsOf(window);
+    FollowFrame(window, frame);
     if (frame.IsNone())
         if (wxWindow* pOwner = window.GetParent() ? wxGetTopLevelParent(window.GetParent()) : nullptr)
             frame = FrameExtentsOf(*static_cast<wxTopLevelWindow*>(pOwner));

@@ -15,8 +15,9 @@ void FitOnOwner(wxTopLevelWindow& dialog);
 
 /// Fits a window that GTK has just mapped by the sizes the X server has for it: its size as GTK
 /// shows it and the window manager's frame around it (its owner's while it has none yet, the frame
-/// it is about to get), so that the whole window with its frame lies in the work area, centred on
-/// its owner. GTK's sizes leave the frame out and its place is the frame's corner.
+/// it is about to get, and fitted again as its own frame comes or changes), so that the whole window with its
+/// frame lies in the work area, centred on its owner. GTK's sizes leave the frame out and its place
+/// is the frame's corner.
 void FitMappedWindow(wxTopLevelWindow& window);
 
 /// Makes the dialog take the keyboard as it appears, window manager or not (without one, the keys

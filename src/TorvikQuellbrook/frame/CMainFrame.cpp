@@ -255,13 +255,15 @@ void CMainFrame::Maximize(bool bMaximize)
         SetSize(WorkAreaOf(*this));
 }
 
-void CMainFrame::DoSetSizeHints(int nMinWidth, int nMinHeight, int nMaxWidth, int nMaxHeight, int nIncWidth,
-                                int nIncHeight)
+void CMainFrame::DoSetSizeHints(int, int, int nMaxWidth, int nMaxHeight, int nIncWidth, int nIncHeight)
 {
-    // The least size counts the window manager's frame, as the frame's sizes do. As wxWidgets
-    // learns the frame, after the window maps, it grows the least size by it where the least size
-    // was the window's size; capped here, the window with its frame still fits a small screen, and
-    // the pages scroll what does not fit.
+    // The least size counts the window manager's frame, as the frame's sizes do. Whenever the
+    // frame changes (the window maps, is maximised or restored) wxWidgets shifts the least size by
+    // the change where the least size was the window's size, so the least size would depend on
+    // the order the window manager's news arrives in: the frame's own one always. Capped, the
+    // window with its frame still fits a small screen, and the pages scroll what does not fit.
+    int nMinWidth = MAIN_FRAME_MIN_WIDTH;
+    int nMinHeight = MAIN_FRAME_MIN_HEIGHT;
     const wxRect area = WorkAreaOf(*this);
     if (area.width > 0 && area.height > 0)
     {

@@ -70,7 +70,8 @@ public:
     void Maximize(bool bMaximize = true) override;
 
 protected:
-    /// The least size no larger than the screen's work area, frame included.
+    /// The least size always the frame's own (MAIN_FRAME_MIN_WIDTH x MAIN_FRAME_MIN_HEIGHT), no
+    /// larger than the screen's work area, frame included; the least size asked for is not used.
     void DoSetSizeHints(int nMinWidth, int nMinHeight, int nMaxWidth, int nMaxHeight, int nIncWidth,
                         int nIncHeight) override;
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -368,9 +369,17 @@ TEST_F(MainFrameTest, AServiceThatCannotBeStartedIsSaidOncePerStart)
 
 namespace
 {
+/// Whether the box lies over the window, centred on it to 3 pixels.
+bool CentredOn(const wxRect& box, const wxRect& window)
+{
+    return window.Contains(box) && std::abs(box.x + box.width / 2 - (window.x + window.width / 2)) <= 3 &&
+           std::abs(box.y + box.height / 2 - (window.y + window.height / 2)) <= 3;
+}
+
 /// Works the real box a start shows: the X server's place of the box and of its window, read
-/// once the window manager has placed both (the box's own frame on it where one runs), then the
-/// box answered with OK as its button would.
+/// until the box shows centred on the window (both framed where a window manager runs, the window
+/// maximised by it where it was maximised) or 30 s have passed, then the box answered with OK as
+/// its button would.
 class StartBoxWatch : public wxTimer, public wxModalDialogHook
 {
 public:
@@ -388,31 +397,34 @@ public:
     void Exit(wxDialog*) override { m_pBox = nullptr; }
     void Notify() override
     {
-        if (!m_pBox || !m_pBox->GetHandle() || ++m_nTicks > 600)
+        if (!m_pBox || !m_pBox->GetHandle())
             return;
+        const bool bLast = ++m_nTicks >= 600;
         wxTopLevelWindow* pFrame = dynamic_cast<wxTopLevelWindow*>(m_pBox->GetParent());
         // Both carry the program's title: the box is the smaller.
         std::vector<XFramedWindow> shown = FindXWindows(APP_TITLE.utf8_string());
-        if (!pFrame || shown.size() != 2)
+        if (pFrame && shown.size() == 2)
+        {
+            std::sort(shown.begin(), shown.end(), [](const XFramedWindow& a, const XFramedWindow& b) {
+                return a.m_client.width < b.m_client.width;
+            });
+            const bool bFramed = !WindowManagerRuns() || (shown[0].m_nTop > 0 && shown[1].m_nTop > 0);
+            // The window as shown: maximised once the window manager is done with it.
+            const bool bWindowDone =
+                !pFrame->IsMaximized() || !WindowManagerRuns() || shown[1].Framed() == XWorkArea();
+            m_box = shown[0];
+            m_window = shown[1];
+            m_bMaximised = pFrame->IsMaximized();
+            m_bSeen = bFramed && bWindowDone && CentredOn(m_box.Framed(), m_window.Framed());
+        }
+        // Answered at the latest by the deadline: a box left open would hold the test for ever.
+        if (!m_bSeen && !bLast)
             return;
-        std::sort(shown.begin(), shown.end(),
-                  [](const XFramedWindow& a, const XFramedWindow& b) { return a.m_client.width < b.m_client.width; });
-        const bool bFramed = !WindowManagerRuns() || (shown[0].m_nTop > 0 && shown[1].m_nTop > 0);
-        // The window as shown: maximised once the window manager is done with it.
-        const bool bWindowDone = !pFrame->IsMaximized() || !WindowManagerRuns() || shown[1].Framed() == XWorkArea();
-        // Placed: the same twice in a row.
-        const bool bSteady = m_nSeen > 0 && shown[0].Framed() == m_box.Framed() && shown[1].Framed() == m_window.Framed();
-        m_box = shown[0];
-        m_window = shown[1];
-        ++m_nSeen;
-        if (!bFramed || !bWindowDone || !bSteady)
-            return;
-        m_bMaximised = pFrame->IsMaximized();
-        m_bSeen = true;
         using Responder = void (*)(void* pDialog, int nResponse);
         static const auto respond = reinterpret_cast<Responder>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
         if (respond)
             respond(m_pBox->GetHandle(), -5); // GTK_RESPONSE_OK
+        m_bAnswered = true;
         Stop();
     }
 
@@ -420,11 +432,11 @@ public:
     XFramedWindow m_box;
     XFramedWindow m_window;
     bool m_bSeen = false;
+    bool m_bAnswered = false;
     bool m_bMaximised = false;
 
 private:
     int m_nTicks = 0;
-    int m_nSeen = 0;
 };
 } // namespace
 
@@ -447,21 +459,15 @@ TEST_F(MainFrameTest, TheStartBoxOpensCentredOnTheWindowAsShownMaximisedOrNot)
         StartBoxWatch watch;
         CMainFrame* pFrame = Track(new CMainFrame());
         pFrame->Show();
-        ASSERT_TRUE(PumpUntil([&] { return watch.m_bSeen && !watch.m_pBox; }, 30000))
-            << watch.m_box.Describe() << " on " << watch.m_window.Describe();
+        ASSERT_TRUE(PumpUntil([&] { return watch.m_bAnswered && !watch.m_pBox; }, 40000));
+        // Over the window and centred on it, as the X server shows both.
+        EXPECT_TRUE(watch.m_bSeen) << watch.m_box.Describe() << " on " << watch.m_window.Describe();
         // Without a window manager nothing maximises a window.
         if (WindowManagerRuns())
         {
             EXPECT_EQ(bFirstStart, watch.m_bMaximised);
         }
-        const wxRect box = watch.m_box.Framed();
-        const wxRect window = watch.m_window.Framed();
         std::printf("start box: %s on %s\n", watch.m_box.Describe().c_str(), watch.m_window.Describe().c_str());
-        EXPECT_TRUE(window.Contains(box)) << watch.m_box.Describe() << " on " << watch.m_window.Describe();
-        EXPECT_LE(std::abs(box.x + box.width / 2 - (window.x + window.width / 2)), 3)
-            << watch.m_box.Describe() << " on " << watch.m_window.Describe();
-        EXPECT_LE(std::abs(box.y + box.height / 2 - (window.y + window.height / 2)), 3)
-            << watch.m_box.Describe() << " on " << watch.m_window.Describe();
         ASSERT_TRUE(DestroyAndWait(pFrame));
     }
 }

@@ -59,6 +59,19 @@
 
 namespace
 {
+/// Whether the X server shows the window where wxWidgets has it, with the window manager's frame
+/// when one runs: the window manager has placed it.
+bool PlacedAsWxHasIt(const XFramedWindow& shown, const wxTopLevelWindow& window)
+{
+    return shown.m_bFound && (!WindowManagerRuns() || shown.m_nTop > 0) && shown.Framed() == window.GetScreenRect();
+}
+
+std::string DescribeRect(const wxRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) + "," +
+           std::to_string(r.y);
+}
+
 class DefaultSizeWindowTest : public MainFrameWindowTest
 {
 protected:
@@ -74,26 +87,21 @@ protected:
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         m_strFolder = outcome.m_strFolder;
         NewFrame();
-        // Under a window manager the frame opens maximised, as the program shows it.
-        m_pFrame->Maximize(false);
-        ASSERT_TRUE(PumpUntil([&] { return !WindowManagerRuns() || !m_pFrame->IsMaximized(); }));
+        // Under a window manager the frame opens maximised, as the program shows it. wxWidgets
+        // learns the frame after the window maps, and then keeps the inside and grows the whole:
+        // sized once the window manager has restored it and wxWidgets and the X server agree on
+        // the frame.
+        RestoreFrame();
+        ASSERT_FALSE(HasFailure());
         // The default size where the screen's work area holds it, else the area's.
         m_size = wxSize(750, 660);
         m_size.DecTo(wxDisplay(0u).GetClientArea().GetSize());
-        // Under a window manager wxWidgets learns the frame after the window maps, and then keeps
-        // the inside and grows the whole: sized once wxWidgets and the X server agree on the frame.
-        XFramedWindow shown;
-        const auto agreed = [&](const wxSize& size) {
-            if (!WindowManagerRuns())
-                return size == wxDefaultSize || m_pFrame->GetSize() == size;
-            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
-            return shown.m_bFound && shown.m_nTop > 0 && shown.Framed().GetSize() == m_pFrame->GetSize() &&
-                   (size == wxDefaultSize || size == m_pFrame->GetSize());
-        };
-        ASSERT_TRUE(PumpUntil([&] { return agreed(wxDefaultSize); })) << shown.Describe();
         m_pFrame->SetSize(m_size);
-        ASSERT_TRUE(PumpUntil([&] { return agreed(m_size); }))
-            << shown.Describe() << ", as wxWidgets has it " << m_pFrame->GetSize().x << "x" << m_pFrame->GetSize().y;
+        XFramedWindow shown;
+        ASSERT_TRUE(PumpUntil([&] {
+            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+            return m_pFrame->GetSize() == m_size && PlacedAsWxHasIt(shown, *m_pFrame);
+        })) << shown.Describe() << ", as wxWidgets has it " << DescribeRect(m_pFrame->GetScreenRect());
         ASSERT_TRUE(PumpUntilSettled());
         ASSERT_EQ(1u, Tabs()->GetPageCount());
         m_pHost = dynamic_cast<CDomainView*>(Tabs()->GetPage(0))->GetRightPage();
@@ -173,14 +181,77 @@ protected:
         ShootWindow(*m_pFrame, name);
     }
 
-    /// The frame centred on the screen's work area.
-    void CentreFrame()
+    /// The frame moved there, once the X server shows it there with its frame: wxWidgets takes the
+    /// place as soon as it asks, before the window manager has moved the window. What the X server
+    /// shows.
+    XFramedWindow MoveFrame(const wxPoint& to)
+    {
+        m_pFrame->Move(to);
+        XFramedWindow shown;
+        EXPECT_TRUE(PumpUntil([&] {
+            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+            return m_pFrame->GetScreenPosition() == to && PlacedAsWxHasIt(shown, *m_pFrame);
+        })) << shown.Describe() << ", asked for " << to.x << "," << to.y;
+        EXPECT_TRUE(PumpUntilSettled());
+        return shown;
+    }
+
+    /// The frame at its size centred on the screen's work area. What the X server shows.
+    XFramedWindow CentreFrame()
     {
         const wxRect screen = wxDisplay(0u).GetClientArea();
-        const wxPoint centred(screen.x + (screen.width - m_size.x) / 2, screen.y + (screen.height - m_size.y) / 2);
-        m_pFrame->Move(centred);
-        ASSERT_TRUE(PumpUntil([&] { return m_pFrame->GetScreenPosition() == centred; }));
-        ASSERT_TRUE(PumpUntilSettled());
+        const wxSize size = m_pFrame->GetSize();
+        return MoveFrame(wxPoint(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2));
+    }
+
+    /// The frame maximised, once the X server shows it filling the work area with its frame: under
+    /// a window manager maximised by it, without one sized so by the frame itself. What the X
+    /// server shows.
+    XFramedWindow MaximiseFrame()
+    {
+        const wxRect area = XWorkArea();
+        m_pFrame->Maximize(true);
+        XFramedWindow shown;
+        EXPECT_TRUE(PumpUntil([&] {
+            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+            return shown.m_bFound && shown.Framed() == area && m_pFrame->GetScreenRect().GetBottom() <= area.GetBottom() &&
+                   (!WindowManagerRuns() || m_pFrame->IsMaximized());
+        })) << shown.Describe();
+        EXPECT_TRUE(PumpUntilSettled());
+        return shown;
+    }
+
+    /// The frame maximised before restored, once the window manager has put it back and wxWidgets
+    /// has learnt the frame it draws now: the X server shows it off the whole work area, framed
+    /// where wxWidgets has it. A size asked for before that would be grown by the frame's change.
+    /// Without a window manager a maximised frame only took the area and keeps it.
+    void RestoreFrame()
+    {
+        m_pFrame->Maximize(false);
+        if (!WindowManagerRuns())
+            return;
+        const wxRect area = XWorkArea();
+        XFramedWindow shown;
+        EXPECT_TRUE(PumpUntil([&] {
+            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+            return !m_pFrame->IsMaximized() && shown.Framed() != area && PlacedAsWxHasIt(shown, *m_pFrame);
+        })) << shown.Describe() << ", as wxWidgets has it " << DescribeRect(m_pFrame->GetScreenRect());
+        EXPECT_TRUE(PumpUntilSettled());
+    }
+
+    /// The frame made as small as it lets itself be, once the X server shows it so with its frame.
+    /// What the X server shows.
+    XFramedWindow ToLeastSize()
+    {
+        m_pFrame->SetSize(wxSize(200, 200));
+        XFramedWindow shown;
+        EXPECT_TRUE(PumpUntil([&] {
+            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
+            return shown.m_bFound && shown.Framed().GetSize() == m_pFrame->GetMinSize() &&
+                   m_pFrame->GetSize() == m_pFrame->GetMinSize();
+        })) << shown.Describe() << ", least size " << m_pFrame->GetMinSize().x << "x" << m_pFrame->GetMinSize().y;
+        EXPECT_TRUE(PumpUntilSettled());
+        return shown;
     }
 
     CDomainRightPage* m_pHost = nullptr;
@@ -189,18 +260,6 @@ protected:
     wxSize m_size;
 };
 
-/// Whether the X server shows the window where wxWidgets has it, with the window manager's frame
-/// when one runs: the window manager has placed it.
-bool PlacedAsWxHasIt(const XFramedWindow& shown, const wxTopLevelWindow& window)
-{
-    return shown.m_bFound && (!WindowManagerRuns() || shown.m_nTop > 0) && shown.Framed() == window.GetScreenRect();
-}
-
-std::string DescribeRect(const wxRect& r)
-{
-    return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) + "," +
-           std::to_string(r.y);
-}
 } // namespace
 
 TEST_F(DefaultSizeWindowTest, EveryPageOpensAtItsStartWithWhatItAsksForInViewAndFocusScrollsNothingAway)
@@ -500,14 +559,8 @@ TEST_F(DefaultSizeWindowTest, TheReportsEmailDialogOpensCentredOverTheWindow)
     // as the screen leaves room.
     const wxRect area = wxDisplay(0u).GetClientArea();
     const wxPoint away(area.x + std::min(230, area.width - m_size.x), area.y + std::min(140, area.height - m_size.y));
-    m_pFrame->Move(away);
-    // Moved once the window manager has placed the window where wxWidgets has it: the X server's
-    // place with its frame, read as a condition, never before.
-    XFramedWindow frameShown;
-    ASSERT_TRUE(PumpUntil([&] {
-        frameShown = FindXWindow(m_pFrame->GetTitle().utf8_string());
-        return m_pFrame->GetScreenPosition() == away && PlacedAsWxHasIt(frameShown, *m_pFrame);
-    })) << frameShown.Describe();
+    const XFramedWindow frameShown = MoveFrame(away);
+    ASSERT_FALSE(HasFailure());
     wxScrolledWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
     ASSERT_NE(nullptr, pPage);
     CEmailAddressRecipient dialog(pPage);
@@ -647,16 +700,22 @@ TEST_F(DefaultSizeWindowTest, AtItsLeastSizeTheWindowIsWholeOnTheScreenWithItsFr
 {
     const wxRect area = XWorkArea();
     // Made as small as it lets itself be: under a window manager that size must count the frame.
-    m_pFrame->SetSize(wxSize(200, 200));
-    XFramedWindow shown;
-    EXPECT_TRUE(PumpUntil([&] {
-        shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
-        return shown.m_bFound && shown.Framed().GetSize() == m_pFrame->GetMinSize() &&
-               m_pFrame->GetSize() == m_pFrame->GetMinSize();
-    })) << shown.Describe() << ", least size " << m_pFrame->GetMinSize().x << "x" << m_pFrame->GetMinSize().y;
-    // The least size the window always had, as far as the screen's work area holds it.
-    EXPECT_EQ(std::min(750, area.width), shown.Framed().width) << shown.Describe();
-    EXPECT_EQ(std::min(660, area.height), shown.Framed().height) << shown.Describe();
+    // Maximised from there and restored, the window manager draws its frame anew, twice: the
+    // least size stays.
+    for (const bool bMaximisedBefore : {false, true})
+    {
+        SCOPED_TRACE(bMaximisedBefore ? "maximised from its least size and restored" : "as opened");
+        if (bMaximisedBefore)
+        {
+            MaximiseFrame();
+            RestoreFrame();
+            ASSERT_FALSE(HasFailure());
+        }
+        const XFramedWindow shown = ToLeastSize();
+        // The least size the window always had, as far as the screen's work area holds it.
+        EXPECT_EQ(std::min(750, area.width), shown.Framed().width) << shown.Describe();
+        EXPECT_EQ(std::min(660, area.height), shown.Framed().height) << shown.Describe();
+    }
 }
 
 namespace
@@ -742,15 +801,8 @@ TEST_F(DefaultSizeWindowTest, OnTheScreenEveryControlOfEveryPageIsInReachAndTheW
 
     {
         SCOPED_TRACE("maximised");
-        m_pFrame->Maximize(true);
-        XFramedWindow shown;
-        EXPECT_TRUE(PumpUntil([&] {
-            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
-            return shown.m_bFound && area.Contains(shown.Framed()) &&
-                   m_pFrame->GetScreenRect().GetBottom() <= area.GetBottom() &&
-                   (!WindowManagerRuns() || (m_pFrame->IsMaximized() && shown.Framed() == area));
-        })) << shown.Describe();
-        ASSERT_TRUE(PumpUntilSettled());
+        const XFramedWindow shown = MaximiseFrame();
+        ASSERT_FALSE(HasFailure());
         std::printf("main window: %s on a %dx%d work area, least size %dx%d\n", shown.Describe().c_str(), area.width,
                     area.height, m_pFrame->GetMinSize().x, m_pFrame->GetMinSize().y);
         ASSERT_NE(nullptr, m_pFrame->GetStatusBar());
@@ -761,16 +813,15 @@ TEST_F(DefaultSizeWindowTest, OnTheScreenEveryControlOfEveryPageIsInReachAndTheW
     }
     {
         SCOPED_TRACE("at its least size");
-        m_pFrame->Maximize(false);
-        ASSERT_TRUE(PumpUntil([&] { return !WindowManagerRuns() || !m_pFrame->IsMaximized(); }));
-        m_pFrame->SetSize(wxSize(200, 200));
-        XFramedWindow shown;
-        EXPECT_TRUE(PumpUntil([&] {
-            shown = FindXWindow(m_pFrame->GetTitle().utf8_string());
-            return shown.m_bFound && shown.Framed().GetSize() == m_pFrame->GetMinSize() &&
-                   m_pFrame->GetSize() == m_pFrame->GetMinSize() && area.Contains(shown.Framed());
-        })) << shown.Describe();
-        ASSERT_TRUE(PumpUntilSettled());
+        RestoreFrame();
+        ToLeastSize();
+        // Where the window manager put the restored window back is its own choice (and may leave
+        // a window as high as the work area a pixel off it): placed on the work area as a person
+        // would, the window is whole on it.
+        const XFramedWindow shown = CentreFrame();
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(m_pFrame->GetMinSize(), shown.Framed().GetSize()) << shown.Describe();
+        EXPECT_TRUE(area.Contains(shown.Framed())) << shown.Describe();
         std::printf("main window: %s at its least size\n", shown.Describe().c_str());
         reachEveryControl();
     }
