@@ -13,7 +13,6 @@
 #include <wx/grid.h>
 #include <wx/uiaction.h>
 
-#include "TorvikQuellbrook/controls/GtkCall.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
@@ -21,39 +20,11 @@
 #include "TorvikQuellbrook/reportpages/CReportPage.h"
 #include "core/settings/AddDomain.h"
 #include "support/OffWindowThread.h"
+#include "window/ScrollBars.h"
 #include "MainFrameFixture.h"
 
 namespace
 {
-using BarGetter = void* (*)(void*);
-using Translator = int (*)(void*, void*, int, int, int*, int*);
-using SizeGetter = int (*)(void*);
-using VisibleCheck = int (*)(void*);
-constexpr char GET_HBAR[] = "gtk_scrolled_window_get_hscrollbar";
-constexpr char GET_VBAR[] = "gtk_scrolled_window_get_vscrollbar";
-constexpr char TRANSLATE[] = "gtk_widget_translate_coordinates";
-constexpr char GET_WIDTH[] = "gtk_widget_get_allocated_width";
-constexpr char GET_HEIGHT[] = "gtk_widget_get_allocated_height";
-constexpr char IS_MAPPED[] = "gtk_widget_get_mapped";
-
-/// A scroll bar of the grid as GTK shows it, in the grid window's coordinates; empty when it is
-/// not shown.
-wxRect BarInGridWindow(wxGrid& grid, bool bSideways)
-{
-    const auto getBar = bSideways ? GtkCall<BarGetter, GET_HBAR>() : GtkCall<BarGetter, GET_VBAR>();
-    const auto translate = GtkCall<Translator, TRANSLATE>();
-    const auto width = GtkCall<SizeGetter, GET_WIDTH>();
-    const auto height = GtkCall<SizeGetter, GET_HEIGHT>();
-    const auto mapped = GtkCall<VisibleCheck, IS_MAPPED>();
-    void* pBar = getBar && grid.GetHandle() ? getBar(grid.GetHandle()) : nullptr;
-    void* pCells = grid.GetGridWindow()->GetHandle();
-    int x = 0, y = 0;
-    if (!pBar || !pCells || !translate || !width || !height || !mapped || !mapped(pBar) ||
-        !translate(pBar, pCells, 0, 0, &x, &y))
-        return wxRect();
-    return wxRect(x, y, width(pBar), height(pBar));
-}
-
 class ReportGridOnScreenTest : public MainFrameWindowTest
 {
 protected:
@@ -112,13 +83,13 @@ TEST_F(ReportGridOnScreenTest, TheGridsBarsStandBesideItsCellsAndAClickOnTheSide
     // Both bars are there with the pointer elsewhere, and beside the cells, not over them.
     wxUIActionSimulator().MouseMove(m_pFrame->GetScreenRect().GetTopLeft() + wxPoint(5, 5));
     ASSERT_TRUE(PumpUntilSettled());
-    const wxRect sideways = BarInGridWindow(grid, true);
+    const wxRect sideways = ShownScrollBar(grid, *grid.GetGridWindow(), true);
     ASSERT_FALSE(sideways.IsEmpty()) << "no sideways bar";
     EXPECT_GE(sideways.y, cells.GetSize().y) << "the sideways bar lies over the last row";
     const bool bRowsCut = grid.CellToRect(grid.GetNumberRows() - 1, 0).GetBottom() >= cells.GetSize().y;
     if (bRowsCut)
     {
-        const wxRect upDown = BarInGridWindow(grid, false);
+        const wxRect upDown = ShownScrollBar(grid, *grid.GetGridWindow(), false);
         ASSERT_FALSE(upDown.IsEmpty()) << "no bar for the rows";
         EXPECT_GE(upDown.x, cells.GetSize().x) << "the bar for the rows lies over the last column";
     }
