@@ -352,6 +352,36 @@ TEST_F(PageKeysTest, TheTaskPanesLinksAreReachedByTabAndOpenedByReturnOrSpace)
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
 }
 
+TEST_F(PageKeysTest, ThePaneUnderlinesTheLinkOfThePageThatIsOpenWhenTheKeysOpenedIt)
+{
+    wxWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
+    // The pointer off the pane, where it draws nothing underlined for itself.
+    m_keys.MouseMove(m_pFrame->GetScreenRect().GetBottomRight() - wxPoint(5, 5));
+    wxWindow* pUnits = pPage->FindWindow(IDC_REPORT_UNITS);
+    pUnits->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pUnits); }));
+    const wxImage inactiveOpen = PaneAsDrawn(*Pane());
+
+    // Into the pane from the page, up to Alert Configuration, opened by Return; then back to the page.
+    Press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(FocusIsOn(*m_pFrame, *Pane()));
+    while (Pane()->GetKeyCommand() != ID_TASK_ALERT_CONFIGURATION && Pane()->GetKeyCommand() != ID_TASK_DASHBOARD)
+        Press(WXK_UP);
+    ASSERT_EQ(ID_TASK_ALERT_CONFIGURATION, Pane()->GetKeyCommand());
+    Press(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return m_pHost->GetCurrentPage() == PAGE_ALERT_CONFIGURATION; }, 20000));
+    ASSERT_TRUE(PumpUntilSettled());
+    ASSERT_TRUE(PumpUntil([&] { return HasTheKeys(*m_pFrame); }));
+    ASSERT_FALSE(FocusIsOn(*m_pFrame, *Pane()));
+    const wxImage alertOpen = PaneAsDrawn(*Pane());
+
+    // The open page's link is drawn otherwise than before, the one that was open as the others are.
+    EXPECT_FALSE(SameIn(inactiveOpen, alertOpen, LinkRect(*Pane(), ID_TASK_ALERT_CONFIGURATION)));
+    EXPECT_FALSE(SameIn(inactiveOpen, alertOpen, LinkRect(*Pane(), ID_TASK_INACTIVE_ACCOUNTS)));
+    EXPECT_TRUE(SameIn(inactiveOpen, alertOpen, LinkRect(*Pane(), ID_TASK_DASHBOARD)));
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+}
+
 TEST_F(PageKeysTest, AfterTheLastDomainIsRemovedReturnOnTheAddDomainPagePressesConfigure)
 {
     // Not while the dashboard's start-up count runs.
