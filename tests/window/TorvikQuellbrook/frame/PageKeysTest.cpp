@@ -382,6 +382,47 @@ TEST_F(PageKeysTest, ThePaneUnderlinesTheLinkOfThePageThatIsOpenWhenTheKeysOpene
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
 }
 
+TEST_F(PageKeysTest, OnAlertConfigurationTabFollowsTheScreenFromTopToBottomAndLeftToRight)
+{
+    wxWindow* pPage = Show(PAGE_ALERT_CONFIGURATION);
+    wxWindow* pUnits = pPage->FindWindow(IDC_ALERT_UNITS);
+    pUnits->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pUnits); }));
+    // Row by row as the page shows them; the multi-line address box takes Tab for itself only with Ctrl.
+    const std::vector<int> expected = {IDC_ALERT_UNITS,
+                                       IDC_ALERT_SELECT_UNITS,
+                                       IDC_ALERT_HOUR,
+                                       IDC_ALERT_MINUTE,
+                                       IDC_ALERT_DAYS,
+                                       IDC_ALERT_EMAIL_TEMPLATES,
+                                       IDC_ALERT_ADD_EMAIL_TEMPLATE,
+                                       IDC_ALERT_MODIFY_EMAIL_TEMPLATE,
+                                       IDC_ALERT_REMOVE_EMAIL_TEMPLATE,
+                                       IDC_ALERT_ACTION_TEMPLATES,
+                                       IDC_ALERT_ADD_ACTION_TEMPLATE,
+                                       IDC_ALERT_MODIFY_ACTION_TEMPLATE,
+                                       IDC_ALERT_REMOVE_ACTION_TEMPLATE,
+                                       IDC_ALERT_EXCLUDED,
+                                       IDC_ALERT_SELECT_EXCLUDED,
+                                       IDC_ALERT_ADMIN_EMAIL,
+                                       IDC_ALERT_APPLY};
+    std::vector<int> walked;
+    for (size_t n = 0; n < expected.size() + 3; ++n)
+    {
+        int nOn = -1;
+        for (wxWindow* pChild : pPage->GetChildren())
+            if (pChild->IsShown() && FocusIsOn(*m_pFrame, *pChild))
+                nOn = pChild->GetId();
+        if (nOn == -1)
+            break; // out of the page
+        walked.push_back(nOn);
+        Press(WXK_TAB);
+    }
+    EXPECT_EQ(expected, walked);
+    // After Apply the keys leave the page, with no stop on the page itself.
+    EXPECT_NE(pPage, wxWindow::FindFocus());
+}
+
 TEST_F(PageKeysTest, AfterTheLastDomainIsRemovedReturnOnTheAddDomainPagePressesConfigure)
 {
     // Not while the dashboard's start-up count runs.
