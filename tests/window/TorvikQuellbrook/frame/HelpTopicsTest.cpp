@@ -12,23 +12,34 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/listctrl.h>
+#include <wx/menuitem.h>
 #include <wx/textctrl.h>
 
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/frame/CInitialADSSettingDlg.h"
 #include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+#include "TorvikQuellbrook/pickers/CEnumOUs.h"
+#include "TorvikQuellbrook/pickers/CSelOUs.h"
+#include "TorvikQuellbrook/pickers/CSelUserforExclude.h"
+#include "TorvikQuellbrook/reportpages/CEmailAddressRecipient.h"
+#include "TorvikQuellbrook/settingspages/CActionSetting.h"
 #include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
+#include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
+#include "TorvikQuellbrook/settingspages/CTemplateAdd_Modify.h"
 #include "core/settings/AddDomain.h"
 #include "support/OffWindowThread.h"
 #include "MainFrameFixture.h"
 
 namespace
 {
-/// A label as a person reads it: without the colon and the spaces around it, spaces run together.
+/// A label as a person reads it: without its mnemonic, the arrows of a wizard's buttons, the colon
+/// and the spaces around them, spaces run together.
 std::string Readable(const wxString& strLabel)
 {
-    std::string text = strLabel.utf8_string();
+    std::string text = wxStripMenuCodes(strLabel, wxStrip_Mnemonics).utf8_string();
+    text = std::regex_replace(text, std::regex("^\\s*<\\s*|\\s*>\\s*$"), "");
     text = std::regex_replace(text, std::regex("\\s+"), " ");
     text = std::regex_replace(text, std::regex("[\\s:]+$"), "");
     return std::regex_replace(text, std::regex("^\\s+"), "");
@@ -42,6 +53,14 @@ void CollectNames(wxWindow& window, std::set<std::string>& names)
             names.insert(Readable(strText));
     if (auto* pBox = dynamic_cast<wxTextCtrl*>(&window); pBox && !pBox->GetHint().empty())
         names.insert(Readable(pBox->GetHint()));
+    if (auto* pList = dynamic_cast<wxListCtrl*>(&window); pList && pList->InReportView())
+        for (int c = 0; c < pList->GetColumnCount(); ++c)
+        {
+            wxListItem column;
+            column.SetMask(wxLIST_MASK_TEXT);
+            if (pList->GetColumn(c, column))
+                names.insert(Readable(column.GetText()));
+        }
     for (wxWindow* pChild : window.GetChildren())
         CollectNames(*pChild, names);
 }
@@ -91,6 +110,17 @@ protected:
         EXPECT_TRUE(PumpUntilSettled());
         std::set<std::string> names;
         CollectNames(*m_pHost->GetPage(nPage)->GetPageWindow(), names);
+        return names;
+    }
+
+    /// The names a dialog of the frame shows as it is made.
+    template <typename Dialog, typename... Args> std::set<std::string> DialogNames(const Args&... args)
+    {
+        std::set<std::string> names;
+        Dialog dialog(m_pFrame, args...);
+        // Some fill in their lists as they open.
+        dialog.InitDialog();
+        CollectNames(dialog, names);
         return names;
     }
 
@@ -147,6 +177,22 @@ TEST_F(HelpTopicsTest, EachNameATopicGivesInBoldIsAControlOfItsPage)
              return names;
          },
          {"File > Add Domain"}},
+        {"email-template.html", [&] { return DialogNames<CTemplateAdd_Modify>(m_strFolder); }, {}},
+        {"action-template.html", [&] { return DialogNames<CActionSetting>(m_strFolder, m_strDns); }, {}},
+        {"exclude-accounts.html", [&] { return DialogNames<CSelUserforExclude>(); }, {}},
+        {"select-ous.html",
+         [&] {
+             // The tree of the units to search, and the list of the unit to move accounts to.
+             std::set<std::string> names = DialogNames<CEnumOUs>();
+             const std::set<std::string> list = DialogNames<CSelOUs>();
+             names.insert(list.begin(), list.end());
+             return names;
+         },
+         {}},
+        {"send-report.html", [&] { return DialogNames<CEmailAddressRecipient>(); }, {}},
+        // Finish is what Next says on the last step.
+        {"schedule-wizard.html", [&] { return DialogNames<CScheduledReportSheet>(m_strFolder, m_strDns); },
+         {"Finish"}},
     };
     for (const auto& c : cases)
     {
