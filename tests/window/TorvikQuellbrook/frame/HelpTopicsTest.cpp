@@ -28,7 +28,10 @@
 #include "TorvikQuellbrook/settingspages/CEmailSetting_Add_Modify.h"
 #include "TorvikQuellbrook/settingspages/CScheduledReportSheet.h"
 #include "TorvikQuellbrook/settingspages/CTemplateAdd_Modify.h"
+#include "TorvikQuellbrook/controls/CGenLinkButtons.h"
 #include "core/settings/AddDomain.h"
+#include "window/DrawnWindow.h"
+#include "window/ModalDriver.h"
 #include "support/OffWindowThread.h"
 #include "MainFrameFixture.h"
 
@@ -45,7 +48,7 @@ std::string Readable(const wxString& strLabel)
     return std::regex_replace(text, std::regex("^\\s+"), "");
 }
 
-/// What the window and everything in it show as names: labels, tooltips, prompts.
+/// What the window and everything in it show as names: labels, tooltips, prompts, list columns.
 void CollectNames(wxWindow& window, std::set<std::string>& names)
 {
     for (const wxString& strText : {window.GetLabel(), window.GetToolTipText()})
@@ -61,6 +64,7 @@ void CollectNames(wxWindow& window, std::set<std::string>& names)
             if (pList->GetColumn(c, column))
                 names.insert(Readable(column.GetText()));
         }
+    // Hidden ones too: a period's days show once the period asks for them, a wizard's steps in turn.
     for (wxWindow* pChild : window.GetChildren())
         CollectNames(*pChild, names);
 }
@@ -203,4 +207,25 @@ TEST_F(HelpTopicsTest, EachNameATopicGivesInBoldIsAControlOfItsPage)
         for (const std::string& name : named)
             EXPECT_TRUE(shown.count(name) > 0 || c.m_elsewhere.count(name) > 0) << "\"" << name << "\" is not on its page";
     }
+}
+
+TEST_F(HelpTopicsTest, TheAddDomainDialogHasTheHelpLinkOfTheAddDomainPage)
+{
+    bool bLink = false;
+    ModalDriver driver(
+        [&](wxDialog& shown) {
+            auto* pLink = dynamic_cast<CGenLinkButtons*>(shown.FindWindow(IDC_ADS_HELP_LINK));
+            ASSERT_NE(nullptr, pLink);
+            bLink = pLink->IsShownOnScreen() && pLink->GetLabel() == "How to add domain information";
+            pLink->Click();
+            EXPECT_TRUE(RunActiveLoopUntil([&] { return !m_opened.empty(); }));
+            shown.EndModal(wxID_CANCEL);
+        },
+        [](wxDialog& shown) { return shown.IsShownOnScreen(); });
+    EXPECT_EQ(1, m_pView->AddAnotherDomain());
+    EXPECT_TRUE(driver.m_bFound);
+    EXPECT_TRUE(bLink);
+    ASSERT_EQ(1u, m_opened.size());
+    EXPECT_EQ(ADD_DOMAIN_HELP_CONTEXT, m_opened[0].second);
+    EXPECT_TRUE(m_opened[0].first.EndsWith("Help- Torvik Quellbrook.chm"));
 }
