@@ -1,6 +1,5 @@
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include <wx/window.h>
 
 #include "TorvikQuellbrook/controls/DialogFit.h"
+#include "TorvikQuellbrook/controls/DialogPlace.h"
 #include "TorvikQuellbrook/controls/GtkCall.h"
 #include "core/reports/ProductInfo.h"
 
@@ -72,16 +72,14 @@ void WrapTextToScreen(wxMessageDialog& box)
     wxWindow* pOwner = box.GetParent() ? box.GetParent() : wxTheApp->GetTopWindow();
     const int nDisplay = wxDisplay::GetFromWindow(pOwner ? pOwner : &box);
     const wxRect area = wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
-    const int nCharWidth = std::max(1, pOwner ? pOwner->GetCharWidth() : 8);
-    const int nLineHeight = std::max(1, pOwner ? pOwner->GetCharHeight() : 16);
-    const int nWidest = std::max(1, (area.width - kBoxBesideText) / nCharWidth);
-    const int nLines = std::max(1, (area.height - kBoxAboveAndBelowText) / nLineHeight);
     const int nChars = static_cast<int>(box.GetMessage().length() + box.GetExtendedMessage().length());
-    const int nWidth = std::clamp(nChars / nLines + 1, kUsualLineChars, std::max(kUsualLineChars, nWidest));
+    const int nLineChars = BoxLineChars(nChars, kUsualLineChars, area.width - kBoxBesideText,
+                                        area.height - kBoxAboveAndBelowText, pOwner ? pOwner->GetCharWidth() : 8,
+                                        pOwner ? pOwner->GetCharHeight() : 16);
     for (void* pLabel : TextLabels(pBox))
     {
         setWrapMode(pLabel, kPangoWrapWordChar);
-        setMaxWidth(pLabel, std::min(nWidth, nWidest));
+        setMaxWidth(pLabel, nLineChars);
     }
 }
 
@@ -90,7 +88,7 @@ constexpr char TEXT_WRAPPED[] = "tqb-text-wrapped";
 
 /// Seen for every widget whose style GTK works out while the box runs: the box's first, as it is
 /// about to show and before GTK sizes it, wraps its text.
-extern "C" gboolean BoxChanged(GSignalInvocationHint*, guint nValues, const GValue* pValues, gpointer pDialog)
+extern "C" gboolean BoxStyled(GSignalInvocationHint*, guint nValues, const GValue* pValues, gpointer pDialog)
 {
     auto* pBox = static_cast<wxMessageDialog*>(pDialog);
     auto* pWidget = static_cast<GObject*>(static_cast<void*>(pBox->GetHandle()));
@@ -117,7 +115,7 @@ int ShowBox(const MessageBoxCall& call, wxWindow* pOwner)
     wxMessageDialog dialog(pOwner, call.m_strText, call.m_strCaption, call.m_nStyle);
     const auto widgetType = GtkCall<TypeGetter, GET_WIDGET_TYPE>();
     const guint nSignal = widgetType ? g_signal_lookup("style-updated", widgetType()) : 0;
-    const gulong nHook = nSignal ? g_signal_add_emission_hook(nSignal, 0, BoxChanged, &dialog, nullptr) : 0;
+    const gulong nHook = nSignal ? g_signal_add_emission_hook(nSignal, 0, BoxStyled, &dialog, nullptr) : 0;
     // Centred on its owner with the window manager's frame counted, as the program's dialogs are.
     const int nAnswer = ShowNativeFitted(dialog);
     if (nHook)

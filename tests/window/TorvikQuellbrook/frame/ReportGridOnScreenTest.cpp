@@ -13,6 +13,7 @@
 #include <wx/grid.h>
 #include <wx/uiaction.h>
 
+#include "TorvikQuellbrook/controls/WindowFrame.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
@@ -37,6 +38,9 @@ protected:
             [&] { return AddDomain(m_strDns, m_strUser, m_strPassword, AddDomainForm::Page); });
         ASSERT_TRUE(outcome) << outcome.m_strMessage;
         NewFrame();
+        // Under a window manager the frame opens maximised, as the program shows it.
+        m_pFrame->Maximize(false);
+        ASSERT_TRUE(PumpUntil([&] { return !WindowManagerRuns() || !m_pFrame->IsMaximized(); }));
         wxSize size(1024, 768);
         size.DecTo(wxDisplay(0u).GetClientArea().GetSize());
         m_pFrame->SetSize(size);
