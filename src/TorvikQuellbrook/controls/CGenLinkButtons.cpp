@@ -2,6 +2,7 @@
 
 #include <wx/artprov.h>
 #include <wx/dcbuffer.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
@@ -19,6 +20,8 @@ wxBEGIN_EVENT_TABLE(CGenLinkButtons, wxControl)
     EVT_LEFT_DOWN(CGenLinkButtons::OnMouse)
     EVT_LEFT_UP(CGenLinkButtons::OnMouse)
     EVT_KEY_DOWN(CGenLinkButtons::OnKeyDown)
+    EVT_SET_FOCUS(CGenLinkButtons::OnFocus)
+    EVT_KILL_FOCUS(CGenLinkButtons::OnFocus)
 wxEND_EVENT_TABLE()
 
 CGenLinkButtons::CGenLinkButtons(wxWindow* pParent, wxWindowID nId, const wxString& strText, const wxPoint& pos,
@@ -70,6 +73,11 @@ wxSize CGenLinkButtons::DoGetBestClientSize() const
 void CGenLinkButtons::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    Paint(dc);
+}
+
+void CGenLinkButtons::Paint(wxDC& dc)
+{
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     wxFont font = GetFont();
@@ -81,6 +89,15 @@ void CGenLinkButtons::OnPaint(wxPaintEvent&)
     dc.DrawText(GetLabel(), TextOffset(), 1);
     if (HasPicture())
         dc.DrawBitmap(m_picture, 0, 0, true);
+    // A person working the keys sees where they are, as on the buttons.
+    if (HasFocus())
+        wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(GetClientSize()));
+}
+
+void CGenLinkButtons::OnFocus(wxFocusEvent& event)
+{
+    Refresh();
+    event.Skip();
 }
 
 void CGenLinkButtons::OnMouse(wxMouseEvent& event)

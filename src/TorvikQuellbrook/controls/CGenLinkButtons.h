@@ -4,7 +4,7 @@
 
 /// The pages' link button: a text drawn as a link with an optional 16-pixel picture on its left.
 /// A click (or Return while it has the focus) posts WM_GENLINK_CLICKED with the control's id to
-/// the window its owner names.
+/// the window its owner names. While it has the keyboard's focus it is drawn framed.
 class CGenLinkButtons : public wxControl
 {
 public:
@@ -31,6 +31,9 @@ public:
     /// Receiver of WM_GENLINK_CLICKED; set by the owner, normally to itself.
     wxWindow* m_pNotifyWindow = nullptr;
 
+    /// Paints the link into dc as it appears on screen.
+    void Paint(wxDC& dc);
+
     bool HasPicture() const { return m_picture.IsOk(); }
     /// Where the text starts: right of the picture when there is one.
     int TextOffset() const { return HasPicture() ? 22 : 0; }
@@ -42,6 +45,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
 
     wxBitmap m_picture;
     bool m_bHover = false;

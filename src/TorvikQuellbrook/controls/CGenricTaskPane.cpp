@@ -77,6 +77,14 @@ int CGenricTaskPane::AddTask(int nGroup, const wxString& strText, int nIcon, int
     return static_cast<int>(m_groups[nGroup].m_tasks.size()) - 1;
 }
 
+void CGenricTaskPane::SetOpenCommand(int nCommand)
+{
+    if (nCommand == m_nOpenCommand)
+        return;
+    m_nOpenCommand = nCommand;
+    Refresh();
+}
+
 void CGenricTaskPane::SetTaskIcons(const wxBitmap& strip, const wxBitmap& mask)
 {
     m_iconStrip = strip;
@@ -290,7 +298,8 @@ void CGenricTaskPane::Paint(wxDC& dc)
             const bool bKeys = HasFocus() && task.m_nCommand != 0 && task.m_nCommand == m_nKeyCommand;
             {
                 wxDCClipper clip(dc, task.m_rect);
-                DrawTask(dc, task, bKeys || &task == m_pHighlighted);
+                const bool bOpen = task.m_nCommand != 0 && task.m_nCommand == m_nOpenCommand;
+                DrawTask(dc, task, bKeys || bOpen || &task == m_pHighlighted);
             }
             if (bKeys)
             {

@@ -9,7 +9,8 @@
 /// underlined under the pointer; the pointer's hot area ends just after a link's text. From the
 /// keyboard the pane is one stop of Tab whose links Tab, Shift+Tab and the arrow keys go through
 /// (Tab leaves it after the last, Shift+Tab before the first); Return or Space opens the link with
-/// the focus, which is underlined and framed while the pane has the keys.
+/// the focus, which is underlined and framed while the pane has the keys. The link of the page that
+/// is open stays underlined.
 class CGenricTaskPane : public wxWindow
 {
 public:
@@ -53,6 +54,10 @@ public:
     const Task* GetHighlighted() const { return m_pHighlighted; }
     /// The command of the link the keys are on; 0 before the pane first had the keys.
     int GetKeyCommand() const { return m_nKeyCommand; }
+    /// Marks the link of the page that is open: it is drawn underlined whatever the pointer and the
+    /// keys are on. 0: none is open.
+    void SetOpenCommand(int nCommand);
+    int GetOpenCommand() const { return m_nOpenCommand; }
 
     /// Paints the pane into dc as it appears on screen.
     void Paint(wxDC& dc);
@@ -82,5 +87,6 @@ private:
     wxBitmap m_iconStrip, m_iconMask;
     const Task* m_pHighlighted = nullptr;
     int m_nKeyCommand = 0;
+    int m_nOpenCommand = 0;
     wxFont m_font, m_fontUnderlined;
 };

@@ -22,3 +22,11 @@ ScreenRect PlaceDialog(int nWantedWidth, int nWantedHeight, const ScreenRect& ow
     placed.m_nY = PlaceSpan(placed.m_nHeight, centre.m_nY, centre.m_nHeight, area.m_nY, area.m_nHeight);
     return placed;
 }
+
+int BoxLineChars(int nTextChars, int nUsualChars, int nAreaWidth, int nAreaHeight, int nCharWidth, int nLineHeight)
+{
+    const int nWidest = std::max(1, nAreaWidth / std::max(1, nCharWidth));
+    const int nLines = std::max(1, nAreaHeight / std::max(1, nLineHeight));
+    const int nNeeded = (std::max(0, nTextChars) + nLines - 1) / nLines;
+    return std::min(nWidest, std::max(nUsualChars, nNeeded));
+}

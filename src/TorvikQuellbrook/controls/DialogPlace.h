@@ -14,3 +14,11 @@ struct ScreenRect
 /// so that its buttons are never off the screen.
 [[nodiscard]] ScreenRect PlaceDialog(int nWantedWidth, int nWantedHeight, const ScreenRect& owner,
                                      const ScreenRect& area);
+
+/// How many characters a line of a box's text holds: as many as the box's usual width (nUsualChars)
+/// unless a text of nTextChars would then make the box higher than the area, in which case as many as
+/// keep it within the area's height, never more than the area's width holds. The area is what is
+/// left of the screen for the text (the box's icon, caption, button and edges taken off), in pixels;
+/// a character is nCharWidth across and a line nLineHeight high.
+[[nodiscard]] int BoxLineChars(int nTextChars, int nUsualChars, int nAreaWidth, int nAreaHeight, int nCharWidth,
+                               int nLineHeight);

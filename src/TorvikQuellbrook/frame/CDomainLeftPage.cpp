@@ -101,6 +101,17 @@ const TaskTarget kTargets[] = {
 };
 }
 
+namespace
+{
+/// The task link that opens the page; 0 for none.
+int CommandOfPage(int nPage)
+{
+    const auto it = std::find_if(std::begin(kTargets), std::end(kTargets),
+                                 [nPage](const TaskTarget& t) { return t.m_nPage == nPage; });
+    return it == std::end(kTargets) ? 0 : it->m_nCommand;
+}
+}
+
 CDomainLeftPage::CDomainLeftPage(wxWindow* pParent, CDomainTaskHost* pHost)
     : wxPanel(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL), m_pHost(pHost)
 {
@@ -109,6 +120,12 @@ CDomainLeftPage::CDomainLeftPage(wxWindow* pParent, CDomainTaskHost* pHost)
     Bind(wxEVT_PAINT, &CDomainLeftPage::OnPaint, this);
     Bind(wxEVT_SIZE, &CDomainLeftPage::OnSize, this);
     Bind(wxEVT_MENU, &CDomainLeftPage::OnTask, this, ID_TASK_DASHBOARD, ID_TASK_ENABLED_DISABLED_USERS);
+    // Whatever opened the page (a link, the keys, a menu, a failed bind), the pane shows which it is.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (m_pHost && m_pTaskPane)
+            m_pTaskPane->SetOpenCommand(CommandOfPage(m_pHost->GetRightPage()->GetCurrentPage()));
+    });
     BuildTaskPane();
 }
 

@@ -4,6 +4,8 @@
 #include <wx/defs.h>
 #include <wx/panel.h>
 
+#include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
+
 class CGenLinkButtons;
 class CPrivateMessageEvent;
 class wxButton;
@@ -18,8 +20,6 @@ constexpr int IDC_INIT_USER = 1051;
 constexpr int IDC_INIT_PASSWORD = 1052;
 constexpr int IDC_INIT_CONFIGURE = 1053;
 constexpr int IDC_INIT_HELP_LINK = wxID_HELP_CONTENTS; // the help command's id, as the frame's Help
-/// The help topic of the page.
-constexpr int ADD_DOMAIN_HELP_CONTEXT = 100;
 
 /// The page the main view shows while no domain is registered: domain, user name and password.
 /// Configure adds the domain and hands its name and folder to the view; after a failure the focus

@@ -1,14 +1,21 @@
 #include "TorvikQuellbrook/reportpages/CBCGPReportCtrlEx1.h"
 
+#include <algorithm>
+
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 
 #include "TorvikQuellbrook/controls/CGenericBCGPEdit.h"
+#include "TorvikQuellbrook/controls/PageScrolling.h"
 
 namespace
 {
 constexpr int kSearchBarHeight = 28;
 // Pixels between a search box's edge and its picture.
 constexpr int kSearchBoxMargin = 3;
+// What a header needs beside its title: its edges and the sort mark.
+constexpr int kHeaderEdges = 2 * 8;
+constexpr int kSortMarkRoom = 16;
 }
 
 /// The grid's view of the table. The grid learns of new or removed rows and columns only through
@@ -106,6 +113,8 @@ bool CBCGPReportCtrlEx1::Create(wxWindow* pParent, wxWindowID nId, const wxPoint
     m_pGrid->EnableDragRowSize(false);
     m_pGrid->EnableGridLines(true);
     m_pGrid->SetCellHighlightPenWidth(0);
+    // Cut columns and rows are seen only by a bar that stays in sight.
+    KeepScrollBarsShown(*m_pGrid);
 
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(m_pSearchBar, 0, wxEXPAND);
@@ -136,7 +145,11 @@ void CBCGPReportCtrlEx1::InsertColumn(int nIndex, const wxString& strTitle, int 
     m_table.InsertColumn(nAt, strTitle, nWidth);
     m_pModel->Sync();
     for (int c = 0; c < m_table.GetColumnCount(); ++c)
-        m_pGrid->SetColSize(c, m_table.GetColumnWidth(c));
+    {
+        const int nLeast = HeaderWidth(c);
+        m_pGrid->SetColMinimalWidth(c, nLeast);
+        m_pGrid->SetColSize(c, std::max(m_table.GetColumnWidth(c), nLeast));
+    }
     if (m_bSearchBar)
         BuildSearchBar();
     m_pGrid->ForceRefresh();
@@ -201,6 +214,13 @@ void CBCGPReportCtrlEx1::AdjustLayout()
     m_pModel->Sync();
     m_pGrid->ForceRefresh();
     PlaceSearchBoxes();
+}
+
+int CBCGPReportCtrlEx1::HeaderWidth(int nColumn) const
+{
+    wxClientDC dc(m_pGrid->GetGridColLabelWindow());
+    dc.SetFont(m_pGrid->GetLabelFont());
+    return dc.GetTextExtent(m_table.GetColumnTitle(nColumn)).x + kHeaderEdges + kSortMarkRoom;
 }
 
 CGenericBCGPEdit* CBCGPReportCtrlEx1::CreateSearchBarEdit(int nColumn, const wxString& strPrompt)

@@ -53,6 +53,8 @@ private:
     class Model;
     class Grid;
 
+    /// The least width that shows the column's title whole beside the sort mark.
+    int HeaderWidth(int nColumn) const;
     void BuildSearchBar();
     void PlaceSearchBoxes();
     void ShowSortMark();

@@ -30,6 +30,26 @@ using CurrentNameSetter = void (*)(void* pChooser, const char* szName);
 
 constexpr char GET_CURRENT_NAME[] = "gtk_file_chooser_get_current_name";
 constexpr char SET_CURRENT_NAME[] = "gtk_file_chooser_set_current_name";
+
+using ChildrenGetter = GList* (*)(void* pContainer);
+constexpr char GET_CHILDREN[] = "gtk_container_get_children";
+
+/// The first widget of that type under pWidget, itself included.
+void* FindWidgetOfType(void* pWidget, GType type)
+{
+    if (g_type_is_a(G_OBJECT_TYPE(pWidget), type))
+        return pWidget;
+    const ChildrenGetter children = GtkCall<ChildrenGetter, GET_CHILDREN>();
+    const GType container = g_type_from_name("GtkContainer");
+    if (!children || !container || !g_type_is_a(G_OBJECT_TYPE(pWidget), container))
+        return nullptr;
+    GList* pChildren = children(pWidget);
+    void* pFound = nullptr;
+    for (GList* pChild = pChildren; pChild && !pFound; pChild = pChild->next)
+        pFound = FindWidgetOfType(pChild->data, type);
+    g_list_free(pChildren);
+    return pFound;
+}
 }
 
 CReportSaveDialog::CReportSaveDialog(wxWindow* pParent, const wxString& strName)
@@ -59,6 +79,21 @@ int CReportSaveDialog::ShowModal()
 void CReportSaveDialog::OnMapped()
 {
     FitMappedWindow(*this);
+    DropTypeListBelow();
+}
+
+void* CReportSaveDialog::TypeList() const
+{
+    const GType combo = g_type_from_name("GtkComboBox");
+    return GetHandle() && combo ? FindWidgetOfType(GetHandle(), combo) : nullptr;
+}
+
+void CReportSaveDialog::DropTypeListBelow()
+{
+    // A list laid out in columns (one here) drops below its box, or above where there is no room
+    // below; a plain one opens over its box at the chosen item and is cut at the screen's edge.
+    if (void* pList = TypeList())
+        g_object_set(pList, "wrap-width", 1, nullptr);
 }
 
 wxString CReportSaveDialog::StartFolder()

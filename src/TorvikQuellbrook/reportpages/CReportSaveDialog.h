@@ -19,6 +19,8 @@ public:
     int ShowModal() override;
     /// Called as GTK maps the chooser.
     void OnMapped();
+    /// The chooser's list of types (a GTK combo box), null before GTK has made it.
+    [[nodiscard]] void* TypeList() const;
 
     /// The folder the dialog opens in: the documents folder, else the home folder.
     static wxString StartFolder();
@@ -30,5 +32,10 @@ public:
     wxString GetTypedName() const;
 
 private:
+    /// The chooser fills a small screen, its type list at the screen's bottom: opened over the list's
+    /// box as GTK opens it, the types below the chosen one would lie off the screen, behind a scroll
+    /// arrow. The list is made to open below its box, or above it where there is no room below.
+    void DropTypeListBelow();
+
     unsigned long m_nFilterHandler = 0;
 };

@@ -12,7 +12,10 @@
 #include "core/settings/ConnectionFile.h"
 #include "core/settings/DomainEntryCheck.h"
 #include "core/settings/DomainFolder.h"
+#include "TorvikQuellbrook/controls/CGenLinkButtons.h"
+#include "TorvikQuellbrook/controls/DesktopOpen.h"
 #include "TorvikQuellbrook/controls/DialogFit.h"
+#include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
@@ -37,6 +40,24 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
     const bool bEdit = bDialog && m_mode == DomainSettingsMode::Edit;
 
     auto* pTop = new wxBoxSizer(wxVERTICAL);
+    if (bAdd)
+    {
+        // The add-domain page's help link, for a person adding a further domain.
+        auto* pHelpLink = new CGenLinkButtons(this, IDC_ADS_HELP_LINK, "How to add domain information");
+        pHelpLink->SetBackgroundColour(*wxWHITE);
+        pHelpLink->SetToolTip("How to add domain information");
+        pHelpLink->LoadImageStrip();
+        pHelpLink->m_pNotifyWindow = this;
+        Bind(
+            EVT_PRIVATE_MESSAGE_TYPE,
+            [this](CPrivateMessageEvent& event) {
+                event.SetResult(0);
+                if (event.GetWParam() == IDC_ADS_HELP_LINK)
+                    ShowHelp(this, ADD_DOMAIN_HELP_CONTEXT);
+            },
+            WM_GENLINK_CLICKED);
+        pTop->Add(pHelpLink, 0, wxALIGN_RIGHT | wxTOP | wxRIGHT, 10);
+    }
     if (bDialog)
     {
         pTop->Add(Label(this, 1165, "Domain information.", true), 0, wxALL, 10);

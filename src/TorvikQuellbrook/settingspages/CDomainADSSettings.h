@@ -16,6 +16,9 @@ constexpr int IDC_ADS_SERVER = 1381;
 constexpr int IDC_ADS_EDIT = 1053;
 constexpr int IDC_ADS_ADD = 1159;
 constexpr int IDC_ADS_CANCEL = 1054;
+constexpr int IDC_ADS_HELP_LINK = 1419;
+/// The help topic of adding a domain: the add-domain page's and the add-domain dialog's.
+constexpr int ADD_DOMAIN_HELP_CONTEXT = 100;
 
 /// The uses of CDomainADSSettings.
 enum class DomainSettingsMode

@@ -188,6 +188,27 @@ void CDomainNotification::LayOutFields()
     pTop->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP, 12);
     pTop->Add(m_pApply, 0, wxALIGN_RIGHT | wxALL, 10);
     SetSizer(pTop);
+    // Made after the fields, the template buttons follow their lists for Tab as they do on screen.
+    const struct
+    {
+        wxWindow* m_pList;
+        int m_nButtons[3];
+    } templateRows[] = {
+        {m_pEmailTemplates,
+         {IDC_ALERT_ADD_EMAIL_TEMPLATE, IDC_ALERT_MODIFY_EMAIL_TEMPLATE, IDC_ALERT_REMOVE_EMAIL_TEMPLATE}},
+        {m_pActionTemplates,
+         {IDC_ALERT_ADD_ACTION_TEMPLATE, IDC_ALERT_MODIFY_ACTION_TEMPLATE, IDC_ALERT_REMOVE_ACTION_TEMPLATE}},
+    };
+    for (const auto& row : templateRows)
+    {
+        wxWindow* pBefore = row.m_pList;
+        for (const int nId : row.m_nButtons)
+            if (wxWindow* pButton = FindWindow(nId))
+            {
+                pButton->MoveAfterInTabOrder(pBefore);
+                pBefore = pButton;
+            }
+    }
 
     // The labels wrap only when the fields would not fit beside them whole.
     for (int nId : {1431, 1432, 1433, 1226, 1434, 1435, 1436})

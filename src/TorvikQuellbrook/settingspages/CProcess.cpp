@@ -47,8 +47,8 @@ CProcess::CProcess(wxWindow* pParent) : FittedDialog(pParent, wxID_ANY, "Send te
     SetMinSize(wxSize(420, -1));
     Fit();
 
-    // Escape does nothing here; only Cancel and the close box end the dialog.
-    SetEscapeId(wxID_NONE);
+    // Escape is Cancel: it closes the dialog, or stops a send that runs.
+    SetEscapeId(IDC_TESTMAIL_CANCEL);
     SetAffirmativeId(wxID_NONE);
     Bind(wxEVT_BUTTON, &CProcess::OnSend, this, IDC_TESTMAIL_SEND);
     Bind(wxEVT_BUTTON, &CProcess::OnCancel, this, IDC_TESTMAIL_CANCEL);

@@ -26,6 +26,22 @@ CRecurrenceDialog::CRecurrenceDialog(wxWindow* pParent, const wxString& strTitle
 
     Bind(wxEVT_INIT_DIALOG, &CRecurrenceDialog::OnInitDialog, this);
     Bind(wxEVT_BUTTON, &CRecurrenceDialog::OnOK, this, wxID_OK);
+    // The date's box keeps its Return for itself; here Return in it presses OK, as in any other box.
+    // Its open calendar, a window of its own, keeps Return for picking a day.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        wxWindow* pFocus = FindFocus();
+        wxWindow* pOK = FindWindow(wxID_OK);
+        const bool bReturn = event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
+        if (!bReturn || !pFocus || !pOK || !pOK->IsEnabled() || wxGetTopLevelParent(pFocus) != this ||
+            !m_pStartDate->IsDescendant(pFocus))
+        {
+            event.Skip();
+            return;
+        }
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(pOK);
+        pOK->ProcessWindowEvent(click);
+    });
     Bind(wxEVT_PAINT, &CRecurrenceDialog::OnPaint, this);
 }
 

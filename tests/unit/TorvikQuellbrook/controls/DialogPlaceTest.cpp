@@ -33,3 +33,24 @@ TEST(PlaceDialog, CentresOnTheOwnerCutsToTheAreaAndKeepsTheDialogWhollyOnIt)
         EXPECT_EQ(c.expected.m_nHeight, placed.m_nHeight);
     }
 }
+
+TEST(BoxLineChars, KeepsTheUsualWidthWhileTheTextFitsTheHeightAndWidensUpToTheScreenOtherwise)
+{
+    const struct
+    {
+        const char* name;
+        int nText, nUsual, nWidth, nHeight, nChar, nLine, nExpected;
+    } cases[] = {
+        {"a short text: the usual width", 40, 60, 904, 608, 8, 19, 60},
+        {"long, yet within the height at the usual width", 1900, 60, 904, 608, 8, 19, 60},
+        {"too long for the height: as wide as it needs", 2000, 60, 904, 608, 8, 19, 63},
+        {"far too long: the screen's width", 20000, 60, 904, 608, 8, 19, 113},
+        {"a screen narrower than the usual width", 40, 60, 400, 608, 8, 19, 50},
+        {"no text", 0, 60, 904, 608, 8, 19, 60},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.nExpected, BoxLineChars(c.nText, c.nUsual, c.nWidth, c.nHeight, c.nChar, c.nLine));
+    }
+}

@@ -4,10 +4,14 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "TorvikQuellbrook/controls/CGenLinkButtons.h"
 #include "TorvikQuellbrook/controls/MaskBitmap.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
+#include "window/DrawnWindow.h"
+#include "window/KeysAndWheel.h"
 #include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
@@ -15,6 +19,48 @@ namespace
 class CGenLinkButtonsTest : public ShellWindowTest
 {
 };
+
+/// The link as it paints itself now.
+wxImage LinkAsDrawn(CGenLinkButtons& link)
+{
+    wxBitmap bitmap(link.GetClientSize());
+    {
+        wxMemoryDC dc(bitmap);
+        link.Paint(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+TEST_F(CGenLinkButtonsTest, TabOnTheXServerBringsTheFocusToTheLinkAndItIsDrawnFramedThen)
+{
+    auto* pFrame = Track(new wxFrame(nullptr, wxID_ANY, "links"));
+    auto* pOwner = new wxPanel(pFrame);
+    auto* pBox = new wxTextCtrl(pOwner, wxID_ANY, wxString(), wxPoint(10, 10), wxSize(150, -1));
+    auto* pLink = new CGenLinkButtons(pOwner, 1171, "How to add domain information", wxPoint(10, 60));
+    pLink->SetBackgroundColour(*wxWHITE);
+    pLink->SetSize(pLink->GetBestSize());
+    pFrame->Show();
+    ASSERT_TRUE(PumpUntilShown(pFrame));
+    wxUIActionSimulator keys;
+    // The pointer over the frame, where without a window manager the keys go.
+    keys.MouseMove(pFrame->GetScreenRect().GetTopLeft() + wxPoint(20, 40));
+    pFrame->Raise();
+    pBox->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*pFrame, *pBox); }));
+    const wxImage unfocused = LinkAsDrawn(*pLink);
+
+    keys.Char(WXK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*pFrame, *pLink); }));
+    const wxImage focused = LinkAsDrawn(*pLink);
+    ASSERT_EQ(unfocused.GetSize(), focused.GetSize());
+    int nDiffering = 0;
+    for (int y = 0; y < focused.GetHeight(); ++y)
+        for (int x = 0; x < focused.GetWidth(); ++x)
+            nDiffering += focused.GetRed(x, y) != unfocused.GetRed(x, y) ||
+                          focused.GetGreen(x, y) != unfocused.GetGreen(x, y) ||
+                          focused.GetBlue(x, y) != unfocused.GetBlue(x, y);
+    EXPECT_GT(nDiffering, 0) << "the link with the focus is drawn as without it";
+}
 
 TEST_F(CGenLinkButtonsTest, AClickOrReturnPostsToTheNotifyWindowOnlyWhenNotifyingAndSet)
 {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glib-object.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -23,6 +25,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/uiaction.h>
 
 #include "TorvikQuellbrook/pickers/CSelOUs.h"
@@ -37,6 +40,8 @@
 #include "TorvikQuellbrook/reportpages/CPerformActionReport.h"
 #include "TorvikQuellbrook/reportpages/CRealLastLogonReport.h"
 #include "TorvikQuellbrook/reportpages/CReportPage.h"
+#include "TorvikQuellbrook/reportpages/CReportSaveDialog.h"
+#include "TorvikQuellbrook/controls/GtkCall.h"
 #include "core/settings/AddDomain.h"
 #include "core/settings/EmailSettingsFile.h"
 #include "TorvikQuellbrook/settingspages/CActionSetting.h"
@@ -861,6 +866,144 @@ TEST_F(DefaultSizeWindowTest, TheTemplateNamesAndAScheduleOfThreeReportsShowWhol
         nWidest = std::max(nWidest, pReports->GetTextExtent(strLine).x);
     EXPECT_GE(pReports->GetClientSize().x, nWidest + 24) << Describe(pReports);
     EXPECT_TRUE(WhollyInView(pSchedule, pReports)) << Describe(pReports);
+}
+
+namespace
+{
+using WidgetList = GList* (*)(void* pWidget);
+using WidgetOf = void* (*)(void* pWidget);
+using WidgetInt = int (*)(void* pWidget);
+using OriginGetter = int (*)(void* pGdkWindow, int* pX, int* pY);
+using HeightsGetter = void (*)(void* pWidget, int* pLeast, int* pNatural);
+using AllocationGetter = void (*)(void* pWidget, int* pRect);
+constexpr char MENUS_OF[] = "gtk_menu_get_for_attach_widget";
+constexpr char CHILDREN_OF[] = "gtk_container_get_children";
+constexpr char TOPLEVEL_OF[] = "gtk_widget_get_toplevel";
+constexpr char GDK_WINDOW_OF[] = "gtk_widget_get_window";
+constexpr char IS_MAPPED[] = "gtk_widget_get_mapped";
+constexpr char ALLOCATION_OF[] = "gtk_widget_get_allocation";
+constexpr char ORIGIN_OF[] = "gdk_window_get_origin";
+constexpr char GDK_WIDTH_OF[] = "gdk_window_get_width";
+constexpr char GDK_HEIGHT_OF[] = "gdk_window_get_height";
+constexpr char PREFERRED_HEIGHT_OF[] = "gtk_widget_get_preferred_height";
+constexpr char POPDOWN[] = "gtk_combo_box_popdown";
+
+/// Runs GTK's own loop (a native chooser's, where wxWidgets' does not run) until the condition holds.
+bool PumpGtkUntil(const std::function<bool()>& done, int nMilliseconds = 5000)
+{
+    const wxLongLong until = wxGetLocalTimeMillis() + nMilliseconds;
+    while (!done())
+    {
+        if (wxGetLocalTimeMillis() > until)
+            return false;
+        g_main_context_iteration(nullptr, FALSE);
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+/// Where GTK shows a widget on the screen, from its allocation in its window.
+wxRect ScreenRectOfGtk(void* pWidget)
+{
+    int allocation[4] = {};
+    GtkCall<AllocationGetter, ALLOCATION_OF>()(pWidget, allocation);
+    int nX = 0;
+    int nY = 0;
+    GtkCall<OriginGetter, ORIGIN_OF>()(GtkCall<WidgetOf, GDK_WINDOW_OF>()(pWidget), &nX, &nY);
+    return wxRect(nX + allocation[0], nY + allocation[1], allocation[2], allocation[3]);
+}
+
+/// The open list's window on the screen, and the height its items ask for.
+struct OpenList
+{
+    wxRect m_window;
+    int m_nWanted = 0;
+    std::string Describe() const
+    {
+        std::ostringstream text;
+        text << m_window.width << "x" << m_window.height << "+" << m_window.x << "+" << m_window.y << ", asking for "
+             << m_nWanted;
+        return text.str();
+    }
+    /// Whole on the screen, above or below the chosen type in its box: a list opened over its box at
+    /// the chosen item is slid onto the screen and scrolled, the items past the screen's edge behind
+    /// an arrow.
+    bool WhollyShownBeside(const wxRect& box, const wxRect& screen) const
+    {
+        const int nMiddle = box.y + box.height / 2;
+        const bool bOverTheChosen = m_window.GetTop() <= nMiddle && nMiddle <= m_window.GetBottom();
+        return m_nWanted > 0 && screen.Contains(m_window) && !bOverTheChosen && m_window.height >= m_nWanted;
+    }
+};
+
+/// The list the combo box has open, if it is mapped.
+OpenList OpenListOf(void* pCombo)
+{
+    OpenList list;
+    GList* pMenus = GtkCall<WidgetList, MENUS_OF>()(pCombo);
+    void* pMenu = pMenus ? pMenus->data : nullptr; // GTK's own list
+    void* pTop = pMenu ? GtkCall<WidgetOf, TOPLEVEL_OF>()(pMenu) : nullptr;
+    if (!pTop || !GtkCall<WidgetInt, IS_MAPPED>()(pTop))
+        return list;
+    void* pGdk = GtkCall<WidgetOf, GDK_WINDOW_OF>()(pTop);
+    GtkCall<OriginGetter, ORIGIN_OF>()(pGdk, &list.m_window.x, &list.m_window.y);
+    list.m_window.width = GtkCall<WidgetInt, GDK_WIDTH_OF>()(pGdk);
+    list.m_window.height = GtkCall<WidgetInt, GDK_HEIGHT_OF>()(pGdk);
+    int nLeast = 0;
+    GtkCall<HeightsGetter, PREFERRED_HEIGHT_OF>()(pTop, &nLeast, &list.m_nWanted);
+    return list;
+}
+}
+
+// The chooser fills a small screen, its type list at the bottom: clicked, the list shows every type
+// on the screen, none behind a scroll arrow.
+TEST_F(DefaultSizeWindowTest, TheSaveChoosersTypeListOpensWholeOnTheScreen)
+{
+    CentreFrame();
+    CReportSaveDialog dialog(m_pFrame, "Inactive Accounts Report.csv");
+    OpenList shown;
+    bool bWhole = false;
+    ModalDriver driver(
+        [&](wxDialog& opened) {
+            auto& chooser = dynamic_cast<CReportSaveDialog&>(opened);
+            void* pList = chooser.TypeList();
+            ASSERT_NE(nullptr, pList);
+            // Clicked once the chooser has been fitted to the screen, its list's box with it.
+            const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+            wxRect box;
+            ASSERT_TRUE(PumpGtkUntil([&] {
+                const XFramedWindow chooserShown = FindXWindow("Select a file");
+                box = ScreenRectOfGtk(pList);
+                return chooserShown.m_bFound && screen.Contains(chooserShown.Framed()) && screen.Contains(box);
+            })) << box.width << "x" << box.height << "+" << box.x << "+" << box.y;
+            // GTK tells as it has placed the list; its place and scroll are measured then.
+            GList* pMenus = GtkCall<WidgetList, MENUS_OF>()(pList);
+            ASSERT_NE(nullptr, pMenus);
+            bool bPlaced = false;
+            const gulong nPlaced = g_signal_connect_swapped(pMenus->data, "popped-up",
+                                                            G_CALLBACK(+[](bool* pPlaced) { *pPlaced = true; }), &bPlaced);
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(box.x + box.width / 2, box.y + box.height / 2);
+            mouse.MouseClick();
+            EXPECT_TRUE(PumpGtkUntil([&] { return bPlaced; }));
+            while (g_main_context_pending(nullptr))
+                g_main_context_iteration(nullptr, FALSE);
+            g_signal_handler_disconnect(pMenus->data, nPlaced);
+            shown = OpenListOf(pList);
+            bWhole = shown.WhollyShownBeside(box, screen);
+            std::printf("Save chooser's type list: %s, its box at %d,%d\n", shown.Describe().c_str(), box.x, box.y);
+            if (const char* szFolder = std::getenv("TQB_SCREENSHOT_DIR"))
+            {
+                const std::string strShoot = "import -window root '" + std::string(szFolder) + "/save-type-list.png'";
+                EXPECT_EQ(0, std::system(strShoot.c_str()));
+            }
+            GtkCall<void (*)(void*), POPDOWN>()(pList);
+            chooser.EndModal(wxID_CANCEL);
+        },
+        [](wxDialog& opened) { return !dynamic_cast<wxFileDialog&>(opened).GetPath().empty(); });
+    EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+    ASSERT_TRUE(driver.m_bFound);
+    EXPECT_TRUE(bWhole) << shown.Describe();
 }
 
 TEST_F(DefaultSizeWindowTest, TheSaveChooserOpensInsideTheScreenCentredOnTheWindow)

@@ -352,6 +352,77 @@ TEST_F(PageKeysTest, TheTaskPanesLinksAreReachedByTabAndOpenedByReturnOrSpace)
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
 }
 
+TEST_F(PageKeysTest, ThePaneUnderlinesTheLinkOfThePageThatIsOpenWhenTheKeysOpenedIt)
+{
+    wxWindow* pPage = Show(PAGE_INACTIVE_ACCOUNTS);
+    // The pointer off the pane, where it draws nothing underlined for itself.
+    m_keys.MouseMove(m_pFrame->GetScreenRect().GetBottomRight() - wxPoint(5, 5));
+    wxWindow* pUnits = pPage->FindWindow(IDC_REPORT_UNITS);
+    pUnits->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pUnits); }));
+    const wxImage inactiveOpen = PaneAsDrawn(*Pane());
+
+    // Into the pane from the page, up to Alert Configuration, opened by Return; then back to the page.
+    Press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(FocusIsOn(*m_pFrame, *Pane()));
+    while (Pane()->GetKeyCommand() != ID_TASK_ALERT_CONFIGURATION && Pane()->GetKeyCommand() != ID_TASK_DASHBOARD)
+        Press(WXK_UP);
+    ASSERT_EQ(ID_TASK_ALERT_CONFIGURATION, Pane()->GetKeyCommand());
+    Press(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return m_pHost->GetCurrentPage() == PAGE_ALERT_CONFIGURATION; }, 20000));
+    ASSERT_TRUE(PumpUntilSettled());
+    ASSERT_TRUE(PumpUntil([&] { return HasTheKeys(*m_pFrame); }));
+    ASSERT_FALSE(FocusIsOn(*m_pFrame, *Pane()));
+    const wxImage alertOpen = PaneAsDrawn(*Pane());
+
+    // The open page's link is drawn otherwise than before, the one that was open as the others are.
+    EXPECT_FALSE(SameIn(inactiveOpen, alertOpen, LinkRect(*Pane(), ID_TASK_ALERT_CONFIGURATION)));
+    EXPECT_FALSE(SameIn(inactiveOpen, alertOpen, LinkRect(*Pane(), ID_TASK_INACTIVE_ACCOUNTS)));
+    EXPECT_TRUE(SameIn(inactiveOpen, alertOpen, LinkRect(*Pane(), ID_TASK_DASHBOARD)));
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+}
+
+TEST_F(PageKeysTest, OnAlertConfigurationTabFollowsTheScreenFromTopToBottomAndLeftToRight)
+{
+    wxWindow* pPage = Show(PAGE_ALERT_CONFIGURATION);
+    wxWindow* pUnits = pPage->FindWindow(IDC_ALERT_UNITS);
+    pUnits->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return FocusIsOn(*m_pFrame, *pUnits); }));
+    // Row by row as the page shows them; the multi-line address box takes Tab for itself only with Ctrl.
+    const std::vector<int> expected = {IDC_ALERT_UNITS,
+                                       IDC_ALERT_SELECT_UNITS,
+                                       IDC_ALERT_HOUR,
+                                       IDC_ALERT_MINUTE,
+                                       IDC_ALERT_DAYS,
+                                       IDC_ALERT_EMAIL_TEMPLATES,
+                                       IDC_ALERT_ADD_EMAIL_TEMPLATE,
+                                       IDC_ALERT_MODIFY_EMAIL_TEMPLATE,
+                                       IDC_ALERT_REMOVE_EMAIL_TEMPLATE,
+                                       IDC_ALERT_ACTION_TEMPLATES,
+                                       IDC_ALERT_ADD_ACTION_TEMPLATE,
+                                       IDC_ALERT_MODIFY_ACTION_TEMPLATE,
+                                       IDC_ALERT_REMOVE_ACTION_TEMPLATE,
+                                       IDC_ALERT_EXCLUDED,
+                                       IDC_ALERT_SELECT_EXCLUDED,
+                                       IDC_ALERT_ADMIN_EMAIL,
+                                       IDC_ALERT_APPLY};
+    std::vector<int> walked;
+    for (size_t n = 0; n < expected.size() + 3; ++n)
+    {
+        int nOn = -1;
+        for (wxWindow* pChild : pPage->GetChildren())
+            if (pChild->IsShown() && FocusIsOn(*m_pFrame, *pChild))
+                nOn = pChild->GetId();
+        if (nOn == -1)
+            break; // out of the page
+        walked.push_back(nOn);
+        Press(WXK_TAB);
+    }
+    EXPECT_EQ(expected, walked);
+    // After Apply the keys leave the page, with no stop on the page itself.
+    EXPECT_NE(pPage, wxWindow::FindFocus());
+}
+
 TEST_F(PageKeysTest, AfterTheLastDomainIsRemovedReturnOnTheAddDomainPagePressesConfigure)
 {
     // Not while the dashboard's start-up count runs.

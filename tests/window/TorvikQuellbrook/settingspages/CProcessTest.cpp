@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/uiaction.h>
+
 #include "core/reports/MailDataFile.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/process/NetworkWaits.h"
@@ -13,6 +15,8 @@
 #include "support/SmtpStore.h"
 #include "support/TempFolder.h"
 #include "SettingsDialogScript.h"
+#include "window/DrawnWindow.h"
+#include "window/ModalDriver.h"
 #include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
 namespace
@@ -281,21 +285,25 @@ TEST_F(CProcessTest, ARecipientThatIsMissingOrNotOneAddressIsRefusedBeforeAnythi
     EXPECT_TRUE(m_store.Messages().empty());
 }
 
-TEST_F(CProcessTest, EscapeDoesNotCloseTheDialog)
+TEST_F(CProcessTest, EscapePressedOnTheXServerClosesTheDialog)
 {
+    wxUIActionSimulator keys;
+    // The pointer away in the screen's corner, where without a window manager the keys would go.
+    keys.MouseMove(0, 0);
     CProcess dialog;
-    bool bOpenAfterEscape = false;
-    const int nResult = RunDialog(dialog, IDC_TESTMAIL_CANCEL, [&](wxDialog& dlg) {
-        wxKeyEvent escape(wxEVT_CHAR_HOOK);
-        escape.m_keyCode = WXK_ESCAPE;
-        escape.SetEventObject(&dlg);
-        dlg.ProcessWindowEvent(escape);
-        wxTheApp->Yield(true);
-        bOpenAfterEscape = dlg.IsModal();
-    });
-    EXPECT_TRUE(bOpenAfterEscape);
-    EXPECT_EQ(nResult, wxID_CANCEL);
+    bool bClosedByEscape = false;
+    ModalDriver driver(
+        [&](wxDialog& shown) {
+            ASSERT_TRUE(RunActiveLoopUntil([&] { return HasTheKeys(shown); }));
+            keys.Char(WXK_ESCAPE);
+            bClosedByEscape = RunActiveLoopUntil([&] { return !shown.IsModal(); });
+        },
+        [](wxDialog& shown) { return shown.IsShownOnScreen(); });
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(driver.m_bFound);
+    EXPECT_TRUE(bClosedByEscape);
     EXPECT_EQ(dialog.GetTitle(), "Send test mail");
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(CProcessTest, AServersReplyIsShownWithItsControlsWrittenOutAndCutToOneBoundedLine)
