@@ -29,6 +29,25 @@ wxStaticText* Label(wxWindow* pParent, int nId, const wxString& strText, bool bB
 }
 }
 
+// The add-domain page's help link, for a person adding a further domain.
+CGenLinkButtons* CDomainADSSettings::MakeHelpLink()
+{
+    auto* pHelpLink = new CGenLinkButtons(this, IDC_ADS_HELP_LINK, "How to add domain information");
+    pHelpLink->SetBackgroundColour(*wxWHITE);
+    pHelpLink->SetToolTip("How to add domain information");
+    pHelpLink->LoadImageStrip();
+    pHelpLink->m_pNotifyWindow = this;
+    Bind(
+        EVT_PRIVATE_MESSAGE_TYPE,
+        [this](CPrivateMessageEvent& event) {
+            event.SetResult(0);
+            if (event.GetWParam() == IDC_ADS_HELP_LINK)
+                ShowHelp(this, ADD_DOMAIN_HELP_CONTEXT);
+        },
+        WM_GENLINK_CLICKED);
+    return pHelpLink;
+}
+
 bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
 {
     const bool bDialog = m_bShowAsDialog;
@@ -41,23 +60,7 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
 
     auto* pTop = new wxBoxSizer(wxVERTICAL);
     if (bAdd)
-    {
-        // The add-domain page's help link, for a person adding a further domain.
-        auto* pHelpLink = new CGenLinkButtons(this, IDC_ADS_HELP_LINK, "How to add domain information");
-        pHelpLink->SetBackgroundColour(*wxWHITE);
-        pHelpLink->SetToolTip("How to add domain information");
-        pHelpLink->LoadImageStrip();
-        pHelpLink->m_pNotifyWindow = this;
-        Bind(
-            EVT_PRIVATE_MESSAGE_TYPE,
-            [this](CPrivateMessageEvent& event) {
-                event.SetResult(0);
-                if (event.GetWParam() == IDC_ADS_HELP_LINK)
-                    ShowHelp(this, ADD_DOMAIN_HELP_CONTEXT);
-            },
-            WM_GENLINK_CLICKED);
-        pTop->Add(pHelpLink, 0, wxALIGN_RIGHT | wxTOP | wxRIGHT, 10);
-    }
+        pTop->Add(MakeHelpLink(), 0, wxALIGN_RIGHT | wxTOP | wxRIGHT, 10);
     if (bDialog)
     {
         pTop->Add(Label(this, 1165, "Domain information.", true), 0, wxALL, 10);

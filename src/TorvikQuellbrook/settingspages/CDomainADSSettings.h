@@ -4,6 +4,7 @@
 #include "TorvikQuellbrook/controls/CReportWorker.h"
 #include "TorvikQuellbrook/settingspages/CSettingsPageWindow.h"
 
+class CGenLinkButtons;
 class wxButton;
 class wxStaticText;
 class wxTextCtrl;
@@ -69,6 +70,7 @@ public:
     void OnAddDomain(wxCommandEvent& event);
 
 private:
+    CGenLinkButtons* MakeHelpLink();
     void OnCancel(wxCommandEvent& event);
     void ShowValues();
     void Finish(int nResult);
