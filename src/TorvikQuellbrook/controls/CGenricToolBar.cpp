@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/controls/CGenricToolBar.h"
 
+#include <wx/toplevel.h>
+
 CGenricToolBar::CGenricToolBar(wxWindow* pParent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxAuiToolBar(pParent, id, pos, size, style)
 {
@@ -20,9 +22,13 @@ void CGenricToolBar::OnLeftDown(wxMouseEvent& event)
     if (!ButtonAt(event.GetPosition()))
         return;
     event.Skip();
-    // After the bar has taken the press (and perhaps the focus with it).
+    // After the bar has taken the press (and perhaps the focus with it). Only while the bar's window
+    // has the keys: a press that opened a dialog has given them to it, and SetFocus on a window that
+    // lacks them presents it, over the dialog.
     CallAfter([this] {
-        if (wxWindow* pParent = GetParent())
+        wxWindow* pParent = GetParent();
+        auto* pTop = pParent ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pParent)) : nullptr;
+        if (pTop && pTop->IsActive())
             pParent->SetFocus();
     });
 }

@@ -43,6 +43,11 @@ using WidgetWindowGetter = void* (*)(void* pWidget);
 using WindowFocuser = void (*)(void* pGdkWindow, unsigned int nTime);
 constexpr char GET_WIDGET_WINDOW[] = "gtk_widget_get_window";
 constexpr char FOCUS_WINDOW[] = "gdk_window_focus";
+
+using DisplayOfWindow = void* (*)(void* pGdkWindow);
+using DisplaySync = void (*)(void* pDisplay);
+constexpr char WINDOW_DISPLAY[] = "gdk_window_get_display";
+constexpr char SYNC_DISPLAY[] = "gdk_display_sync";
 }
 
 void FocusNow(void* pWidget)
@@ -50,8 +55,15 @@ void FocusNow(void* pWidget)
     const auto widgetWindow = GtkCall<WidgetWindowGetter, GET_WIDGET_WINDOW>();
     const auto focus = GtkCall<WindowFocuser, FOCUS_WINDOW>();
     void* pGdkWindow = pWidget && widgetWindow ? widgetWindow(pWidget) : nullptr;
-    if (pGdkWindow && focus)
-        focus(pGdkWindow, 0); // GDK_CURRENT_TIME
+    if (!pGdkWindow || !focus)
+        return;
+    focus(pGdkWindow, 0); // GDK_CURRENT_TIME
+    // Sent and answered before this returns: left in the output buffer, it would reach the X server
+    // only at the next flush, and what reads the focus meanwhile would find the old one.
+    const auto displayOf = GtkCall<DisplayOfWindow, WINDOW_DISPLAY>();
+    const auto sync = GtkCall<DisplaySync, SYNC_DISPLAY>();
+    if (displayOf && sync)
+        sync(displayOf(pGdkWindow));
 }
 
 namespace

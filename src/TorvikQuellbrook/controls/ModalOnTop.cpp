@@ -70,12 +70,22 @@ class ModalRuns : public wxModalDialogHook
     void Exit(wxDialog* pDialog) override { Forget(pDialog); }
 };
 
-/// Another window of the program activated while a modal one is up: the modal one comes back on top.
+/// Whether the event says that a window took the keys: its top window activated, or a control of it
+/// given the focus (which can come without a new activation when GTK's view of the active window lags
+/// the X server's).
+bool TookTheKeys(const wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_ACTIVATE)
+        return static_cast<const wxActivateEvent&>(event).GetActive();
+    return event.GetEventType() == wxEVT_SET_FOCUS;
+}
+
+/// Another window of the program took the keys while a modal one is up: the modal one comes back on top.
 class ActivationWatch : public wxEventFilter
 {
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() != wxEVT_ACTIVATE || !static_cast<wxActivateEvent&>(event).GetActive())
+        if (!TookTheKeys(event))
             return Event_Skip;
         wxTopLevelWindow* pModal = InnermostModal();
         auto* pActivated = dynamic_cast<wxWindow*>(event.GetEventObject());
