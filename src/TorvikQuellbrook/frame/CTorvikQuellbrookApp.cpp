@@ -8,6 +8,7 @@
 #include "TorvikQuellbrook/frame/CAboutDlg.h"
 #include "TorvikQuellbrook/frame/CMainFrame.h"
 #include "TorvikQuellbrook/controls/ModalOnTop.h"
+#include "TorvikQuellbrook/controls/ModalTips.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "TorvikQuellbrook/pickers/PickerShared.h"
 #include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
@@ -43,6 +44,7 @@ bool CTorvikQuellbrookApp::Initialize(int& argc, wxChar** argv)
     if (!wxApp::Initialize(argc, argv))
         return false;
     KeepModalWindowsOnTop();
+    PutTipsAsideWhileModal();
     return true;
 }
 
