@@ -97,8 +97,13 @@ void CDomainRightPage::ShowPage(int nIndex)
         pPage->PrepareToShow();
         m_strCaption = it->m_strCaption;
         pWindow->Show();
-        wxWindow* pFocus = pPage->GetFocusControl();
-        (pFocus ? pFocus : pWindow)->SetFocus();
+        // A page of a tab nobody sees (its bind answered after the tab was left) leaves the keys
+        // where they are: given to it, they would switch the tabs back to it.
+        if (IsShownOnScreen())
+        {
+            wxWindow* pFocus = pPage->GetFocusControl();
+            (pFocus ? pFocus : pWindow)->SetFocus();
+        }
     }
     else if (nIndex >= PAGE_DASHBOARD && nIndex <= PAGE_DOMAIN_CONFIGURATION)
         m_strCaption.clear(); // a page still to come: an empty page under an empty band

@@ -29,6 +29,7 @@
 #include "platform/files/SettingsFile.h"
 #include "support/ScopedMachineKey.h"
 #include "support/OffWindowThread.h"
+#include "window/DrawnWindow.h"
 #include "MainFrameFixture.h"
 
 namespace
@@ -75,6 +76,15 @@ protected:
         fs::create_directories(m_temp.Path("prog/info/" + name + "/AdsSetting"));
         ASSERT_TRUE(WriteSettingsFile(m_temp.Path("prog/info/" + name + "/AdsSetting/AdsSettingFile"),
                                       {name, "u@d", "p", "127.0.0.9"}, false));
+    }
+    /// The frame over two domains whose binds are refused at once, once its first tab has activated.
+    void NewFrameOverTwoRefusingDomains(const CActivationCounter& counter)
+    {
+        RegisterUnreachableDomain("ALPHA");
+        RegisterUnreachableDomain("BETA");
+        NewFrame();
+        ASSERT_EQ(2u, Tabs()->GetPageCount());
+        ASSERT_TRUE(PumpUntil([&] { return counter.m_nTotal >= 1; }));
     }
     void StorePassword(const wxString& strPassword)
     {
@@ -130,12 +140,8 @@ protected:
 
 TEST_F(CDomainViewTest, EachStartSwitchAddAndRemoveActivatesExactlyOnce)
 {
-    RegisterUnreachableDomain("ALPHA");
-    RegisterUnreachableDomain("BETA");
     CActivationCounter counter;
-    NewFrame();
-    ASSERT_EQ(2u, Tabs()->GetPageCount());
-    ASSERT_TRUE(PumpUntil([&] { return counter.m_nTotal >= 1; }));
+    ASSERT_NO_FATAL_FAILURE(NewFrameOverTwoRefusingDomains(counter));
     EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(1, counter.m_nTotal);
     EXPECT_EQ(1, counter.m_counts[View(0)]);
@@ -169,6 +175,36 @@ TEST_F(CDomainViewTest, EachStartSwitchAddAndRemoveActivatesExactlyOnce)
     m_pView->OnDomainRemoved(nOther);
     EXPECT_TRUE(PumpUntilSettled());
     EXPECT_EQ(4, counter.m_nTotal);
+}
+
+// A tab left before its bind has failed shows its dashboard where nobody sees it: it does not take
+// the keys, which would switch the tabs back to it, activate it and bind again, two such tabs for ever.
+TEST_F(CDomainViewTest, ABindThatFailsAfterItsTabWasLeftLeavesTheOtherTabShown)
+{
+    CActivationCounter counter;
+    ASSERT_NO_FATAL_FAILURE(NewFrameOverTwoRefusingDomains(counter));
+    ASSERT_TRUE(PumpUntilSettled());
+    // Only the window with the keys hands them to the control asked.
+    ASSERT_TRUE(PumpUntil([&] { return HasTheKeys(*m_pFrame); }));
+    const size_t nFirst = static_cast<size_t>(Tabs()->GetSelection());
+    const size_t nOther = nFirst == 0 ? 1 : 0;
+    const auto bindsAnswered = [&](int nActivations) {
+        return counter.m_nTotal >= nActivations && !View(0)->IsTestBinding() && !View(1)->IsTestBinding();
+    };
+    // Each tab once shown with its dashboard, as a person who looked at both has them.
+    Tabs()->SetSelection(nOther);
+    ASSERT_TRUE(PumpUntil([&] { return bindsAnswered(2); }));
+    Tabs()->SetSelection(nFirst);
+    ASSERT_TRUE(PumpUntil([&] { return bindsAnswered(3); }));
+    ASSERT_TRUE(PumpUntilSettled());
+    // The other tab and straight back, before its bind has answered; both binds are refused at once.
+    Tabs()->SetSelection(nOther);
+    Tabs()->SetSelection(nFirst);
+    ASSERT_TRUE(PumpUntil([&] { return bindsAnswered(5); }));
+    EXPECT_TRUE(PumpUntilSettled()) << "the tabs kept switching: " << counter.m_nTotal << " activations";
+    EXPECT_EQ(static_cast<int>(nFirst), Tabs()->GetSelection());
+    EXPECT_EQ(5, counter.m_nTotal);
+    EXPECT_EQ(2, counter.m_counts[View(nOther)]);
 }
 
 TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
