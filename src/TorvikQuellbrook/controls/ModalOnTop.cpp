@@ -1,9 +1,11 @@
 #include "TorvikQuellbrook/controls/ModalOnTop.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
-#include <wx/app.h>
+#include <glib-object.h>
+
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
 #include <wx/modalhook.h>
@@ -58,6 +60,49 @@ bool BelongsTo(wxWindow* pWindow, wxWindow* pModal)
     return false;
 }
 
+/// Raises the modal window given and gives it the keys, if it is still the innermost one shown.
+extern "C" gboolean BringBack(gpointer pData)
+{
+    const std::unique_ptr<wxWeakRef<wxTopLevelWindow>> pBack(static_cast<wxWeakRef<wxTopLevelWindow>*>(pData));
+    wxTopLevelWindow* pModal = pBack->get();
+    if (pModal && pModal == InnermostModal() && IsMapped(*pModal))
+        FocusNow(pModal->GetHandle());
+    return G_SOURCE_REMOVE;
+}
+
+/// Once what moved another window has run its course, the innermost modal window comes back on top.
+/// From GLib's own idle, not wxWidgets' pending calls: these wait while a native box runs GTK's
+/// loop, to the end of the box.
+void BringBackSoon()
+{
+    if (wxTopLevelWindow* pModal = InnermostModal())
+        g_idle_add(BringBack, new wxWeakRef<wxTopLevelWindow>(pModal));
+}
+
+/// Another window of the program restacked while a modal one is up. A present asks for the keys with
+/// the time of the last click, which the X server refuses once the modal window has had them since:
+/// the window is raised over the modal one and no activation says so.
+extern "C" gboolean OtherWindowConfigured(void*, void*, gpointer)
+{
+    BringBackSoon();
+    return FALSE;
+}
+
+constexpr char WATCHED[] = "tqb-restack-watched";
+
+/// Every top window of the program but the modal one reports its restacking from now on.
+void WatchRestacking(const wxDialog& modal)
+{
+    for (wxWindow* pWindow : wxTopLevelWindows)
+    {
+        auto* pWidget = static_cast<GObject*>(static_cast<void*>(pWindow->GetHandle()));
+        if (pWindow == &modal || !pWidget || g_object_get_data(pWidget, WATCHED))
+            continue;
+        g_object_set_data(pWidget, WATCHED, pWidget);
+        g_signal_connect(pWidget, "configure-event", G_CALLBACK(OtherWindowConfigured), nullptr);
+    }
+}
+
 /// Every modal dialog's run, native ones included, as it begins and ends.
 class ModalRuns : public wxModalDialogHook
 {
@@ -65,6 +110,7 @@ class ModalRuns : public wxModalDialogHook
     {
         Forget(pDialog);
         ModalWindows().emplace_back(pDialog);
+        WatchRestacking(*pDialog);
         return wxID_NONE;
     }
     void Exit(wxDialog* pDialog) override { Forget(pDialog); }
@@ -89,14 +135,8 @@ class ActivationWatch : public wxEventFilter
             return Event_Skip;
         wxTopLevelWindow* pModal = InnermostModal();
         auto* pActivated = dynamic_cast<wxWindow*>(event.GetEventObject());
-        if (!pModal || !pActivated || BelongsTo(pActivated, pModal))
-            return Event_Skip;
-        // After the activation has run its course: the modal window is raised over the window raised.
-        wxWeakRef<wxTopLevelWindow> pBack(pModal);
-        wxTheApp->CallAfter([pBack] {
-            if (pBack && pBack.get() == InnermostModal() && IsMapped(*pBack))
-                FocusNow(pBack->GetHandle());
-        });
+        if (pModal && pActivated && !BelongsTo(pActivated, pModal))
+            BringBackSoon();
         return Event_Skip;
     }
 };
