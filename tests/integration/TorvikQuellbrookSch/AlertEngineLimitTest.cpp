@@ -46,7 +46,7 @@ TEST_F(AlertEngineLimitTest, ASearchEndedByALimitChangesNoAccountAndIsNamedInThe
             const std::unique_ptr<ProxiedControllers> controllers = CutControllers(place, code);
             ASSERT_TRUE(controllers->Made()) << controllers->Errors();
             ConnectTo(controllers->dc1.Server());
-            m_lastResult = m_engine.RunAlertAndActions(request);
+            m_lastResult = m_engine.RunAlertAndActions(request, StopToken::Program());
 
             EXPECT_EQ(controllers->Cuts(), 1) << controllers->Errors();
             for (const std::string& sam : sams)
