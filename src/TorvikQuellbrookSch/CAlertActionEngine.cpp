@@ -356,7 +356,15 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
         std::vector<wxString> unavailableNow, reasonsNow, missingNow;
         wxString strError;
         bool bNoUnitNow = false;
-        if (!Query(accounts, unavailableNow, reasonsNow, strError, missingNow, bNoUnitNow))
+        const bool bQueried = Query(accounts, unavailableNow, reasonsNow, strError, missingNow, bNoUnitNow);
+        // A query the stop ended says nothing of the domain: the delete is left to the pass that
+        // finishes the day.
+        if (m_stop.StopRequested())
+        {
+            m_bCut = true;
+            break;
+        }
+        if (!bQueried)
         {
             NoteError(ALERT_QUERY_FAILED_TEXT + strError);
             continue;
