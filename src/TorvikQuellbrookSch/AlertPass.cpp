@@ -277,9 +277,9 @@ std::function<void()> CAlertPass::RunOf(DueAlert&& due)
     m_runs.emplace(strFolderName, pRun);
     // The engine touches only the request, the notes (which lock) and the domain's own files.
     IAlertEngine& engine = m_context.m_seams.m_engine;
-    return [&engine, pRun] {
+    return [&engine, pRun, stop = m_context.m_stop] {
         if (const std::optional<wxString> thrown =
-                RunCaught([&] { pRun->m_result = engine.RunAlertAndActions(pRun->m_request); }))
+                RunCaught([&] { pRun->m_result = engine.RunAlertAndActions(pRun->m_request, stop); }))
             pRun->m_strFailure = FailedText("The alert and actions run", *thrown);
     };
 }

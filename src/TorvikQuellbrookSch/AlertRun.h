@@ -127,8 +127,9 @@ struct ActionLogState
 class AlertRun
 {
 public:
-    AlertRun(const ISchedulerClock& clock, const AlertRunRequest& request, CSchedulerNotes& notes, CAlertDays& days)
-        : m_clock(clock), m_request(request), m_notes(notes), m_days(days)
+    AlertRun(const ISchedulerClock& clock, const AlertRunRequest& request, const StopToken& stop,
+             CSchedulerNotes& notes, CAlertDays& days)
+        : m_clock(clock), m_request(request), m_stop(stop), m_notes(notes), m_days(days)
     {
     }
     ~AlertRun()
@@ -212,6 +213,8 @@ private:
 
     const ISchedulerClock& m_clock;
     const AlertRunRequest& m_request;
+    /// Asked between the steps, the changes and the mails, and handed to the settle and the mails.
+    StopToken m_stop;
     CSchedulerNotes& m_notes;
     CAlertDays& m_days;
     AlertRunResult m_result;

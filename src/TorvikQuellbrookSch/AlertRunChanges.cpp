@@ -7,7 +7,6 @@
 #include "TorvikQuellbrookSch/JournalOutcome.h"
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
 #include "platform/adsi/AdsErrors.h"
-#include "platform/process/NetworkWaits.h"
 #include "platform/text/SecretText.h"
 
 namespace
@@ -75,10 +74,10 @@ void AlertRun::RunAction(const ActionOrder& order, const CSelDomainUsersList& ac
     bool bTried = false;
     for (const CSelDomainUsersInfo& account : accounts)
     {
-        // Looked for between changes: none is made once the program is being stopped.
+        // Looked for between changes: none is made once the run is being stopped.
         if (m_bStopped)
             break;
-        if (ProgramStopRequested())
+        if (m_stop.StopRequested())
         {
             bStopRequested = true;
             break;

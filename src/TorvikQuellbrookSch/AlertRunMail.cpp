@@ -5,7 +5,6 @@
 #include "core/reports/ProductInfo.h"
 #include "core/reports/ReportFiles.h"
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
-#include "platform/process/NetworkWaits.h"
 #include "platform/text/LeadingNumber.h"
 #include "platform/text/SecretText.h"
 #include "platform/text/ShownText.h"
@@ -168,7 +167,7 @@ void AlertRun::SendActionMail(const ActionOrder& order, const CResultTable& tabl
                                  strNote + TableHtml(shown);
         // A mail the stop cancelled is sent by the pass that finishes the day.
         if (!Send(strBody, "\"" + m_folder.m_strName + "\"" + spec.m_pszSubject, spec.m_pszCopyName) &&
-            ProgramStopRequested())
+            m_stop.StopRequested())
         {
             m_bCut = true;
             return;
@@ -188,6 +187,7 @@ bool AlertRun::Send(const wxString& strBody, const wxString& strSubject, const w
     mail.m_strCopyName = strCopyName;
     mail.m_strCopyFolder = m_strCopyFolder;
     mail.m_strDomainFolder = m_folder.m_strPath;
+    mail.m_stop = m_stop;
     const bool bSent = SendReportMail(mail);
     mail.m_server.WipePassword();
     if (strCopyName == SET_PASSWORD_MAIL_COPY_NAME)

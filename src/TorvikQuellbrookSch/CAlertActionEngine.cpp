@@ -18,7 +18,6 @@
 #include "TorvikQuellbrookSch/ScheduledReportFiles.h"
 #include "platform/adsi/AdsErrors.h"
 #include "platform/files/FileIo.h"
-#include "platform/process/NetworkWaits.h"
 #include "platform/text/SecretText.h"
 #include "platform/files/ProgramLayout.h"
 
@@ -91,7 +90,7 @@ void AlertRun::Run()
     {
         // An alert the stop kept from going leaves the day to the next start, which sends it; no
         // change is made without it.
-        if (!RunAlert(columns, notes, strDamagedTemplate) && ProgramStopRequested())
+        if (!RunAlert(columns, notes, strDamagedTemplate) && m_stop.StopRequested())
         {
             m_result.m_bDayDone = false;
             return;
@@ -134,7 +133,7 @@ bool AlertRun::Bind()
     if (!TestDomainBind(m_pSessions->For(logon.m_strServer), strBindError, &controllerNow))
     {
         // A bind the stop ended says nothing of the domain.
-        if (ProgramStopRequested())
+        if (m_stop.StopRequested())
             return false;
         // Nothing went out: a later pass tries again. Said once until the domain binds again.
         if (m_notes.IsNewBindFailure(m_folder.m_strName, SchedulerBind::AlertRun))
@@ -157,7 +156,7 @@ bool AlertRun::SettleJournal()
     const CSystemClock wallClock;
     JournalReconciliation settled =
         ReconcileActionJournal(strJournal, m_folder, m_pSessions->For(m_connection.m_account.m_strServer), wallClock,
-                               [this](const wxString& strNote) { NoteError(strNote); }, StopToken::Program());
+                               [this](const wxString& strNote) { NoteError(strNote); }, m_stop);
     if (settled.m_bStopped)
         return false;
     m_bSettleUnlogged = settled.m_nUnlogged > 0;
@@ -205,7 +204,7 @@ bool AlertRun::QueryAccounts()
 {
     std::vector<wxString> unavailable, reasons, missingUnits;
     m_bQueryFailed = !Query(m_accounts, unavailable, reasons, m_strQueryError, missingUnits, m_bNoUnitFound);
-    if (ProgramStopRequested())
+    if (m_stop.StopRequested())
         return false;
     if (m_bQueryFailed)
     {
@@ -342,7 +341,7 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
             DropUnmailed(order.m_pSpec->m_kind);
             continue;
         }
-        if (m_bStopped || ProgramStopRequested())
+        if (m_bStopped || m_stop.StopRequested())
         {
             m_bCut = true;
             break;
@@ -357,7 +356,15 @@ void AlertRun::RunActions(const std::vector<ActionOrder>& orders)
         std::vector<wxString> unavailableNow, reasonsNow, missingNow;
         wxString strError;
         bool bNoUnitNow = false;
-        if (!Query(accounts, unavailableNow, reasonsNow, strError, missingNow, bNoUnitNow))
+        const bool bQueried = Query(accounts, unavailableNow, reasonsNow, strError, missingNow, bNoUnitNow);
+        // A query the stop ended says nothing of the domain: the delete is left to the pass that
+        // finishes the day.
+        if (m_stop.StopRequested())
+        {
+            m_bCut = true;
+            break;
+        }
+        if (!bQueried)
         {
             NoteError(ALERT_QUERY_FAILED_TEXT + strError);
             continue;
@@ -377,9 +384,9 @@ bool CAlertActionEngine::TestDomainBind(const DomainAccount& account, const Stop
     return BindDomainOfPass(account, stop, strError);
 }
 
-AlertRunResult CAlertActionEngine::RunAlertAndActions(const AlertRunRequest& request)
+AlertRunResult CAlertActionEngine::RunAlertAndActions(const AlertRunRequest& request, const StopToken& stop)
 {
-    AlertRun run(m_clock, request, request.m_pNotes ? *request.m_pNotes : m_notes, m_days);
+    AlertRun run(m_clock, request, stop, request.m_pNotes ? *request.m_pNotes : m_notes, m_days);
     run.Run();
     return std::move(run.Result());
 }

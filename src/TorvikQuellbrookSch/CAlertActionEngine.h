@@ -14,7 +14,7 @@ class CAlertActionEngine : public IAlertEngine
 {
 public:
     explicit CAlertActionEngine(const ISchedulerClock& clock) : m_clock(clock) {}
-    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override;
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request, const StopToken& stop) override;
     /// The real bind, BindDomainOfPass.
     bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override;
 

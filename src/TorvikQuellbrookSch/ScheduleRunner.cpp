@@ -425,6 +425,7 @@ void RunDomainSchedules(IScheduleWork& work, std::mutex& runLogLock, DueDomain& 
             mail.m_strBlankReports = reports.m_strBlankReports;
             mail.m_notWritten = reports.m_notWritten;
             mail.m_strWarning = MissingUnitsText(reports.m_missingUnits);
+            mail.m_stop = context.m_stop;
             const bool bSent = work.SendReportMail(mail, bActionReports);
             mail.m_server.WipePassword();
             // The day it was owed to is gone, its list with it: today's list is not its.

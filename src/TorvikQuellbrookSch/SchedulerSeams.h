@@ -58,7 +58,9 @@ class IAlertEngine
 {
 public:
     virtual ~IAlertEngine() = default;
-    virtual AlertRunResult RunAlertAndActions(const AlertRunRequest& request) = 0;
+    /// Asks stop between its steps and while it waits for a mail server: at a stop it makes no
+    /// further change and sends no further mail, and leaves the day open.
+    virtual AlertRunResult RunAlertAndActions(const AlertRunRequest& request, const StopToken& stop) = 0;
     /// The alert pass's test bind of a domain before its run; asks stop while it waits
     /// for the server; called on a thread of its own for each domain.
     virtual bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) = 0;

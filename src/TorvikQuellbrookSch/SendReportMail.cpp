@@ -88,6 +88,7 @@ bool SendSchedulerMail(const SchedulerMail& args)
     mail.m_strSubject = ShownText(args.m_strSubject);
     mail.m_strRecipients = args.m_strRecipients;
     mail.m_bPrivateBody = args.m_strCopyName == SET_PASSWORD_MAIL_COPY_NAME;
+    mail.m_stop = args.m_stop;
     // The roots the external sender trusts besides the system's, so both transports agree.
     if (const char* pszExtraCa = std::getenv(MAIL_SENDER_EXTRA_CA_VARIABLE); pszExtraCa && *pszExtraCa)
         mail.m_strExtraCaFile = wxString::FromUTF8(pszExtraCa);

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "core/settings/EmailSettingsFile.h"
+#include "platform/process/StopToken.h"
 
 // Every mail of the scheduler: the alert and action notifications and the schedules' report
 // mails. Each is sent through the scheduler's mail manager, and a copy of it is kept as a message
@@ -67,6 +68,8 @@ struct SchedulerMail
     /// What the reader of a schedule's mail must be told about its reports (the units they passed
     /// over); empty: nothing.
     wxString m_strWarning;
+    /// The sender's stop: the send ends at its next wait and tries no other transport.
+    StopToken m_stop;
 };
 
 /// Sends one mail, then keeps its copy; a mail that failed is named once, by its copy's path, with

@@ -210,7 +210,7 @@ int main()
         request.m_strInactiveDays = "100000";
         request.m_disable.m_strDays = "100000";
         started = Clock::now();
-        (void)engine.RunAlertAndActions(request);
+        (void)engine.RunAlertAndActions(request, StopToken::Program());
         idle.push_back(Seconds(started));
         std::printf("round %d: query %.3f s, pass selecting none %.3f s\n", round + 1, query.back(), idle.back());
     }
@@ -324,7 +324,7 @@ int main()
         const std::string log = domainFolder + "/LogData/" + ActionLogFolderName(run.m_kind).utf8_string() + "/" + name;
         const size_t nBefore = LineCount(log);
         const auto started = Clock::now();
-        (void)engine.RunAlertAndActions(request);
+        (void)engine.RunAlertAndActions(request, StopToken::Program());
         const double acting = Seconds(started);
         const size_t nActed = LineCount(log) - nBefore;
         bAllActed = bAllActed && nActed == nToAct;

@@ -1,10 +1,12 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TorvikQuellbrookSch/AlertDayFile.h"
@@ -70,7 +72,7 @@ public:
     std::function<bool(const DomainAccount&, const StopToken&, wxString&)> m_bind =
         [](const DomainAccount&, const StopToken&, wxString&) { return true; };
 
-    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request, const StopToken& stop) override
     {
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -78,9 +80,19 @@ public:
         }
         if (request.m_strDomainFolder == m_strThrowFor)
             throw std::runtime_error("the directory went away");
+        // A run that waits for its stop ends cut short when it comes; one never given it gives up
+        // after a minute, as if it had finished.
+        bool bStopped = false;
+        if (m_bWaitsForStop)
+        {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!(bStopped = stop.StopRequested()) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            m_nStopped += bStopped ? 1 : 0;
+        }
         AlertRunResult result;
-        result.m_bDayDone = !m_bCut;
-        result.m_bCut = m_bCut;
+        result.m_bDayDone = !m_bCut && !bStopped;
+        result.m_bCut = m_bCut || bStopped;
         // As the engine marks a day it finished.
         if (m_bKeepsDayFiles && result.m_bDayDone && request.m_runDay.IsValid())
         {
@@ -109,6 +121,10 @@ public:
     bool m_bKeepsDayFiles = false; ///< a run that finishes its day marks it in the day file
     /// Every run is cut short (a stop, a full disk) and leaves its day open; set between passes.
     std::atomic<bool> m_bCut{false};
+    /// Every run goes on until its stop is requested; set between passes.
+    std::atomic<bool> m_bWaitsForStop{false};
+    /// The runs that ended at their stop.
+    std::atomic<int> m_nStopped{0};
 
 private:
     mutable std::mutex m_lock;

@@ -56,7 +56,7 @@ int CDovivMailManager::SendMail()
         return -1;
     if (SendMailWithKit())
         return 0;
-    if (m_bPrivateBody || m_bGivenUp || ProgramStopRequested())
+    if (m_bPrivateBody || m_bGivenUp || m_stop.StopRequested())
         return -1;
     return SendMailExternal() ? 0 : -1;
 }
@@ -212,7 +212,7 @@ bool CDovivMailManager::SendMailExternal()
     if (run.m_bStarted && run.m_nExitCode == MAIL_SENDER_SENT)
         return true;
     // Ended by the stop, whatever it said then.
-    if (run.m_bStarted && ProgramStopRequested())
+    if (run.m_bStarted && m_stop.StopRequested())
     {
         m_strError = "The mail was cancelled.";
         return false;

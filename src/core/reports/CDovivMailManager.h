@@ -72,8 +72,9 @@ public:
     /// A PEM file of root certificates trusted besides the system's for this program's own sends
     /// (tests name their CA here); empty: the system's only.
     wxString m_strExtraCaFile;
-    /// The caller's stop (a flag another thread sets): the send stops at its next wait, trying no
-    /// other transport.
+    /// The caller's stop (a flag another thread sets, the program's stop): the send stops at its
+    /// next wait and tries no other transport; the external sender failing at the stop is a mail
+    /// cancelled.
     StopToken m_stop;
 
 private:

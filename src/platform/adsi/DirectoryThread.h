@@ -18,9 +18,10 @@ void CheckDirectoryCallAllowed(const char* szCall);
 constexpr const char* NO_DIRECTORY_ON_WINDOW_THREAD_VARIABLE = "TORVIKQB_NO_DIRECTORY_ON_WINDOW_THREAD";
 
 /// While it lives, every wait for a directory server on the thread that made it also ends when
-/// stop says so (E_ABORT), whatever connection it waits on: for work that a person may
-/// cancel, run on a thread of its own through calls that take no stop check. Made and ended on
-/// that thread; scopes nest.
+/// stop says so (E_ABORT), whatever connection it waits on. It is the one way a window's worker
+/// hands its Cancel to a directory wait: the listings and binds that work calls (the unit
+/// pickers' lists, a report's or the dashboard's test bind) each open a connection of their own
+/// and take no stop. Made and ended on that thread; scopes nest.
 class DirectoryStopScope
 {
 public:

@@ -324,7 +324,7 @@ protected:
         m_fakes.m_clock.m_now = CDateTime::Now().AddDays(nDays);
         AlertRunRequest withUnits = request;
         withUnits.m_units = m_units;
-        m_lastResult = m_engine.RunAlertAndActions(withUnits);
+        m_lastResult = m_engine.RunAlertAndActions(withUnits, StopToken::Program());
     }
 
     /// RunDaysAhead, the changes timed by the real clock (see StartAheadClock).
@@ -335,7 +335,7 @@ protected:
         CAlertActionEngine engine(clock);
         AlertRunRequest withUnits = request;
         withUnits.m_units = m_units;
-        m_lastResult = engine.RunAlertAndActions(withUnits);
+        m_lastResult = engine.RunAlertAndActions(withUnits, StopToken::Program());
     }
 
     /// A disable over three new accounts (their names into sams), with today six days ahead.
@@ -407,7 +407,7 @@ protected:
         if (child == 0)
         {
             CAlertActionEngine engine(m_fakes.m_clock);
-            const AlertRunResult result = engine.RunAlertAndActions(request);
+            const AlertRunResult result = engine.RunAlertAndActions(request, StopToken::Program());
             ::_exit(result.m_bDayDone ? 1 : result.m_bCut ? 0 : 2);
         }
         ASSERT_EQ(::waitpid(child, &status, 0), child);

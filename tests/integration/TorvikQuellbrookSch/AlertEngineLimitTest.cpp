@@ -46,7 +46,7 @@ TEST_F(AlertEngineLimitTest, ASearchEndedByALimitChangesNoAccountAndIsNamedInThe
             const std::unique_ptr<ProxiedControllers> controllers = CutControllers(place, code);
             ASSERT_TRUE(controllers->Made()) << controllers->Errors();
             ConnectTo(controllers->dc1.Server());
-            m_lastResult = m_engine.RunAlertAndActions(request);
+            m_lastResult = m_engine.RunAlertAndActions(request, StopToken::Program());
 
             EXPECT_EQ(controllers->Cuts(), 1) << controllers->Errors();
             for (const std::string& sam : sams)
@@ -82,4 +82,59 @@ TEST_F(AlertEngineLimitTest, ASearchEndedByALimitChangesNoAccountAndIsNamedInThe
                           "No action perform because some DCs are unavailable so inactivity time may be wrong.")
                     << sam;
         }
+}
+
+namespace
+{
+/// Says stop from the moment the proxy has seen that many account searches: a stop that comes
+/// while the nth search is answered.
+class StopFromSearch : public StopSource
+{
+public:
+    StopFromSearch(const FaultingLdapProxy& proxy, int nSearch) : m_proxy(proxy), m_nSearch(nSearch) {}
+    bool StopRequested() const override { return m_proxy.MatchingRequests() >= m_nSearch; }
+
+private:
+    const FaultingLdapProxy& m_proxy;
+    int m_nSearch;
+};
+} // namespace
+
+// The delete asks the directory again; a stop that ends that query leaves the delete to the pass
+// that finishes the day, which deletes the accounts and mails them, and says no failure of the query.
+TEST_F(AlertEngineLimitTest, AStopThatEndsTheDeletesQueryLeavesTheDayToThePassThatFinishesIt)
+{
+    TQB_REQUIRE_PEER("TQB_CA_CERT");
+    const std::set<std::string> sams = {AddUser("d1"), AddUser("d2")};
+    AlertRunRequest request = Request();
+    request.m_units = m_units;
+    request.m_delete = {true, "5", true};
+    m_fakes.m_clock.m_now = CDateTime::Now().AddDays(6);
+    // The first query searches the two units; the delete's first search is the third.
+    ProxiedControllers controllers({"sAMAccountName", 3, 0, 51}, {}, 0);
+    ASSERT_TRUE(controllers.Made()) << controllers.Errors();
+    ConnectTo(controllers.dc1.Server());
+    const StopFromSearch stop(controllers.dc1, 3);
+
+    const AlertRunResult cut = m_engine.RunAlertAndActions(request, StopToken(stop));
+    EXPECT_EQ(controllers.Cuts(), 1) << controllers.Errors();
+    EXPECT_TRUE(cut.m_bCut && !cut.m_bDayDone) << "the stopped pass marked its day";
+    EXPECT_EQ(ErrorFile(), "");
+    for (const std::string& sam : sams)
+        EXPECT_EQ(Attribute(Dn(sam), "sAMAccountName"), sam);
+    auto mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 1u);
+    EXPECT_EQ(mails.count(kDeleteSubject), 0u);
+
+    ConnectTo(PeerValue("TQB_DC1"));
+    const AlertRunResult finished = m_engine.RunAlertAndActions(request, StopToken::Program());
+    EXPECT_TRUE(finished.m_bDayDone);
+    for (const std::string& sam : sams)
+        EXPECT_EQ(Attribute(Dn(sam), "sAMAccountName"), "") << sam;
+    mails = TakeMails();
+    EXPECT_EQ(mails.count(kAlertSubject), 0u) << "the alert mail went twice";
+    ASSERT_EQ(mails.count(kDeleteSubject), 1u);
+    const auto rows = TableRows(mails.at(kDeleteSubject).body);
+    for (const std::string& sam : sams)
+        EXPECT_EQ(RowOf(rows, sam).at(5), "Delete Successfully") << sam;
 }

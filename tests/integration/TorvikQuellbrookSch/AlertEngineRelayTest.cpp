@@ -58,7 +58,7 @@ TEST_F(AlertEngineRelayTest, AConnectionDroppedBetweenTheQueryAndTheFirstChangeI
     AlertRunRequest request = Request();
     request.m_units = m_units;
     request.m_disable = {true, "5", true};
-    (void)engine.RunAlertAndActions(request);
+    (void)engine.RunAlertAndActions(request, StopToken::Program());
 
     ASSERT_GE(clock.m_nCalls, 1);
     EXPECT_EQ(m_relay.Connections(), 2);
@@ -290,12 +290,12 @@ class RefusingEngine : public IAlertEngine
 {
 public:
     RefusingEngine(IAlertEngine& engine, CountingRelay& relay) : m_engine(engine), m_relay(relay) {}
-    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request, const StopToken& stop) override
     {
         ++m_nRuns;
         if (m_bRefusing)
             m_relay.RefuseNext(1);
-        return m_engine.RunAlertAndActions(request);
+        return m_engine.RunAlertAndActions(request, stop);
     }
     bool TestDomainBind(const DomainAccount& account, const StopToken& stop, wxString& strError) override
     {

@@ -4,6 +4,7 @@
 #include "integration/TorvikQuellbrookSch/AlertEngineFixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -401,7 +402,7 @@ TEST_F(AlertEngineTest, AConnectionThatDropsBetweenTwoChangesIsOpenedAgainAndThe
     AlertRunRequest request = Request();
     request.m_units = m_units;
     request.m_disable = {true, "5", true};
-    (void)engine.RunAlertAndActions(request);
+    (void)engine.RunAlertAndActions(request, StopToken::Program());
 
     ASSERT_EQ(clock.m_nRestart, 0) << "DC1 was not restarted during the pass";
     EXPECT_EQ(Attribute(Dn(first), "userAccountControl"), "514");
@@ -1111,39 +1112,51 @@ TEST_F(AlertEngineTest, ASchedulerKilledBetweenAChangeAndItsLineLogsThatChangeOn
 
     // Started again: the killed pass's change is logged, the account it never reached is done.
     request.m_pObserver = nullptr;
-    (void)m_engine.RunAlertAndActions(request);
+    (void)m_engine.RunAlertAndActions(request, StopToken::Program());
     for (const std::string& sam : sams)
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
     EXPECT_EQ(LoggedAccounts(LogLines(DayLog("DisableAccountLog"))), std::multiset<std::string>(sams.begin(), sams.end()));
     EXPECT_EQ(ErrorFile(), "The change \"Disable Account\" to the account \"" + unlogged +
                                "\" was made but not logged when its pass stopped; it is logged now.\r\n");
     // Nothing is left open: a third pass writes nothing more.
-    (void)m_engine.RunAlertAndActions(request);
+    (void)m_engine.RunAlertAndActions(request, StopToken::Program());
     EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 3u);
     EXPECT_EQ(ReadAllBytes(m_root.Path("prog/TempData/TQBKjournal/QUELLBROOK")), "");
 }
 
 namespace
 {
-/// Stops the pass after the directory answered the nth change: the program's stop request, as
-/// SIGTERM gives it, or SIGKILL.
+/// How a pass is cut short.
+enum class Cut
+{
+    ProgramStop, ///< the program's stop request, as SIGTERM gives it
+    Kill,        ///< SIGKILL
+    RunStop      ///< the stop flag the run was handed
+};
+
+/// Stops the pass after the directory answered the nth change, as cut says.
 class CuttingObserver : public IChangeObserver
 {
 public:
-    CuttingObserver(int nChange, bool bKill) : m_nChange(nChange), m_bKill(bKill) {}
+    CuttingObserver(int nChange, Cut cut) : m_nChange(nChange), m_cut(cut) {}
     void BeforeChange(const wxString&) override {}
     void AfterAnswer(const wxString&) override
     {
         if (++m_nAnswered != m_nChange)
             return;
-        if (m_bKill)
+        if (m_cut == Cut::Kill)
             ::raise(SIGKILL);
-        RequestProgramStop();
+        if (m_cut == Cut::RunStop)
+            m_bStop = true;
+        else
+            RequestProgramStop();
     }
+    /// The stop of a run cut by Cut::RunStop.
+    std::atomic<bool> m_bStop{false};
 
 private:
     int m_nChange;
-    bool m_bKill;
+    Cut m_cut;
     int m_nAnswered = 0;
 };
 } // namespace
@@ -1166,19 +1179,38 @@ TEST_F(AlertEngineTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextRunFinis
 {
     const std::regex earlier("Successfully Disable \\(\\d\\d/\\d\\d/\\d{4},\\d\\d:\\d\\d:\\d\\d, by a pass that "
                              "stopped before its mail\\)");
-    for (const bool bKill : {false, true})
+    const struct
     {
-        SCOPED_TRACE(bKill ? "killed" : "stopped");
+        const char* name;
+        const char* tag;
+        Cut cut;
+    } cases[] = {
+        {"stopped by the program", "cs", Cut::ProgramStop},
+        {"killed", "ck", Cut::Kill},
+        {"stopped by its caller", "cc", Cut::RunStop},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         std::set<std::string> sams;
-        AlertRunRequest request = DisableOfThree(bKill ? "ck" : "cs", sams);
-        CuttingObserver cutter(2, bKill);
+        AlertRunRequest request = DisableOfThree(c.tag, sams);
+        CuttingObserver cutter(2, c.cut);
         request.m_pObserver = &cutter;
-        int status = 0;
-        ASSERT_NO_FATAL_FAILURE(RunForked(request, status));
-        if (bKill)
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        if (c.cut == Cut::RunStop)
+        {
+            const AlertRunResult cut = m_engine.RunAlertAndActions(request, StopToken(cutter.m_bStop));
+            ASSERT_TRUE(cut.m_bCut && !cut.m_bDayDone) << "the stopped pass marked its day";
+        }
         else
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped pass marked its day: " << status;
+        {
+            int status = 0;
+            ASSERT_NO_FATAL_FAILURE(RunForked(request, status));
+            if (c.cut == Cut::Kill)
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            else
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    << "the stopped pass marked its day: " << status;
+        }
         size_t nChanged = 0;
         for (const std::string& sam : sams)
             nChanged += Attribute(Dn(sam), "userAccountControl") == "514" ? 1 : 0;
@@ -1188,7 +1220,7 @@ TEST_F(AlertEngineTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextRunFinis
         EXPECT_EQ(mails.count(kDisableSubject), 0u) << "the cut pass mailed its changes";
 
         request.m_pObserver = nullptr;
-        const AlertRunResult finished = m_engine.RunAlertAndActions(request);
+        const AlertRunResult finished = m_engine.RunAlertAndActions(request, StopToken::Program());
         EXPECT_TRUE(finished.m_bDayDone);
         for (const std::string& sam : sams)
             EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
@@ -1213,7 +1245,7 @@ TEST_F(AlertEngineTest, APassStoppedOrKilledMidwayLeavesItsDayAndTheNextRunFinis
         EXPECT_EQ(nEarlier, 2) << body;
 
         // The day is done: a run after it lists none of them again.
-        (void)m_engine.RunAlertAndActions(request);
+        (void)m_engine.RunAlertAndActions(request, StopToken::Program());
         mails = TakeMails();
         EXPECT_EQ(mails.count(kDisableSubject), 0u);
         fs::remove(Domain("error.txt"));
@@ -1230,7 +1262,7 @@ TEST_F(AlertEngineTest, ADayCutShortAndFinishedTheNextDayListsEachChangeOnceFrom
     AlertRunRequest request = DisableOfThree("cn", sams);
     request.m_runDay = m_fakes.m_clock.m_now.DateOnly();
     const std::string cutDayFile = DayLog("DisableAccountLog");
-    CuttingObserver cutter(2, false);
+    CuttingObserver cutter(2, Cut::ProgramStop);
     request.m_pObserver = &cutter;
     int status = 0;
     ASSERT_NO_FATAL_FAILURE(RunForked(request, status));
@@ -1240,7 +1272,7 @@ TEST_F(AlertEngineTest, ADayCutShortAndFinishedTheNextDayListsEachChangeOnceFrom
 
     request.m_pObserver = nullptr;
     m_fakes.m_clock.m_now = m_fakes.m_clock.m_now.AddDays(1);
-    EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
+    EXPECT_TRUE(m_engine.RunAlertAndActions(request, StopToken::Program()).m_bDayDone);
     EXPECT_EQ(LogLines(cutDayFile).size(), 2u);
     EXPECT_EQ(LogLines(DayLog("DisableAccountLog")).size(), 1u);
     const auto mails = TakeMails();
@@ -1271,7 +1303,7 @@ TEST_F(AlertEngineTest, LinesAnEarlierDayLeftUnmailedAreListedOnceAndNoEntryIsKe
     WriteAllBytes(dayFile, "day\t2026-12-01\nalert\nunmailed\tdisable\t12_01_2026.txt\t1\n"
                            "unmailed\tmove\t11_30_2026.txt\t0\n");
 
-    EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
+    EXPECT_TRUE(m_engine.RunAlertAndActions(request, StopToken::Program()).m_bDayDone);
     auto mails = TakeMails();
     EXPECT_EQ(mails.count(kAlertSubject), 1u) << "the alert of a day of its own did not go";
     ASSERT_EQ(mails.count(kDisableSubject), 1u);
@@ -1330,7 +1362,7 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
     FillingObserver filler(small);
     request.m_pObserver = &filler;
     CapturedStandardError standardError(m_root.Path("stderr.txt"));
-    const AlertRunResult cut = m_engine.RunAlertAndActions(request);
+    const AlertRunResult cut = m_engine.RunAlertAndActions(request, StopToken::Program());
     const std::string noted = standardError.Text();
     ASSERT_FALSE(filler.m_strFirst.empty()) << "no change was made";
     EXPECT_FALSE(cut.m_bDayDone) << "the day a full disk cut short was marked";
@@ -1359,7 +1391,7 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
         // What the cut pass freed (its temporary files) is filled again.
         small.Fill();
         CapturedStandardError stillFull(m_root.Path("stderr2.txt"));
-        EXPECT_FALSE(m_engine.RunAlertAndActions(request).m_bDayDone);
+        EXPECT_FALSE(m_engine.RunAlertAndActions(request, StopToken::Program()).m_bDayDone);
     }
     size_t nDisabled = 0;
     for (const std::string& sam : sams)
@@ -1370,7 +1402,7 @@ TEST_F(AlertEngineTest, ADiskFilledDuringAPassLeavesNoTornLineAndEveryChangeIsLo
     // Space back: the change the full disk left unlogged is logged, and the pass does the rest.
     small.Free();
     request.m_pObserver = nullptr;
-    EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
+    EXPECT_TRUE(m_engine.RunAlertAndActions(request, StopToken::Program()).m_bDayDone);
     for (const std::string& sam : sams)
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "514") << sam;
     // One alert mail for the day, and every change in one disable mail.

@@ -166,7 +166,7 @@ TEST_F(AlertEngineWholeAnswerTest, OnlyAWholeAnswerIsActedOnAndEachAccountOnce)
         ProxiedControllers controllers(c.bDc2 ? LdapCut{} : c.cut, c.bDc2 ? c.cut : LdapCut{}, c.nPageSize);
         ASSERT_TRUE(controllers.Made()) << controllers.Errors();
         ConnectTo(controllers.dc1.Server());
-        m_lastResult = m_engine.RunAlertAndActions(m_request);
+        m_lastResult = m_engine.RunAlertAndActions(m_request, StopToken::Program());
 
         EXPECT_EQ(controllers.Cuts(), 1) << controllers.Errors();
         auto mails = TakeMails();
@@ -280,7 +280,7 @@ TEST_F(AlertEngineControllerMarks, AControllerWhoseAccountNeedsNoPasswordIsStill
                                        hosts),
                   S_OK);
         EXPECT_EQ(std::set<wxString>(names.begin(), names.end()), (std::set<wxString>{"DC1", "DC2"}));
-        m_lastResult = m_engine.RunAlertAndActions(m_request);
+        m_lastResult = m_engine.RunAlertAndActions(m_request, StopToken::Program());
 
         auto mails = TakeMails();
         EXPECT_EQ(mails[kAlertSubject].body.find("DCs were unavailable"), std::string::npos)

@@ -641,7 +641,7 @@ public:
     {
         return BindDomainOfPass(account, stop, strError);
     }
-    AlertRunResult RunAlertAndActions(const AlertRunRequest& request) override
+    AlertRunResult RunAlertAndActions(const AlertRunRequest& request, const StopToken&) override
     {
         std::unique_lock<std::mutex> lock(m_lock);
         m_runs.push_back(request.m_strDomainFolder);

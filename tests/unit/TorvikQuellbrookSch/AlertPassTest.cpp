@@ -388,3 +388,23 @@ TEST_F(AlertPassOnFakesTest, ARunThatThrowsIsThatDaysRunAndTheNextDomainStillRun
     std::sort(marked.begin(), marked.end());
     EXPECT_EQ(marked, (std::vector<wxString>{"CORP", "ZETA"}));
 }
+
+// The scheduler's stop reaches a run going: the scheduler does not wait it out, and the day the
+// stop left open runs at the next start.
+TEST_F(AlertPassOnFakesTest, ARunGoingWhenTheSchedulerStopsIsStoppedAndItsDayRunsAtTheNextStart)
+{
+    m_fakes.m_engine.m_bWaitsForStop = true;
+    StartAt(CDateTime(2026, 12, 15, 14, 0, 0));
+    PassAt(14, 30);
+    m_dlg.reset();
+    EXPECT_EQ(m_fakes.m_engine.m_nStopped, 1);
+    EXPECT_EQ(AlertLog(), LeBytes("December152026\n"));
+
+    m_fakes.m_engine.m_bWaitsForStop = false;
+    StartAt(CDateTime(2026, 12, 15, 14, 40, 0));
+    PassAt(14, 40);
+    PassAt(14, 41);
+    EXPECT_EQ(RunDays(), (std::vector<std::string>{"2026-12-15", "2026-12-15"}));
+    EXPECT_EQ(AlertLog(), LeBytes("December152026\nCORP\n"));
+    EXPECT_EQ(ErrorFile(), "");
+}

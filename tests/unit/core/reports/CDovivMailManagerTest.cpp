@@ -1,6 +1,7 @@
 // The mail manager's hand-over to the external sender, with a stand-in sender that records what it
 // was given. The two direct transports are pointed at a closed local port, so they fail at once.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -456,5 +457,53 @@ TEST_F(CDovivMailManagerTest, WhileTheSenderRunsOnlyTheProtectedPasswordIsOnDisk
     ASSERT_EQ(DataFolderNames().size(), 2u);
     RemoveLeftOverMailDataFiles(strFolder);
     EXPECT_TRUE(DataFolderNames().empty());
+}
+
+// The caller's stop ends a send at its next step: no further transport is tried, and the mail is
+// said cancelled, whichever step the stop found going (the external sender's end is the test's
+// part here, which the program's stop plays in the scheduler).
+TEST_F(CDovivMailManagerTest, ASendItsCallerStopsTriesNoFurtherTransportAndSaysTheMailWasCancelled)
+{
+    const struct
+    {
+        const char* name;
+        MailManagerBuild build;
+        bool bWhileTheSenderRuns;
+        size_t nSenderRuns;
+    } cases[] = {
+        {"stopped before it began", MailManagerBuild::MainProgram, false, 0},
+        {"scheduler: stopped before it began", MailManagerBuild::Scheduler, false, 0},
+        {"stopped while the external sender runs", MailManagerBuild::MainProgram, true, 1},
+        {"scheduler: stopped while the external sender runs", MailManagerBuild::Scheduler, true, 1},
+    };
+    const std::string pidFile = m_folder.Path("sender.pid");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder.Path("runs"));
+        fs::remove(pidFile);
+        if (c.bWhileTheSenderRuns)
+            WriteAllBytes(m_folder.Path("hang"), "");
+        else
+            fs::remove(m_folder.Path("hang"));
+        std::atomic<bool> bStop{!c.bWhileTheSenderRuns};
+        CDovivMailManager manager = Manager(c.build);
+        manager.m_stop = StopToken(bStop);
+        int nResult = 0;
+        std::thread send([&] { nResult = manager.SendMail(); });
+        if (c.bWhileTheSenderRuns)
+        {
+            for (int i = 0; i < 300 && !fs::exists(pidFile); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            bStop = true;
+            if (fs::exists(pidFile))
+                ::kill(std::stoi(ReadAllBytes(pidFile)), SIGTERM);
+        }
+        send.join();
+        EXPECT_EQ(nResult, -1);
+        EXPECT_EQ(manager.m_strError.ToStdString(), "The mail was cancelled.");
+        EXPECT_EQ(Runs().size(), c.nSenderRuns);
+        EXPECT_TRUE(!fs::exists(AccountFolder()) || DataFolderNames().empty());
+    }
 }
 }
