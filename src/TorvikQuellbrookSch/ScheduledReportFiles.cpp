@@ -2,6 +2,7 @@
 
 #include "core/reports/CReportTable.h"
 #include "core/settings/DomainFolder.h"
+#include "core/settings/ReportPeriod.h"
 #include "core/settings/ScheduleFile.h"
 #include "platform/files/FileWrite.h"
 #include "platform/files/FolderTree.h"
@@ -95,7 +96,7 @@ wxString WriteAccountReportFiles(const wxString& strProgramFolder, const CReport
     if (strReportName == NEVER_LOGGED_ON_NAME)
         bHasPeriod = false;
     else if (strReportName == REAL_LAST_LOGON_NAME)
-        strHeaderPeriod = strPeriod.Contains("All") ? strPeriod : "Last " + strPeriod;
+        strHeaderPeriod = strPeriod == ALL_DAYS_PERIOD_TEXT ? strPeriod : "Last " + strPeriod;
     else if (strReportName == INACTIVE_NAME)
         strHeaderPeriod = "Last " + strPeriod;
     else

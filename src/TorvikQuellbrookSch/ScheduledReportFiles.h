@@ -28,7 +28,8 @@ wxString ScheduledReportPath(const wxString& strProgramFolder, const wxString& s
 /// now, into the domain folder strReportFolder's report folder; strDomain is the header's. An
 /// earlier file of the path is replaced. Returns the file's path in every case; bWritten says
 /// whether the file was written (not for another name, a report folder that cannot be a folder
-/// name, or a failed write).
+/// name, or a failed write). strPeriod is "All Days" or a count of days ("7 Days"), which the
+/// header shows after "Last ".
 wxString WriteAccountReportFiles(const wxString& strProgramFolder, const CReportTable& table,
                                  const wxString& strReportName, const wxString& strDomain,
                                  const wxString& strReportFolder, const wxString& strSelectedUnits,

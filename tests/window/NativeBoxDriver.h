@@ -9,16 +9,16 @@
 #include <wx/timer.h>
 
 /// Works a native message box, which wxWidgets does not know as shown, from its own loop: once GTK
-/// has mapped it, the step runs at every tick until it says it is done, and the box is then answered
+/// has mapped it, the step runs every nTickMs until it says it is done, and the box is then answered
 /// OK (unless a key of the step's has answered it first). No loop runs inside a step: the box's
 /// loop, which GTK runs, delivers what the step set going.
 class NativeBoxDriver : public wxTimer, public wxModalDialogHook
 {
 public:
-    explicit NativeBoxDriver(std::function<bool(wxDialog&)> step) : m_step(std::move(step))
+    explicit NativeBoxDriver(std::function<bool(wxDialog&)> step, int nTickMs = 20) : m_step(std::move(step))
     {
         Register();
-        Start(20);
+        Start(nTickMs);
     }
     ~NativeBoxDriver() override
     {
@@ -31,6 +31,8 @@ public:
         return wxID_NONE;
     }
     void Exit(wxDialog*) override { m_pBox = nullptr; }
+    /// Whether the driver has answered the box and the box's loop has ended.
+    bool AnsweredAndClosed() const { return m_bAnswered && !m_pBox; }
     void Notify() override
     {
         using WidgetCheck = int (*)(void*);
@@ -44,9 +46,11 @@ public:
         static const auto respond = reinterpret_cast<Responder>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
         if (respond)
             respond(m_pBox->GetHandle(), -5); // GTK_RESPONSE_OK
+        m_bAnswered = true;
     }
 
 private:
     std::function<bool(wxDialog&)> m_step;
     wxDialog* m_pBox = nullptr;
+    bool m_bAnswered = false;
 };

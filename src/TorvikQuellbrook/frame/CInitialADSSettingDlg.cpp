@@ -13,16 +13,13 @@
 #include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
 #include "TorvikQuellbrook/controls/CGenLinkButtons.h"
 #include "TorvikQuellbrook/controls/CaptionBand.h"
-#include "TorvikQuellbrook/controls/DesktopOpen.h"
 #include "TorvikQuellbrook/controls/PageKeys.h"
-#include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 wxBEGIN_EVENT_TABLE(CInitialADSSettingDlg, wxPanel)
     EVT_PAINT(CInitialADSSettingDlg::OnPaint)
     EVT_SIZE(CInitialADSSettingDlg::OnSize)
     EVT_BUTTON(IDC_INIT_CONFIGURE, CInitialADSSettingDlg::OnConfigure)
-    EVT_PRIVATE_MESSAGE(WM_GENLINK_CLICKED, CInitialADSSettingDlg::OnHelpLink)
 wxEND_EVENT_TABLE()
 
 CInitialADSSettingDlg::CInitialADSSettingDlg(wxWindow* pParent, wxWindowID nId)
@@ -56,11 +53,7 @@ CInitialADSSettingDlg::CInitialADSSettingDlg(wxWindow* pParent, wxWindowID nId)
                                                                 m_pHint, m_pPasswordLabel, m_pPicture})
         pStatic->SetBackgroundColour(*wxWHITE);
 
-    m_pHelpLink = new CGenLinkButtons(this, IDC_INIT_HELP_LINK, "How to add domain information", wxPoint(10, 10));
-    m_pHelpLink->SetBackgroundColour(*wxWHITE);
-    m_pHelpLink->m_pNotifyWindow = this;
-    m_pHelpLink->SetToolTip("How to add domain information");
-    m_pHelpLink->LoadImageStrip();
+    m_pHelpLink = MakeAddDomainHelpLink(this, IDC_INIT_HELP_LINK);
     Layout(GetClientSize().GetWidth());
     // Typing goes to the first field from the start.
     m_pDomainEdit->SetFocus();
@@ -116,14 +109,6 @@ void CInitialADSSettingDlg::OnConfigure(wxCommandEvent&)
     case DomainFocus::Unchanged:
         break;
     }
-}
-
-void CInitialADSSettingDlg::OnHelpLink(CPrivateMessageEvent& event)
-{
-    event.SetResult(0);
-    if (event.GetWParam() != IDC_INIT_HELP_LINK)
-        return;
-    ShowHelp(this, ADD_DOMAIN_HELP_CONTEXT);
 }
 
 void CInitialADSSettingDlg::OnSize(wxSizeEvent& event)

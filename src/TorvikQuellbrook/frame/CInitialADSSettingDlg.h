@@ -7,7 +7,6 @@
 #include "TorvikQuellbrook/settingspages/CDomainADSSettings.h"
 
 class CGenLinkButtons;
-class CPrivateMessageEvent;
 class wxButton;
 class wxStaticBitmap;
 class wxStaticLine;
@@ -42,7 +41,6 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnHelpLink(CPrivateMessageEvent& event);
     void Layout(int cx);
 
     wxStaticBitmap* m_pPicture = nullptr;

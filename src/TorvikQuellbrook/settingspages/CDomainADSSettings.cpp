@@ -29,20 +29,19 @@ wxStaticText* Label(wxWindow* pParent, int nId, const wxString& strText, bool bB
 }
 }
 
-// The add-domain page's help link, for a person adding a further domain.
-CGenLinkButtons* CDomainADSSettings::MakeHelpLink()
+CGenLinkButtons* MakeAddDomainHelpLink(wxWindow* pParent, wxWindowID nId)
 {
-    auto* pHelpLink = new CGenLinkButtons(this, IDC_ADS_HELP_LINK, "How to add domain information");
+    auto* pHelpLink = new CGenLinkButtons(pParent, nId, "How to add domain information");
     pHelpLink->SetBackgroundColour(*wxWHITE);
     pHelpLink->SetToolTip("How to add domain information");
     pHelpLink->LoadImageStrip();
-    pHelpLink->m_pNotifyWindow = this;
-    Bind(
+    pHelpLink->m_pNotifyWindow = pParent;
+    pParent->Bind(
         EVT_PRIVATE_MESSAGE_TYPE,
-        [this](CPrivateMessageEvent& event) {
+        [pParent, nId](CPrivateMessageEvent& event) {
             event.SetResult(0);
-            if (event.GetWParam() == IDC_ADS_HELP_LINK)
-                ShowHelp(this, ADD_DOMAIN_HELP_CONTEXT);
+            if (event.GetWParam() == static_cast<wxUIntPtr>(nId))
+                ShowHelp(pParent, ADD_DOMAIN_HELP_CONTEXT);
         },
         WM_GENLINK_CLICKED);
     return pHelpLink;
@@ -60,7 +59,7 @@ bool CDomainADSSettings::Create(wxWindow* pParent, wxWindowID nId)
 
     auto* pTop = new wxBoxSizer(wxVERTICAL);
     if (bAdd)
-        pTop->Add(MakeHelpLink(), 0, wxALIGN_RIGHT | wxTOP | wxRIGHT, 10);
+        pTop->Add(MakeAddDomainHelpLink(this, IDC_ADS_HELP_LINK), 0, wxALIGN_RIGHT | wxTOP | wxRIGHT, 10);
     if (bDialog)
     {
         pTop->Add(Label(this, 1165, "Domain information.", true), 0, wxALL, 10);

@@ -21,6 +21,10 @@ constexpr int IDC_ADS_HELP_LINK = 1419;
 /// The help topic of adding a domain: the add-domain page's and the add-domain dialog's.
 constexpr int ADD_DOMAIN_HELP_CONTEXT = 100;
 
+/// The "How to add domain information" link of the window adding a domain (the first domain's
+/// page, the add-domain dialog): a click shows the add-domain help over pParent.
+CGenLinkButtons* MakeAddDomainHelpLink(wxWindow* pParent, wxWindowID nId);
+
 /// The uses of CDomainADSSettings.
 enum class DomainSettingsMode
 {
@@ -70,7 +74,6 @@ public:
     void OnAddDomain(wxCommandEvent& event);
 
 private:
-    CGenLinkButtons* MakeHelpLink();
     void OnCancel(wxCommandEvent& event);
     void ShowValues();
     void Finish(int nResult);

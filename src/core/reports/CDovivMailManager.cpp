@@ -135,14 +135,7 @@ bool CDovivMailManager::SendMailWithCdo()
     MailMessage message;
     if (!BuildMailMessage(Content(true), message, m_strError))
         return false;
-    const SmtpResult result = SendMailMessage(server, message);
-    m_strMessage.swap(message.m_strBytes);
-    if (!result)
-        m_strError = result.m_strError;
-    m_bGivenUp = result.m_bGivenUp;
-    if (result.m_bServerSpoke)
-        m_silentUntil = {};
-    return result.m_bSent;
+    return TakeDirectOutcome(SendMailMessage(server, message), message);
 }
 
 bool CDovivMailManager::SendMailWithKit()
@@ -150,11 +143,16 @@ bool CDovivMailManager::SendMailWithKit()
     MailMessage message;
     if (!BuildMailMessage(Content(false), message, m_strError))
         return false;
-    const SmtpResult result = KitSendMail(Server(), m_nSSL, message);
+    return TakeDirectOutcome(KitSendMail(Server(), m_nSSL, message), message);
+}
+
+bool CDovivMailManager::TakeDirectOutcome(const SmtpResult& result, MailMessage& message)
+{
     m_strMessage.swap(message.m_strBytes);
     if (!result)
         m_strError = result.m_strError;
     m_bGivenUp = result.m_bGivenUp;
+    // A server that answered has shown it is alive: the next transport has its own waits.
     if (result.m_bServerSpoke)
         m_silentUntil = {};
     return result.m_bSent;

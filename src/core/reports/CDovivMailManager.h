@@ -86,6 +86,9 @@ private:
     void ComposeText(wxString& strSubject, wxString& strBody) const;
     SmtpServer Server() const;
     MailContent Content(bool bSplitCc) const;
+    /// Keeps what the caller and the next transport need of a direct attempt (the bytes tried, the
+    /// error, whether to try no other); true when it sent the mail.
+    bool TakeDirectOutcome(const SmtpResult& result, MailMessage& message);
 
     MailManagerBuild m_build;
     /// Of the send going on: the one limit for a server that says nothing, and whether an attempt

@@ -1,19 +1,18 @@
 // The program's real message box with a long text (a server's refusal of 2 000 characters) on the
 // X server, with and without a window manager: it wraps to the screen's width, lies wholly on the
 // work area, and Return presses its OK.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
 #include <wx/frame.h>
-#include <wx/modalhook.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "TorvikQuellbrook/controls/GtkCall.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 #include "TorvikQuellbrook/controls/WindowFrame.h"
+#include "window/NativeBoxDriver.h"
 #include "window/XFrame.h"
 #include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
 
@@ -21,56 +20,35 @@ namespace
 {
 constexpr char kCaption[] = "Mail refused";
 
-/// Watches the shown box: once the X server shows it in the same place twice running (the window
-/// manager, when one runs, has framed and placed it), keeps where, then presses Return.
-class ShownBoxWatch : public wxTimer, public wxModalDialogHook
+/// A step for the box's driver: once the X server shows the box in the same place twice running
+/// (the window manager, when one runs, has framed and placed it), keeps where, then presses Return,
+/// which should answer it. A box never steady, or not answered by the key, is given up on, so that
+/// the run goes on to fail.
+struct SteadyBoxReturn
 {
-public:
-    ShownBoxWatch()
+    bool operator()(wxDialog&)
     {
-        Register();
-        Start(50);
-    }
-    ~ShownBoxWatch() override
-    {
-        Stop();
-        Unregister();
-    }
-    int Enter(wxDialog* pDialog) override
-    {
-        m_pBox = pDialog;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { m_pBox = nullptr; }
-    void Notify() override
-    {
-        if (!m_pBox || m_bPressed)
-            return;
         if (++m_nTicks > 400)
-        {
-            // Never steady: answered, so that the run goes on to fail.
-            if (const auto respond = GtkCall<Responder, RESPOND>(); respond && m_pBox->GetHandle())
-                respond(m_pBox->GetHandle(), -5); // GTK_RESPONSE_OK
-            return;
-        }
+            return m_bGaveUp = true;
+        if (m_bPressed)
+            return false;
         const XFramedWindow shown = FindXWindow(kCaption);
         const bool bFramed = shown.m_bFound && (!WindowManagerRuns() || shown.m_nTop > 0);
         const bool bSteady = bFramed && m_nSeen > 0 && shown.Framed() == m_box.Framed();
         m_box = shown;
         m_nSeen += bFramed ? 1 : 0;
         if (!bSteady)
-            return;
+            return false;
         m_bPressed = true;
         wxUIActionSimulator().Char(WXK_RETURN);
+        return false;
     }
 
-    wxDialog* m_pBox = nullptr;
     XFramedWindow m_box;
     bool m_bPressed = false;
+    bool m_bGaveUp = false;
 
 private:
-    using Responder = void (*)(void* pDialog, int nResponse);
-    static constexpr char RESPOND[] = "gtk_dialog_response";
     int m_nSeen = 0;
     int m_nTicks = 0;
 };
@@ -105,9 +83,11 @@ TEST_F(MessageBoxFitTest, ALongTextWrapsToTheScreenAndReturnPressesOK)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_szName);
-        ShownBoxWatch watch;
+        SteadyBoxReturn watch;
+        NativeBoxDriver driver(std::ref(watch), 50);
         const int nAnswer = TqbMessageBox(wxString::FromUTF8(c.m_text), wxOK | wxICON_ERROR, pOwner, kCaption);
         EXPECT_TRUE(watch.m_bPressed) << "the box was never seen steady";
+        EXPECT_FALSE(watch.m_bGaveUp) << "Return did not answer the box";
         EXPECT_EQ(wxID_OK, nAnswer);
         const wxRect box = watch.m_box.Framed();
         EXPECT_TRUE(area.Contains(box)) << watch.m_box.Describe() << " on a work area " << area.width << "x"

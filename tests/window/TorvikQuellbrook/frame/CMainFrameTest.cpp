@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,8 +15,6 @@
 #include <wx/aui/auibar.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
-#include <wx/timer.h>
 #include <wx/statusbr.h>
 
 #include "core/reports/ProductInfo.h"
@@ -32,6 +29,7 @@
 #include "support/RootOnlyFolder.h"
 #include "ShellWindowFixture.h"
 #include "TorvikQuellbrook/controls/WindowFrame.h"
+#include "window/NativeBoxDriver.h"
 #include "window/XFrame.h"
 
 namespace
@@ -376,31 +374,15 @@ bool CentredOn(const wxRect& box, const wxRect& window)
            std::abs(box.y + box.height / 2 - (window.y + window.height / 2)) <= 3;
 }
 
-/// Works the real box a start shows: the X server's place of the box and of its window, read
-/// until the box shows centred on the window (both framed where a window manager runs, the window
-/// maximised by it where it was maximised) or 30 s have passed, then the box answered with OK as
-/// its button would.
-class StartBoxWatch : public wxTimer, public wxModalDialogHook
+/// What the X server shows of the box a start shows and of its window: a step for the box's driver,
+/// done once the box shows centred on the window (both framed where a window manager runs, the
+/// window maximised by it where it was maximised) or 30 s have passed.
+struct StartBoxWatch
 {
-public:
-    StartBoxWatch() { Register(); Start(50); }
-    ~StartBoxWatch() override
+    bool operator()(wxDialog& box)
     {
-        Stop();
-        Unregister();
-    }
-    int Enter(wxDialog* pDialog) override
-    {
-        m_pBox = pDialog;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { m_pBox = nullptr; }
-    void Notify() override
-    {
-        if (!m_pBox || !m_pBox->GetHandle())
-            return;
         const bool bLast = ++m_nTicks >= 600;
-        wxTopLevelWindow* pFrame = dynamic_cast<wxTopLevelWindow*>(m_pBox->GetParent());
+        wxTopLevelWindow* pFrame = dynamic_cast<wxTopLevelWindow*>(box.GetParent());
         // Both carry the program's title: the box is the smaller.
         std::vector<XFramedWindow> shown = FindXWindows(APP_TITLE.utf8_string());
         if (pFrame && shown.size() == 2)
@@ -418,21 +400,12 @@ public:
             m_bSeen = bFramed && bWindowDone && CentredOn(m_box.Framed(), m_window.Framed());
         }
         // Answered at the latest by the deadline: a box left open would hold the test for ever.
-        if (!m_bSeen && !bLast)
-            return;
-        using Responder = void (*)(void* pDialog, int nResponse);
-        static const auto respond = reinterpret_cast<Responder>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-        if (respond)
-            respond(m_pBox->GetHandle(), -5); // GTK_RESPONSE_OK
-        m_bAnswered = true;
-        Stop();
+        return m_bSeen || bLast;
     }
 
-    wxDialog* m_pBox = nullptr;
     XFramedWindow m_box;
     XFramedWindow m_window;
     bool m_bSeen = false;
-    bool m_bAnswered = false;
     bool m_bMaximised = false;
 
 private:
@@ -457,9 +430,10 @@ TEST_F(MainFrameTest, TheStartBoxOpensCentredOnTheWindowAsShownMaximisedOrNot)
             ASSERT_TRUE(RegWriteString(PROFILE_KEY, CHECK_WINDOW_ENTRY, "1234"));
         }
         StartBoxWatch watch;
+        NativeBoxDriver driver(std::ref(watch), 50);
         CMainFrame* pFrame = Track(new CMainFrame());
         pFrame->Show();
-        ASSERT_TRUE(PumpUntil([&] { return watch.m_bAnswered && !watch.m_pBox; }, 40000));
+        ASSERT_TRUE(PumpUntil([&] { return driver.AnsweredAndClosed(); }, 40000));
         // Over the window and centred on it, as the X server shows both.
         EXPECT_TRUE(watch.m_bSeen) << watch.m_box.Describe() << " on " << watch.m_window.Describe();
         // Without a window manager nothing maximises a window.

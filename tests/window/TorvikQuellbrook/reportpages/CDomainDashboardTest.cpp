@@ -3,7 +3,6 @@
 // Refresh, the connection failures, a stopped controller, and the busy flags in the main frame.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -32,6 +31,7 @@
 #include "support/WithoutDc2.h"
 #include "window/TorvikQuellbrook/frame/MainFrameFixture.h"
 #include "window/TorvikQuellbrook/frame/ShellWindowFixture.h"
+#include "window/DrawnWindow.h"
 
 namespace
 {
@@ -147,14 +147,9 @@ TEST_F(CDomainDashboardTest, FirstShowingCountsBothKindsAndChartsTheActionsOfThe
     EXPECT_TRUE(Actions()->IsChartShown());
     EXPECT_TRUE(Actions()->FindWindow(IDC_AUDIT_REFRESH)->IsEnabled());
 
-    // A picture of the counted page, to look at by eye: dashboard-page.png in TQB_SCREENSHOT_DIR (or /tmp).
-    m_pFrame->Raise();
-    m_pFrame->Refresh();
-    m_pFrame->Update();
+    // A picture of the counted page, to look at by eye: dashboard-page.png in TQB_SCREENSHOT_DIR.
+    ShootWindow(*m_pFrame, "dashboard-page.png");
     ASSERT_TRUE(PumpUntilSettled());
-    const char* szShots = std::getenv("TQB_SCREENSHOT_DIR");
-    (void)std::system(("import -window root \"" + std::string(szShots ? szShots : "/tmp") +
-                       "/dashboard-page.png\" 2>/dev/null").c_str());
 
     // A panel's Refresh recounts its own kind only: busy, its buttons off, the other panel as it was.
     ClickRefresh(*Users());
