@@ -70,7 +70,7 @@ void CAlertPass::Start(const wxString& strProgramFolder, const wxString& strLogP
     CDateTime logDay = start.DateOnly();
     PathInfo info;
     if (StatPath(m_strLogPath, info) && info.m_kind != PathKind::Missing)
-        logDay = LoadAlertRunLog(m_strLogPath, start, m_list);
+        logDay = LoadedRunLogDay(LoadAlertRunLog(m_strLogPath, start, m_list));
     else
         (void)RewriteRunLog(m_strLogPath, RunLogDateText(start));
     // The log is of the day the last pass was on. One before today ends at the first pass, as in a
