@@ -68,10 +68,11 @@ int Send(int argc, char** argv)
     const FileResult read = TakeMailDataFile(GetProgramFolder(), form, bytes);
     if (!read)
         return Fail(read.m_strError);
-    MailDataFields fields;
+    const SettingsRead<MailDataFields> parsed = ParseMailDataFile(bytes, form);
+    if (!parsed)
+        return Fail(parsed.m_strReason);
+    const MailDataFields& fields = parsed.m_value;
     wxString strError;
-    if (!ParseMailDataFile(bytes, form, fields, strError))
-        return Fail(strError);
     wxString strPassword;
     if (!fields.m_strPassword.empty() && !UnprotectPassword(fields.m_strPassword, strPassword, strError))
         return Fail("The password in the mail data file cannot be opened: " + strError);

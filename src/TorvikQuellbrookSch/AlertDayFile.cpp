@@ -1,5 +1,7 @@
 #include "TorvikQuellbrookSch/AlertDayFile.h"
 
+#include <iterator>
+
 #include "core/reports/ActionLogReader.h"
 #include "core/settings/DomainFolder.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
@@ -128,20 +130,15 @@ std::string ComposeAlertDay(const AlertDayState& state)
     return bytes;
 }
 
-bool ParseAlertDay(const std::string& bytes, AlertDayState& state, wxString& strWhy)
+SettingsRead<AlertDayState> ParseAlertDay(const std::string& bytes)
 {
-    state = AlertDayState();
+    using Parsed = SettingsRead<AlertDayState>;
     if (bytes.empty() || bytes.back() != '\n')
-    {
-        strWhy = "it is cut short";
-        return false;
-    }
+        return Parsed::Damaged("it is cut short");
     const wxString strText = wxString::FromUTF8(bytes.data(), bytes.size());
     if (strText.empty())
-    {
-        strWhy = "it is not UTF-8";
-        return false;
-    }
+        return Parsed::Damaged("it is not UTF-8");
+    AlertDayState state;
     bool bFirst = true;
     size_t nStart = 0;
     while (nStart < strText.length())
@@ -154,35 +151,25 @@ bool ParseAlertDay(const std::string& bytes, AlertDayState& state, wxString& str
             bFirst = false;
             const std::vector<wxString> f = Fields(strLine);
             if (f.size() != 2 || f[0] != "day" || !ReadDay(f[1], state.m_day))
-            {
-                strWhy = "its first line is no day";
-                state = AlertDayState();
-                return false;
-            }
+                return Parsed::Damaged("its first line is no day");
             continue;
         }
+        wxString strWhy;
         if (!ReadLine(strLine, state, strWhy))
-        {
-            state = AlertDayState();
-            return false;
-        }
+            return Parsed::Damaged(strWhy);
     }
-    return true;
+    return Parsed::Read(state);
 }
 
-FileResult ReadAlertDayFile(const wxString& strPath, AlertDayState& state)
+SettingsRead<AlertDayState> ReadAlertDayFile(const wxString& strPath)
 {
-    state = AlertDayState();
-    PathInfo info;
-    if (StatPath(strPath, info) && info.m_kind == PathKind::Missing)
-        return FileResult::Success();
-    std::string bytes;
-    if (FileResult read = ReadFileBytes(strPath, bytes, kDayFileLimit); !read)
-        return read;
-    wxString strWhy;
-    if (!ParseAlertDay(bytes, state, strWhy))
-        return FileResult::Failure("The file \"" + strPath + "\" is damaged: " + strWhy + ".");
-    return FileResult::Success();
+    const SettingsRead<std::string> bytes = ReadStoredFileBytes(strPath, kDayFileLimit);
+    if (!bytes)
+        return bytes.NotRead<AlertDayState>();
+    SettingsRead<AlertDayState> parsed = ParseAlertDay(bytes.m_value);
+    if (!parsed)
+        parsed.m_strReason = "The file \"" + strPath + "\" is damaged: " + parsed.m_strReason + ".";
+    return parsed;
 }
 
 FileResult WriteAlertDayFile(const wxString& strPath, const AlertDayState& state)
@@ -197,39 +184,33 @@ FileResult WriteAlertDayFile(const wxString& strPath, const AlertDayState& state
     return ReplaceFileBytes(strPath, ComposeAlertDay(state));
 }
 
-long DayFileRecordCount(const wxString& strDayFilePath)
+SettingsRead<std::vector<ActionLogRecord>> ReadDayFileRecords(const wxString& strDayFilePath)
 {
-    std::string bytes;
-    if (!ReadFileBytes(strDayFilePath, bytes, kJournalLimit))
-        return 0;
-    return static_cast<long>(ParseActionLogDay(bytes).size());
+    const SettingsRead<std::string> bytes = ReadStoredFileBytes(strDayFilePath, kJournalLimit);
+    if (!bytes)
+        return bytes.NotRead<std::vector<ActionLogRecord>>();
+    return SettingsRead<std::vector<ActionLogRecord>>::Read(ParseActionLogDay(bytes.m_value));
 }
 
-std::vector<ActionLogRecord> DayFileRecords(const wxString& strDayFilePath, long nFirst, long nEnd)
+std::vector<ActionLogRecord> RecordsBetween(std::vector<ActionLogRecord> records, long nFirst, long nEnd)
 {
-    std::string bytes;
-    if (!ReadFileBytes(strDayFilePath, bytes, kJournalLimit))
-        return {};
-    std::vector<ActionLogRecord> records = ParseActionLogDay(bytes);
     const long nCount = static_cast<long>(records.size());
     const long nTo = nEnd < 0 || nEnd > nCount ? nCount : nEnd;
     if (nFirst >= nTo)
         return {};
-    return std::vector<ActionLogRecord>(records.begin() + nFirst, records.begin() + nTo);
+    return std::vector<ActionLogRecord>(std::make_move_iterator(records.begin() + nFirst),
+                                        std::make_move_iterator(records.begin() + nTo));
 }
 
-AlertDayState CAlertDays::Load(const wxString& strPath, wxString* pDamage)
+SettingsRead<AlertDayState> CAlertDays::Load(const wxString& strPath)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const auto found = m_unwritten.find(strPath);
         if (found != m_unwritten.end())
-            return found->second;
+            return SettingsRead<AlertDayState>::Read(found->second);
     }
-    AlertDayState state;
-    if (FileResult read = ReadAlertDayFile(strPath, state); !read && pDamage)
-        *pDamage = read.m_strError;
-    return state;
+    return ReadAlertDayFile(strPath);
 }
 
 FileResult CAlertDays::Store(const wxString& strPath, const AlertDayState& state)

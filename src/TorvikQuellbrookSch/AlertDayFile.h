@@ -9,6 +9,7 @@
 #include "core/reports/ActionLog.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/files/FileResult.h"
+#include "platform/files/SettingsRead.h"
 
 // What a domain's alert pass has done of its day, so that a pass cut short (a stop, a kill, a full
 // disk) leaves the day open and the pass that finishes it knows what went out already. One file per
@@ -54,19 +55,21 @@ struct AlertDayState
 /// The file's path for a domain folder name; empty for a name that cannot be a folder name.
 wxString AlertDayFilePath(const wxString& strProgramFolder, const wxString& strFolderName);
 
-/// The file's bytes for a state, and the state of a file's bytes (false: damaged, strWhy says why).
+/// The file's bytes for a state, and the state of a file's bytes (damaged: the reason says why, as
+/// a clause).
 std::string ComposeAlertDay(const AlertDayState& state);
-bool ParseAlertDay(const std::string& bytes, AlertDayState& state, wxString& strWhy);
+SettingsRead<AlertDayState> ParseAlertDay(const std::string& bytes);
 
-/// Reads the file there; a missing file gives a state with no day. A failure names the file.
-FileResult ReadAlertDayFile(const wxString& strPath, AlertDayState& state);
+/// Reads the file there; a missing one holds no day begun. A damaged one's reason names the file.
+SettingsRead<AlertDayState> ReadAlertDayFile(const wxString& strPath);
 /// Replaces the file there whole, its folder made when missing.
 FileResult WriteAlertDayFile(const wxString& strPath, const AlertDayState& state);
 
-/// How many records an action's day file holds now (0 when it is not there or cannot be read).
-long DayFileRecordCount(const wxString& strDayFilePath);
-/// The records of a day file from nFirst up to nEnd (-1: to its end).
-std::vector<ActionLogRecord> DayFileRecords(const wxString& strDayFilePath, long nFirst, long nEnd = -1);
+/// The records an action's day file holds now: a missing one holds none; one that cannot be read (a
+/// link, a folder, a file too large) is damaged, with a reason that names it.
+SettingsRead<std::vector<ActionLogRecord>> ReadDayFileRecords(const wxString& strDayFilePath);
+/// The records from nFirst up to nEnd (-1: to the end).
+std::vector<ActionLogRecord> RecordsBetween(std::vector<ActionLogRecord> records, long nFirst, long nEnd = -1);
 
 /// Every domain's day as its file holds it, and in memory while its file cannot be written (a full
 /// disk), so that a running scheduler still knows what went out. Safe for every thread.
@@ -74,8 +77,8 @@ class CAlertDays
 {
 public:
     /// The domain's day: as last stored by this object when that could not be written, else as its
-    /// file holds it. A damaged file reads as no day begun, with its reason in *pDamage.
-    AlertDayState Load(const wxString& strPath, wxString* pDamage);
+    /// file holds it (missing or damaged, no day begun).
+    SettingsRead<AlertDayState> Load(const wxString& strPath);
     /// Stores the day; false with the reason when the file could not be written (memory holds it).
     FileResult Store(const wxString& strPath, const AlertDayState& state);
 

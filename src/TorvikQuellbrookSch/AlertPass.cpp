@@ -70,7 +70,7 @@ void CAlertPass::Start(const wxString& strProgramFolder, const wxString& strLogP
     CDateTime logDay = start.DateOnly();
     PathInfo info;
     if (StatPath(m_strLogPath, info) && info.m_kind != PathKind::Missing)
-        logDay = LoadAlertRunLog(m_strLogPath, start, m_list);
+        logDay = LoadedRunLogDay(LoadAlertRunLog(m_strLogPath, start, m_list));
     else
         (void)RewriteRunLog(m_strLogPath, RunLogDateText(start));
     // The log is of the day the last pass was on. One before today ends at the first pass, as in a
@@ -83,10 +83,11 @@ void CAlertPass::Start(const wxString& strProgramFolder, const wxString& strLogP
     const CDomainFolderListing listing = CDomainFolderListing::Take();
     for (const wxString& strFolderName : listing.Names())
     {
-        AlertDayState day;
         // A damaged file is named by the domain's own run, which writes it anew.
-        if (!ReadAlertDayFile(AlertDayFilePath(m_strProgramFolder, strFolderName), day))
+        const SettingsRead<AlertDayState> read = ReadAlertDayFile(AlertDayFilePath(m_strProgramFolder, strFolderName));
+        if (!read)
             continue;
+        const AlertDayState& day = read.m_value;
         // A day its file marks done is done, whatever the log could keep of it.
         if (day.IsDone(m_listReset))
             CountAsRun(strFolderName, day.m_strRunMinute);
@@ -327,8 +328,9 @@ void CAlertPass::NoteNotRun(const DomainFolderRef& folder, const CDateTime& day,
                                                 wxString(strWhy).Trim(true).Trim(false) + ".");
     // Its failure is written where the administrator looks: the day counts as run.
     const wxString strPath = AlertDayFilePath(m_strProgramFolder, folder.m_strName);
-    AlertDayState state;
-    if (!ReadAlertDayFile(strPath, state) || !state.IsOpen() || state.m_day != day.DateOnly())
+    SettingsRead<AlertDayState> read = ReadAlertDayFile(strPath);
+    AlertDayState& state = read.m_value;
+    if (!read || !state.IsOpen() || state.m_day != day.DateOnly())
         return;
     state.m_bDone = true;
     (void)WriteAlertDayFile(strPath, state);
@@ -337,9 +339,10 @@ void CAlertPass::NoteNotRun(const DomainFolderRef& folder, const CDateTime& day,
 void CAlertPass::HoldOwedDay(const wxString& strFolderName, const CDateTime& day) const
 {
     const wxString strPath = AlertDayFilePath(m_strProgramFolder, strFolderName);
-    AlertDayState state;
-    // A damaged file is named and written anew by the domain's run.
-    if (!ReadAlertDayFile(strPath, state) || (state.m_day.IsValid() && state.m_day >= day.DateOnly()))
+    SettingsRead<AlertDayState> read = ReadAlertDayFile(strPath);
+    AlertDayState& state = read.m_value;
+    // A damaged file is named and written anew by the domain's run; a missing one holds no day.
+    if (read.IsDamaged() || (state.m_day.IsValid() && state.m_day >= day.DateOnly()))
         return;
     // The lines no mail listed yet stay, whatever day they are of.
     state.m_day = day.DateOnly();

@@ -172,6 +172,8 @@ private:
     void MarkOwnLines();
     /// The lines of earlier passes that no mail listed, for the action's mail.
     std::vector<ActionLogRecord> EarlierLines(ActionLogKind kind) const;
+    /// The records of a day file now; one that cannot be read is named once, as holding none.
+    std::vector<ActionLogRecord> DayFileRecords(const wxString& strDayFilePath) const;
     /// The action's lines are listed (or no mail is wanted): none is listed again.
     void DropUnmailed(ActionLogKind kind);
     void CloseDay();

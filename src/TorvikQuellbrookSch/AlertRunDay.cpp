@@ -1,6 +1,7 @@
 #include "TorvikQuellbrookSch/AlertRun.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -11,11 +12,11 @@ const ActionLogKind kKinds[] = {ActionLogKind::SetRandomPassword, ActionLogKind:
 void AlertRun::OpenDay(const CDateTime& runDay)
 {
     m_strDayPath = AlertDayFilePath(m_request.m_strProgramFolder, m_folder.m_strName);
-    wxString strDamage;
-    m_day = m_days.Load(m_strDayPath, &strDamage);
-    if (!strDamage.empty())
+    const SettingsRead<AlertDayState> read = m_days.Load(m_strDayPath);
+    m_day = read.m_value;
+    if (read.IsDamaged())
     {
-        const wxString strNote = strDamage + " The alert mail goes, and changes of earlier passes that no mail "
+        const wxString strNote = read.m_strReason + " The alert mail goes, and changes of earlier passes that no mail "
                                              "listed are not listed.";
         if (m_notes.IsFirstNote(strNote))
             NoteError(strNote);
@@ -45,12 +46,13 @@ void AlertRun::MarkOwnLines()
                                       const ActionLogWriter writer(m_folder.m_strPath,
                                                                    ActionLogDayFileDate(lines.m_strDayFile));
                                       return lines.m_strDayFile != strDayFile &&
-                                             DayFileRecordCount(writer.DayFile(lines.m_kind)) <= lines.m_nFirst;
+                                             static_cast<long>(DayFileRecords(writer.DayFile(lines.m_kind)).size()) <=
+                                                 lines.m_nFirst;
                                   }),
                    unmailed.end());
     for (const ActionLogKind kind : kKinds)
     {
-        const long nCount = DayFileRecordCount(m_pLog->DayFile(kind));
+        const long nCount = static_cast<long>(DayFileRecords(m_pLog->DayFile(kind)).size());
         m_ownFirst[kind] = nCount;
         const bool bListed = std::any_of(m_day.m_unmailed.begin(), m_day.m_unmailed.end(),
                                          [&](const UnmailedLines& lines) {
@@ -74,10 +76,22 @@ std::vector<ActionLogRecord> AlertRun::EarlierLines(ActionLogKind kind) const
         // This run's own lines are in its table.
         const auto own = m_ownFirst.find(kind);
         const long nEnd = lines.m_strDayFile == strOwnDayFile && own != m_ownFirst.end() ? own->second : -1;
-        for (ActionLogRecord& record : DayFileRecords(writer.DayFile(kind), lines.m_nFirst, nEnd))
+        for (ActionLogRecord& record : RecordsBetween(DayFileRecords(writer.DayFile(kind)), lines.m_nFirst, nEnd))
             earlier.push_back(std::move(record));
     }
     return earlier;
+}
+
+std::vector<ActionLogRecord> AlertRun::DayFileRecords(const wxString& strDayFilePath) const
+{
+    SettingsRead<std::vector<ActionLogRecord>> read = ReadDayFileRecords(strDayFilePath);
+    if (read.IsDamaged())
+    {
+        const wxString strNote = read.m_strReason + " Its changes that no notification mail listed yet are not listed.";
+        if (m_notes.IsFirstNote(strNote))
+            NoteError(strNote);
+    }
+    return std::move(read.m_value);
 }
 
 void AlertRun::DropUnmailed(ActionLogKind kind)

@@ -107,7 +107,7 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     CDateTime logDay = start.DateOnly();
     PathInfo info;
     if (StatPath(m_strScheduleRunLogPath, info) && info.m_kind != PathKind::Missing)
-        logDay = LoadScheduleRunLog(m_strScheduleRunLogPath, start, m_listScheduleRuns);
+        logDay = LoadedRunLogDay(LoadScheduleRunLog(m_strScheduleRunLogPath, start, m_listScheduleRuns));
     else
         (void)RewriteRunLog(m_strScheduleRunLogPath, RunLogDateText(start));
     // The list is the log's day's: a day before today ends at the first schedule pass and owes

@@ -7,6 +7,7 @@
 #include "platform/files/SettingsFile.h"
 #include "platform/text/ShownText.h"
 #include "platform/files/ProgramLayout.h"
+#include "platform/service/SchedulerService.h"
 
 namespace
 {
@@ -20,20 +21,24 @@ int LeadingNumber(const wxString& strText)
 
 // Reads a log's lines after the date line, up to the first empty line, and gives the day it is of;
 // a log that names no day is rewritten with today's date, and today is given.
-CDateTime LogLines(const wxString& strPath, const CDateTime& today, std::vector<wxString>& lines)
+SettingsRead<CDateTime> LogLines(const wxString& strPath, const CDateTime& today, std::vector<wxString>& lines)
 {
-    CSettingsFile file;
-    if (!file.Read(strPath))
-        return today.DateOnly();
-    const CDateTime day = RunLogDate(file.line(0));
+    const SettingsRead<CSettingsFile> file = ReadSettingsFile(strPath);
+    if (!file)
+    {
+        SettingsRead<CDateTime> unread = file.NotRead<CDateTime>();
+        unread.m_value = today.DateOnly();
+        return unread;
+    }
+    const CDateTime day = RunLogDate(file.m_value.line(0));
     if (!day.IsValid())
     {
         (void)RewriteRunLog(strPath, RunLogDateText(today));
-        return today.DateOnly();
+        return SettingsRead<CDateTime>::Read(today.DateOnly());
     }
-    for (size_t i = 1; i < file.GetLineCount() && !file.line(i).empty(); ++i)
-        lines.push_back(file.line(i));
-    return day;
+    for (size_t i = 1; i < file.m_value.GetLineCount() && !file.m_value.line(i).empty(); ++i)
+        lines.push_back(file.m_value.line(i));
+    return SettingsRead<CDateTime>::Read(day);
 }
 }
 
@@ -158,22 +163,31 @@ bool CScheduleRunList::IsScheduleDue(const ScheduleRunRow& row) const
     return true;
 }
 
-CDateTime LoadAlertRunLog(const wxString& strPath, const CDateTime& today, CAlertRunList& list)
+SettingsRead<CDateTime> LoadAlertRunLog(const wxString& strPath, const CDateTime& today, CAlertRunList& list)
 {
     std::vector<wxString> lines;
-    const CDateTime day = LogLines(strPath, today, lines);
+    SettingsRead<CDateTime> day = LogLines(strPath, today, lines);
     for (const wxString& strLine : lines)
         list.InsertAtTop({strLine, wxString()});
     return day;
 }
 
-CDateTime LoadScheduleRunLog(const wxString& strPath, const CDateTime& today, CScheduleRunList& list)
+SettingsRead<CDateTime> LoadScheduleRunLog(const wxString& strPath, const CDateTime& today, CScheduleRunList& list)
 {
     std::vector<wxString> lines;
-    const CDateTime day = LogLines(strPath, today, lines);
+    SettingsRead<CDateTime> day = LogLines(strPath, today, lines);
     for (const wxString& strLine : lines)
         list.InsertAtTop(SplitScheduleLogLine(strLine));
     return day;
+}
+
+CDateTime LoadedRunLogDay(const SettingsRead<CDateTime>& log)
+{
+    // The passes keep using the list in memory; only a restart loses it.
+    if (log.IsDamaged())
+        AppendServiceErrorLine("TorvikQuellbrookSch: the run log cannot be read, so what ran today may run again "
+                               "after a restart: " + log.m_strReason);
+    return log.m_value;
 }
 
 bool RewriteRunLog(const wxString& strPath, const wxString& strDateText)
@@ -195,6 +209,12 @@ void AppendAlertRunLog(const wxString& strPath, const wxString& strDomain)
 void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row)
 {
     (void)AppendSettingsLine(strPath, ScheduleLogLine(row), false);
+}
+
+void AppendServiceErrorLine(const wxString& strLine)
+{
+    if (!LogServiceErrorOnce(strLine))
+        std::fprintf(stderr, "%s\n", ShownLine(strLine).utf8_string().c_str());
 }
 
 // The error file is for the administrator, who reads it with any text tool: what a server or a

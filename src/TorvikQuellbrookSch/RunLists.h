@@ -7,6 +7,7 @@
 
 #include "platform/datetime/DateTime.h"
 #include "platform/files/ProgramLayout.h"
+#include "platform/files/SettingsRead.h"
 
 // What the scheduler already ran today: the alert and schedule run lists in memory and their run
 // logs, "TempData/TQBK Backup/ZMRKAlertlogfile" and "ZMRKSchlogfile", which let a scheduler
@@ -102,12 +103,15 @@ private:
 };
 
 /// At start-up: the log fills the list, line by line up to the first empty line, each row put at the
-/// top, whatever day its first line names, and that day is returned: the scheduler ends a day it was
-/// stopped on as a running one ends it, and keeps a later day a clock stepped back left. A log whose
-/// first line names no day is rewritten to hold today's date only and fills nothing; a log that
-/// cannot be read is left alone. Either way today is returned then.
-CDateTime LoadAlertRunLog(const wxString& strPath, const CDateTime& today, CAlertRunList& list);
-CDateTime LoadScheduleRunLog(const wxString& strPath, const CDateTime& today, CScheduleRunList& list);
+/// top, whatever day its first line names, and that day is the answer's: the scheduler ends a day it
+/// was stopped on as a running one ends it, and keeps a later day a clock stepped back left. A log
+/// whose first line names no day is rewritten to hold today's date only and fills nothing; a log
+/// that is not read (missing or damaged) is left alone and fills nothing. Today is the day then.
+SettingsRead<CDateTime> LoadAlertRunLog(const wxString& strPath, const CDateTime& today, CAlertRunList& list);
+SettingsRead<CDateTime> LoadScheduleRunLog(const wxString& strPath, const CDateTime& today, CScheduleRunList& list);
+/// The day a loaded log is of; a log that was there and cannot be read is said in the service's
+/// error log: what it kept of the day is lost.
+CDateTime LoadedRunLogDay(const SettingsRead<CDateTime>& log);
 
 /// Rewrites a log (created when missing) to hold only the date line.
 bool RewriteRunLog(const wxString& strPath, const wxString& strDateText);
@@ -115,6 +119,10 @@ bool RewriteRunLog(const wxString& strPath, const wxString& strDateText);
 void AppendAlertRunLog(const wxString& strPath, const wxString& strDomain);
 /// Adds a run line to an existing schedule log.
 void AppendScheduleRunLog(const wxString& strPath, const ScheduleRunRow& row);
+
+/// Appends a line of no domain's to the service's error log unless the log ends with it already;
+/// when it cannot be written, the line goes to standard error.
+void AppendServiceErrorLine(const wxString& strLine);
 
 /// Appends a line and CR LF to a domain folder's "error.txt", which only the administrator reads;
 /// when it cannot be written, the line goes to standard error with the reason.

@@ -13,6 +13,7 @@
 #include "core/reports/MailDataFile.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
+#include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/ScheduleRunner.h"
 #include "TorvikQuellbrookSch/SchedulerLock.h"
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
@@ -128,10 +129,8 @@ public:
         m_pStatus = std::make_unique<CSchedulerStatus>(strLockFolder, GetProgramFolder());
         if (!m_pStatus->Error().empty())
         {
-            const wxString strLine = "TorvikQuellbrookSch: the status the group reads cannot be written: " +
-                                     m_pStatus->Error();
-            if (!LogServiceErrorOnce(strLine))
-                std::cerr << ShownLine(strLine).utf8_string() << std::endl;
+            AppendServiceErrorLine("TorvikQuellbrookSch: the status the group reads cannot be written: " +
+                                   m_pStatus->Error());
         }
         // A send killed before its sender read the data file leaves it behind.
         RemoveLeftOverMailDataFiles(GetProgramFolder());
@@ -185,9 +184,7 @@ private:
     // the administrators look, once however often the launcher tries again.
     bool EndUnlocked(const wxString& strLock, const wxString& strError)
     {
-        const wxString strLine = "TorvikQuellbrookSch: " + strLock + " cannot be taken, so no scheduler runs: " + strError;
-        if (!LogServiceErrorOnce(strLine))
-            std::cerr << ShownLine(strLine).utf8_string() << std::endl;
+        AppendServiceErrorLine("TorvikQuellbrookSch: " + strLock + " cannot be taken, so no scheduler runs: " + strError);
         return EndSurplus(1);
     }
 

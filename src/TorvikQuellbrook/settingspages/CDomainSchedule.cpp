@@ -141,17 +141,17 @@ void CDomainSchedule::LoadScheduleList()
     m_listSchedules = LoadScheduleRecords(m_domain.m_strFolder);
     m_comboSchedules->Clear();
     std::vector<wxString> names;
-    for (const ScheduleAccountStruct& record : m_listSchedules)
+    for (const ListedSchedule& listed : m_listSchedules)
     {
-        m_comboSchedules->Append(record.strScheduleName);
-        names.push_back(record.strScheduleName);
+        m_comboSchedules->Append(listed.m_value.strScheduleName);
+        names.push_back(listed.m_value.strScheduleName);
     }
     if (m_listSchedules.empty())
     {
         ShowEmpty();
         return;
     }
-    m_comboSchedules->SetSelection(FindEntryByPrefix(names, m_listSchedules.back().strScheduleName));
+    m_comboSchedules->SetSelection(FindEntryByPrefix(names, m_listSchedules.back().m_value.strScheduleName));
     OnSelChangeSchedule();
 }
 
@@ -162,7 +162,7 @@ void CDomainSchedule::OnSelChangeSchedule()
         ShowEmpty();
     // Entry i is record i.
     else if (nSelected >= 0 && nSelected < static_cast<int>(m_listSchedules.size()))
-        ShowRecord(m_listSchedules[nSelected]);
+        ShowRecord(m_listSchedules[nSelected].m_value);
     Layout();
     Refresh();
 }
@@ -190,12 +190,12 @@ void CDomainSchedule::ShowEmpty()
     m_pDontSendBlank->SetLabel(EMPTY_SHOWN);
 }
 
-bool CDomainSchedule::ListedFileUnchanged(const ScheduleAccountStruct& record)
+bool CDomainSchedule::ListedFileUnchanged(const ListedSchedule& listed)
 {
-    const ScheduleFileState state = CheckScheduleFile(m_domain.m_strFolder, record);
+    const ScheduleFileState state = CheckScheduleFile(m_domain.m_strFolder, listed);
     if (state == ScheduleFileState::Unchanged)
         return true;
-    const wxString strName = record.strScheduleName;
+    const wxString strName = listed.m_value.strScheduleName;
     TqbMessageBox(wxString::Format(state == ScheduleFileState::Gone ? MSG_SCHEDULE_GONE : MSG_SCHEDULE_CHANGED,
                                    strName),
                   wxOK, this);
@@ -217,7 +217,7 @@ void CDomainSchedule::AddSchedule()
         m_comboSchedules->SetFocus();
         return;
     }
-    m_listSchedules.push_back(ScheduleRecordFrom(sheet.m_schedule));
+    m_listSchedules.push_back(ListedSchedule::Read(ScheduleRecordFrom(sheet.m_schedule)));
     m_comboSchedules->Append(sheet.m_schedule.m_strScheduleName);
     m_comboSchedules->SetSelection(m_comboSchedules->GetCount() - 1);
     OnSelChangeSchedule();
@@ -233,24 +233,24 @@ void CDomainSchedule::ModifySchedule()
         m_btnAddSchedule->SetFocus();
         return;
     }
-    const ScheduleAccountStruct& record = m_listSchedules[nSelected];
-    if (!ListedFileUnchanged(record))
+    const ListedSchedule& listed = m_listSchedules[nSelected];
+    if (!ListedFileUnchanged(listed))
         return;
-    if (record.m_bDamaged)
+    if (!listed)
     {
-        TqbMessageBox(wxString::Format(MSG_SCHEDULE_DAMAGED, record.strScheduleName), wxOK, this);
+        TqbMessageBox(wxString::Format(MSG_SCHEDULE_DAMAGED, listed.m_value.strScheduleName), wxOK, this);
         return;
     }
     CScheduledReportSheet sheet(this, m_domain.m_strFolder, m_domain.m_strName);
     sheet.m_bModify = true;
-    sheet.m_schedule = record.m_settings;
+    sheet.m_schedule = listed.m_value.m_settings;
     if (sheet.DoModal() == wxID_CANCEL)
     {
         Refresh();
         SetFocus();
         return;
     }
-    UpdateScheduleRecord(m_listSchedules[nSelected], sheet.m_schedule);
+    UpdateScheduleRecord(m_listSchedules[nSelected].m_value, sheet.m_schedule);
     OnSelChangeSchedule();
     SetFocus();
 }
@@ -273,7 +273,7 @@ void CDomainSchedule::RemoveSchedule()
     if (!ListedFileUnchanged(m_listSchedules[nSelected]))
         return;
     wxString strError;
-    if (!RemoveScheduleFile(m_domain.m_strFolder, m_listSchedules[nSelected].strScheduleName, strError))
+    if (!RemoveScheduleFile(m_domain.m_strFolder, m_listSchedules[nSelected].m_value.strScheduleName, strError))
     {
         TqbMessageBox(ShownLine(strError), wxOK | wxICON_ERROR, this);
         return;

@@ -59,7 +59,7 @@ public:
     /// Shows the record of the drop-down's selected entry, or the empty display when there is none.
     void OnSelChangeSchedule();
 
-    const std::vector<ScheduleAccountStruct>& GetRecords() const { return m_listSchedules; }
+    const std::vector<ListedSchedule>& GetRecords() const { return m_listSchedules; }
 
     wxWindow* GetPageWindow() override { return this; }
     void PrepareToShow() override { RefreshPage(); }
@@ -70,10 +70,10 @@ private:
     void ShowRecord(const ScheduleAccountStruct& record);
     void ShowEmpty();
     /// False, with the user told and the list read again, when the file is not as listed.
-    bool ListedFileUnchanged(const ScheduleAccountStruct& record);
+    bool ListedFileUnchanged(const ListedSchedule& listed);
 
     DomainOfTab m_domain;
-    std::vector<ScheduleAccountStruct> m_listSchedules;
+    std::vector<ListedSchedule> m_listSchedules;
     wxChoice* m_comboSchedules = nullptr;
     wxBitmapButton* m_btnAddSchedule = nullptr;
     wxBitmapButton* m_btnModifySchedule = nullptr;

@@ -1,5 +1,7 @@
 #include "core/reports/MailDataFile.h"
 
+#include <utility>
+
 #include <unistd.h>
 
 #include "platform/files/PrivateFiles.h"
@@ -93,25 +95,20 @@ std::string MailDataFileBytes(const MailDataFields& fields, MailDataForm form)
     return SettingsFileBytes(lines, true) + body;
 }
 
-bool ParseMailDataFile(const std::string& bytes, MailDataForm form, MailDataFields& fields, wxString& strError)
+SettingsRead<MailDataFields> ParseMailDataFile(const std::string& bytes, MailDataForm form)
 {
-    fields = MailDataFields();
+    using Parsed = SettingsRead<MailDataFields>;
+    MailDataFields fields;
     LineReader reader(bytes);
     wxString line[9];
     for (int i = 0; i < 9; ++i)
     {
         if (!reader.Next(line[i]))
-        {
-            strError = "The mail data file ends early.";
-            return false;
-        }
+            return Parsed::Damaged("The mail data file ends early.");
     }
     long nPort = 0;
     if (!line[7].ToLong(&nPort) || nPort < 0 || nPort > 65535)
-    {
-        strError = "The mail data file holds no port number.";
-        return false;
-    }
+        return Parsed::Damaged("The mail data file holds no port number.");
     fields.m_strServer = line[0];
     fields.m_bAuthentication = line[1] == MAIL_DATA_AUTH_MARKER;
     fields.m_strUserName = line[2];
@@ -127,51 +124,36 @@ bool ParseMailDataFile(const std::string& bytes, MailDataForm form, MailDataFiel
     if (form == MailDataForm::MainProgram)
     {
         if (!reader.Next(next))
-            return true;
+            return Parsed::Read(std::move(fields));
         wxString path, closing;
         if (next != marker || !reader.Next(path) || !reader.Next(closing) || closing != marker)
-        {
-            strError = "The attachment of the mail data file is not between \"@\" lines.";
-            return false;
-        }
+            return Parsed::Damaged("The attachment of the mail data file is not between \"@\" lines.");
         fields.m_attachments.push_back(path);
-        return true;
+        return Parsed::Read(std::move(fields));
     }
 
     if (!reader.Next(next))
-    {
-        strError = "The mail data file ends early.";
-        return false;
-    }
+        return Parsed::Damaged("The mail data file ends early.");
     if (next == marker)
     {
         for (;;)
         {
             if (!reader.Next(next))
-            {
-                strError = "The attachment list of the mail data file has no closing \"@\".";
-                return false;
-            }
+                return Parsed::Damaged("The attachment list of the mail data file has no closing \"@\".");
             if (next == marker)
                 break;
             fields.m_attachments.push_back(next);
         }
     }
     else if (!next.empty())
-    {
-        strError = "The mail data file has neither an attachment list nor an empty line after the subject.";
-        return false;
-    }
+        return Parsed::Damaged("The mail data file has neither an attachment list nor an empty line after the subject.");
 
     long nLength = 0;
     if (!reader.Next(next) || !next.ToLong(&nLength) || nLength < 0 || nLength % 2 != 0 ||
         static_cast<size_t>(nLength) != bytes.size() - reader.Position())
-    {
-        strError = "The body length in the mail data file does not match the body.";
-        return false;
-    }
+        return Parsed::Damaged("The body length in the mail data file does not match the body.");
     fields.m_strBody = FromUtf16LE(bytes.data() + reader.Position(), static_cast<size_t>(nLength));
-    return true;
+    return Parsed::Read(std::move(fields));
 }
 
 wxString MailDataFilePath(const wxString& strProgramFolder, MailDataForm form)

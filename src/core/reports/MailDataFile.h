@@ -6,6 +6,7 @@
 
 #include "platform/files/FileResult.h"
 #include "platform/files/ProgramLayout.h"
+#include "platform/files/SettingsRead.h"
 
 // The data file through which the mail manager hands a mail to the external sender, and the
 // sender's arguments. Two forms: the main program's (the body travels as an argument) and the
@@ -56,8 +57,8 @@ struct MailDataFields
 /// The data file's bytes (UTF-16LE, no byte-order mark, line feeds only).
 std::string MailDataFileBytes(const MailDataFields& fields, MailDataForm form);
 
-/// Reads a data file's bytes back; false with the reason when they are not of the form.
-bool ParseMailDataFile(const std::string& bytes, MailDataForm form, MailDataFields& fields, wxString& strError);
+/// Reads a data file's bytes back; damaged, with the reason, when they are not of the form.
+SettingsRead<MailDataFields> ParseMailDataFile(const std::string& bytes, MailDataForm form);
 
 /// The data file's path under a program folder (which ends with "/"): in the running account's own
 /// folder of MAIL_DATA_FOLDER, named by its user id, which no other account may enter.

@@ -34,7 +34,6 @@ bool SameSchedule(const ScheduleSettings& a, const ScheduleSettings& b)
 
 void UpdateScheduleRecord(ScheduleAccountStruct& record, const ScheduleSettings& s)
 {
-    record.m_bDamaged = false;
     record.m_settings = s;
     record.strScheduleName = s.m_strScheduleName;
     record.strDescription = s.m_strDescription;
@@ -96,7 +95,6 @@ ScheduleAccountStruct ScheduleRecordFrom(const ScheduleSettings& schedule)
 ScheduleAccountStruct DamagedScheduleRecord(const wxString& strFileName)
 {
     ScheduleAccountStruct record;
-    record.m_bDamaged = true;
     record.strScheduleName = strFileName;
     record.strDescription = DAMAGED_SCHEDULE_TEXT;
     return record;
@@ -115,26 +113,28 @@ SettingsRead<ScheduleSettings> ReadListedSchedule(const wxString& strDomainFolde
 }
 }
 
-std::vector<ScheduleAccountStruct> LoadScheduleRecords(const wxString& strDomainFolder)
+std::vector<ListedSchedule> LoadScheduleRecords(const wxString& strDomainFolder)
 {
-    std::vector<ScheduleAccountStruct> records;
+    std::vector<ListedSchedule> records;
     for (const wxString& strFileName : ListScheduleFiles(strDomainFolder))
     {
         const SettingsRead<ScheduleSettings> read = ReadListedSchedule(strDomainFolder, strFileName);
-        records.push_back(read ? ScheduleRecordFrom(read.m_value) : DamagedScheduleRecord(strFileName));
+        records.push_back(read ? ListedSchedule::Read(ScheduleRecordFrom(read.m_value))
+                               : ListedSchedule{read.m_state, DamagedScheduleRecord(strFileName), read.m_strReason});
     }
     return records;
 }
 
-ScheduleFileState CheckScheduleFile(const wxString& strDomainFolder, const ScheduleAccountStruct& record)
+ScheduleFileState CheckScheduleFile(const wxString& strDomainFolder, const ListedSchedule& listed)
 {
+    const ScheduleAccountStruct& record = listed.m_value;
     bool bListed = false;
     for (const wxString& strName : ListScheduleFiles(strDomainFolder))
         bListed = bListed || strName == record.strScheduleName;
     if (!bListed)
         return ScheduleFileState::Gone;
     const SettingsRead<ScheduleSettings> now = ReadListedSchedule(strDomainFolder, record.strScheduleName);
-    if (record.m_bDamaged)
+    if (!listed)
         return now ? ScheduleFileState::Changed : ScheduleFileState::Unchanged;
     return now && SameSchedule(now.m_value, record.m_settings) ? ScheduleFileState::Unchanged
                                                                 : ScheduleFileState::Changed;

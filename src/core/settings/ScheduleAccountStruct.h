@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 #include "core/settings/ScheduleFile.h"
+#include "platform/files/SettingsRead.h"
 
 // The schedule list page's in-memory view of a domain's schedules: one record per schedule file,
 // the texts its detail fields show, and the checks its Remove and Modify make before they act.
@@ -38,8 +39,6 @@ struct ScheduleAccountStruct
     wxString strActionPeriod;
     wxString strReportType; ///< GENERAL_REPORT_TYPE_TEXT or ACTIVITY_REPORT_TYPE_TEXT
 
-    /// The file could not be read as a schedule: only the name is known.
-    bool m_bDamaged = false;
     /// The schedule as it was read or written, to tell later whether its file has changed.
     ScheduleSettings m_settings;
 };
@@ -54,9 +53,13 @@ void UpdateScheduleRecord(ScheduleAccountStruct& record, const ScheduleSettings&
 /// The record of a file that cannot be read as a schedule, listed under its file name.
 ScheduleAccountStruct DamagedScheduleRecord(const wxString& strFileName);
 
-/// Every schedule file of a domain folder in listing order, a damaged one as a damaged record. A
-/// file whose first line is not its name is damaged too: a change would be written to another file.
-std::vector<ScheduleAccountStruct> LoadScheduleRecords(const wxString& strDomainFolder);
+/// A listed schedule file as it was read; one not read keeps DamagedScheduleRecord's record, as
+/// only its name is known.
+using ListedSchedule = SettingsRead<ScheduleAccountStruct>;
+
+/// Every schedule file of a domain folder in listing order. A file whose first line is not its
+/// name is damaged too: a change would be written to another file.
+std::vector<ListedSchedule> LoadScheduleRecords(const wxString& strDomainFolder);
 
 /// How a listed schedule's file stands now.
 enum class ScheduleFileState
@@ -67,7 +70,7 @@ enum class ScheduleFileState
 };
 
 /// Compares the schedule's file with what the record was made from.
-ScheduleFileState CheckScheduleFile(const wxString& strDomainFolder, const ScheduleAccountStruct& record);
+ScheduleFileState CheckScheduleFile(const wxString& strDomainFolder, const ListedSchedule& listed);
 
 /// Deletes the schedule file named so in the domain's schedule folder; false with the reason,
 /// which names the file, in strError.

@@ -1,6 +1,7 @@
 #include "platform/files/FileRead.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,21 @@ FileResult ReadFileBytes(const wxString& strPath, std::string& bytes, size_t nLi
         return ReadOpenFile(file.Get(), strPath, bytes, nLimit);
     }
     return ReadWalked(walked, strPath, bytes, nLimit);
+}
+
+SettingsFileState FailedReadState(const wxString& strPath)
+{
+    PathInfo info;
+    return StatPath(strPath, info) && info.m_kind == PathKind::Missing ? SettingsFileState::Missing
+                                                                        : SettingsFileState::Damaged;
+}
+
+SettingsRead<std::string> ReadStoredFileBytes(const wxString& strPath, size_t nLimit)
+{
+    std::string bytes;
+    if (const FileResult read = ReadFileBytes(strPath, bytes, nLimit); !read)
+        return UnreadFile<std::string>(strPath, read.m_strError);
+    return SettingsRead<std::string>::Read(std::move(bytes));
 }
 
 FileResult OpenFileForRead(const wxString& strPath, CFileDescriptor& file)

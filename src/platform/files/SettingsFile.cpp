@@ -129,8 +129,5 @@ SettingsRead<CSettingsFile> ReadSettingsFile(const wxString& strPath)
     const FileResult read = file.Read(strPath);
     if (read)
         return SettingsRead<CSettingsFile>::Read(std::move(file));
-    PathInfo info;
-    if (StatPath(strPath, info) && info.m_kind == PathKind::Missing)
-        return SettingsRead<CSettingsFile>::Missing(read.m_strError);
-    return SettingsRead<CSettingsFile>::Damaged(read.m_strError);
+    return UnreadFile<CSettingsFile>(strPath, read.m_strError);
 }

@@ -1319,6 +1319,57 @@ TEST_F(AlertEngineTest, LinesAnEarlierDayLeftUnmailedAreListedOnceAndNoEntryIsKe
     EXPECT_NE(state.find("\ndone\n"), std::string::npos) << state;
 }
 
+// A day file that cannot be read lists none of its lines, and says so where the administrator looks.
+TEST_F(AlertEngineTest, AnEarlierDayFileThatCannotBeReadIsNamedOnceAndItsLinesAreNotListed)
+{
+    const std::string sep = "<<;Torvik;>>";
+    const std::string line = "elsewhere" + sep + "user" + sep + "CN=elsewhere,OU=Gone,DC=quellbrook,DC=test" + sep +
+                             sep + "Disable" + sep + "12/01/2026,02:00:00" + sep + "95" + sep + "400\n";
+    const std::string dayLog = Domain("LogData/DisableAccountLog/12_01_2026.txt");
+    const struct
+    {
+        const char* name;
+        const char* tag;
+        std::function<void()> plant;
+    } plants[] = {
+        {"a link to a file elsewhere", "dl",
+         [&] {
+             WriteAllBytes(m_root.Path("outside-day"), LeBytes(line));
+             fs::create_symlink(m_root.Path("outside-day"), dayLog);
+         }},
+        {"a folder", "df", [&] { fs::create_directories(dayLog); }},
+    };
+    for (const auto& plant : plants)
+    {
+        SCOPED_TRACE(plant.name);
+        std::set<std::string> sams;
+        AlertRunRequest request = DisableOfThree(plant.tag, sams);
+        fs::remove_all(Domain("LogData"));
+        fs::remove(Domain("error.txt"));
+        fs::remove(m_root.Path("outside-day"));
+        fs::create_directories(Domain("LogData/DisableAccountLog"));
+        plant.plant();
+        fs::create_directories(m_root.Path("prog/TempData/TQBKday"));
+        WriteAllBytes(m_root.Path("prog/TempData/TQBKday/QUELLBROOK"),
+                      "day\t2026-12-01\nalert\nunmailed\tdisable\t12_01_2026.txt\t0\n");
+
+        EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
+        auto mails = TakeMails();
+        ASSERT_EQ(mails.count(kDisableSubject), 1u);
+        const std::map<std::string, int> counts = RowCounts({mails.at(kDisableSubject).body});
+        for (const std::string& sam : sams)
+            EXPECT_EQ(counts.count(sam), 1u) << sam;
+        EXPECT_EQ(counts.count("elsewhere"), 0u);
+        const std::string errors = ErrorFile();
+        const std::string note = "Its changes that no notification mail listed yet are not listed.";
+        const size_t at = errors.find(note);
+        ASSERT_NE(at, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(note, at + 1), std::string::npos) << "said twice: " << errors;
+        const size_t lineStart = errors.rfind('\n', at) == std::string::npos ? 0 : errors.rfind('\n', at) + 1;
+        EXPECT_NE(errors.substr(lineStart, at - lineStart).find("\"" + dayLog + "\""), std::string::npos) << errors;
+    }
+}
+
 namespace
 {
 /// Fills the disk right after the directory answered the pass's first change.

@@ -22,9 +22,9 @@ TEST(AlertDayFile, ReadsEveryLineItHoldsAndWritesTheSameBytes)
 {
     const std::string bytes = "day\t2026-12-16\nminute\t0930\nalert\nunmailed\tdisable\t12_16_2026.txt\t1500\n"
                               "unmailed\treset\t12_17_2026.txt\t0\n";
-    AlertDayState state;
-    wxString strWhy;
-    ASSERT_TRUE(ParseAlertDay(bytes, state, strWhy)) << strWhy;
+    const SettingsRead<AlertDayState> parsed = ParseAlertDay(bytes);
+    ASSERT_TRUE(parsed) << parsed.m_strReason;
+    const AlertDayState& state = parsed.m_value;
     EXPECT_EQ(state.m_day.Format("%Y-%m-%d"), "2026-12-16");
     EXPECT_EQ(state.m_strRunMinute, "0930");
     EXPECT_TRUE(state.m_bAlertSent);
@@ -38,8 +38,9 @@ TEST(AlertDayFile, ReadsEveryLineItHoldsAndWritesTheSameBytes)
     EXPECT_EQ(ComposeAlertDay(state), bytes);
 
     // A file of an earlier build has no minute.
-    AlertDayState done;
-    ASSERT_TRUE(ParseAlertDay("day\t2026-12-16\ndone\n", done, strWhy)) << strWhy;
+    const SettingsRead<AlertDayState> parsedDone = ParseAlertDay("day\t2026-12-16\ndone\n");
+    ASSERT_TRUE(parsedDone) << parsedDone.m_strReason;
+    const AlertDayState& done = parsedDone.m_value;
     EXPECT_FALSE(done.IsOpen());
     EXPECT_TRUE(done.IsDone(CDateTime(2026, 12, 16, 14, 30, 0)));
     EXPECT_FALSE(done.IsDone(CDateTime(2026, 12, 17, 0, 0, 0)));
@@ -58,6 +59,7 @@ TEST(AlertDayFile, AFileThatIsCutOrHoldsAnyOtherLineIsDamagedAndReadsAsNoDay)
     } cases[] = {
         {"empty", "", "it is cut short"},
         {"cut inside its last line", "day\t2026-12-16\nalert", "it is cut short"},
+        {"not UTF-8", "day\t2026-12-16\n\xff\n", "it is not UTF-8"},
         {"no day first", "alert\nday\t2026-12-16\n", "its first line is no day"},
         {"a day that is no date", "day\t2026-02-30\n", "its first line is no day"},
         {"a day in another form", "day\t16.12.2026\n", "its first line is no day"},
@@ -80,11 +82,10 @@ TEST(AlertDayFile, AFileThatIsCutOrHoldsAnyOtherLineIsDamagedAndReadsAsNoDay)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        AlertDayState state;
-        state.m_bAlertSent = true;
-        wxString strWhy;
-        EXPECT_FALSE(ParseAlertDay(c.bytes, state, strWhy));
-        EXPECT_EQ(strWhy.utf8_string(), c.why);
+        const SettingsRead<AlertDayState> parsed = ParseAlertDay(c.bytes);
+        EXPECT_TRUE(parsed.IsDamaged());
+        EXPECT_EQ(parsed.m_strReason.utf8_string(), c.why);
+        const AlertDayState& state = parsed.m_value;
         EXPECT_FALSE(state.m_day.IsValid());
         EXPECT_FALSE(state.m_bAlertSent);
         EXPECT_TRUE(state.m_unmailed.empty());
@@ -102,9 +103,9 @@ TEST(AlertDayFile, IsWrittenUnderTheProgramFolderAndOnlyARegularFileIsRead)
     const wxString strPath = AlertDayFilePath(strProgram, "QUELLBROOK");
     EXPECT_EQ(strPath.utf8_string(), root.Path("prog/TempData/TQBKday/QUELLBROOK"));
 
-    AlertDayState none;
-    EXPECT_TRUE(ReadAlertDayFile(strPath, none)) << "a missing file is no day begun";
-    EXPECT_FALSE(none.m_day.IsValid());
+    const SettingsRead<AlertDayState> none = ReadAlertDayFile(strPath);
+    EXPECT_TRUE(none.IsMissing()) << "a missing file is no day begun";
+    EXPECT_FALSE(none.m_value.m_day.IsValid());
 
     AlertDayState state;
     state.m_day = CDateTime(2026, 12, 16, 0, 0, 0);
@@ -113,16 +114,24 @@ TEST(AlertDayFile, IsWrittenUnderTheProgramFolderAndOnlyARegularFileIsRead)
     ASSERT_TRUE(WriteAlertDayFile(strPath, state));
     EXPECT_EQ(ReadAllBytes(root.Path("prog/TempData/TQBKday/QUELLBROOK")),
               "day\t2026-12-16\nalert\nunmailed\tmove\t12_16_2026.txt\t7\n");
-    AlertDayState read;
-    ASSERT_TRUE(ReadAlertDayFile(strPath, read));
-    EXPECT_EQ(ComposeAlertDay(read), ComposeAlertDay(state));
+    const SettingsRead<AlertDayState> read = ReadAlertDayFile(strPath);
+    ASSERT_TRUE(read) << read.m_strReason;
+    EXPECT_EQ(ComposeAlertDay(read.m_value), ComposeAlertDay(state));
+
+    // What the file holds is named with its path when it is not of the format.
+    WriteAllBytes(root.Path("prog/TempData/TQBKday/QUELLBROOK"), "day\t2026-12-16\nsent\n");
+    const SettingsRead<AlertDayState> damaged = ReadAlertDayFile(strPath);
+    EXPECT_TRUE(damaged.IsDamaged());
+    EXPECT_EQ(damaged.m_strReason.utf8_string(), "The file \"" + root.Path("prog/TempData/TQBKday/QUELLBROOK") +
+                                                     "\" is damaged: the line \"sent\" is not one the file holds.");
+    EXPECT_FALSE(damaged.m_value.m_day.IsValid());
 
     // A link planted in its place is not followed, and reads as damaged.
     fs::remove(root.Path("prog/TempData/TQBKday/QUELLBROOK"));
     WriteAllBytes(root.Path("elsewhere"), "day\t2026-12-16\nalert\n");
     fs::create_symlink(root.Path("elsewhere"), root.Path("prog/TempData/TQBKday/QUELLBROOK"));
-    AlertDayState linked;
-    EXPECT_FALSE(ReadAlertDayFile(strPath, linked));
-    EXPECT_FALSE(linked.m_bAlertSent);
+    const SettingsRead<AlertDayState> linked = ReadAlertDayFile(strPath);
+    EXPECT_TRUE(linked.IsDamaged());
+    EXPECT_FALSE(linked.m_value.m_bAlertSent);
     SetProgramFolder("");
 }

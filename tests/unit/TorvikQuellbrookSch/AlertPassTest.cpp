@@ -408,3 +408,27 @@ TEST_F(AlertPassOnFakesTest, ARunGoingWhenTheSchedulerStopsIsStoppedAndItsDayRun
     EXPECT_EQ(AlertLog(), LeBytes("December152026\nCORP\n"));
     EXPECT_EQ(ErrorFile(), "");
 }
+
+// Run logs that are there and cannot be read are named once in the service's error log at each
+// start; they are left as they are, and the passes still run.
+TEST_F(AlertPassOnFakesTest, RunLogsThatCannotBeReadAreNamedInTheServiceErrorLogAndLeftAlone)
+{
+    const std::string backup = m_root.Path("prog/TempData/TQBK Backup/");
+    fs::create_directories(backup);
+    const std::string odd = LeBytes("December152026\nCORP\n") + "x";
+    WriteAllBytes(backup + "ZMRKAlertlogfile", odd);
+    fs::create_directories(backup + "ZMRKSchlogfile");
+    const std::string line = "TorvikQuellbrookSch: the run log cannot be read, so what ran today may run again after a "
+                             "restart: ";
+    const std::string expected = line + "\"" + backup + "ZMRKAlertlogfile\" is damaged: it has an odd number of " +
+                                 "bytes, so it ends inside a character.\n" + line + "\"" + backup + "ZMRKSchlogfile\" is not a " +
+                                 "regular file.\n";
+    const std::string serviceLog = m_root.Path("prog/TempData/serviceErrorLog.txt");
+    StartAt(CDateTime(2026, 12, 15, 14, 0, 0));
+    EXPECT_EQ(fs::exists(serviceLog) ? ReadAllBytes(serviceLog) : std::string(), expected);
+    PassAt(14, 30);
+    EXPECT_EQ(RunFolders(), std::vector<wxString>{"CORP"});
+    EXPECT_EQ(Hex(AlertLog()), Hex(odd));
+    EXPECT_TRUE(fs::is_directory(backup + "ZMRKSchlogfile"));
+    EXPECT_EQ(ErrorFile(), "");
+}

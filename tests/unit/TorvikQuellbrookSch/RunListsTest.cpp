@@ -84,14 +84,14 @@ TEST(RunLists, TodaysLogsLoadInReverseOrderUpToAnEmptyLine)
 
     const CDateTime today(2026, 12, 15, 9, 30, 0);
     CAlertRunList alerts;
-    EXPECT_EQ(LoadAlertRunLog(alertLog, today, alerts), CDateTime(2026, 12, 15, 0, 0, 0));
+    EXPECT_EQ(LoadAlertRunLog(alertLog, today, alerts).m_value, CDateTime(2026, 12, 15, 0, 0, 0));
     ASSERT_EQ(alerts.Rows().size(), 2u);
     EXPECT_EQ(alerts.Rows()[0].m_strDomain, "LAB");
     EXPECT_EQ(alerts.Rows()[1].m_strDomain, "CORP");
     EXPECT_EQ(alerts.Rows()[1].m_strRunTime, "");
 
     CScheduleRunList schedules;
-    EXPECT_EQ(LoadScheduleRunLog(scheduleLog, today, schedules), CDateTime(2026, 12, 15, 0, 0, 0));
+    EXPECT_EQ(LoadScheduleRunLog(scheduleLog, today, schedules).m_value, CDateTime(2026, 12, 15, 0, 0, 0));
     const std::vector<ScheduleRunRow> rows = schedules.Rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_TRUE((rows[0] == ScheduleRunRow{"lonely", "", "", ""}));
@@ -114,7 +114,7 @@ TEST(RunLists, ALogOfAnotherDayLoadsAsThatDaysAndOneNamingNoDayIsRewrittenWithTo
     {
         WriteAllBytes(log, LeBytes(other));
         CAlertRunList alerts;
-        const CDateTime day = LoadAlertRunLog(log, today, alerts);
+        const CDateTime day = LoadAlertRunLog(log, today, alerts).m_value;
         EXPECT_EQ(RunLogDateText(day), std::string(other).substr(0, 14)) << other;
         ASSERT_EQ(alerts.Rows().size(), 1u) << other;
         EXPECT_EQ(alerts.Rows()[0].m_strDomain, "CORP");
@@ -124,13 +124,32 @@ TEST(RunLists, ALogOfAnotherDayLoadsAsThatDaysAndOneNamingNoDayIsRewrittenWithTo
     {
         WriteAllBytes(log, LeBytes(noDay));
         CAlertRunList alerts;
-        EXPECT_EQ(LoadAlertRunLog(log, today, alerts), CDateTime(2026, 12, 15, 0, 0, 0)) << noDay;
+        EXPECT_EQ(LoadAlertRunLog(log, today, alerts).m_value, CDateTime(2026, 12, 15, 0, 0, 0)) << noDay;
         EXPECT_TRUE(alerts.Rows().empty()) << noDay;
         EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(LeBytes("December152026\n"))) << noDay;
     }
     CAlertRunList alerts;
-    EXPECT_EQ(LoadAlertRunLog(folder.Path("missing"), today, alerts), CDateTime(2026, 12, 15, 0, 0, 0));
+    const SettingsRead<CDateTime> missing = LoadAlertRunLog(folder.Path("missing"), today, alerts);
+    EXPECT_TRUE(missing.IsMissing());
+    EXPECT_EQ(missing.m_value, CDateTime(2026, 12, 15, 0, 0, 0));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"ZMRKAlertlogfile"});
+}
+
+// A log that cannot be read is damaged, named, left as it is, and fills nothing.
+TEST(RunLists, ALogThatCannotBeReadIsDamagedLeftAloneAndFillsNothing)
+{
+    TempFolder folder;
+    const std::string log = folder.Path("ZMRKSchedulelogfile");
+    const CDateTime today(2026, 12, 15, 0, 1, 0);
+    const std::string odd = LeBytes("December152026\nCORP\n") + "x";
+    WriteAllBytes(log, odd);
+    CScheduleRunList schedules;
+    const SettingsRead<CDateTime> read = LoadScheduleRunLog(log, today, schedules);
+    EXPECT_TRUE(read.IsDamaged());
+    EXPECT_NE(read.m_strReason.Find("\"" + wxString::FromUTF8(log) + "\" is damaged: "), wxNOT_FOUND) << read.m_strReason;
+    EXPECT_EQ(read.m_value, CDateTime(2026, 12, 15, 0, 0, 0));
+    EXPECT_TRUE(schedules.Rows().empty());
+    EXPECT_EQ(Hex(ReadAllBytes(log)), Hex(odd));
 }
 
 TEST(RunLists, AppendsAddToExistingLogsOnly)

@@ -137,9 +137,10 @@ protected:
 /// The password line of a data file: the protected form, which opens to the password.
 void ExpectProtectedPassword(const std::string& dataBytes, MailDataForm form, const wxString& strPassword)
 {
-    MailDataFields fields;
+    const SettingsRead<MailDataFields> parsed = ParseMailDataFile(dataBytes, form);
+    ASSERT_TRUE(parsed) << parsed.m_strReason;
+    const MailDataFields& fields = parsed.m_value;
     wxString strError;
-    ASSERT_TRUE(ParseMailDataFile(dataBytes, form, fields, strError)) << strError;
     EXPECT_TRUE(fields.m_strPassword.StartsWith(L"\u00A7TQP1:")) << fields.m_strPassword;
     wxString strOpened;
     EXPECT_TRUE(UnprotectPassword(fields.m_strPassword, strOpened, strError)) << strError;
@@ -151,10 +152,10 @@ void ExpectProtectedPassword(const std::string& dataBytes, MailDataForm form, co
 /// put back in clear, so the rest can be compared byte for byte.
 std::string WithClearPassword(const std::string& dataBytes, MailDataForm form, const wxString& strPassword)
 {
-    MailDataFields fields;
-    wxString strError;
-    if (!ParseMailDataFile(dataBytes, form, fields, strError))
+    const SettingsRead<MailDataFields> parsed = ParseMailDataFile(dataBytes, form);
+    if (!parsed)
         return dataBytes;
+    const MailDataFields& fields = parsed.m_value;
     const std::string stored = LeBytes(ToUtf16(fields.m_strPassword));
     std::string bytes = dataBytes;
     const size_t at = bytes.find(stored);
@@ -232,11 +233,10 @@ TEST_F(CDovivMailManagerTest, SubjectAndBodyFollowTheMailKindInBothBuilds)
         const std::vector<SenderRun> runs = Runs();
         ASSERT_EQ(runs.size(), 1u);
         const bool bScheduler = c.build == sch;
-        MailDataFields fields;
-        wxString strError;
-        ASSERT_TRUE(ParseMailDataFile(runs[0].dataBytes, bScheduler ? MailDataForm::Scheduler : MailDataForm::MainProgram,
-                                      fields, strError))
-            << strError;
+        const SettingsRead<MailDataFields> parsed =
+            ParseMailDataFile(runs[0].dataBytes, bScheduler ? MailDataForm::Scheduler : MailDataForm::MainProgram);
+        ASSERT_TRUE(parsed) << parsed.m_strReason;
+        const MailDataFields& fields = parsed.m_value;
         EXPECT_EQ(fields.m_strSubject, c.expectedSubject);
         if (bScheduler)
         {
@@ -334,9 +334,9 @@ TEST_F(CDovivMailManagerTest, LeftOverDataFileIsReplacedByAPrivateOne)
 
     const std::vector<SenderRun> runs = Runs();
     ASSERT_EQ(runs.size(), 1u);
-    MailDataFields fields;
-    wxString strError;
-    ASSERT_TRUE(ParseMailDataFile(runs[0].dataBytes, MailDataForm::MainProgram, fields, strError)) << strError;
+    const SettingsRead<MailDataFields> parsed = ParseMailDataFile(runs[0].dataBytes, MailDataForm::MainProgram);
+    ASSERT_TRUE(parsed) << parsed.m_strReason;
+    const MailDataFields& fields = parsed.m_value;
     EXPECT_EQ(fields.m_strRecipients, "admin@quellbrook.test");
     EXPECT_EQ(runs[0].mode, "600\n");
     EXPECT_TRUE(DataFolderNames().empty());
@@ -363,9 +363,9 @@ TEST_F(CDovivMailManagerTest, TwoSendsAtOnceTakeTurnsWithTheDataFile)
     for (const SenderRun& run : runs)
     {
         EXPECT_FALSE(run.bOverlap);
-        MailDataFields fields;
-        wxString strError;
-        ASSERT_TRUE(ParseMailDataFile(run.dataBytes, MailDataForm::MainProgram, fields, strError)) << strError;
+        const SettingsRead<MailDataFields> parsed = ParseMailDataFile(run.dataBytes, MailDataForm::MainProgram);
+        ASSERT_TRUE(parsed) << parsed.m_strReason;
+        const MailDataFields& fields = parsed.m_value;
         recipients.push_back(fields.m_strRecipients);
     }
     std::sort(recipients.begin(), recipients.end());

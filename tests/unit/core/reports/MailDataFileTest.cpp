@@ -88,9 +88,9 @@ TEST(MailDataFileTest, WhatIsWrittenReadsBackAsTheSenderNeedsIt)
     for (const FileCase& c : Cases())
     {
         SCOPED_TRACE(c.name);
-        MailDataFields got;
-        wxString strError;
-        ASSERT_TRUE(ParseMailDataFile(c.bytes, c.form, got, strError)) << strError;
+        const SettingsRead<MailDataFields> parsed = ParseMailDataFile(c.bytes, c.form);
+        ASSERT_TRUE(parsed) << parsed.m_strReason;
+        const MailDataFields& got = parsed.m_value;
         EXPECT_EQ(got.m_strServer, c.fields.m_strServer);
         EXPECT_EQ(got.m_bAuthentication, c.fields.m_bAuthentication);
         EXPECT_EQ(got.m_strUserName, c.fields.m_strUserName);
@@ -117,23 +117,31 @@ TEST(MailDataFileTest, DamagedFilesAreRefusedWithAReason)
         const char* name;
         MailDataForm form;
         std::string bytes;
+        const char* why;
     } cases[] = {
-        {"only five lines", MailDataForm::MainProgram, LeBytes(u"a\n\nb\nc\n\n")},
+        {"only five lines", MailDataForm::MainProgram, LeBytes(u"a\n\nb\nc\n\n"), "The mail data file ends early."},
         {"port not a number", MailDataForm::MainProgram,
-         LeBytes(u"smtp\n\nu\np\n\nf@x.test\nt@x.test\nfive\nsubject\n")},
-        {"attachment without its closing @", MailDataForm::MainProgram, LeBytes(head + u"@\n/r/one.pdf\n")},
-        {"scheduler list without its closing @", MailDataForm::Scheduler, LeBytes(head + u"@\n/r/one.csv\n")},
-        {"scheduler without the length line", MailDataForm::Scheduler, LeBytes(head + u"\n")},
-        {"scheduler body shorter than its length", MailDataForm::Scheduler, LeBytes(head + u"\n8\nab")},
-        {"scheduler body longer than its length", MailDataForm::Scheduler, LeBytes(head + u"\n2\nabc")},
+         LeBytes(u"smtp\n\nu\np\n\nf@x.test\nt@x.test\nfive\nsubject\n"), "The mail data file holds no port number."},
+        {"attachment without its closing @", MailDataForm::MainProgram, LeBytes(head + u"@\n/r/one.pdf\n"),
+         "The attachment of the mail data file is not between \"@\" lines."},
+        {"scheduler list without its closing @", MailDataForm::Scheduler, LeBytes(head + u"@\n/r/one.csv\n"),
+         "The attachment list of the mail data file has no closing \"@\"."},
+        {"scheduler without the length line", MailDataForm::Scheduler, LeBytes(head + u"\n"),
+         "The body length in the mail data file does not match the body."},
+        {"scheduler body shorter than its length", MailDataForm::Scheduler, LeBytes(head + u"\n8\nab"),
+         "The body length in the mail data file does not match the body."},
+        {"scheduler body longer than its length", MailDataForm::Scheduler, LeBytes(head + u"\n2\nabc"),
+         "The body length in the mail data file does not match the body."},
+        {"scheduler with a line after the subject", MailDataForm::Scheduler, LeBytes(head + u"x\n2\nab"),
+         "The mail data file has neither an attachment list nor an empty line after the subject."},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        MailDataFields got;
-        wxString strError;
-        EXPECT_FALSE(ParseMailDataFile(c.bytes, c.form, got, strError));
-        EXPECT_FALSE(strError.empty());
+        const SettingsRead<MailDataFields> parsed = ParseMailDataFile(c.bytes, c.form);
+        EXPECT_TRUE(parsed.IsDamaged());
+        EXPECT_EQ(parsed.m_strReason.utf8_string(), c.why);
+        EXPECT_EQ(parsed.m_value.m_strServer, "") << "nothing of a damaged file is kept";
     }
 }
 TEST(MailDataFileTest, ADataFileWithASecondNameIsNotTakenAndThatOtherFileStays)

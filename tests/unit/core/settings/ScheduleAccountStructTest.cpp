@@ -34,11 +34,11 @@ private:
     TempFolder m_root;
 };
 
-std::vector<wxString> Names(const std::vector<ScheduleAccountStruct>& records)
+std::vector<wxString> Names(const std::vector<ListedSchedule>& records)
 {
     std::vector<wxString> names;
-    for (const ScheduleAccountStruct& record : records)
-        names.push_back(record.strScheduleName + (record.m_bDamaged ? " (damaged)" : ""));
+    for (const ListedSchedule& listed : records)
+        names.push_back(listed.m_value.strScheduleName + (listed.IsDamaged() ? " (damaged)" : ""));
     return names;
 }
 }
@@ -49,11 +49,12 @@ TEST(ScheduleAccountStruct, ARecordHoldsTheShownTextsOfEachKindOfSchedule)
     folder.Write("Two reports", NEVER_AND_INACTIVE);
     folder.Write("Actions", ACTIONS);
     folder.Write("Logons", REAL_LOGON_ALL_UNITS);
-    const std::vector<ScheduleAccountStruct> records = LoadScheduleRecords(folder.Domain());
+    const std::vector<ListedSchedule> records = LoadScheduleRecords(folder.Domain());
     ASSERT_EQ(records.size(), 3u);
+    for (const ListedSchedule& listed : records)
+        EXPECT_TRUE(listed) << listed.m_strReason;
 
-    const ScheduleAccountStruct& actions = records[0];
-    EXPECT_FALSE(actions.m_bDamaged);
+    const ScheduleAccountStruct& actions = records[0].m_value;
     EXPECT_EQ(actions.strScheduleName, "Actions");
     EXPECT_EQ(actions.strDescription, "-");
     EXPECT_EQ(actions.strReportType, "Software Activity Report");
@@ -68,7 +69,7 @@ TEST(ScheduleAccountStruct, ARecordHoldsTheShownTextsOfEachKindOfSchedule)
     // An unknown entry type gives an empty line.
     EXPECT_EQ(actions.strScheduleTimes, "\r\n");
 
-    const ScheduleAccountStruct& logons = records[1];
+    const ScheduleAccountStruct& logons = records[1].m_value;
     EXPECT_EQ(logons.strReportType, "General Report");
     EXPECT_EQ(logons.strOUText, "All");
     EXPECT_EQ(logons.strReports, "Real Last Logon Details Report");
@@ -76,7 +77,7 @@ TEST(ScheduleAccountStruct, ARecordHoldsTheShownTextsOfEachKindOfSchedule)
     EXPECT_EQ(logons.strRealLastLogonAccountType, "USER/COMPUTER");
     EXPECT_EQ(logons.strScheduleTimes, "At 07:05 hrs every Day, starting 01/15/2024\r\n");
 
-    const ScheduleAccountStruct& two = records[2];
+    const ScheduleAccountStruct& two = records[2].m_value;
     EXPECT_EQ(two.strDescription, "Stale accounts each week");
     EXPECT_EQ(two.strReportType, "General Report");
     EXPECT_EQ(two.strOUText, "Sales;Staff");
@@ -107,13 +108,20 @@ TEST(ScheduleAccountStruct, AFileThatIsNoWholeScheduleIsListedDamagedUnderItsNam
     folder.Write("Elsewhere", REAL_LOGON_ALL_UNITS);
     WriteAllBytes(folder.File("Blank"), "");
     WriteAllBytes(folder.File("Odd bytes"), "abc");
-    const std::vector<ScheduleAccountStruct> records = LoadScheduleRecords(folder.Domain());
+    const std::vector<ListedSchedule> records = LoadScheduleRecords(folder.Domain());
     const std::vector<wxString> expected = {"Blank (damaged)", "cut (damaged)", "Elsewhere (damaged)", "Logons",
                                             "Odd bytes (damaged)"};
     EXPECT_EQ(Names(records), expected);
-    for (const ScheduleAccountStruct& record : records)
-        if (record.m_bDamaged)
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[2].m_strReason.utf8_string(),
+              "\"" + folder.File("Elsewhere") + "\" is damaged: its first line names another schedule.");
+    EXPECT_EQ(records[4].m_strReason.utf8_string(),
+              "\"" + folder.File("Odd bytes") + "\" is not a schedule file: it has an odd number of bytes, so it "
+                                                 "ends inside a character.");
+    for (const ListedSchedule& listed : records)
+        if (!listed)
         {
+            const ScheduleAccountStruct& record = listed.m_value;
             SCOPED_TRACE(record.strScheduleName.ToStdString());
             EXPECT_EQ(record.strDescription, "The file of this schedule is damaged or cannot be read.");
             EXPECT_EQ(record.strReports + record.strFormats + record.strScheduleTimes + record.strOUText +
@@ -168,10 +176,10 @@ TEST(ScheduleAccountStruct, TheFileIsToldUnchangedChangedOrGoneSinceListing)
     ScheduleFolder folder;
     folder.Write("Logons", REAL_LOGON_ALL_UNITS);
     WriteAllBytes(folder.File("Broken"), "abc");
-    const std::vector<ScheduleAccountStruct> records = LoadScheduleRecords(folder.Domain());
+    const std::vector<ListedSchedule> records = LoadScheduleRecords(folder.Domain());
     ASSERT_EQ(records.size(), 2u);
-    const ScheduleAccountStruct& broken = records[0];
-    const ScheduleAccountStruct& logons = records[1];
+    const ListedSchedule& broken = records[0];
+    const ListedSchedule& logons = records[1];
     EXPECT_EQ(CheckScheduleFile(folder.Domain(), logons), ScheduleFileState::Unchanged);
     EXPECT_EQ(CheckScheduleFile(folder.Domain(), broken), ScheduleFileState::Unchanged);
 

@@ -152,7 +152,7 @@ TEST_F(CDomainScheduleTest, RemovingAsksDeletesTheFileAndSelectsTheEntryBefore)
     EXPECT_FALSE(fs::exists(File("C")));
     EXPECT_EQ(Entries(), (std::vector<wxString>{"A", "B", "D", "E"}));
     EXPECT_EQ(List().GetSelection(), 1);
-    EXPECT_EQ(m_pPage->GetRecords()[1].strScheduleName, "B");
+    EXPECT_EQ(m_pPage->GetRecords()[1].m_value.strScheduleName, "B");
     EXPECT_EQ(m_pPage->GetRecords().size(), 4u);
 
     Select(0);
@@ -257,10 +257,10 @@ TEST_F(CDomainScheduleTest, ModifyShowsTheStoredScheduleAndFinishRewritesTheFile
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(Hex(ReadAllBytes(File("Two reports"))), Hex(LeBytes(TWO_REPORTS_NO_HTML)));
     EXPECT_EQ(Entries(), (std::vector<wxString>{"Actions", "Two reports"}));
-    EXPECT_EQ(m_pPage->GetRecords()[1].strFormats, "CSV");
+    EXPECT_EQ(m_pPage->GetRecords()[1].m_value.strFormats, "CSV");
     EXPECT_EQ(Static(IDC_SCHEDULE_FORMATS), "CSV");
-    EXPECT_EQ(m_pPage->GetRecords()[0].strFormats, "PDF");
-    EXPECT_EQ(m_pPage->GetRecords()[1].strScheduleTimes.BeforeFirst('\r'),
+    EXPECT_EQ(m_pPage->GetRecords()[0].m_value.strFormats, "PDF");
+    EXPECT_EQ(m_pPage->GetRecords()[1].m_value.strScheduleTimes.BeforeFirst('\r'),
               "At 08:00 hrs on day 31 of Jan,Mar,May, starting 03/31/2024");
 }
 
