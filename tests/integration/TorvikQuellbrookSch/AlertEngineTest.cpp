@@ -1353,7 +1353,7 @@ TEST_F(AlertEngineTest, AnEarlierDayFileThatCannotBeReadIsNamedOnceAndItsLinesAr
         WriteAllBytes(m_root.Path("prog/TempData/TQBKday/QUELLBROOK"),
                       "day\t2026-12-01\nalert\nunmailed\tdisable\t12_01_2026.txt\t0\n");
 
-        EXPECT_TRUE(m_engine.RunAlertAndActions(request).m_bDayDone);
+        EXPECT_TRUE(m_engine.RunAlertAndActions(request, StopToken::Program()).m_bDayDone);
         auto mails = TakeMails();
         ASSERT_EQ(mails.count(kDisableSubject), 1u);
         const std::map<std::string, int> counts = RowCounts({mails.at(kDisableSubject).body});
