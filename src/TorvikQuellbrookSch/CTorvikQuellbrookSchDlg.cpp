@@ -119,23 +119,19 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     if (m_settle.Find(settle, kSettleRun) == nullptr)
     {
         CDomainFolderListing listing = CDomainFolderListing::Take();
-        {
-            std::lock_guard<std::mutex> lock(m_settleLock);
-            m_settleLeft = listing.Names();
-        }
-        if (!m_settle.Start(settle, kSettleRun, {},
-                            [this, listing = std::move(listing)](NoRunData&) { SettleStoppedPasses(listing); }))
-        {
-            // Each domain's own pass settles its journal first.
-            std::lock_guard<std::mutex> lock(m_settleLock);
-            m_settleLeft.clear();
-        }
+        SettleState state;
+        state.m_left = listing.Names();
+        // One that cannot start leaves each domain's journal to its own pass, which settles it first.
+        (void)m_settle.Start(settle, kSettleRun, std::move(state),
+                             [this, listing = std::move(listing)](SettleState& left) {
+                                 SettleStoppedPasses(listing, left);
+                             });
     }
     settle.unlock();
     m_seams.m_timers.Start(kAlertTimerId, std::min(kFirstPassDelayMs, m_seams.m_nTimerGapMs));
 }
 
-void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& listing)
+void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& listing, SettleState& state)
 {
     // Changes a killed pass left unlogged are logged now, not only when the domain's alert is next
     // due; a domain without such changes is not bound. What the passes say of the folders they
@@ -145,20 +141,20 @@ void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& li
         if (Stopping())
             return;
         {
-            std::lock_guard<std::mutex> lock(m_settleLock);
-            const auto it = std::find(m_settleLeft.begin(), m_settleLeft.end(), strFolderName);
+            const auto lock = m_settle.Hold();
+            const auto it = std::find(state.m_left.begin(), state.m_left.end(), strFolderName);
             // A pass took it: the engine settles it first thing.
-            if (it == m_settleLeft.end())
+            if (it == state.m_left.end())
                 continue;
-            m_settleLeft.erase(it);
-            m_strSettling = strFolderName;
+            state.m_left.erase(it);
+            state.m_strSettling = strFolderName;
         }
         RunSayingFailure("settling a journal", [&] { SettleDomain(listing, strFolderName); });
         {
-            std::lock_guard<std::mutex> lock(m_settleLock);
-            m_strSettling.clear();
+            const auto lock = m_settle.Hold();
+            state.m_strSettling.clear();
         }
-        m_settleChanged.notify_all();
+        m_settle.Notify();
     }
 }
 
@@ -185,18 +181,28 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
         [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stop);
 }
 
+bool CTorvikQuellbrookSchDlg::SettlesNow(const CKeyedThreads<SettleState>::Lock& lock, const wxString& strFolderName)
+{
+    const auto* pRun = m_settle.Find(lock, kSettleRun);
+    return pRun != nullptr && !pRun->m_data.m_strSettling.empty() &&
+           pRun->m_data.m_strSettling.CmpNoCase(strFolderName) == 0;
+}
+
 bool CTorvikQuellbrookSchDlg::TakeFromSettle(const wxString& strFolderName)
 {
-    std::unique_lock<std::mutex> lock(m_settleLock);
+    auto lock = m_settle.Hold();
     // A journal that settles at once costs the pass nothing; one that takes long, this domain
     // only: the pass goes on without it and a later pass tries again.
-    if (!m_settleChanged.wait_for(lock, std::chrono::milliseconds(kBindWaitMilliseconds), [&] {
-            return m_strSettling.empty() || m_strSettling.CmpNoCase(strFolderName) != 0;
-        }))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBindWaitMilliseconds);
+    if (!m_settle.WaitUntil(lock, deadline, [&] { return !SettlesNow(lock, strFolderName); }))
         return false;
-    m_settleLeft.erase(std::remove_if(m_settleLeft.begin(), m_settleLeft.end(),
-                                      [&](const wxString& strName) { return strName.CmpNoCase(strFolderName) == 0; }),
-                       m_settleLeft.end());
+    if (auto* pRun = m_settle.Find(lock, kSettleRun))
+    {
+        std::vector<wxString>& left = pRun->m_data.m_left;
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [&](const wxString& strName) { return strName.CmpNoCase(strFolderName) == 0; }),
+                   left.end());
+    }
     return true;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -73,7 +71,15 @@ public:
     const CScheduleRunList& ScheduleRuns() const { return m_listScheduleRuns; }
 
 private:
-    void SettleStoppedPasses(const CDomainFolderListing& listing);
+    /// What the start-up settle has not done yet, its run's data, read and changed under the set's lock.
+    struct SettleState
+    {
+        std::vector<wxString> m_left; ///< names it has not reached and no pass has taken
+        wxString m_strSettling;       ///< the name it settles now
+    };
+    void SettleStoppedPasses(const CDomainFolderListing& listing, SettleState& state);
+    /// Whether the settle works on the domain now.
+    bool SettlesNow(const CKeyedThreads<SettleState>::Lock& lock, const wxString& strFolderName);
     void SettleDomain(const CDomainFolderListing& listing, const wxString& strFolderName);
     /// False when the start-up settle is working on the domain and does not finish it within the
     /// bind wait; else the settle will not take it up.
@@ -109,9 +115,5 @@ private:
     std::unique_ptr<ScheduleDayEnd> m_pWorkerDayEnd;
     /// The start-up settle, its one run under kSettleRun.
     static constexpr const char* kSettleRun = "settle";
-    CKeyedThreads<> m_settle;
-    std::mutex m_settleLock;
-    std::condition_variable m_settleChanged;
-    std::vector<wxString> m_settleLeft; ///< names the settle has not reached and no pass has taken
-    wxString m_strSettling;             ///< the name it settles now
+    CKeyedThreads<SettleState> m_settle;
 };
