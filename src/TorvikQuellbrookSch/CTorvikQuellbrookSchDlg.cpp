@@ -65,7 +65,7 @@ CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
     RunSayingFailure("ending the alert runs",
                      [this] { m_pAlertPass->EndRuns(std::chrono::steady_clock::time_point::max()); });
     // The worker uses this object to the end, its binds and runs too.
-    m_seams.m_workers.Wait();
+    (void)m_seams.m_workers.WaitUntil(std::chrono::steady_clock::time_point::max());
     m_pScheduleBinds.reset();
     m_pScheduleRuns.reset();
     m_pAlertPass.reset();
@@ -78,7 +78,7 @@ bool CTorvikQuellbrookSchDlg::EndBy(std::chrono::steady_clock::time_point deadli
     m_seams.m_timers.Stop(kScheduleTimerId);
     m_pScheduleRuns->Stop();
     // The worker first: it starts no run once it is asked to stop.
-    const bool bEnded = WaitUntilDown(m_bScheduleRunning, deadline) && m_settle.WaitForAll(deadline) &&
+    const bool bEnded = m_seams.m_workers.WaitUntil(deadline) && m_settle.WaitForAll(deadline) &&
                         m_pAlertPass->WaitForAll(deadline) && m_pScheduleRuns->WaitForAll(deadline);
     m_pAlertPass->EndRuns(std::chrono::steady_clock::now());
     if (bEnded)
@@ -86,13 +86,6 @@ bool CTorvikQuellbrookSchDlg::EndBy(std::chrono::steady_clock::time_point deadli
     m_pAlertPass->SayCutOff();
     m_pScheduleRuns->SayCutOff();
     return false;
-}
-
-bool CTorvikQuellbrookSchDlg::WaitUntilDown(const std::atomic<bool>& flag, std::chrono::steady_clock::time_point deadline)
-{
-    while (flag && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return !flag;
 }
 
 void CTorvikQuellbrookSchDlg::OnInitDialog()
@@ -234,13 +227,13 @@ void CTorvikQuellbrookSchDlg::StartScheduleWorker()
         m_timeScheduleListReset = now;
         (void)RewriteRunLog(m_strScheduleRunLogPath, RunLogDateText(now));
     }
-    if (m_bScheduleRunning.exchange(true))
+    // One worker at a time: timer 2 starts none while the last one goes.
+    if (m_seams.m_workers.IsGoing())
         return;
     // No worker runs: the one started now is the only one to use it.
     if (m_pendingDayEnd)
         m_pWorkerDayEnd = std::move(m_pendingDayEnd);
-    if (!m_seams.m_workers.Start([this] { ScheduleThreadProc(); }))
-        m_bScheduleRunning = false;
+    (void)m_seams.m_workers.Start([this] { ScheduleThreadProc(); });
 }
 
 void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
@@ -250,5 +243,4 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
                                        m_strScheduleRunLogPath, m_notes, Stop(),
                                        m_pScheduleBinds.get(), m_pScheduleRuns.get(), m_pWorkerDayEnd.get()});
     });
-    m_bScheduleRunning = false;
 }

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <wx/string.h>
@@ -63,7 +62,7 @@ public:
     [[nodiscard]] bool EndBy(std::chrono::steady_clock::time_point deadline);
 
     const ISchedulerClock& Clock() const { return m_seams.m_clock; }
-    bool IsScheduleRunning() const { return m_bScheduleRunning; }
+    bool IsScheduleRunning() const { return m_seams.m_workers.IsGoing(); }
     /// Whether the start-up settle is still at work (the destructor ends it).
     bool IsSettling() const { return m_settle.IsGoing(kSettleRun); }
     /// Today's alerts and schedules that ran, as their run logs hold them.
@@ -84,8 +83,6 @@ private:
     /// False when the start-up settle is working on the domain and does not finish it within the
     /// bind wait; else the settle will not take it up.
     bool TakeFromSettle(const wxString& strFolderName);
-    /// Waits until the flag is down or deadline; whether it is down.
-    static bool WaitUntilDown(const std::atomic<bool>& flag, std::chrono::steady_clock::time_point deadline);
     void StartScheduleWorker();
     void ScheduleThreadProc();
 
@@ -94,9 +91,6 @@ private:
     CDateTime m_timeScheduleListReset = CDateTime::Invalid();
     CScheduleRunList m_listScheduleRuns;
     wxString m_strScheduleRunLogPath;
-    /// Set by timer 2 before the worker starts and cleared by the worker at its end, so timer 2
-    /// never starts a second worker.
-    std::atomic<bool> m_bScheduleRunning{false};
     /// What this scheduler said once in the error files, which no pass repeats.
     CSchedulerNotes m_notes;
 
