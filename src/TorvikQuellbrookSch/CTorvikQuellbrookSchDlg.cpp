@@ -38,7 +38,7 @@ CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : 
             return m_seams.m_runner.TestDomainBind(account, stop, strError);
         },
         Stop());
-    m_pScheduleRuns = std::make_unique<CDomainRuns>("scheduled reports run", m_seams.m_nLongRunMs);
+    m_pScheduleRuns = std::make_unique<CDomainRuns<>>("scheduled reports run", m_seams.m_nLongRunMs);
     m_pAlertPass = std::make_unique<CAlertPass>(AlertPassContext{
         m_seams, m_notes, Stop(), [this](const wxString& strFolderName) { return TakeFromSettle(strFolderName); }});
 }

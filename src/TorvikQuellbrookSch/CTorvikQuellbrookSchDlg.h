@@ -102,7 +102,7 @@ private:
     /// The schedule pass's binds, kept from pass to pass so that a late answer is not lost and the
     /// order of the outcomes holds, and each domain's scheduled reports.
     std::unique_ptr<CDomainBinds> m_pScheduleBinds;
-    std::unique_ptr<CDomainRuns> m_pScheduleRuns;
+    std::unique_ptr<CDomainRuns<>> m_pScheduleRuns;
     std::unique_ptr<CAlertPass> m_pAlertPass;
     /// A day that ended, from the list's clearing until a worker is started, then the workers'.
     std::unique_ptr<ScheduleDayEnd> m_pendingDayEnd;

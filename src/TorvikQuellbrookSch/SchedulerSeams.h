@@ -8,6 +8,7 @@
 
 #include "core/directory/DomainAccount.h"
 #include "TorvikQuellbrookSch/AlertRunRequest.h"
+#include "TorvikQuellbrookSch/DomainRuns.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "platform/datetime/DateTime.h"
@@ -70,7 +71,6 @@ public:
 };
 
 class CDomainBinds;
-class CDomainRuns;
 
 /// A day that ended while the scheduler ran, for either pass: what was due that day and had not run
 /// is owed, and runs once, as that day's, at the next pass that finds it, or is named with its day.
@@ -115,7 +115,7 @@ struct ScheduleRunContext
     CSchedulerNotes& m_notes;
     StopToken m_stop{};
     CDomainBinds* m_pBinds = nullptr;
-    CDomainRuns* m_pRuns = nullptr;
+    CDomainRuns<>* m_pRuns = nullptr;
     /// None: no day ended since the last pass the worker made.
     ScheduleDayEnd* m_pDayEnd = nullptr;
 };
