@@ -170,12 +170,12 @@ void RunDomainPass(IDomainPassSteps<Due, RunData>& steps, const DomainPassSettin
         SayBindOutcome(settings.m_notes, folder, bind, settings.m_passBind,
                        bind.m_state == BindState::Failed ? steps.BindFailureLine(domain, bind.m_strError) : wxString());
         // What a day that ended is owed waits for the bind's answer, and is named when it fails.
-        const bool bGoing = pRuns && pRuns->IsHeld(folder.m_strName);
-        steps.KeepOwed(domain, bind.m_state == BindState::Waiting || bGoing);
+        const bool bHeld = pRuns && pRuns->IsHeld(folder.m_strName);
+        steps.KeepOwed(domain, bind.m_state == BindState::Waiting || bHeld);
         if (bind.m_state == BindState::Failed)
             steps.NoteOwedNotRun(domain, bind.m_strError);
         // Not answered yet, or failed: tried again by a later pass, which the run list still lets run.
-        if (bind.m_state != BindState::Bound || bGoing)
+        if (bind.m_state != BindState::Bound || bHeld)
         {
             steps.Drop(domain);
             continue;

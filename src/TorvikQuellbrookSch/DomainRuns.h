@@ -104,8 +104,8 @@ public:
         return m_runs.WaitForEnd(lock, strDomain, deadline);
     }
     /// Waits for each run held, in the order of their domains, until deadline or Stop; hands take
-    /// the Data of each that has ended, its thread joined. Called without the lock: take may start
-    /// no run, but may write.
+    /// the Data of each that has ended, its thread joined. take is called without the lock held, so
+    /// a run that ends meanwhile is not kept waiting for what take writes.
     void TakeEnded(TimePoint deadline, const std::function<void(const wxString& strDomain, Data&& data)>& take)
     {
         std::vector<wxString> domains;
