@@ -32,19 +32,6 @@ AlertActionChoice ChoiceOf(const wxString& strLine, const wxString& strYes, cons
 }
 }
 
-struct CAlertPass::RunState
-{
-    DomainFolderRef m_folder;
-    int64_t m_nRunSpan = 0;
-    long m_nDay = 0; ///< the day of the list of the pass that started it
-    bool m_bOwed = false;
-    bool m_bOwedCut = false;
-    CDateTime m_day; ///< the day it is the run of
-    AlertRunRequest m_request;
-    AlertRunResult m_result;
-    wxString m_strFailure; ///< what the engine threw
-};
-
 CAlertPass::CAlertPass(const AlertPassContext& context) : m_context(context)
 {
     IAlertEngine& engine = m_context.m_seams.m_engine;
@@ -53,7 +40,7 @@ CAlertPass::CAlertPass(const AlertPassContext& context) : m_context(context)
             return engine.TestDomainBind(account, stop, strError);
         },
         m_context.m_stop);
-    m_pRuns = std::make_unique<CDomainRuns>("alert and actions run", m_context.m_seams.m_nLongRunMs);
+    m_pRuns = std::make_unique<CDomainRuns<AlertRunState>>("alert and actions run", m_context.m_seams.m_nLongRunMs);
 }
 
 CAlertPass::~CAlertPass()
@@ -115,8 +102,8 @@ void CAlertPass::Run()
     const CDateTime now = m_context.m_seams.m_clock.Now();
     m_strClockMoveNote = TakeClockMove(now);
     TakeEndedDay(now);
-    RunDomainPass<DueAlert>(*this, {m_context.m_notes, m_context.m_stop, m_pBinds.get(), nullptr,
-                                    m_pRuns.get(), SchedulerBind::AlertPass});
+    RunDomainPass<DueAlert, AlertRunState>(*this, {m_context.m_notes, m_context.m_stop, m_pBinds.get(), nullptr,
+                                                   m_pRuns.get(), SchedulerBind::AlertPass});
     if (m_pDayEnd)
         m_pDayEnd->m_bFirstPass = false;
 }
@@ -152,7 +139,7 @@ bool CAlertPass::FindDue(const DomainFolderRef& folder, DueAlert& due)
     const int64_t nCurrentSpan = TimeOfDaySpan(now.GetHour(), now.GetMinute());
     const int64_t nConfiguredSpan = ConfiguredSpan(alert.m_strHour, alert.m_strMinute);
     // A run still going is not started again; its day is marked when it ends.
-    if (m_runs.count(strFolderName) == 0 && IsOwed(strFolderName, nConfiguredSpan))
+    if (!m_pRuns->IsHeld(strFolderName) && IsOwed(strFolderName, nConfiguredSpan))
     {
         // Settled first; a later pass runs it.
         if (!m_context.m_takeFromSettle(strFolderName))
@@ -172,7 +159,7 @@ bool CAlertPass::FindDue(const DomainFolderRef& folder, DueAlert& due)
         return wipe();
     if (!m_list.IsAlertDue(strFolderName, nConfiguredSpan, nCurrentSpan))
         return wipe();
-    if (m_runs.count(strFolderName) != 0)
+    if (m_pRuns->IsHeld(strFolderName))
         return wipe();
     // The pass and the start-up settle never work on one journal at once.
     if (!m_context.m_takeFromSettle(strFolderName))
@@ -221,7 +208,7 @@ void CAlertPass::Drop(DueAlert& due)
     WipeSecret(due.m_connection.m_account.m_strPassword);
 }
 
-std::function<void()> CAlertPass::RunOf(DueAlert&& due)
+std::function<void(AlertRunState&)> CAlertPass::RunOf(DueAlert&& due, AlertRunState& run)
 {
     const wxString& strFolderName = due.m_folder.m_strName;
     const wxString& strFolder = due.m_folder.m_strPath;
@@ -243,15 +230,14 @@ std::function<void()> CAlertPass::RunOf(DueAlert&& due)
         bActionTemplateUnusable = !read;
     }
 
-    auto pRun = std::make_shared<RunState>();
-    pRun->m_folder = due.m_folder;
-    pRun->m_nRunSpan = due.m_nRunSpan;
-    pRun->m_day = due.m_bOwed ? due.m_owedDay : m_listReset.DateOnly();
-    pRun->m_nDay = pRun->m_day.GetDayNumber();
-    pRun->m_bOwed = due.m_bOwed;
-    pRun->m_bOwedCut = due.m_bOwedCut;
-    AlertRunRequest& request = pRun->m_request;
-    request.m_runDay = pRun->m_day;
+    run.m_folder = due.m_folder;
+    run.m_nRunSpan = due.m_nRunSpan;
+    run.m_day = due.m_bOwed ? due.m_owedDay : m_listReset.DateOnly();
+    run.m_nDay = run.m_day.GetDayNumber();
+    run.m_bOwed = due.m_bOwed;
+    run.m_bOwedCut = due.m_bOwedCut;
+    AlertRunRequest& request = run.m_request;
+    request.m_runDay = run.m_day;
     if (due.m_nRunSpan >= 0 && due.m_nRunSpan <= TimeOfDaySpan(23, 59))
         request.m_strRunMinute = FormatHourMinute(due.m_nRunSpan);
     request.m_strDomainFolder = strFolderName;
@@ -275,19 +261,23 @@ std::function<void()> CAlertPass::RunOf(DueAlert&& due)
     request.m_bActionTemplateUnusable = bActionTemplateUnusable;
     request.m_strUnusableActionTemplate = alert.m_strActionTemplate;
     request.m_pNotes = &m_context.m_notes;
-    m_runs.emplace(strFolderName, pRun);
     // The engine touches only the request, the notes (which lock) and the domain's own files.
     IAlertEngine& engine = m_context.m_seams.m_engine;
-    return [&engine, pRun, stop = m_context.m_stop] {
+    return [&engine, stop = m_context.m_stop](AlertRunState& going) {
         if (const std::optional<wxString> thrown =
-                RunCaught([&] { pRun->m_result = engine.RunAlertAndActions(pRun->m_request, stop); }))
-            pRun->m_strFailure = FailedText("The alert and actions run", *thrown);
+                RunCaught([&] { going.m_result = engine.RunAlertAndActions(going.m_request, stop); }))
+            going.m_strFailure = FailedText("The alert and actions run", *thrown);
     };
 }
 
 void CAlertPass::RunsWaited(std::chrono::steady_clock::time_point deadline)
 {
     EndRuns(deadline);
+}
+
+void CAlertPass::RunEnded(AlertRunState&& run)
+{
+    EndRun(run);
 }
 
 void CAlertPass::TakeEndedDay(const CDateTime& now)
@@ -379,17 +369,7 @@ void CAlertPass::EndBinds()
 
 void CAlertPass::EndRuns(std::chrono::steady_clock::time_point deadline)
 {
-    for (auto it = m_runs.begin(); it != m_runs.end();)
-    {
-        if (!m_pRuns->WaitFor(it->first, deadline))
-        {
-            ++it;
-            continue;
-        }
-        const std::shared_ptr<RunState> pRun = it->second;
-        it = m_runs.erase(it);
-        EndRun(*pRun);
-    }
+    m_pRuns->TakeEnded(deadline, [this](const wxString&, AlertRunState&& run) { EndRun(run); });
 }
 
 bool CAlertPass::WaitForAll(std::chrono::steady_clock::time_point deadline)
@@ -402,7 +382,7 @@ void CAlertPass::SayCutOff()
     m_pRuns->SayCutOff();
 }
 
-void CAlertPass::EndRun(const RunState& run)
+void CAlertPass::EndRun(const AlertRunState& run)
 {
     // A run that throws is still this day's run, said in the error file, or it would start again
     // every minute; the domains after it still run. One that did nothing (its own bind failed)

@@ -44,6 +44,21 @@ struct DueAlert
     bool m_bOwedCut = false; ///< that day's run was cut short
 };
 
+/// One domain's engine run: what it was given and what it found, carried by the run until it has
+/// ended and its day is marked.
+struct AlertRunState
+{
+    DomainFolderRef m_folder;
+    int64_t m_nRunSpan = 0;
+    long m_nDay = 0; ///< the day of the list of the pass that started it
+    bool m_bOwed = false;
+    bool m_bOwedCut = false;
+    CDateTime m_day; ///< the day it is the run of
+    AlertRunRequest m_request;
+    AlertRunResult m_result;
+    wxString m_strFailure; ///< what the engine threw
+};
+
 /// The alert pass (timer 1): every domain folder whose alert time of day has been reached and whose
 /// alert has not run today is bound and, bound, its alert and actions are run by the engine, each
 /// domain on a thread of its own (see RunDomainPass). A domain's day is marked in the alert run list
@@ -53,7 +68,7 @@ struct DueAlert
 ///
 /// Threads: everything but each domain's engine run is on the thread that calls it (the dialog
 /// thread); only that thread reads the run list and marks a day, once the domain's run has ended.
-class CAlertPass : private IDomainPassSteps<DueAlert>
+class CAlertPass : private IDomainPassSteps<DueAlert, AlertRunState>
 {
 public:
     explicit CAlertPass(const AlertPassContext& context);
@@ -88,14 +103,13 @@ private:
     void KeepOwed(const DueAlert& due, bool bWaits) override;
     void NoteOwedNotRun(const DueAlert& due, const wxString& strWhy) override;
     wxString BindFailureLine(const DueAlert& due, const wxString& strWhy) const override;
-    std::function<void()> RunOf(DueAlert&& due) override;
+    std::function<void(AlertRunState&)> RunOf(DueAlert&& due, AlertRunState& run) override;
     void Drop(DueAlert& due) override;
     void RunsWaited(std::chrono::steady_clock::time_point deadline) override;
+    void RunEnded(AlertRunState&& run) override;
 
-    /// The state of one domain's engine run, shared with its thread until it ends.
-    struct RunState;
     /// Where a domain's engine outcome is taken and its day marked, on the pass's thread.
-    void EndRun(const RunState& run);
+    void EndRun(const AlertRunState& run);
     /// At the first pass of a new day, the day the last pass was on ends, and the list and the log
     /// are the new day's.
     void TakeEndedDay(const CDateTime& now);
@@ -123,10 +137,9 @@ private:
     /// the day the last pass was on.
     CDateTime m_listReset = CDateTime::Invalid();
     /// The binds, kept from pass to pass so that a late answer is not lost and the order of the
-    /// outcomes holds; each domain's engine run; a run's state until it is ended.
+    /// outcomes holds; each domain's engine run, with its state until it is ended.
     std::unique_ptr<CDomainBinds> m_pBinds;
-    std::unique_ptr<CDomainRuns> m_pRuns;
-    std::map<wxString, std::shared_ptr<RunState>> m_runs;
+    std::unique_ptr<CDomainRuns<AlertRunState>> m_pRuns;
     /// The latest time a pass ran at (the start, before the first): a clock stepped back leaves it,
     /// so that no day a pass reached ends twice or is owed again.
     CDateTime m_lastPass;

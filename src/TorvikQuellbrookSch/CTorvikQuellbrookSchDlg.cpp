@@ -38,7 +38,7 @@ CTorvikQuellbrookSchDlg::CTorvikQuellbrookSchDlg(const SchedulerSeams& seams) : 
             return m_seams.m_runner.TestDomainBind(account, stop, strError);
         },
         Stop());
-    m_pScheduleRuns = std::make_unique<CDomainRuns>("scheduled reports run", m_seams.m_nLongRunMs);
+    m_pScheduleRuns = std::make_unique<CDomainRuns<>>("scheduled reports run", m_seams.m_nLongRunMs);
     m_pAlertPass = std::make_unique<CAlertPass>(AlertPassContext{
         m_seams, m_notes, Stop(), [this](const wxString& strFolderName) { return TakeFromSettle(strFolderName); }});
 }
@@ -65,7 +65,7 @@ CTorvikQuellbrookSchDlg::~CTorvikQuellbrookSchDlg()
     RunSayingFailure("ending the alert runs",
                      [this] { m_pAlertPass->EndRuns(std::chrono::steady_clock::time_point::max()); });
     // The worker uses this object to the end, its binds and runs too.
-    m_seams.m_workers.Wait();
+    (void)m_seams.m_workers.WaitUntil(std::chrono::steady_clock::time_point::max());
     m_pScheduleBinds.reset();
     m_pScheduleRuns.reset();
     m_pAlertPass.reset();
@@ -78,7 +78,7 @@ bool CTorvikQuellbrookSchDlg::EndBy(std::chrono::steady_clock::time_point deadli
     m_seams.m_timers.Stop(kScheduleTimerId);
     m_pScheduleRuns->Stop();
     // The worker first: it starts no run once it is asked to stop.
-    const bool bEnded = WaitUntilDown(m_bScheduleRunning, deadline) && m_settle.WaitForAll(deadline) &&
+    const bool bEnded = m_seams.m_workers.WaitUntil(deadline) && m_settle.WaitForAll(deadline) &&
                         m_pAlertPass->WaitForAll(deadline) && m_pScheduleRuns->WaitForAll(deadline);
     m_pAlertPass->EndRuns(std::chrono::steady_clock::now());
     if (bEnded)
@@ -86,13 +86,6 @@ bool CTorvikQuellbrookSchDlg::EndBy(std::chrono::steady_clock::time_point deadli
     m_pAlertPass->SayCutOff();
     m_pScheduleRuns->SayCutOff();
     return false;
-}
-
-bool CTorvikQuellbrookSchDlg::WaitUntilDown(const std::atomic<bool>& flag, std::chrono::steady_clock::time_point deadline)
-{
-    while (flag && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return !flag;
 }
 
 void CTorvikQuellbrookSchDlg::OnInitDialog()
@@ -119,23 +112,19 @@ void CTorvikQuellbrookSchDlg::OnInitDialog()
     if (m_settle.Find(settle, kSettleRun) == nullptr)
     {
         CDomainFolderListing listing = CDomainFolderListing::Take();
-        {
-            std::lock_guard<std::mutex> lock(m_settleLock);
-            m_settleLeft = listing.Names();
-        }
-        if (!m_settle.Start(settle, kSettleRun, {},
-                            [this, listing = std::move(listing)](NoRunData&) { SettleStoppedPasses(listing); }))
-        {
-            // Each domain's own pass settles its journal first.
-            std::lock_guard<std::mutex> lock(m_settleLock);
-            m_settleLeft.clear();
-        }
+        SettleState state;
+        state.m_left = listing.Names();
+        // One that cannot start leaves each domain's journal to its own pass, which settles it first.
+        (void)m_settle.Start(settle, kSettleRun, std::move(state),
+                             [this, listing = std::move(listing)](SettleState& left) {
+                                 SettleStoppedPasses(listing, left);
+                             });
     }
     settle.unlock();
     m_seams.m_timers.Start(kAlertTimerId, std::min(kFirstPassDelayMs, m_seams.m_nTimerGapMs));
 }
 
-void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& listing)
+void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& listing, SettleState& state)
 {
     // Changes a killed pass left unlogged are logged now, not only when the domain's alert is next
     // due; a domain without such changes is not bound. What the passes say of the folders they
@@ -145,20 +134,20 @@ void CTorvikQuellbrookSchDlg::SettleStoppedPasses(const CDomainFolderListing& li
         if (Stopping())
             return;
         {
-            std::lock_guard<std::mutex> lock(m_settleLock);
-            const auto it = std::find(m_settleLeft.begin(), m_settleLeft.end(), strFolderName);
+            const auto lock = m_settle.Hold();
+            const auto it = std::find(state.m_left.begin(), state.m_left.end(), strFolderName);
             // A pass took it: the engine settles it first thing.
-            if (it == m_settleLeft.end())
+            if (it == state.m_left.end())
                 continue;
-            m_settleLeft.erase(it);
-            m_strSettling = strFolderName;
+            state.m_left.erase(it);
+            state.m_strSettling = strFolderName;
         }
         RunSayingFailure("settling a journal", [&] { SettleDomain(listing, strFolderName); });
         {
-            std::lock_guard<std::mutex> lock(m_settleLock);
-            m_strSettling.clear();
+            const auto lock = m_settle.Hold();
+            state.m_strSettling.clear();
         }
-        m_settleChanged.notify_all();
+        m_settle.Notify();
     }
 }
 
@@ -185,18 +174,28 @@ void CTorvikQuellbrookSchDlg::SettleDomain(const CDomainFolderListing& listing, 
         [&](const wxString& strNote) { AppendDomainErrorLine(strFolder, strNote); }, stop);
 }
 
+bool CTorvikQuellbrookSchDlg::SettlesNow(const CKeyedThreads<SettleState>::Lock& lock, const wxString& strFolderName)
+{
+    const auto* pRun = m_settle.Find(lock, kSettleRun);
+    return pRun != nullptr && !pRun->m_data.m_strSettling.empty() &&
+           pRun->m_data.m_strSettling.CmpNoCase(strFolderName) == 0;
+}
+
 bool CTorvikQuellbrookSchDlg::TakeFromSettle(const wxString& strFolderName)
 {
-    std::unique_lock<std::mutex> lock(m_settleLock);
+    auto lock = m_settle.Hold();
     // A journal that settles at once costs the pass nothing; one that takes long, this domain
     // only: the pass goes on without it and a later pass tries again.
-    if (!m_settleChanged.wait_for(lock, std::chrono::milliseconds(kBindWaitMilliseconds), [&] {
-            return m_strSettling.empty() || m_strSettling.CmpNoCase(strFolderName) != 0;
-        }))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBindWaitMilliseconds);
+    if (!m_settle.WaitUntil(lock, deadline, [&] { return !SettlesNow(lock, strFolderName); }))
         return false;
-    m_settleLeft.erase(std::remove_if(m_settleLeft.begin(), m_settleLeft.end(),
-                                      [&](const wxString& strName) { return strName.CmpNoCase(strFolderName) == 0; }),
-                       m_settleLeft.end());
+    if (auto* pRun = m_settle.Find(lock, kSettleRun))
+    {
+        std::vector<wxString>& left = pRun->m_data.m_left;
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [&](const wxString& strName) { return strName.CmpNoCase(strFolderName) == 0; }),
+                   left.end());
+    }
     return true;
 }
 
@@ -228,13 +227,13 @@ void CTorvikQuellbrookSchDlg::StartScheduleWorker()
         m_timeScheduleListReset = now;
         (void)RewriteRunLog(m_strScheduleRunLogPath, RunLogDateText(now));
     }
-    if (m_bScheduleRunning.exchange(true))
+    // One worker at a time: timer 2 starts none while the last one goes.
+    if (m_seams.m_workers.IsGoing())
         return;
     // No worker runs: the one started now is the only one to use it.
     if (m_pendingDayEnd)
         m_pWorkerDayEnd = std::move(m_pendingDayEnd);
-    if (!m_seams.m_workers.Start([this] { ScheduleThreadProc(); }))
-        m_bScheduleRunning = false;
+    (void)m_seams.m_workers.Start([this] { ScheduleThreadProc(); });
 }
 
 void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
@@ -244,5 +243,4 @@ void CTorvikQuellbrookSchDlg::ScheduleThreadProc()
                                        m_strScheduleRunLogPath, m_notes, Stop(),
                                        m_pScheduleBinds.get(), m_pScheduleRuns.get(), m_pWorkerDayEnd.get()});
     });
-    m_bScheduleRunning = false;
 }

@@ -1,10 +1,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <wx/string.h>
@@ -65,7 +62,7 @@ public:
     [[nodiscard]] bool EndBy(std::chrono::steady_clock::time_point deadline);
 
     const ISchedulerClock& Clock() const { return m_seams.m_clock; }
-    bool IsScheduleRunning() const { return m_bScheduleRunning; }
+    bool IsScheduleRunning() const { return m_seams.m_workers.IsGoing(); }
     /// Whether the start-up settle is still at work (the destructor ends it).
     bool IsSettling() const { return m_settle.IsGoing(kSettleRun); }
     /// Today's alerts and schedules that ran, as their run logs hold them.
@@ -73,13 +70,19 @@ public:
     const CScheduleRunList& ScheduleRuns() const { return m_listScheduleRuns; }
 
 private:
-    void SettleStoppedPasses(const CDomainFolderListing& listing);
+    /// What the start-up settle has not done yet, its run's data, read and changed under the set's lock.
+    struct SettleState
+    {
+        std::vector<wxString> m_left; ///< names it has not reached and no pass has taken
+        wxString m_strSettling;       ///< the name it settles now
+    };
+    void SettleStoppedPasses(const CDomainFolderListing& listing, SettleState& state);
+    /// Whether the settle works on the domain now.
+    bool SettlesNow(const CKeyedThreads<SettleState>::Lock& lock, const wxString& strFolderName);
     void SettleDomain(const CDomainFolderListing& listing, const wxString& strFolderName);
     /// False when the start-up settle is working on the domain and does not finish it within the
     /// bind wait; else the settle will not take it up.
     bool TakeFromSettle(const wxString& strFolderName);
-    /// Waits until the flag is down or deadline; whether it is down.
-    static bool WaitUntilDown(const std::atomic<bool>& flag, std::chrono::steady_clock::time_point deadline);
     void StartScheduleWorker();
     void ScheduleThreadProc();
 
@@ -88,9 +91,6 @@ private:
     CDateTime m_timeScheduleListReset = CDateTime::Invalid();
     CScheduleRunList m_listScheduleRuns;
     wxString m_strScheduleRunLogPath;
-    /// Set by timer 2 before the worker starts and cleared by the worker at its end, so timer 2
-    /// never starts a second worker.
-    std::atomic<bool> m_bScheduleRunning{false};
     /// What this scheduler said once in the error files, which no pass repeats.
     CSchedulerNotes m_notes;
 
@@ -102,16 +102,12 @@ private:
     /// The schedule pass's binds, kept from pass to pass so that a late answer is not lost and the
     /// order of the outcomes holds, and each domain's scheduled reports.
     std::unique_ptr<CDomainBinds> m_pScheduleBinds;
-    std::unique_ptr<CDomainRuns> m_pScheduleRuns;
+    std::unique_ptr<CDomainRuns<>> m_pScheduleRuns;
     std::unique_ptr<CAlertPass> m_pAlertPass;
     /// A day that ended, from the list's clearing until a worker is started, then the workers'.
     std::unique_ptr<ScheduleDayEnd> m_pendingDayEnd;
     std::unique_ptr<ScheduleDayEnd> m_pWorkerDayEnd;
     /// The start-up settle, its one run under kSettleRun.
     static constexpr const char* kSettleRun = "settle";
-    CKeyedThreads<> m_settle;
-    std::mutex m_settleLock;
-    std::condition_variable m_settleChanged;
-    std::vector<wxString> m_settleLeft; ///< names the settle has not reached and no pass has taken
-    wxString m_strSettling;             ///< the name it settles now
+    CKeyedThreads<SettleState> m_settle;
 };

@@ -59,10 +59,10 @@ CDomainBinds::TimePoint CDomainBinds::FillSlots(Binds::Lock& lock)
         // The bind thread's own copy, which it wipes.
         auto pAccount = std::make_shared<DomainAccount>(queued.m_account);
         WipeSecret(queued.m_account.m_strPassword);
-        const bool bStarted =
-            m_binds.Start(lock, queued.m_strDomain, bind, [this, strDomain = queued.m_strDomain, pAccount](Bind& run) {
-                RunBind(run, strDomain, *pAccount);
-            });
+        const bool bStarted = m_binds.Start(lock, queued.m_strDomain, std::move(bind),
+                                            [this, strDomain = queued.m_strDomain, pAccount](Bind& run) {
+                                                RunBind(run, strDomain, *pAccount);
+                                            });
         if (!bStarted)
         {
             // No thread now: the domain waits for a later pass.

@@ -48,7 +48,8 @@ wxString FailedText(const wxString& strWhat, const wxString& strThrown);
 /// "TorvikQuellbrookSch: <strWhat> failed: <what>".
 void RunSayingFailure(const wxString& strWhat, const std::function<void()>& work);
 
-/// What a pass hands RunDomainPass besides its steps.
+/// What a pass hands RunDomainPass besides its steps; RunData is what each domain's run carries.
+template <class RunData = NoRunData>
 struct DomainPassSettings
 {
     CSchedulerNotes& m_notes;
@@ -58,15 +59,15 @@ struct DomainPassSettings
     CDomainBinds* m_pBinds = nullptr;
     DomainBindFunction m_bind;
     /// None: each domain is run on the pass's thread.
-    CDomainRuns* m_pRuns = nullptr;
+    CDomainRuns<RunData>* m_pRuns = nullptr;
     /// The pass's bind, as the notes keep it: a failed one is said in the domain's error file once,
     /// until the domain binds again.
     SchedulerBind m_passBind = SchedulerBind::AlertPass;
 };
 
 /// What one kind of pass does at the steps of RunDomainPass. Due is what a domain that is due
-/// brings to its bind and its run.
-template <class Due>
+/// brings to its bind and its run, RunData what its run carries until it has ended.
+template <class Due, class RunData = NoRunData>
 class IDomainPassSteps
 {
 public:
@@ -84,12 +85,15 @@ public:
     /// What the domain's error file says of its bind that failed with strWhy: what it kept from
     /// running; empty when that is only what a day that ended was owed (NoteOwedNotRun names it).
     virtual wxString BindFailureLine(const Due& due, const wxString& strWhy) const = 0;
-    /// The domain's run, which must catch what it throws (RunCaught); it holds the due.
-    virtual std::function<void()> RunOf(Due&& due) = 0;
+    /// The domain's run, which must catch what it throws (RunCaught); it holds the due, and what
+    /// it puts in data is handed to its work and, once the run has ended, to RunEnded.
+    virtual std::function<void(RunData&)> RunOf(Due&& due, RunData& data) = 0;
     /// Wipes what a due that is not run holds of a secret.
     virtual void Drop(Due& due) = 0;
     /// The pass has waited for its runs until deadline; the pass's runs that ended are taken.
     virtual void RunsWaited(std::chrono::steady_clock::time_point /*deadline*/) {}
+    /// A domain's run has ended: what it carried.
+    virtual void RunEnded(RunData&& /*data*/) {}
 };
 
 /// A failed bind is said in the domain's error file once (strFailureLine; empty: nothing to say yet),
@@ -98,13 +102,19 @@ public:
 void SayBindOutcome(CSchedulerNotes& notes, const DomainFolderRef& folder, const BindOutcome& bind,
                     SchedulerBind passBind, const wxString& strFailureLine);
 
-template <class Due>
-void RunDomainPass(IDomainPassSteps<Due>& steps, const DomainPassSettings& settings)
+template <class Due, class RunData>
+void RunDomainPass(IDomainPassSteps<Due, RunData>& steps, const DomainPassSettings<RunData>& settings)
 {
     const auto stopAsked = [&] { return settings.m_stop.StopRequested(); };
-    CDomainRuns* const pRuns = settings.m_pRuns;
+    CDomainRuns<RunData>* const pRuns = settings.m_pRuns;
+    // The runs that ended by deadline are handed back; none is waited for past it.
+    const auto takeEnded = [&](std::chrono::steady_clock::time_point deadline) {
+        if (pRuns)
+            pRuns->TakeEnded(deadline, [&](const wxString&, RunData&& data) { steps.RunEnded(std::move(data)); });
+    };
     if (pRuns)
     {
+        takeEnded(std::chrono::steady_clock::now());
         pRuns->SayLongRuns();
         pRuns->GiveBackMemory();
     }
@@ -116,7 +126,7 @@ void RunDomainPass(IDomainPassSteps<Due>& steps, const DomainPassSettings& setti
             continue;
         // Its run still goes: it runs again once that has ended, and what it owes a day that ended
         // is looked at again then.
-        if (pRuns && pRuns->IsGoing(folder.m_strName))
+        if (pRuns && pRuns->IsHeld(folder.m_strName))
         {
             steps.KeepOwed(domain, true);
             steps.Drop(domain);
@@ -160,29 +170,34 @@ void RunDomainPass(IDomainPassSteps<Due>& steps, const DomainPassSettings& setti
         SayBindOutcome(settings.m_notes, folder, bind, settings.m_passBind,
                        bind.m_state == BindState::Failed ? steps.BindFailureLine(domain, bind.m_strError) : wxString());
         // What a day that ended is owed waits for the bind's answer, and is named when it fails.
-        const bool bGoing = pRuns && pRuns->IsGoing(folder.m_strName);
-        steps.KeepOwed(domain, bind.m_state == BindState::Waiting || bGoing);
+        const bool bHeld = pRuns && pRuns->IsHeld(folder.m_strName);
+        steps.KeepOwed(domain, bind.m_state == BindState::Waiting || bHeld);
         if (bind.m_state == BindState::Failed)
             steps.NoteOwedNotRun(domain, bind.m_strError);
         // Not answered yet, or failed: tried again by a later pass, which the run list still lets run.
-        if (bind.m_state != BindState::Bound || bGoing)
+        if (bind.m_state != BindState::Bound || bHeld)
         {
             steps.Drop(domain);
             continue;
         }
         const wxString strKey = folder.m_strName;
         const wxString strFolder = folder.m_strPath;
-        const std::function<void()> work = steps.RunOf(std::move(domain));
-        if (pRuns && pRuns->Start(strKey, work, strFolder))
+        RunData data;
+        const std::function<void(RunData&)> work = steps.RunOf(std::move(domain), data);
+        if (pRuns && pRuns->Start(strKey, std::move(data), work, strFolder))
             started.push_back(strKey);
         else
-            work();
+        {
+            work(data);
+            steps.RunEnded(std::move(data));
+        }
     }
     // A run that stalls costs the others this wait at most; a later pass learns that it ended.
     const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMilliseconds);
     for (const wxString& strKey : started)
         (void)pRuns->WaitFor(strKey, runDeadline);
     steps.RunsWaited(runDeadline);
+    takeEnded(std::chrono::steady_clock::now());
     if (pRuns)
         pRuns->GiveBackMemory();
 }

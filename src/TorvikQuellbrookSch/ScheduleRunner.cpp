@@ -470,10 +470,10 @@ public:
     {
         return SchedulesNotRunLine(due, strWhy);
     }
-    std::function<void()> RunOf(DueDomain&& due) override
+    std::function<void(NoRunData&)> RunOf(DueDomain&& due, NoRunData&) override
     {
         const auto pDomain = std::make_shared<DueDomain>(std::move(due));
-        return [&work = m_work, &runLogLock = m_runLogLock, pDomain, context = m_context] {
+        return [&work = m_work, &runLogLock = m_runLogLock, pDomain, context = m_context](NoRunData&) {
             RunSayingFailure("the schedules of \"" + ShownText(pDomain->m_folder.m_strName) + "\"",
                              [&] { RunDomainSchedules(work, runLogLock, *pDomain, context); });
             WipeDomain(*pDomain);
@@ -493,11 +493,12 @@ void CScheduleRunner::RunSchedules(const ScheduleRunContext& context)
     ScheduleSteps steps(m_work, m_runLogLock, context);
     // Binds kept from pass to pass keep the order of their outcomes; a pass's own are waited for
     // at its end, on the worker.
-    RunDomainPass<DueDomain>(steps, {context.m_notes, context.m_stop, context.m_pBinds,
-                                     [this](const DomainAccount& account, const StopToken& stop, wxString& strError) {
-                                         return m_work.TestDomainBind(account, stop, strError);
-                                     },
-                                     context.m_pRuns, SchedulerBind::SchedulePass});
+    const auto bind = [this](const DomainAccount& account, const StopToken& stop, wxString& strError) {
+        return m_work.TestDomainBind(account, stop, strError);
+    };
+    const DomainPassSettings<> settings{context.m_notes, context.m_stop, context.m_pBinds, bind, context.m_pRuns,
+                                        SchedulerBind::SchedulePass};
+    RunDomainPass(steps, settings);
     if (context.m_pDayEnd)
         context.m_pDayEnd->m_bFirstPass = false;
 }

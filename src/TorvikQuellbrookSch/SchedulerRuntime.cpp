@@ -1,23 +1,11 @@
 #include "TorvikQuellbrookSch/SchedulerRuntime.h"
 
-#include <system_error>
+#include <utility>
 
-bool CThreadStarter::Start(std::function<void()> work)
+bool CWorkerThread::Start(std::function<void()> work)
 {
-    Wait();
-    try
-    {
-        m_thread = std::thread(std::move(work));
-    }
-    catch (const std::system_error&)
-    {
-        return false;
-    }
-    return true;
-}
-
-void CThreadStarter::Wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
+    auto lock = m_thread.Hold();
+    // The last worker's end is the next one's start: its thread is joined first.
+    (void)m_thread.JoinEnded(lock, kWorkerRun);
+    return m_thread.Start(lock, kWorkerRun, {}, [work = std::move(work)](NoRunData&) { work(); });
 }

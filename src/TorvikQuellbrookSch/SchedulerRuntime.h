@@ -1,14 +1,14 @@
 #pragma once
 #include <chrono>
-#include <thread>
 
 #include <wx/event.h>
 
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
+#include "platform/process/KeyedThreads.h"
 #include "platform/process/SteadyTimers.h"
 
 // The seams as the running scheduler has them: the system clock, two timers on the monotonic
-// clock that call back on the program's event loop, and a thread for the schedule worker.
+// clock that call back on the program's event loop, and the schedule worker on a thread of its own.
 
 class CSystemClock : public ISchedulerClock
 {
@@ -38,14 +38,18 @@ private:
     CSteadyTimers m_timers;
 };
 
-/// One std::thread at a time; a new one is started only after the last one said it was done.
-class CThreadStarter : public IWorkerStarter
+/// The schedule worker, a thread of its own, as the one run of a keyed set.
+class CWorkerThread : public IWorkerStarter
 {
 public:
-    ~CThreadStarter() override { Wait(); }
     bool Start(std::function<void()> work) override;
-    void Wait() override;
+    bool IsGoing() const override { return m_thread.IsGoing(kWorkerRun); }
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline) override
+    {
+        return m_thread.WaitFor(kWorkerRun, deadline);
+    }
 
 private:
-    std::thread m_thread;
+    static constexpr const char* kWorkerRun = "schedule worker";
+    CKeyedThreads<> m_thread;
 };

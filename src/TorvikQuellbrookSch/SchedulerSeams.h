@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <set>
 #include <vector>
@@ -7,6 +8,7 @@
 
 #include "core/directory/DomainAccount.h"
 #include "TorvikQuellbrookSch/AlertRunRequest.h"
+#include "TorvikQuellbrookSch/DomainRuns.h"
 #include "TorvikQuellbrookSch/RunLists.h"
 #include "TorvikQuellbrookSch/SchedulerNotes.h"
 #include "platform/datetime/DateTime.h"
@@ -41,15 +43,19 @@ public:
     virtual void Stop(int nTimerId) = 0;
 };
 
-/// Starts the schedule worker.
+/// Starts the schedule worker, one at a time.
 class IWorkerStarter
 {
 public:
     virtual ~IWorkerStarter() = default;
-    /// False when no thread could be started.
+    /// Starts work on a worker of its own; false when the last one started has not ended, or no
+    /// thread could be started (the work is not done then).
     virtual bool Start(std::function<void()> work) = 0;
-    /// Waits until a worker it started has ended.
-    virtual void Wait() = 0;
+    /// Whether the last worker started has not ended; it goes from its Start.
+    virtual bool IsGoing() const = 0;
+    /// Waits until the last worker started has ended, or until deadline (time_point::max(): for as
+    /// long as it takes); whether it ended.
+    virtual bool WaitUntil(std::chrono::steady_clock::time_point deadline) = 0;
 };
 
 /// The alert and action engine, run for one domain on a thread of its own; runs of other domains
@@ -67,7 +73,6 @@ public:
 };
 
 class CDomainBinds;
-class CDomainRuns;
 
 /// A day that ended while the scheduler ran, for either pass: what was due that day and had not run
 /// is owed, and runs once, as that day's, at the next pass that finds it, or is named with its day.
@@ -112,7 +117,7 @@ struct ScheduleRunContext
     CSchedulerNotes& m_notes;
     StopToken m_stop{};
     CDomainBinds* m_pBinds = nullptr;
-    CDomainRuns* m_pRuns = nullptr;
+    CDomainRuns<>* m_pRuns = nullptr;
     /// None: no day ended since the last pass the worker made.
     ScheduleDayEnd* m_pDayEnd = nullptr;
 };

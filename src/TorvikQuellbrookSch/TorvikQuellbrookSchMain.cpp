@@ -194,7 +194,7 @@ private:
     bool m_bSurplus = false;
     int m_nExitCode = 0;
     CSystemClock m_clock;
-    CThreadStarter m_workers;
+    CWorkerThread m_workers;
     CAlertActionEngine m_engine{m_clock};
     CScheduleWork m_scheduleWork;
     CScheduleRunner m_runner{m_scheduleWork};

@@ -34,18 +34,29 @@ public:
     std::vector<std::string> m_calls;
 };
 
-/// Keeps the work it is given; the test runs it when it wants the worker to have run.
+/// Keeps the work it is given; the test runs it when it wants the worker to have run. A worker
+/// held goes until the test has run it, so no wait for it ends before.
 class HeldWorkers : public IWorkerStarter
 {
 public:
     bool Start(std::function<void()> work) override
     {
-        m_work.push_back(std::move(work));
-        return m_bCanStart;
+        if (m_bGoing || !m_bCanStart)
+            return false;
+        m_bGoing = true;
+        m_work.push_back([this, work = std::move(work)] {
+            work();
+            m_bGoing = false;
+        });
+        return true;
     }
-    void Wait() override {}
+    bool IsGoing() const override { return m_bGoing; }
+    bool WaitUntil(std::chrono::steady_clock::time_point) override { return !m_bGoing; }
     bool m_bCanStart = true;
     std::vector<std::function<void()>> m_work;
+
+private:
+    bool m_bGoing = false;
 };
 
 /// Records each alert run's request and each bind's account. Each domain's run and bind calls it

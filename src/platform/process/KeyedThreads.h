@@ -60,8 +60,9 @@ public:
     [[nodiscard]] Lock Hold() { return Lock(m_lock); }
 
     /// Starts work on a thread of its own for the key; false when a run of the key is held, or no
-    /// thread can be made (the work is not done then). The work must catch what it throws.
-    [[nodiscard]] bool Start(Lock& lock, const wxString& strKey, Data data, std::function<void(Data&)> work)
+    /// thread can be made (the work is not done then, and data is left as it was). The work must
+    /// catch what it throws.
+    [[nodiscard]] bool Start(Lock& lock, const wxString& strKey, Data&& data, std::function<void(Data&)> work)
     {
         (void)lock;
         if (m_runs.count(strKey) != 0)
@@ -82,6 +83,7 @@ public:
         }
         catch (const std::system_error&)
         {
+            data = std::move(pRun->m_data);
             return false;
         }
         m_runs.emplace(strKey, std::move(pRun));
@@ -174,18 +176,34 @@ public:
     /// Wakes the waits: the owner's own state changed.
     void Notify() { m_changed.notify_all(); }
 
+    /// Waits until deadline or Stop for the key's run to end; true when it has ended, or none is
+    /// held. Nothing is joined.
+    bool WaitForEnd(Lock& lock, const wxString& strKey, TimePoint deadline)
+    {
+        const auto ended = [&] {
+            const Run* pRun = Find(lock, strKey);
+            return pRun == nullptr || pRun->m_bEnded;
+        };
+        (void)WaitUntil(lock, deadline, [&] { return m_bStopped || ended(); });
+        return ended();
+    }
     /// Waits until deadline or Stop for the key's run; true when it has ended, or none is held. An
     /// ended run's thread is joined.
     bool WaitFor(const wxString& strKey, TimePoint deadline)
     {
         Lock lock = Hold();
-        (void)WaitUntil(lock, deadline, [&] {
-            const Run* pRun = Find(lock, strKey);
-            return m_bStopped || pRun == nullptr || pRun->m_bEnded;
-        });
-        if (Find(lock, strKey) == nullptr)
-            return true;
-        return JoinEnded(lock, strKey).has_value();
+        if (!WaitForEnd(lock, strKey, deadline))
+            return false;
+        (void)JoinEnded(lock, strKey);
+        return true;
+    }
+    /// Waits until deadline or Stop for the key's run; its Data once it has ended, its thread
+    /// joined, or none while it goes or when none is held.
+    std::optional<Data> TakeEnded(const wxString& strKey, TimePoint deadline)
+    {
+        Lock lock = Hold();
+        (void)WaitForEnd(lock, strKey, deadline);
+        return JoinEnded(lock, strKey);
     }
     /// Waits until every run has ended, Stop or not, or until deadline; whether they all ended.
     [[nodiscard]] bool WaitForAll(TimePoint deadline)

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ TEST(DomainRuns, ARunGoingIsNotStartedAgainAndItsFolderStartsOnceItEnded)
 {
     Gate gate;
     std::atomic<int> nRuns{0};
-    CDomainRuns runs("scheduled reports run", 60000);
+    CDomainRuns<> runs("scheduled reports run", 60000);
     ASSERT_TRUE(runs.Start("CORP", [&] {
         gate.Pass();
         ++nRuns;
@@ -48,10 +50,53 @@ TEST(DomainRuns, ARunGoingIsNotStartedAgainAndItsFolderStartsOnceItEnded)
     gate.Open();
     EXPECT_TRUE(runs.WaitFor("CORP", Clock::time_point::max()));
     EXPECT_FALSE(runs.IsGoing("CORP"));
+    // Ended, it is held until the pass has taken it.
+    EXPECT_TRUE(runs.IsHeld("CORP"));
+    EXPECT_FALSE(runs.Start("CORP", [&] { ++nRuns; }));
+    std::vector<wxString> taken;
+    runs.TakeEnded(Clock::now(), [&](const wxString& strDomain, NoRunData&&) { taken.push_back(strDomain); });
+    EXPECT_EQ(taken, (std::vector<wxString>{"CORP", "CORP_1"}));
+    EXPECT_FALSE(runs.IsHeld("CORP"));
     ASSERT_TRUE(runs.Start("CORP", [&] { ++nRuns; }));
     EXPECT_TRUE(runs.WaitForAll(Clock::now() + std::chrono::seconds(30)));
     EXPECT_EQ(nRuns, 3);
     runs.GiveBackMemory();
+}
+
+// What a run found is the pass's once it ended, whatever other folders start meanwhile; one still
+// going is waited for until the deadline and taken at a later call.
+TEST(DomainRuns, WhatARunFoundIsHandedBackOnceItEndedAndNoOtherFoldersStartDropsIt)
+{
+    struct Found
+    {
+        int m_nGiven = 0;
+        int m_nAnswer = 0;
+    };
+    const auto times7 = [](Found& found) { found.m_nAnswer = found.m_nGiven * 7; };
+    Gate gate;
+    CDomainRuns<Found> runs("alert and actions run", 60000);
+    ASSERT_TRUE(runs.Start("CORP", Found{6, 0}, times7));
+    ASSERT_TRUE(runs.Start("SLOW", Found{1, 0}, [&](Found& found) {
+        gate.Pass();
+        found.m_nAnswer = 1;
+    }));
+    ASSERT_TRUE(runs.WaitFor("CORP", Clock::now() + std::chrono::seconds(30)));
+    ASSERT_TRUE(runs.Start("LAB", Found{2, 0}, times7));
+    ASSERT_TRUE(runs.WaitFor("LAB", Clock::now() + std::chrono::seconds(30)));
+
+    std::map<wxString, int> answers;
+    const auto take = [&](const wxString& strDomain, Found&& found) { answers[strDomain] = found.m_nAnswer; };
+    const auto deadline = Clock::now() + std::chrono::milliseconds(50);
+    runs.TakeEnded(deadline, take);
+    EXPECT_GE(Clock::now(), deadline);
+    EXPECT_EQ(answers, (std::map<wxString, int>{{"CORP", 42}, {"LAB", 14}}));
+    EXPECT_TRUE(runs.IsHeld("SLOW"));
+
+    gate.Open();
+    answers.clear();
+    runs.TakeEnded(Clock::time_point::max(), take);
+    EXPECT_EQ(answers, (std::map<wxString, int>{{"SLOW", 1}}));
+    EXPECT_FALSE(runs.IsHeld("SLOW"));
 }
 
 // The stop ends the pass's waits at once; the program's end still waits for the runs, and the
@@ -60,7 +105,7 @@ TEST(DomainRuns, TheStopEndsTheWaitsAndTheDestructorWaitsForTheRunGoing)
 {
     Gate gate;
     std::atomic<bool> bEnded{false};
-    auto pRuns = std::make_unique<CDomainRuns>("alert and actions run", 60000);
+    auto pRuns = std::make_unique<CDomainRuns<>>("alert and actions run", 60000);
     ASSERT_TRUE(pRuns->Start("CORP", [&] {
         gate.Pass();
         bEnded = true;
@@ -82,7 +127,7 @@ TEST(DomainRuns, ARunGoingTooLongIsNamedOnceAndOneStillGoingAtTheEndAsCutOff)
     ASSERT_TRUE(folder.IsMade());
     const std::string errorFile = folder.Path("error.txt");
     Gate gate;
-    CDomainRuns runs("alert and actions run", 1);
+    CDomainRuns<> runs("alert and actions run", 1);
     ASSERT_TRUE(runs.Start("CORP", [&] { gate.Pass(); }, wxString::FromUTF8(folder.Path(""))));
     ASSERT_TRUE(runs.Start("NOWHERE", [&] { gate.Pass(); }));
     ASSERT_TRUE(runs.Start("QUICK", [] {}, wxString::FromUTF8(folder.Path(""))));
