@@ -11,7 +11,8 @@ constexpr int IDC_ENABLED_DISABLED_EMAIL = 1172;
 class CEnabledDisabledUsersReport : public CAccountReportPage
 {
 public:
-    CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain);
+    /// nProgressMessage: what its search hands the rows over with, 0 for at the end.
+    CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
 
     void PrepareToShow() override {}
 

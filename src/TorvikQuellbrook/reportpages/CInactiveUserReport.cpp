@@ -1,11 +1,10 @@
 #include "TorvikQuellbrook/reportpages/CInactiveUserReport.h"
 
 #include "core/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 namespace
 {
-AccountReportPageSpec InactiveSpec()
+AccountReportPageSpec InactiveSpec(int nProgressMessage)
 {
     AccountReportPageSpec spec;
     spec.m_strReportName = INACTIVE_REPORT_NAME;
@@ -16,7 +15,7 @@ AccountReportPageSpec InactiveSpec()
     spec.m_accountTypes = AccountTypeSpelling::Upper;
     spec.m_periodList = PeriodList::Inactive;
     spec.m_strDaysTooMany = MSG_DAYS_TOO_MANY;
-    spec.m_nProgressMessage = WM_INACTIVE_PROGRESS;
+    spec.m_nProgressMessage = nProgressMessage;
     spec.m_nScheduleReportIndex = kInactiveReportIndex;
     spec.m_nScheduleId = IDC_INACTIVE_SCHEDULE;
     spec.m_search = &SearchInactiveAccounts;
@@ -24,8 +23,8 @@ AccountReportPageSpec InactiveSpec()
 }
 }
 
-CInactiveUserReport::CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain)
-    : CAccountReportPage(pHost, domain, InactiveSpec())
+CInactiveUserReport::CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage)
+    : CAccountReportPage(pHost, domain, InactiveSpec(nProgressMessage))
 {
 }
 

@@ -22,7 +22,8 @@ constexpr int IDC_INACTIVE_SCHEDULE = 1143;
 class CInactiveUserReport : public CAccountReportPage
 {
 public:
-    CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain);
+    /// nProgressMessage: what its search hands the rows over with, 0 for at the end.
+    CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
 
 protected:
     ReportHeader CurrentHeader(bool bForMail) const override;

@@ -8,7 +8,8 @@ constexpr int IDC_NEVER_LOGGED_ON_GENERATE = 1170;
 class CNeverLoggedOnUsersReport : public CAccountReportPage
 {
 public:
-    CNeverLoggedOnUsersReport(wxWindow* pHost, const DomainOfTab& domain);
+    /// nProgressMessage: what its search hands the rows over with, 0 for at the end.
+    CNeverLoggedOnUsersReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
 
 protected:
     ReportHeader CurrentHeader(bool bForMail) const override;

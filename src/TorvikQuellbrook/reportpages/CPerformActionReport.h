@@ -30,7 +30,8 @@ constexpr int IDC_ACTIONS_SCHEDULE = IDC_REPORT_SCHEDULE;
 class CPerformActionReport : public CReportPage
 {
 public:
-    CPerformActionReport(wxWindow* pHost, const DomainOfTab& domain);
+    /// nProgressMessage: what its reading of the logs hands the rows over with.
+    CPerformActionReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
 
     wxWindow* GetFocusControl() override;
     wxButton* GetGenerateButton() const override { return m_pGenerate; }
@@ -55,6 +56,7 @@ private:
     void ShowAccountType(bool bShow);
     void ShowSearchOutcome(WorkerOutcome<ActionSearchResult>& outcome);
 
+    const int m_nProgressMessage;
     ActionSearchResult m_lastSearch; ///< without its rows, which the grid holds
 
     wxChoice* m_pReport = nullptr;

@@ -2,11 +2,10 @@
 
 #include "core/reports/RealLastLogonSearch.h"
 #include "core/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 namespace
 {
-AccountReportPageSpec RealLastLogonSpec()
+AccountReportPageSpec RealLastLogonSpec(int nProgressMessage)
 {
     AccountReportPageSpec spec;
     spec.m_strReportName = REAL_LAST_LOGON_REPORT_NAME;
@@ -15,15 +14,15 @@ AccountReportPageSpec RealLastLogonSpec()
     spec.m_columns.assign(std::begin(REAL_LAST_LOGON_COLUMNS), std::end(REAL_LAST_LOGON_COLUMNS));
     spec.m_periodList = PeriodList::RealLastLogon;
     spec.m_strDaysTooMany = MSG_REAL_DAYS_TOO_MANY;
-    spec.m_nProgressMessage = WM_REALLOGON_PROGRESS;
+    spec.m_nProgressMessage = nProgressMessage;
     spec.m_nScheduleReportIndex = kRealLastLogonReportIndex;
     spec.m_search = &SearchRealLastLogon;
     return spec;
 }
 }
 
-CRealLastLogonReport::CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain)
-    : CAccountReportPage(pHost, domain, RealLastLogonSpec())
+CRealLastLogonReport::CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage)
+    : CAccountReportPage(pHost, domain, RealLastLogonSpec(nProgressMessage))
 {
 }
 

@@ -8,7 +8,8 @@ constexpr int IDC_REAL_LAST_LOGON_GENERATE = 1163;
 class CRealLastLogonReport : public CAccountReportPage
 {
 public:
-    CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain);
+    /// nProgressMessage: what its search hands the rows over with, 0 for at the end.
+    CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
 
 protected:
     ReportHeader CurrentHeader(bool bForMail) const override;
