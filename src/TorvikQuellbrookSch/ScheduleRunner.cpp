@@ -111,9 +111,7 @@ AccountReportsRequest AccountRequest(const ScheduleSettings& schedule, const Con
                                      const ScheduleRunContext& context)
 {
     AccountReportsRequest request;
-    request.m_neverLoggedOn = schedule.m_neverLoggedOn;
-    request.m_realLastLogon = schedule.m_realLastLogon;
-    request.m_inactive = schedule.m_inactive;
+    static_cast<ScheduledAccountChoices&>(request) = schedule;
     FillCommon(request, schedule, connection, strFolderName, context);
     request.m_account = connection.m_account;
     request.m_bSelectedUnits = bSelected;

@@ -41,7 +41,7 @@ CHostedPage* CDomainRightPage::MakePage(Slot& slot)
     if (!slot.m_bMade)
     {
         slot.m_bMade = true;
-        slot.m_pPage = slot.m_row.m_create(this, m_domain, slot.m_row.m_nProgressMessage);
+        slot.m_pPage = slot.m_row.m_create(this, m_domain, slot.m_row.m_report);
         if (slot.m_pPage)
         {
             slot.m_pPage->GetPageWindow()->Hide();

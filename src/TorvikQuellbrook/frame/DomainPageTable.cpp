@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/settings/ScheduledReportTable.h"
 #include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 #include "TorvikQuellbrook/reportpages/CDomainDashboard.h"
@@ -46,17 +47,19 @@ public:
     wxWindow* GetFocusControl() override { return FindWindow(IDC_ADS_EDIT); }
 };
 
-// A page made from the tab's domain; a report page also from its progress message.
-template <typename Page> CHostedPage* MakePage(wxWindow* pHost, const DomainOfTab& domain, int)
+// A page made from the tab's domain; a report page also from its row's facts.
+template <typename Page> CHostedPage* MakePage(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts&)
 {
     return new Page(pHost, domain);
 }
-template <typename Page> CHostedPage* MakeReportPage(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage)
+template <typename Page>
+CHostedPage* MakeReportPage(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts)
 {
-    return new Page(pHost, domain, nProgressMessage);
+    return new Page(pHost, domain, facts);
 }
 // The settings pages that take the domain's folder and name.
-template <typename Page> CHostedPage* MakeSettingsPage(wxWindow* pHost, const DomainOfTab& domain, int)
+template <typename Page>
+CHostedPage* MakeSettingsPage(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts&)
 {
     return new Page(pHost, domain.m_strFolder, domain.m_strName);
 }
@@ -67,26 +70,26 @@ const wxSize kReportPicture(17, 16);
 const std::vector<DomainPageRow>& DomainPageTable()
 {
     // page, caption, made by, picture and its size; command, group, link, icon; bind, page after a
-    // failed bind, shown when cancelled; progress message.
+    // failed bind, shown when cancelled; a report page's progress message and scheduled report.
     static const std::vector<DomainPageRow> table = {
         {PAGE_DASHBOARD, "Dashboard", &MakePage<CDomainDashboard>, wxART_REPORT_VIEW, wxSize(18, 18),
          ID_TASK_DASHBOARD, TaskGroup::Reports, "Dashboard", 19, true, PAGE_DASHBOARD},
         {PAGE_INACTIVE_ACCOUNTS, "Inactive Accounts", &MakeReportPage<CInactiveUserReport>, wxART_FIND, kReportPicture,
          ID_TASK_INACTIVE_ACCOUNTS, TaskGroup::Reports, "Inactive Accounts", 9, true, PAGE_DOMAIN_CONFIGURATION, false,
-         WM_INACTIVE_PROGRESS},
+         {WM_INACTIVE_PROGRESS, kInactiveReportIndex}},
         {PAGE_NEVER_LOGGED_ON, "Never Logged On Accounts", &MakeReportPage<CNeverLoggedOnUsersReport>, wxART_FIND,
          kReportPicture, ID_TASK_NEVER_LOGGED_ON, TaskGroup::Reports, "Never Logged On Accounts", 9, true,
-         PAGE_DOMAIN_CONFIGURATION, false, WM_NEVERLOGON_PROGRESS},
+         PAGE_DOMAIN_CONFIGURATION, false, {WM_NEVERLOGON_PROGRESS, kNeverLoggedOnReportIndex}},
         {PAGE_REAL_LAST_LOGON, "Real Last Logon Accounts", &MakeReportPage<CRealLastLogonReport>, wxART_FIND,
          kReportPicture, ID_TASK_REAL_LAST_LOGON, TaskGroup::Reports, "Real Last Logon Details", 9, true,
-         PAGE_DOMAIN_CONFIGURATION, false, WM_REALLOGON_PROGRESS},
+         PAGE_DOMAIN_CONFIGURATION, false, {WM_REALLOGON_PROGRESS, kRealLastLogonReportIndex}},
         // The actions report reads the scheduler's logs, not the directory: no bind.
         {PAGE_SOFTWARE_ACTIVITY, "Software Activity Report", &MakeReportPage<CPerformActionReport>, wxART_FIND,
          kReportPicture, ID_TASK_SOFTWARE_ACTIVITY, TaskGroup::Reports, "Software Activity Report", 9, false,
-         PAGE_SOFTWARE_ACTIVITY, false, WM_ACTIONREPORT_PROGRESS},
+         PAGE_SOFTWARE_ACTIVITY, false, {WM_ACTIONREPORT_PROGRESS, kAllActionReportIndex}},
         {PAGE_ENABLED_DISABLED_USERS, "Enabled/Disabled Users", &MakeReportPage<CEnabledDisabledUsersReport>,
          wxART_FIND, kReportPicture, ID_TASK_ENABLED_DISABLED_USERS, TaskGroup::None, "", -1, true,
-         PAGE_DOMAIN_CONFIGURATION, false, 0},
+         PAGE_DOMAIN_CONFIGURATION},
         // The page that mends a domain that cannot be bound opens whatever the bind did: a
         // controller that never answers would keep it out of reach.
         {PAGE_DOMAIN_CONFIGURATION, "Domain Configuration", &MakePage<CHostedDomainSettings>, wxART_HARDDISK,

@@ -29,13 +29,14 @@ enum class TaskGroup
 
 /// One page of a domain view, and all that the view knows of it: the page host makes the page and
 /// draws its caption and picture, the task pane lists its link and runs its command, and a report
-/// page's search sends its progress message. A row without a command (0) has no task.
+/// page gets its facts, which name its scheduled report in the core's table. A row without a
+/// command (0) has no task.
 struct DomainPageRow
 {
     int m_nPage;             ///< a PAGE_* index
     const char* m_szCaption; ///< the band's caption
-    /// Makes the page for the tab's domain; nProgressMessage is the row's own.
-    CHostedPage* (*m_create)(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
+    /// Makes the page for the tab's domain; a report page with the row's facts.
+    CHostedPage* (*m_create)(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
     /// The band's picture, as the art provider has it, and its size.
     wxArtID m_picture = wxString();
     wxSize m_pictureSize = wxDefaultSize;
@@ -51,8 +52,7 @@ struct DomainPageRow
     int m_nFailurePage = PAGE_DOMAIN_CONFIGURATION;
     bool m_bShownWhenCancelled = false;
 
-    /// The message a report page's search hands its rows over with; 0 for none.
-    int m_nProgressMessage = 0;
+    ReportPageFacts m_report = {};
 };
 
 /// The pages of a domain view, one row each, in the order of the task pane's links.

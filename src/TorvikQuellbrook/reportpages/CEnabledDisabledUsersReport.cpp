@@ -4,7 +4,7 @@
 
 namespace
 {
-AccountReportPageSpec EnabledDisabledSpec(int nProgressMessage)
+AccountReportPageSpec EnabledDisabledSpec(const ReportPageFacts& facts)
 {
     AccountReportPageSpec spec;
     spec.m_strReportName = ENABLED_DISABLED_REPORT_NAME;
@@ -15,7 +15,8 @@ AccountReportPageSpec EnabledDisabledSpec(int nProgressMessage)
     spec.m_bGeneratedOn = false;
     spec.m_bWarning = false;
     spec.m_strCountCaption = " No. of Result Found :";
-    spec.m_nProgressMessage = nProgressMessage;
+    spec.m_nProgressMessage = facts.m_nProgressMessage;
+    spec.m_nScheduleReportIndex = facts.m_nScheduleReport;
     spec.m_nSaveId = IDC_ENABLED_DISABLED_SAVE;
     spec.m_nEmailId = IDC_ENABLED_DISABLED_EMAIL;
     spec.m_strSaveLabel = "Save Report";
@@ -25,9 +26,8 @@ AccountReportPageSpec EnabledDisabledSpec(int nProgressMessage)
 }
 }
 
-CEnabledDisabledUsersReport::CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain,
-                                                         int nProgressMessage)
-    : CAccountReportPage(pHost, domain, EnabledDisabledSpec(nProgressMessage))
+CEnabledDisabledUsersReport::CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts)
+    : CAccountReportPage(pHost, domain, EnabledDisabledSpec(facts))
 {
 }
 

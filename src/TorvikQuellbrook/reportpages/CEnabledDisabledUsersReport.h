@@ -11,8 +11,7 @@ constexpr int IDC_ENABLED_DISABLED_EMAIL = 1172;
 class CEnabledDisabledUsersReport : public CAccountReportPage
 {
 public:
-    /// nProgressMessage: what its search hands the rows over with, 0 for at the end.
-    CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
+    CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
 
     void PrepareToShow() override {}
 

@@ -22,8 +22,7 @@ constexpr int IDC_INACTIVE_SCHEDULE = 1143;
 class CInactiveUserReport : public CAccountReportPage
 {
 public:
-    /// nProgressMessage: what its search hands the rows over with, 0 for at the end.
-    CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
+    CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
 
 protected:
     ReportHeader CurrentHeader(bool bForMail) const override;

@@ -8,8 +8,7 @@ constexpr int IDC_NEVER_LOGGED_ON_GENERATE = 1170;
 class CNeverLoggedOnUsersReport : public CAccountReportPage
 {
 public:
-    /// nProgressMessage: what its search hands the rows over with, 0 for at the end.
-    CNeverLoggedOnUsersReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
+    CNeverLoggedOnUsersReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
 
 protected:
     ReportHeader CurrentHeader(bool bForMail) const override;

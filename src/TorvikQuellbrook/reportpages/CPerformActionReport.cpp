@@ -29,14 +29,14 @@ void ShowDate(CGenericBCGPDateTimeCtrl* pPicker, const CDateTime& date)
 
 }
 
-CPerformActionReport::CPerformActionReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage)
-    : CReportPage(pHost, domain), m_nProgressMessage(nProgressMessage)
+CPerformActionReport::CPerformActionReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts)
+    : CReportPage(pHost, domain), m_facts(facts)
 {
     CreateControls();
     Bind(wxEVT_BUTTON, &CPerformActionReport::OnGenerate, this, IDC_ACTIONS_GENERATE);
     Bind(wxEVT_CHOICE, &CPerformActionReport::OnPeriodChanged, this, IDC_ACTIONS_PERIOD);
     Bind(wxEVT_CHOICE, &CPerformActionReport::OnReportKindChanged, this, IDC_ACTIONS_REPORT);
-    BindProgress(m_nProgressMessage);
+    BindProgress(m_facts.m_nProgressMessage);
     RefreshPage();
 }
 
@@ -174,7 +174,7 @@ void CPerformActionReport::OnGenerate(wxCommandEvent&)
 
     m_pGenerate->Disable();
     StartSearch<ActionSearchResult, ActionSearchHooks>(
-        m_nProgressMessage,
+        m_facts.m_nProgressMessage,
         [inputs](const ActionSearchHooks& hooks) { return SearchPerformedActions(inputs, CDateTime::Now(), hooks); },
         [this](WorkerOutcome<ActionSearchResult>& outcome) { ShowSearchOutcome(outcome); });
 }
@@ -183,7 +183,7 @@ void CPerformActionReport::OnScheduleReport(wxCommandEvent&)
 {
     ReportSchedulePreset preset;
     const int nReport = std::max(0, m_pReport->GetSelection());
-    preset.m_nReportIndex = kAllActionReportIndex + nReport;
+    preset.m_nReportIndex = m_facts.m_nScheduleReport + nReport;
     preset.m_nPeriodIndex = m_pPeriod->GetSelection();
     preset.m_nAccountTypeIndex = m_pAccountType->GetSelection();
     // The choices on screen, not those of the last run.

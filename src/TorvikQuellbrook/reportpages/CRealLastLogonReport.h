@@ -8,8 +8,7 @@ constexpr int IDC_REAL_LAST_LOGON_GENERATE = 1163;
 class CRealLastLogonReport : public CAccountReportPage
 {
 public:
-    /// nProgressMessage: what its search hands the rows over with, 0 for at the end.
-    CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain, int nProgressMessage);
+    CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
 
 protected:
     ReportHeader CurrentHeader(bool bForMail) const override;

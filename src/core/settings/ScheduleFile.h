@@ -49,16 +49,21 @@ struct ScheduledUnit
     wxString m_strDN;
 };
 
-/// Everything a schedule file holds. Only the reports of m_family are written or read.
-struct ScheduleSettings
+/// The account reports' choices, in file order: a schedule's, and the scheduler's request's.
+struct ScheduledAccountChoices
+{
+    ScheduledReport m_neverLoggedOn;
+    ScheduledReport m_realLastLogon;
+    ScheduledReport m_inactive;
+};
+
+/// Everything a schedule file holds. Only the reports of m_family are written or read; the
+/// account family's are the choices this derives from.
+struct ScheduleSettings : ScheduledAccountChoices
 {
     wxString m_strScheduleName;
     wxString m_strDescription; ///< "-" when none
     ScheduleFamily m_family = ScheduleFamily::Account;
-
-    ScheduledReport m_neverLoggedOn; ///< account family, in file order
-    ScheduledReport m_realLastLogon;
-    ScheduledReport m_inactive;
 
     wxString m_strActionPeriod; ///< action family: "Last 7 Days", "Custom 12", ...
     ScheduledReport m_allAction;

@@ -44,7 +44,7 @@ public:
 };
 std::vector<CFakePage*> CFakePage::s_pages;
 
-CHostedPage* MakeFake(wxWindow* pHost, const DomainOfTab& domain, int)
+CHostedPage* MakeFake(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts&)
 {
     return new CFakePage(pHost, domain);
 }
@@ -122,7 +122,7 @@ TEST_F(CDomainRightPageTest, ALineThatMakesNoPageShowsAnEmptyPageAndIsNotAskedAg
 {
     static int s_nAsked = 0;
     s_nAsked = 0;
-    m_table = {{0, "Dashboard", &MakeFake}, {2, "Never Logged On Accounts", [](wxWindow*, const DomainOfTab&, int) {
+    m_table = {{0, "Dashboard", &MakeFake}, {2, "Never Logged On Accounts", [](wxWindow*, const DomainOfTab&, const ReportPageFacts&) {
                                                 ++s_nAsked;
                                                 return static_cast<CHostedPage*>(nullptr);
                                             }}};

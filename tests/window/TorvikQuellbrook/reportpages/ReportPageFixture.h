@@ -106,7 +106,7 @@ template <typename Page, typename Scripted = CScriptedAccountReportPage<Page>>
 class ReportPageTest : public ShellWindowTest
 {
 protected:
-    /// The page's index in the domain view, whose row gives it its progress message; the frame's
+    /// The page's index in the domain view, whose row gives it its facts; the frame's
     /// title, and the subject the recipient dialog should be preset with.
     ReportPageTest(int nPage, const char* szTitle, const char* szSubject, DomainBinding binding = DomainBinding::Bound)
         : m_nPage(nPage), m_szTitle(szTitle), m_szSubject(szSubject), m_binding(binding)
@@ -136,7 +136,7 @@ protected:
         m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, m_szTitle));
         const DomainPageRow* pRow = RowOfPage(DomainPageTable(), m_nPage);
         ASSERT_NE(nullptr, pRow);
-        m_pPage = new Scripted(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()}, pRow->m_nProgressMessage);
+        m_pPage = new Scripted(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()}, pRow->m_report);
         m_pPage->m_strExpectedSubject = m_szSubject;
         m_pFrame->SetClientSize(1100, 600);
         m_pFrame->Show();
