@@ -39,15 +39,6 @@ CReportRow RowOf(ScheduledAccountReport report, const CSelDomainUsersInfo& recor
     return {};
 }
 
-// The account reports of the table, in its order.
-std::vector<const ScheduledReportRow*> AccountReportRows()
-{
-    std::vector<const ScheduledReportRow*> rows;
-    for (const ScheduledReportRow& row : ScheduledReportTable())
-        if (row.m_family == ScheduleFamily::Account)
-            rows.push_back(&row);
-    return rows;
-}
 }
 
 wxString ScheduleMissingUnitsLine(const wxString& strScheduleName, const std::vector<wxString>& unitDNs)
@@ -85,7 +76,7 @@ void FillAccountReportTable(ScheduledAccountReport report, const CSelDomainUsers
 ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
 {
     ScheduledReportsResult result;
-    const std::vector<const ScheduledReportRow*> reports = AccountReportRows();
+    const std::vector<const ScheduledReportRow*> reports = ScheduledReportsOf(ScheduleFamily::Account);
     result.m_paths.resize(reports.size());
 
     AccountQueryContext context(AccountQueryProgram::Scheduler);

@@ -18,7 +18,7 @@ class CReportTable;
 /// One run of an account-report schedule: the choices of its reports (the real last logon's
 /// period "1", "7", "15", "30", "All" or "Custom <n>", the inactive accounts' the same without "All"),
 /// and where and how they are made.
-struct AccountReportsRequest : ScheduledAccountChoices
+struct AccountReportsRequest : ScheduledChoices
 {
     wxString m_strDomain;            ///< the connection file's first line
     wxString m_strReportFolder;      ///< the domain folder's name, whose report folder gets the files

@@ -28,7 +28,7 @@ enum class ScheduledAccountReport
 };
 
 /// One report a schedule can build, and what the schedule wizard and the scheduler's builders
-/// know of it. The account report's part is unused for an action report.
+/// know of it. The account reports' part is unused for an action report.
 struct ScheduledReportRow
 {
     ScheduledReportIndex m_nIndex;
@@ -40,9 +40,12 @@ struct ScheduledReportRow
     /// The recurrence page's caption when it is not the title; empty when it is.
     wxString m_strRecurrenceTitle;
 
-    ScheduledAccountReport m_accountReport = ScheduledAccountReport::NeverLoggedOn;
     /// Where a schedule and the builder's request hold the report's choice.
-    ScheduledReport ScheduledAccountChoices::*m_pChoice = nullptr;
+    ScheduledReport ScheduledChoices::*m_pChoice;
+    /// Whether its choice has an account type: all but the set-password report.
+    bool m_bHasAccountType = true;
+
+    ScheduledAccountReport m_accountReport = ScheduledAccountReport::NeverLoggedOn;
     bool m_bHasPeriod = false;
     /// The id of the builder's table.
     int m_nTableId = 0;
@@ -55,6 +58,9 @@ struct ScheduledReportRow
 /// The reports a schedule can build, in the order of the schedule file, which is also the order
 /// the builders write and mail them in.
 const std::vector<ScheduledReportRow>& ScheduledReportTable();
+
+/// The rows of a family, in the table's order.
+std::vector<const ScheduledReportRow*> ScheduledReportsOf(ScheduleFamily family);
 
 /// The row of a report index; null when no report has it.
 const ScheduledReportRow* ScheduledReportOf(int nIndex);
