@@ -111,9 +111,7 @@ AccountReportsRequest AccountRequest(const ScheduleSettings& schedule, const Con
                                      const ScheduleRunContext& context)
 {
     AccountReportsRequest request;
-    request.m_neverLoggedOn = schedule.m_neverLoggedOn;
-    request.m_realLastLogon = schedule.m_realLastLogon;
-    request.m_inactive = schedule.m_inactive;
+    static_cast<ScheduledChoices&>(request) = schedule;
     FillCommon(request, schedule, connection, strFolderName, context);
     request.m_account = connection.m_account;
     request.m_bSelectedUnits = bSelected;
@@ -136,11 +134,7 @@ ActionReportsRequest ActionRequest(const ScheduleSettings& schedule, const Conne
 {
     ActionReportsRequest request;
     request.m_strPeriod = schedule.m_strActionPeriod;
-    request.m_allAction = schedule.m_allAction;
-    request.m_setPassword = schedule.m_setPassword;
-    request.m_disabled = schedule.m_disabled;
-    request.m_moved = schedule.m_moved;
-    request.m_deleted = schedule.m_deleted;
+    static_cast<ScheduledChoices&>(request) = schedule;
     FillCommon(request, schedule, connection, strFolderName, context);
     return request;
 }

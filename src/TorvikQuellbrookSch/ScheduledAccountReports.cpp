@@ -39,26 +39,6 @@ CReportRow RowOf(ScheduledAccountReport report, const CSelDomainUsersInfo& recor
     return {};
 }
 
-// The scheduled files keep their own column titles and widths.
-void SetColumns(ScheduledAccountReport report, CReportResultTable& table)
-{
-    switch (report)
-    {
-    case ScheduledAccountReport::NeverLoggedOn:
-        table.SetColumns(
-            {"SAM Account Name", "Account Type", "Distinguished Name", "E-Mail", "Account Status", "When Created"});
-        break;
-    case ScheduledAccountReport::RealLastLogon:
-        table.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "Last Logon Time",
-                          "Inactivity Time(in days)", "When Created", "E-Mail"});
-        table.SetColumnWidth(4, 240);
-        break;
-    case ScheduledAccountReport::Inactive:
-        table.SetColumns({"SAM Account Name", "Account Type", "Distinguished Name", "When Created", "E-Mail",
-                          "Last Logon Time", "Inactivity Time(in days)", "Account Age(in days)"});
-        break;
-    }
-}
 }
 
 wxString ScheduleMissingUnitsLine(const wxString& strScheduleName, const std::vector<wxString>& unitDNs)
@@ -96,7 +76,8 @@ void FillAccountReportTable(ScheduledAccountReport report, const CSelDomainUsers
 ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
 {
     ScheduledReportsResult result;
-    result.m_paths.resize(3);
+    const std::vector<const ScheduledReportRow*> reports = ScheduledReportsOf(ScheduleFamily::Account);
+    result.m_paths.resize(reports.size());
 
     AccountQueryContext context(AccountQueryProgram::Scheduler);
     std::vector<wxString> unavailable;
@@ -128,51 +109,43 @@ ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request)
     }
 
     const CDateTime& now = request.m_now;
-    const struct
+    for (size_t i = 0; i < reports.size(); ++i)
     {
-        ScheduledAccountReport m_report;
-        const wxString& m_strName;
-        const ScheduledReport& m_choice;
-        bool m_bHasPeriod;
-        int m_nTableId;
-    } reports[] = {
-        {ScheduledAccountReport::NeverLoggedOn, NEVER_LOGGED_ON_REPORT_TITLE, request.m_neverLoggedOn, false, 12345},
-        {ScheduledAccountReport::RealLastLogon, REAL_LAST_LOGON_REPORT_TITLE, request.m_realLastLogon, true, 123456},
-        {ScheduledAccountReport::Inactive, INACTIVE_REPORT_TITLE, request.m_inactive, true, 1234567},
-    };
-    for (size_t i = 0; i < std::size(reports); ++i)
-    {
-        const auto& report = reports[i];
-        if (!report.m_choice.m_bChosen)
+        const ScheduledReportRow& report = *reports[i];
+        const ScheduledReport& choice = request.*report.m_pChoice;
+        if (!choice.m_bChosen)
             continue;
+        // The scheduled files keep their own column titles and widths.
         CReportResultTable table(report.m_nTableId);
-        SetColumns(report.m_report, table);
-        const wxString& strPeriodLine = report.m_choice.m_strPeriod;
+        table.SetColumns(report.m_columns);
+        if (report.m_nWideColumn >= 0)
+            table.SetColumnWidth(report.m_nWideColumn, report.m_nWideColumnWidth);
+        const wxString& strPeriodLine = choice.m_strPeriod;
         const bool bAllDays =
-            report.m_report == ScheduledAccountReport::RealLastLogon && strPeriodLine == ALL_DAYS_STORED_PERIOD;
+            report.m_accountReport == ScheduledAccountReport::RealLastLogon && strPeriodLine == ALL_DAYS_STORED_PERIOD;
         const int nDays = report.m_bHasPeriod && !bAllDays ? PeriodNumber(strPeriodLine) : 0;
         wxString strPeriod;
         if (report.m_bHasPeriod)
             strPeriod = bAllDays ? ALL_DAYS_PERIOD_TEXT : DayCountText(nDays);
-        FillAccountReportTable(report.m_report, context.m_accounts,
-                               ScheduledAccountTypeIndex(report.m_choice.m_strAccountType), bAllDays, nDays, now,
+        FillAccountReportTable(report.m_accountReport, context.m_accounts,
+                               ScheduledAccountTypeIndex(choice.m_strAccountType), bAllDays, nDays, now,
                                table);
 
         // A report that passed over units says so; only a whole answer without rows is blank.
         if (request.m_bDontSendBlank && bQueried && table.GetRowCount() == 0 && result.m_missingUnits.empty())
-            result.m_strBlankReports << report.m_strName << ",";
+            result.m_strBlankReports << report.m_strTitle << ",";
         else
             for (const ReportFormat format : request.m_formats)
             {
                 bool bWritten = false;
                 const wxString strPath = WriteAccountReportFiles(
-                    request.m_strProgramFolder, table, report.m_strName, request.m_strDomain,
-                    request.m_strReportFolder, request.m_strUnitNames, report.m_choice.m_strAccountType, strPeriod,
+                    request.m_strProgramFolder, table, report.m_strTitle, request.m_strDomain,
+                    request.m_strReportFolder, request.m_strUnitNames, choice.m_strAccountType, strPeriod,
                     format, strWarning, now, bWritten);
                 if (bWritten)
                     result.m_paths[i].push_back(strPath);
                 else
-                    result.m_notWritten.push_back(report.m_strName + "." + ScheduledFormatWord(format));
+                    result.m_notWritten.push_back(report.m_strTitle + "." + ScheduledFormatWord(format));
             }
     }
     return result;

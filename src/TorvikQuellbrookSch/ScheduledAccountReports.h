@@ -7,6 +7,7 @@
 #include "core/directory/DomainAccount.h"
 #include "core/reports/ReportFiles.h"
 #include "core/settings/ScheduleFile.h"
+#include "core/settings/ScheduledReportTable.h"
 #include "platform/datetime/DateTime.h"
 
 class CReportTable;
@@ -14,12 +15,11 @@ class CReportTable;
 // The scheduled account reports: one account query, then the never-logged-on, real-last-logon
 // and inactive-accounts tables filled and written in the schedule's formats.
 
-/// One run of an account-report schedule.
-struct AccountReportsRequest
+/// One run of an account-report schedule: the choices of its reports (the real last logon's
+/// period "1", "7", "15", "30", "All" or "Custom <n>", the inactive accounts' the same without "All"),
+/// and where and how they are made.
+struct AccountReportsRequest : ScheduledChoices
 {
-    ScheduledReport m_neverLoggedOn;
-    ScheduledReport m_realLastLogon; ///< period "1", "7", "15", "30", "All" or "Custom <n>"
-    ScheduledReport m_inactive;      ///< period "1", "7", "15", "30" or "Custom <n>"
     wxString m_strDomain;            ///< the connection file's first line
     wxString m_strReportFolder;      ///< the domain folder's name, whose report folder gets the files
     DomainAccount m_account;
@@ -66,13 +66,6 @@ int PeriodNumber(const wxString& strValue);
 /// n followed by " Day" for 0 and 1, else by " Days".
 wxString DayCountText(int nDays);
 
-enum class ScheduledAccountReport
-{
-    NeverLoggedOn,
-    RealLastLogon,
-    Inactive
-};
-
 /// Appends to the table the rows of one report over the accounts in list order: the type filter
 /// (ScheduledAccountTypeIndex), then the report's own; for the real last logon bAllDays keeps every
 /// account, else those with a logon at most nDays days before now's date; for the inactive
@@ -81,8 +74,8 @@ void FillAccountReportTable(ScheduledAccountReport report, const CSelDomainUsers
                             bool bAllDays, int nDays, const CDateTime& now, CReportTable& table);
 
 /// The builder: queries once (the units' or the whole domain's accounts), builds each wanted
-/// report in the order never logged on, real last logon, inactive accounts, and writes it in each
-/// format asked for. m_paths gets three lists. A report without rows is named in the blank list
+/// account report in the order of the scheduled report table (never logged on, real last logon,
+/// inactive accounts), and writes it in each format asked for. m_paths gets a list per report. A report without rows is named in the blank list
 /// instead of written when the schedule says so, unless the query failed: then every report is
 /// written, its warning saying why.
 ScheduledReportsResult BuildAccountReports(const AccountReportsRequest& request);

@@ -65,35 +65,29 @@ ScheduledActionPeriod ScheduledActionPeriodOf(const wxString& strLine, const CDa
 ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request)
 {
     ScheduledReportsResult result;
-    result.m_paths.resize(5);
+    const std::vector<const ScheduledReportRow*> reports = ScheduledReportsOf(ScheduleFamily::Action);
+    result.m_paths.resize(reports.size());
     const CDateTime& now = request.m_now;
     const ScheduledActionPeriod period = ScheduledActionPeriodOf(request.m_strPeriod, now);
     const wxString strDomainFolder = ResolveDomainFolder(request.m_strDomain);
     const wxString strLogData = DomainFolderPath(strDomainFolder, {kLogDataFolder});
 
-    const struct
-    {
-        const wxString& m_strName;
-        const ScheduledReport& m_choice;
-        bool m_bHasType; ///< not the set-password report
-    } reports[] = {
-        {ALL_ACTION_REPORT_TITLE, request.m_allAction, true},  {SET_PASSWORD_REPORT_TITLE, request.m_setPassword, false},
-        {DISABLED_REPORT_TITLE, request.m_disabled, true},     {MOVED_REPORT_TITLE, request.m_moved, true},
-        {DELETED_REPORT_TITLE, request.m_deleted, true},
-    };
     CReportResultTable table(145567);
-    for (int nReport = 0; nReport < 5; ++nReport)
+    for (size_t i = 0; i < reports.size(); ++i)
     {
-        const auto& report = reports[nReport];
-        if (!report.m_choice.m_bChosen)
+        const ScheduledReportRow& report = *reports[i];
+        const ScheduledReport& choice = request.*report.m_pChoice;
+        if (!choice.m_bChosen)
             continue;
+        // The action reports' kinds follow their indexes.
+        const int nReport = report.m_nIndex - kAllActionReportIndex;
         SetActionColumns(table, nReport);
 
-        const wxString strType = report.m_bHasType ? report.m_choice.m_strAccountType : wxString();
+        const wxString strType = report.m_bHasAccountType ? choice.m_strAccountType : wxString();
         ActionLogReadOptions options;
         options.m_bAllActions = nReport == kAllActionsReport;
         options.m_bSetPassword = nReport == kSetPasswordReport;
-        options.m_nAccountType = report.m_bHasType ? ScheduledAccountTypeIndex(strType) : 0;
+        options.m_nAccountType = report.m_bHasAccountType ? ScheduledAccountTypeIndex(strType) : 0;
         std::vector<CReportRow> rows;
         if (period.m_bReads && !strDomainFolder.empty())
         {
@@ -106,7 +100,7 @@ ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request)
         table.AddRows(std::move(rows));
 
         if (request.m_bDontSendBlank && table.GetRowCount() == 0)
-            result.m_strBlankReports << report.m_strName << ",";
+            result.m_strBlankReports << report.m_strTitle << ",";
         else
         {
             // The resets keep the order they were made in.
@@ -116,13 +110,13 @@ ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request)
             {
                 bool bWritten = false;
                 const wxString strPath =
-                    WriteActionReportFiles(request.m_strProgramFolder, table, report.m_strName, request.m_strDomain,
+                    WriteActionReportFiles(request.m_strProgramFolder, table, report.m_strTitle, request.m_strDomain,
                                            request.m_strReportFolder, strType, period.m_strText, format, now,
                                            bWritten);
                 if (bWritten)
-                    result.m_paths[nReport].push_back(strPath);
+                    result.m_paths[i].push_back(strPath);
                 else
-                    result.m_notWritten.push_back(report.m_strName + "." + ScheduledFormatWord(format));
+                    result.m_notWritten.push_back(report.m_strTitle + "." + ScheduledFormatWord(format));
             }
         }
         table.RemoveAll();

@@ -7,15 +7,11 @@
 // The scheduled action reports: a table filled from the domain's action logs of the schedule's
 // period, report after report, and written in the schedule's formats.
 
-/// One run of an action-report schedule.
-struct ActionReportsRequest
+/// One run of an action-report schedule: the choices of its reports (the set-password one has no
+/// account type), and where and how they are made.
+struct ActionReportsRequest : ScheduledChoices
 {
     wxString m_strPeriod; ///< "Last 1 Day", "Last 7 Days", "Last 15 Days", "Last 30 Days" or "Custom <n>"
-    ScheduledReport m_allAction;
-    ScheduledReport m_setPassword; ///< this report has no account type
-    ScheduledReport m_disabled;
-    ScheduledReport m_moved;
-    ScheduledReport m_deleted;
     wxString m_strDomain; ///< the connection file's first line: the logs' domain folder and the header's domain
     wxString m_strReportFolder; ///< the domain folder's name, whose report folder gets the files
     std::vector<ReportFormat> m_formats; ///< in the order CSV, HTML, PDF
@@ -38,9 +34,9 @@ struct ScheduledActionPeriod
 /// when none); any other line reads today only.
 ScheduledActionPeriod ScheduledActionPeriodOf(const wxString& strLine, const CDateTime& now);
 
-/// The builder: each wanted report in the order All Action, Set Password, Account Disabled,
-/// Account Moved, Account Deleted, its rows read in place from the domain's "LogData" (every
+/// The builder: each wanted report in the order of the scheduled report table (All Action, Set
+/// Password, Account Disabled, Account Moved, Account Deleted), its rows read in place from the domain's "LogData" (every
 /// folder there for All Action), sorted by account name without regard to case except for Set
-/// Password, which keeps the logs' order, and written in each format asked for. m_paths gets five lists. A report without rows is named in the blank list
+/// Password, which keeps the logs' order, and written in each format asked for. m_paths gets a list per report. A report without rows is named in the blank list
 /// instead of written when the schedule says so.
 ScheduledReportsResult BuildActionReports(const ActionReportsRequest& request);

@@ -26,6 +26,16 @@ enum RightPageIndex
     PAGE_DOMAIN_CONFIGURATION = 9,
 };
 
+/// What a report page takes from its row of a domain view's page table.
+struct ReportPageFacts
+{
+    /// The message its search hands the rows over with; 0: they come at the end.
+    int m_nProgressMessage = 0;
+    /// The scheduled report (a ScheduledReportIndex) its Schedule button presets, the first of its
+    /// kinds on a page of several; -1: no Schedule button.
+    int m_nScheduleReport = -1;
+};
+
 /// What the page host asks of a page it shows. A page derives from its window class and from this,
 /// is created by its entry in the host's page table as a child of the host, and is destroyed with
 /// the host. Only the window thread calls these.

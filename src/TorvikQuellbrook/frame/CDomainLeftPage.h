@@ -2,32 +2,21 @@
 #include <wx/panel.h>
 
 #include "TorvikQuellbrook/controls/CReportWorker.h"
+#include "TorvikQuellbrook/frame/DomainPageTable.h"
 
 class CDomainTaskHost;
 class CGenricTaskPane;
 
-// The task commands of a domain's task pane.
-constexpr int ID_TASK_DASHBOARD = 110;
-constexpr int ID_TASK_ALERT_CONFIGURATION = 111;
-constexpr int ID_TASK_EMAIL_CONFIGURATION = 112;
-constexpr int ID_TASK_SCHEDULE_REPORTS = 113;
-constexpr int ID_TASK_DOMAIN_CONFIGURATION = 115;
-constexpr int ID_TASK_INACTIVE_ACCOUNTS = 116;
-constexpr int ID_TASK_NEVER_LOGGED_ON = 117;
-constexpr int ID_TASK_REAL_LAST_LOGON = 118;
-constexpr int ID_TASK_SOFTWARE_ACTIVITY = 119;
-/// Has a handler but no link in the pane.
-constexpr int ID_TASK_ENABLED_DISABLED_USERS = 120;
 /// The pane's window id.
 constexpr int IDC_TASK_PANE = 116;
 
 inline const wxString TASK_PANE_CAPTION = "Reports and Settings";
 
-/// The left half of a domain view: the task pane with its "Reports" and "Settings" groups. A task
-/// reads the domain's connection file and test-binds, behind the busy dialog with Cancel, before
-/// its page is shown; a failed bind is reported with the quoted domain name and the error, and the
-/// domain configuration page is shown instead (the dashboard for the Dashboard task). Cancel
-/// leaves the shown page as it was.
+/// The left half of a domain view: the task pane with its "Reports" and "Settings" groups, which
+/// list the links of the page table's rows in the table's order. A task reads the domain's
+/// connection file and test-binds, behind the busy dialog with Cancel, before its page is shown; a
+/// failed bind is reported with the quoted domain name and the error, and the row's fall-back page
+/// is shown instead. Cancel leaves the shown page as it was.
 class CDomainLeftPage : public wxPanel
 {
 public:

@@ -1,5 +1,7 @@
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
@@ -7,59 +9,31 @@
 #include "TorvikQuellbrook/controls/CaptionBand.h"
 #include "TorvikQuellbrook/controls/WindowThread.h"
 
-namespace
-{
-// The picture of each page in the band, as the art provider has it, and its size.
-struct PagePicture
-{
-    wxArtID m_id;
-    wxSize m_size;
-};
-PagePicture PictureOf(int nIndex)
-{
-    switch (nIndex)
-    {
-    case PAGE_DASHBOARD:
-        return {wxART_REPORT_VIEW, wxSize(18, 18)};
-    case PAGE_INACTIVE_ACCOUNTS:
-    case PAGE_NEVER_LOGGED_ON:
-    case PAGE_REAL_LAST_LOGON:
-    case PAGE_SOFTWARE_ACTIVITY:
-    case PAGE_ENABLED_DISABLED_USERS:
-        return {wxART_FIND, wxSize(17, 16)};
-    case PAGE_ALERT_CONFIGURATION:
-        return {wxART_WARNING, wxSize(17, 14)};
-    case PAGE_EMAIL_CONFIGURATION:
-        return {wxART_GO_FORWARD, wxSize(18, 17)};
-    case PAGE_SCHEDULE_REPORTS:
-        return {wxART_TIP, wxSize(16, 16)};
-    case PAGE_DOMAIN_CONFIGURATION:
-        return {wxART_HARDDISK, wxSize(15, 14)};
-    }
-    return {wxString(), wxDefaultSize};
-}
-}
-
 CDomainRightPage::CDomainRightPage(wxWindow* pParent, const DomainOfTab& domain,
-                                   const std::vector<HostedPageEntry>& table)
+                                   const std::vector<DomainPageRow>& table)
     : wxPanel(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxTAB_TRAVERSAL),
       m_domain(domain)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(*wxWHITE);
-    for (const HostedPageEntry& entry : table)
-        m_pages.push_back(Slot{entry.m_nIndex, entry.m_szCaption, entry.m_create});
+    for (const DomainPageRow& row : table)
+        m_pages.push_back(Slot{row});
     Bind(wxEVT_PAINT, &CDomainRightPage::OnPaint, this);
     Bind(wxEVT_SIZE, &CDomainRightPage::OnSize, this);
     ShowPage(PAGE_DASHBOARD);
 }
 
+CDomainRightPage::Slot* CDomainRightPage::SlotOf(int nIndex)
+{
+    const auto it =
+        std::find_if(m_pages.begin(), m_pages.end(), [nIndex](const Slot& s) { return s.m_row.m_nPage == nIndex; });
+    return it == m_pages.end() ? nullptr : &*it;
+}
+
 CHostedPage* CDomainRightPage::GetPage(int nIndex) const
 {
-    for (const Slot& slot : m_pages)
-        if (slot.m_nIndex == nIndex)
-            return slot.m_pPage;
-    return nullptr;
+    const Slot* pSlot = SlotOf(nIndex);
+    return pSlot ? pSlot->m_pPage : nullptr;
 }
 
 CHostedPage* CDomainRightPage::MakePage(Slot& slot)
@@ -67,7 +41,7 @@ CHostedPage* CDomainRightPage::MakePage(Slot& slot)
     if (!slot.m_bMade)
     {
         slot.m_bMade = true;
-        slot.m_pPage = slot.m_create(this, m_domain);
+        slot.m_pPage = slot.m_row.m_create(this, m_domain, slot.m_row.m_report);
         if (slot.m_pPage)
         {
             slot.m_pPage->GetPageWindow()->Hide();
@@ -90,12 +64,12 @@ void CDomainRightPage::ShowPage(int nIndex)
     for (const Slot& slot : m_pages)
         if (slot.m_pPage)
             slot.m_pPage->GetPageWindow()->Hide();
-    const auto it = std::find_if(m_pages.begin(), m_pages.end(), [nIndex](const Slot& s) { return s.m_nIndex == nIndex; });
-    if (CHostedPage* pPage = it != m_pages.end() ? MakePage(*it) : nullptr)
+    Slot* pSlot = SlotOf(nIndex);
+    if (CHostedPage* pPage = pSlot ? MakePage(*pSlot) : nullptr)
     {
         wxWindow* pWindow = pPage->GetPageWindow();
         pPage->PrepareToShow();
-        m_strCaption = it->m_strCaption;
+        m_strCaption = pSlot->m_row.m_szCaption;
         pWindow->Show();
         // A page of a tab nobody sees (its bind answered after the tab was left) leaves the keys
         // where they are: given to it, they would switch the tabs back to it.
@@ -137,10 +111,10 @@ void CDomainRightPage::Paint(wxDC& dc)
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.DrawLabel(m_strCaption, wxRect(25, nTop, std::max(0, size.x - 2 - 25), 138 - nTop), wxALIGN_LEFT | wxALIGN_TOP);
-    if (!GetPage(m_nCurrentPage))
+    const Slot* pSlot = SlotOf(m_nCurrentPage);
+    if (!pSlot || !pSlot->m_pPage || pSlot->m_row.m_picture.empty())
         return;
-    const PagePicture picture = PictureOf(m_nCurrentPage);
-    const wxBitmap bitmap = wxArtProvider::GetBitmap(picture.m_id, wxART_OTHER, picture.m_size);
+    const wxBitmap bitmap = wxArtProvider::GetBitmap(pSlot->m_row.m_picture, wxART_OTHER, pSlot->m_row.m_pictureSize);
     if (bitmap.IsOk())
         dc.DrawBitmap(bitmap, 5, 4, true);
 }

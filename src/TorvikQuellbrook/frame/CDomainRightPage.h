@@ -3,28 +3,17 @@
 
 #include <wx/panel.h>
 
-#include "TorvikQuellbrook/controls/CHostedPage.h"
-
-/// One line of the page table: the page of an index, its caption, and how it is made for a tab's domain.
-struct HostedPageEntry
-{
-    int m_nIndex;
-    const char* m_szCaption;
-    CHostedPage* (*m_create)(wxWindow* pHost, const DomainOfTab& domain);
-};
-
-/// The pages a domain view shows, one line each; an index without a line shows an empty page.
-const std::vector<HostedPageEntry>& RightPageTable();
+#include "TorvikQuellbrook/frame/DomainPageTable.h"
 
 /// The right half of a domain view: owns the content pages of the tab's domain, shows one at a time
-/// under a caption band with the page's picture and caption, and refreshes a page each time it is
+/// under a caption band with the picture and caption of its row, and refreshes a page each time it is
 /// shown. A page is made the first time it is shown, so that a tab costs only the page it shows.
 /// A new view starts on the dashboard.
 class CDomainRightPage : public wxPanel
 {
 public:
     CDomainRightPage(wxWindow* pParent, const DomainOfTab& domain,
-                     const std::vector<HostedPageEntry>& table = RightPageTable());
+                     const std::vector<DomainPageRow>& table = DomainPageTable());
     CDomainRightPage(const CDomainRightPage&) = delete;
     CDomainRightPage& operator=(const CDomainRightPage&) = delete;
 
@@ -52,12 +41,13 @@ private:
     DomainOfTab m_domain;
     struct Slot
     {
-        int m_nIndex;
-        wxString m_strCaption;
-        CHostedPage* (*m_create)(wxWindow* pHost, const DomainOfTab& domain);
+        DomainPageRow m_row;
         bool m_bMade = false;
         CHostedPage* m_pPage = nullptr; ///< null until made, or when its line makes none
     };
+    /// The slot of a page's index; null when the table has none.
+    Slot* SlotOf(int nIndex);
+    const Slot* SlotOf(int nIndex) const { return const_cast<CDomainRightPage*>(this)->SlotOf(nIndex); }
     /// The page of the slot, made hidden below the band when it is first asked for.
     CHostedPage* MakePage(Slot& slot);
     /// Gives the page the area below the band.

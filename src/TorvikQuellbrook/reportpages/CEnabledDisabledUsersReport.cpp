@@ -4,7 +4,7 @@
 
 namespace
 {
-AccountReportPageSpec EnabledDisabledSpec()
+AccountReportPageSpec EnabledDisabledSpec(const ReportPageFacts& facts)
 {
     AccountReportPageSpec spec;
     spec.m_strReportName = ENABLED_DISABLED_REPORT_NAME;
@@ -15,6 +15,8 @@ AccountReportPageSpec EnabledDisabledSpec()
     spec.m_bGeneratedOn = false;
     spec.m_bWarning = false;
     spec.m_strCountCaption = " No. of Result Found :";
+    spec.m_nProgressMessage = facts.m_nProgressMessage;
+    spec.m_nScheduleReportIndex = facts.m_nScheduleReport;
     spec.m_nSaveId = IDC_ENABLED_DISABLED_SAVE;
     spec.m_nEmailId = IDC_ENABLED_DISABLED_EMAIL;
     spec.m_strSaveLabel = "Save Report";
@@ -24,8 +26,8 @@ AccountReportPageSpec EnabledDisabledSpec()
 }
 }
 
-CEnabledDisabledUsersReport::CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain)
-    : CAccountReportPage(pHost, domain, EnabledDisabledSpec())
+CEnabledDisabledUsersReport::CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts)
+    : CAccountReportPage(pHost, domain, EnabledDisabledSpec(facts))
 {
 }
 

@@ -11,7 +11,7 @@ constexpr int IDC_ENABLED_DISABLED_EMAIL = 1172;
 class CEnabledDisabledUsersReport : public CAccountReportPage
 {
 public:
-    CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain);
+    CEnabledDisabledUsersReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
 
     void PrepareToShow() override {}
 

@@ -1,11 +1,9 @@
 #include "TorvikQuellbrook/reportpages/CInactiveUserReport.h"
 
-#include "core/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 namespace
 {
-AccountReportPageSpec InactiveSpec()
+AccountReportPageSpec InactiveSpec(const ReportPageFacts& facts)
 {
     AccountReportPageSpec spec;
     spec.m_strReportName = INACTIVE_REPORT_NAME;
@@ -16,16 +14,16 @@ AccountReportPageSpec InactiveSpec()
     spec.m_accountTypes = AccountTypeSpelling::Upper;
     spec.m_periodList = PeriodList::Inactive;
     spec.m_strDaysTooMany = MSG_DAYS_TOO_MANY;
-    spec.m_nProgressMessage = WM_INACTIVE_PROGRESS;
-    spec.m_nScheduleReportIndex = kInactiveReportIndex;
+    spec.m_nProgressMessage = facts.m_nProgressMessage;
+    spec.m_nScheduleReportIndex = facts.m_nScheduleReport;
     spec.m_nScheduleId = IDC_INACTIVE_SCHEDULE;
     spec.m_search = &SearchInactiveAccounts;
     return spec;
 }
 }
 
-CInactiveUserReport::CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain)
-    : CAccountReportPage(pHost, domain, InactiveSpec())
+CInactiveUserReport::CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts)
+    : CAccountReportPage(pHost, domain, InactiveSpec(facts))
 {
 }
 

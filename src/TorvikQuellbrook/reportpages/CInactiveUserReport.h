@@ -22,7 +22,7 @@ constexpr int IDC_INACTIVE_SCHEDULE = 1143;
 class CInactiveUserReport : public CAccountReportPage
 {
 public:
-    CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain);
+    CInactiveUserReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
 
 protected:
     ReportHeader CurrentHeader(bool bForMail) const override;

@@ -8,7 +8,7 @@ constexpr int IDC_NEVER_LOGGED_ON_GENERATE = 1170;
 class CNeverLoggedOnUsersReport : public CAccountReportPage
 {
 public:
-    CNeverLoggedOnUsersReport(wxWindow* pHost, const DomainOfTab& domain);
+    CNeverLoggedOnUsersReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
 
 protected:
     ReportHeader CurrentHeader(bool bForMail) const override;

@@ -8,7 +8,6 @@
 #include "TorvikQuellbrook/settingspages/ScheduleReportFromPage.h"
 #include "core/settings/ScheduleWizardChecks.h"
 #include "TorvikQuellbrook/controls/CGenericBCGPDateTimeCtrl.h"
-#include "TorvikQuellbrook/controls/PrivateMessages.h"
 #include "TorvikQuellbrook/controls/TqbMessageBox.h"
 
 namespace
@@ -30,13 +29,14 @@ void ShowDate(CGenericBCGPDateTimeCtrl* pPicker, const CDateTime& date)
 
 }
 
-CPerformActionReport::CPerformActionReport(wxWindow* pHost, const DomainOfTab& domain) : CReportPage(pHost, domain)
+CPerformActionReport::CPerformActionReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts)
+    : CReportPage(pHost, domain), m_facts(facts)
 {
     CreateControls();
     Bind(wxEVT_BUTTON, &CPerformActionReport::OnGenerate, this, IDC_ACTIONS_GENERATE);
     Bind(wxEVT_CHOICE, &CPerformActionReport::OnPeriodChanged, this, IDC_ACTIONS_PERIOD);
     Bind(wxEVT_CHOICE, &CPerformActionReport::OnReportKindChanged, this, IDC_ACTIONS_REPORT);
-    BindProgress(WM_ACTIONREPORT_PROGRESS);
+    BindProgress(m_facts.m_nProgressMessage);
     RefreshPage();
 }
 
@@ -174,7 +174,7 @@ void CPerformActionReport::OnGenerate(wxCommandEvent&)
 
     m_pGenerate->Disable();
     StartSearch<ActionSearchResult, ActionSearchHooks>(
-        WM_ACTIONREPORT_PROGRESS,
+        m_facts.m_nProgressMessage,
         [inputs](const ActionSearchHooks& hooks) { return SearchPerformedActions(inputs, CDateTime::Now(), hooks); },
         [this](WorkerOutcome<ActionSearchResult>& outcome) { ShowSearchOutcome(outcome); });
 }
@@ -183,7 +183,7 @@ void CPerformActionReport::OnScheduleReport(wxCommandEvent&)
 {
     ReportSchedulePreset preset;
     const int nReport = std::max(0, m_pReport->GetSelection());
-    preset.m_nReportIndex = kAllActionReportIndex + nReport;
+    preset.m_nReportIndex = m_facts.m_nScheduleReport + nReport;
     preset.m_nPeriodIndex = m_pPeriod->GetSelection();
     preset.m_nAccountTypeIndex = m_pAccountType->GetSelection();
     // The choices on screen, not those of the last run.

@@ -30,7 +30,8 @@ constexpr int IDC_ACTIONS_SCHEDULE = IDC_REPORT_SCHEDULE;
 class CPerformActionReport : public CReportPage
 {
 public:
-    CPerformActionReport(wxWindow* pHost, const DomainOfTab& domain);
+    /// facts: its reading of the logs' progress message, and the scheduled report of its first kind.
+    CPerformActionReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
 
     wxWindow* GetFocusControl() override;
     wxButton* GetGenerateButton() const override { return m_pGenerate; }
@@ -55,6 +56,7 @@ private:
     void ShowAccountType(bool bShow);
     void ShowSearchOutcome(WorkerOutcome<ActionSearchResult>& outcome);
 
+    const ReportPageFacts m_facts;
     ActionSearchResult m_lastSearch; ///< without its rows, which the grid holds
 
     wxChoice* m_pReport = nullptr;

@@ -1,12 +1,10 @@
 #include "TorvikQuellbrook/reportpages/CRealLastLogonReport.h"
 
 #include "core/reports/RealLastLogonSearch.h"
-#include "core/settings/ScheduleWizardChecks.h"
-#include "TorvikQuellbrook/controls/PrivateMessages.h"
 
 namespace
 {
-AccountReportPageSpec RealLastLogonSpec()
+AccountReportPageSpec RealLastLogonSpec(const ReportPageFacts& facts)
 {
     AccountReportPageSpec spec;
     spec.m_strReportName = REAL_LAST_LOGON_REPORT_NAME;
@@ -15,15 +13,15 @@ AccountReportPageSpec RealLastLogonSpec()
     spec.m_columns.assign(std::begin(REAL_LAST_LOGON_COLUMNS), std::end(REAL_LAST_LOGON_COLUMNS));
     spec.m_periodList = PeriodList::RealLastLogon;
     spec.m_strDaysTooMany = MSG_REAL_DAYS_TOO_MANY;
-    spec.m_nProgressMessage = WM_REALLOGON_PROGRESS;
-    spec.m_nScheduleReportIndex = kRealLastLogonReportIndex;
+    spec.m_nProgressMessage = facts.m_nProgressMessage;
+    spec.m_nScheduleReportIndex = facts.m_nScheduleReport;
     spec.m_search = &SearchRealLastLogon;
     return spec;
 }
 }
 
-CRealLastLogonReport::CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain)
-    : CAccountReportPage(pHost, domain, RealLastLogonSpec())
+CRealLastLogonReport::CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts)
+    : CAccountReportPage(pHost, domain, RealLastLogonSpec(facts))
 {
 }
 

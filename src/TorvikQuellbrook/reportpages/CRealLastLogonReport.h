@@ -8,7 +8,7 @@ constexpr int IDC_REAL_LAST_LOGON_GENERATE = 1163;
 class CRealLastLogonReport : public CAccountReportPage
 {
 public:
-    CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain);
+    CRealLastLogonReport(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts& facts);
 
 protected:
     ReportHeader CurrentHeader(bool bForMail) const override;

@@ -49,23 +49,28 @@ struct ScheduledUnit
     wxString m_strDN;
 };
 
+/// The choices of the reports a schedule can build, in file order: a schedule's, and the
+/// scheduler's requests', each builder reading those of its family.
+struct ScheduledChoices
+{
+    ScheduledReport m_neverLoggedOn; ///< account family
+    ScheduledReport m_realLastLogon;
+    ScheduledReport m_inactive;
+    ScheduledReport m_allAction; ///< action family
+    ScheduledReport m_setPassword;
+    ScheduledReport m_disabled;
+    ScheduledReport m_moved;
+    ScheduledReport m_deleted;
+};
+
 /// Everything a schedule file holds. Only the reports of m_family are written or read.
-struct ScheduleSettings
+struct ScheduleSettings : ScheduledChoices
 {
     wxString m_strScheduleName;
     wxString m_strDescription; ///< "-" when none
     ScheduleFamily m_family = ScheduleFamily::Account;
 
-    ScheduledReport m_neverLoggedOn; ///< account family, in file order
-    ScheduledReport m_realLastLogon;
-    ScheduledReport m_inactive;
-
     wxString m_strActionPeriod; ///< action family: "Last 7 Days", "Custom 12", ...
-    ScheduledReport m_allAction;
-    ScheduledReport m_setPassword;
-    ScheduledReport m_disabled;
-    ScheduledReport m_moved;
-    ScheduledReport m_deleted;
 
     bool m_bDontSendBlank = false;
     bool m_bCSV = false;

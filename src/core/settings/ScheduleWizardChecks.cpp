@@ -10,21 +10,6 @@ const wxString CUSTOM_PREFIX = "Custom ";
 constexpr long kMostDays = 99999;
 
 const wxString SELECT_REPORTS_SUBTITLE = "Please select the report(s) you want to schedule.";
-const wxString PRESET_SUBTITLES[] = {
-    "Report for Inactive Accounts is selected. Click Next to proceed.",
-    "Report for Never Logged On Accounts is selected. Click Next to proceed.",
-    "Report for Real Last Logon Details is selected. Click Next to proceed.",
-    "Report for All Action is selected. Click Next to proceed.",
-    "Report for Set Password Action is selected. Click Next to proceed.",
-    "Report for Disable Action is selected. Click Next to proceed.",
-    "Report for Move Action is selected. Click Next to proceed.",
-    "Report for Delete Action is selected. Click Next to proceed.",
-};
-const wxString PRESET_TITLES[] = {
-    "Inactive Accounts Report", "Never Logged On Accounts Report", "Real Last Logon Details Report",
-    "All Action Report",        "Set Password Report",             "Account Disabled Report",
-    "Account Moved Report",     "Account Deleted Report",
-};
 
 bool IsDigits(const wxString& strText)
 {
@@ -191,18 +176,18 @@ wxString FinishSchedule(const wxString& strDomainFolder, bool bModify, const wxS
 
 wxString PresetPageTitle(int nReportIndex, int nPage)
 {
-    if (nReportIndex < 0 || nReportIndex >= static_cast<int>(std::size(PRESET_TITLES)))
+    const ScheduledReportRow* pRow = ScheduledReportOf(nReportIndex);
+    if (!pRow)
         return SCHEDULE_WIZARD_TITLE;
-    if (nReportIndex == kNeverLoggedOnReportIndex && nPage == 1)
-        return SCHEDULE_WIZARD_TITLE + " - Never Logged On Users Accounts Report";
-    return SCHEDULE_WIZARD_TITLE + " - " + PRESET_TITLES[nReportIndex];
+    if (nPage == 1 && !pRow->m_strRecurrenceTitle.empty())
+        return SCHEDULE_WIZARD_TITLE + " - " + pRow->m_strRecurrenceTitle;
+    return SCHEDULE_WIZARD_TITLE + " - " + pRow->m_strTitle;
 }
 
 wxString ReportSelectionSubtitle(int nFamily, int nReportIndex)
 {
-    const bool bAccount = nReportIndex >= kInactiveReportIndex && nReportIndex <= kRealLastLogonReportIndex;
-    const bool bAction = nReportIndex >= kAllActionReportIndex && nReportIndex <= kDeletedReportIndex;
-    if ((nFamily == 0 && bAccount) || (nFamily == 1 && bAction))
-        return PRESET_SUBTITLES[nReportIndex];
+    const ScheduledReportRow* pRow = ScheduledReportOf(nReportIndex);
+    if (pRow && static_cast<int>(pRow->m_family) == nFamily)
+        return "Report for " + pRow->m_strPresetName + " is selected. Click Next to proceed.";
     return SELECT_REPORTS_SUBTITLE;
 }

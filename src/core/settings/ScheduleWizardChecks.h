@@ -4,6 +4,7 @@
 #include "core/settings/AccountType.h"
 #include "core/settings/ReportPeriod.h"
 #include "core/settings/ScheduleFile.h"
+#include "core/settings/ScheduledReportTable.h"
 
 // What the schedule wizard's pages decide: the choice lists and their stored values, the checks
 // of each page in their order, and Finish, which writes the schedule file. The pages read their
@@ -25,20 +26,6 @@ inline const wxString MSG_ENTER_RECEIVER = "Please enter receiver";
 inline const wxString MSG_SCHEDULE_EXISTS = "An account with this name already exists. Please enter different name.";
 inline const wxString MSG_SCHEDULE_NAME_TOO_LONG = "Schedule name can not exeed 100 characters.";
 inline const wxString MSG_SCHEDULE_CREATED = "Schedule created successfully.";
-
-/// The report indexes a report page presets: 0 inactive, 1 never logged on, 2 real last logon,
-/// 3 to 7 all actions, set password, disabled, moved, deleted.
-enum ScheduledReportIndex
-{
-    kInactiveReportIndex = 0,
-    kNeverLoggedOnReportIndex = 1,
-    kRealLastLogonReportIndex = 2,
-    kAllActionReportIndex = 3,
-    kSetPasswordReportIndex = 4,
-    kDisabledReportIndex = 5,
-    kMovedReportIndex = 6,
-    kDeletedReportIndex = 7
-};
 
 // The report selection page's period lists (ReportPeriod.h) as a schedule stores their choice:
 // Inactive "1", "7", "15", "30", "Custom N"; RealLastLogon as Inactive and "All"; Action the fixed

@@ -44,7 +44,7 @@ public:
 };
 std::vector<CFakePage*> CFakePage::s_pages;
 
-CHostedPage* MakeFake(wxWindow* pHost, const DomainOfTab& domain)
+CHostedPage* MakeFake(wxWindow* pHost, const DomainOfTab& domain, const ReportPageFacts&)
 {
     return new CFakePage(pHost, domain);
 }
@@ -58,7 +58,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         CFakePage::s_pages.clear();
-        m_table = {{0, "Dashboard", &MakeFake}, {1, "Inactive Accounts", &MakeFake}, {7, "Email Configuration", &MakeFake}};
+        m_table = {{0, "Dashboard", &MakeFake, wxART_REPORT_VIEW, wxSize(18, 18)},
+                   {1, "Inactive Accounts", &MakeFake},
+                   {7, "Email Configuration", &MakeFake}};
         m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, "host"));
         m_pHost = new CDomainRightPage(m_pFrame, DomainOfTab{"ALPHA", "/info/ALPHA"}, m_table);
         m_pFrame->SetClientSize(700, 500);
@@ -67,7 +69,7 @@ protected:
     }
     CFakePage* Page(int nIndex) const { return dynamic_cast<CFakePage*>(m_pHost->GetPage(nIndex)); }
 
-    std::vector<HostedPageEntry> m_table;
+    std::vector<DomainPageRow> m_table;
     wxFrame* m_pFrame = nullptr;
     CDomainRightPage* m_pHost = nullptr;
 };
@@ -120,7 +122,7 @@ TEST_F(CDomainRightPageTest, ALineThatMakesNoPageShowsAnEmptyPageAndIsNotAskedAg
 {
     static int s_nAsked = 0;
     s_nAsked = 0;
-    m_table = {{0, "Dashboard", &MakeFake}, {2, "Never Logged On Accounts", [](wxWindow*, const DomainOfTab&) {
+    m_table = {{0, "Dashboard", &MakeFake}, {2, "Never Logged On Accounts", [](wxWindow*, const DomainOfTab&, const ReportPageFacts&) {
                                                 ++s_nAsked;
                                                 return static_cast<CHostedPage*>(nullptr);
                                             }}};

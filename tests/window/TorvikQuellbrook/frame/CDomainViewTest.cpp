@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/frame/CDomainLeftPage.h"
 #include "TorvikQuellbrook/frame/CDomainRightPage.h"
+#include "TorvikQuellbrook/frame/DomainPageTable.h"
 #include "TorvikQuellbrook/frame/CDomainView.h"
 #include "TorvikQuellbrook/reportpages/CDashBoardReport.h"
 #include "TorvikQuellbrook/reportpages/CDomainDashboard.h"
@@ -292,6 +294,70 @@ TEST_F(CDomainViewTest, EachTaskLinkShowsItsPageUnderItsCaptionAfterAGoodBind)
     EXPECT_EQ("Do not perform any Action",
               dynamic_cast<wxChoice*>(pAlertPage->FindWindow(IDC_ALERT_ACTION_TEMPLATES))->GetStringSelection());
     EXPECT_TRUE(pAlertPage->FindWindow(IDC_ALERT_APPLY)->IsEnabled());
+}
+
+TEST_F(CDomainViewTest, EveryRowOfThePageTableIsOneLinkWhoseCommandShowsItsPageWithItsProgressMessage)
+{
+    RegisterSambaDomain();
+    NewFrame();
+    CDomainView* pView = View(0);
+    ASSERT_NE(nullptr, pView);
+    CDomainRightPage* pHost = pView->GetRightPage();
+    CGenricTaskPane* pPane = pView->GetLeftPage()->GetTaskPane();
+    ASSERT_EQ(2u, pPane->GetGroups().size());
+
+    // Every index a view shows has one row, every command one row.
+    const std::vector<DomainPageRow>& table = DomainPageTable();
+    std::map<int, int> pages, commands;
+    for (const DomainPageRow& row : table)
+    {
+        ++pages[row.m_nPage];
+        ++commands[row.m_nCommand];
+    }
+    for (int nPage = PAGE_DASHBOARD; nPage <= PAGE_DOMAIN_CONFIGURATION; ++nPage)
+        EXPECT_EQ(1, pages[nPage]) << nPage;
+    EXPECT_EQ(table.size(), pages.size());
+    EXPECT_EQ(table.size(), commands.size());
+    EXPECT_EQ(0u, commands.count(0));
+
+    // The messages the report pages' searches hand their rows over with.
+    const std::map<int, int> progress = {
+        {PAGE_INACTIVE_ACCOUNTS, 0x52E},
+        {PAGE_NEVER_LOGGED_ON, 0x52C},
+        {PAGE_REAL_LAST_LOGON, 0x52F},
+        {PAGE_SOFTWARE_ACTIVITY, 0x52D},
+    };
+    for (const DomainPageRow& row : table)
+    {
+        SCOPED_TRACE(row.m_szCaption);
+        // Its link is in its group, once; a row of no group has none.
+        int nLinks = 0;
+        for (size_t nGroup = 0; nGroup < pPane->GetGroups().size(); ++nGroup)
+            for (const CGenricTaskPane::Task& task : pPane->GetGroups()[nGroup].m_tasks)
+                if (task.m_nCommand == row.m_nCommand)
+                {
+                    ++nLinks;
+                    EXPECT_EQ(row.m_group == TaskGroup::Reports ? 0u : 1u, nGroup);
+                    EXPECT_EQ(row.m_szLink, task.m_strText);
+                }
+        EXPECT_EQ(row.m_group == TaskGroup::None ? 0 : 1, nLinks);
+
+        // Its command, as the pane or a menu sends it, shows its page under its caption.
+        pHost->ShowPage(-1);
+        wxCommandEvent command(wxEVT_MENU, row.m_nCommand);
+        pView->GetLeftPage()->ProcessWindowEvent(command);
+        ASSERT_TRUE(PumpUntil([&] { return pHost->GetCurrentPage() == row.m_nPage; }));
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().m_strText;
+        EXPECT_EQ(row.m_szCaption, pHost->GetCaption());
+        CHostedPage* pPage = pHost->GetPage(row.m_nPage);
+        ASSERT_NE(nullptr, pPage);
+        EXPECT_TRUE(pPage->GetPageWindow()->IsShown());
+        const auto it = progress.find(row.m_nPage);
+        if (it != progress.end())
+        {
+            EXPECT_EQ(1, SendPrivateMessage(pPage->GetPageWindow(), it->second));
+        }
+    }
 }
 
 TEST_F(CDomainViewTest, WithTheStoredPasswordWrongATaskSaysSoAndShowsTheConfigurationPage)

@@ -14,7 +14,7 @@ namespace
 class CEnabledDisabledUsersReportTest : public ReportPageTest<CEnabledDisabledUsersReport>
 {
 protected:
-    CEnabledDisabledUsersReportTest() : ReportPageTest("Enabled/Disabled Users", "Enabled Or Disabled Users Report") {}
+    CEnabledDisabledUsersReportTest() : ReportPageTest(PAGE_ENABLED_DISABLED_USERS, "Enabled/Disabled Users", "Enabled Or Disabled Users Report") {}
     wxChoice* AccountType() const { return Choice(IDC_REPORT_ACCOUNT_TYPE); }
 };
 } // namespace

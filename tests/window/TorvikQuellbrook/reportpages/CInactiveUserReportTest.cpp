@@ -32,7 +32,7 @@ void TypeName(wxFileDialog& dialog, const std::string& text)
 class CInactiveUserReportTest : public ReportPageTest<CInactiveUserReport>
 {
 protected:
-    CInactiveUserReportTest() : ReportPageTest("Inactive Accounts", "Inactive Accounts Report") {}
+    CInactiveUserReportTest() : ReportPageTest(PAGE_INACTIVE_ACCOUNTS, "Inactive Accounts", "Inactive Accounts Report") {}
 
     /// A search for computer accounts idle for 30 days over the whole domain.
     void GenerateComputers()

@@ -33,7 +33,7 @@ class CPerformActionReportTest
 {
 protected:
     // The page never talks to the directory; the preset subject depends on the run's period.
-    CPerformActionReportTest() : ReportPageTest("Software Activity Report", "", DomainBinding::Unbound) {}
+    CPerformActionReportTest() : ReportPageTest(PAGE_SOFTWARE_ACTIVITY, "Software Activity Report", "", DomainBinding::Unbound) {}
 
     /// Lines of a run some days before today, as the scheduler writes them.
     void Log(int nDaysAgo, ActionLogKind kind, const std::vector<ActionLogRecord>& records)

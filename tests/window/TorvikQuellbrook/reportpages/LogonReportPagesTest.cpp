@@ -18,13 +18,13 @@ namespace
 class CNeverLoggedOnUsersReportTest : public ReportPageTest<CNeverLoggedOnUsersReport>
 {
 protected:
-    CNeverLoggedOnUsersReportTest() : ReportPageTest("Never Logged On Accounts", "Never Logged On Accounts Report") {}
+    CNeverLoggedOnUsersReportTest() : ReportPageTest(PAGE_NEVER_LOGGED_ON, "Never Logged On Accounts", "Never Logged On Accounts Report") {}
 };
 
 class CRealLastLogonReportTest : public ReportPageTest<CRealLastLogonReport>
 {
 protected:
-    CRealLastLogonReportTest() : ReportPageTest("Real Last Logon Accounts", "Real Last Logon Details Report") {}
+    CRealLastLogonReportTest() : ReportPageTest(PAGE_REAL_LAST_LOGON, "Real Last Logon Accounts", "Real Last Logon Details Report") {}
 
     void GenerateCustom(const char* szDays)
     {

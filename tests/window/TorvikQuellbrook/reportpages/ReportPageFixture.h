@@ -19,6 +19,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "TorvikQuellbrook/controls/CAnimation.h"
 #include "TorvikQuellbrook/controls/CHostedPage.h"
+#include "TorvikQuellbrook/frame/DomainPageTable.h"
 #include "platform/files/SettingsFile.h"
 #include "support/LeBytes.h"
 #include "support/ScopedMachineKey.h"
@@ -105,9 +106,10 @@ template <typename Page, typename Scripted = CScriptedAccountReportPage<Page>>
 class ReportPageTest : public ShellWindowTest
 {
 protected:
-    /// The frame's title, and the subject the recipient dialog should be preset with.
-    ReportPageTest(const char* szTitle, const char* szSubject, DomainBinding binding = DomainBinding::Bound)
-        : m_szTitle(szTitle), m_szSubject(szSubject), m_binding(binding)
+    /// The page's index in the domain view, whose row gives it its facts; the frame's
+    /// title, and the subject the recipient dialog should be preset with.
+    ReportPageTest(int nPage, const char* szTitle, const char* szSubject, DomainBinding binding = DomainBinding::Bound)
+        : m_nPage(nPage), m_szTitle(szTitle), m_szSubject(szSubject), m_binding(binding)
     {
     }
 
@@ -132,7 +134,9 @@ protected:
             ASSERT_TRUE(connectionWritten) << connectionWritten.m_strError;
         }
         m_pFrame = Track(new wxFrame(nullptr, wxID_ANY, m_szTitle));
-        m_pPage = new Scripted(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()});
+        const DomainPageRow* pRow = RowOfPage(DomainPageTable(), m_nPage);
+        ASSERT_NE(nullptr, pRow);
+        m_pPage = new Scripted(m_pFrame, DomainOfTab{"QUELLBROOK", Folder()}, pRow->m_report);
         m_pPage->m_strExpectedSubject = m_szSubject;
         m_pFrame->SetClientSize(1100, 600);
         m_pFrame->Show();
@@ -213,6 +217,7 @@ protected:
     Scripted* m_pPage = nullptr;
 
 private:
+    int m_nPage;
     const char* m_szTitle;
     const char* m_szSubject;
     DomainBinding m_binding;
