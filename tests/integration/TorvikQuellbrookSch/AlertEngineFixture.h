@@ -4,6 +4,7 @@
 // domain, the engine on a clock the test sets, and the logs, lists and mails it leaves read back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -24,6 +26,7 @@
 #include "core/settings/ConnectionFile.h"
 #include "TorvikQuellbrookSch/ActionJournal.h"
 #include "TorvikQuellbrookSch/CAlertActionEngine.h"
+#include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "TorvikQuellbrookSch/SchedulerSeams.h"
 #include "integration/core/reports/ReceivedMail.h"
 #include "platform/files/ProgramFolder.h"
@@ -357,6 +360,22 @@ protected:
         char name[32];
         std::snprintf(name, sizeof name, "%02d_%02d_%04d.txt", d.GetMonth(), d.GetDay(), d.GetYear());
         return Domain("LogData/" + folder + "/" + name);
+    }
+
+    /// Passes at the clock's time, again and again, until the scheduler has taken that many runs or a
+    /// minute has gone by: a run may outlast a pass's own wait, and a later pass learns that it ended.
+    ::testing::AssertionResult PassUntilRunsTaken(CTorvikQuellbrookSchDlg& dlg, size_t nRuns)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;)
+        {
+            dlg.OnTimer(kAlertTimerId);
+            if (dlg.AlertRuns().Rows().size() >= nRuns)
+                return ::testing::AssertionSuccess();
+            if (std::chrono::steady_clock::now() >= deadline)
+                return ::testing::AssertionFailure() << dlg.AlertRuns().Rows().size() << " runs taken, not " << nRuns;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     /// The mails received since the last call, by subject. Each has left its copy, the message as

@@ -4,8 +4,6 @@
 #include "integration/TorvikQuellbrookSch/AlertEngineFixture.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "TorvikQuellbrookSch/CTorvikQuellbrookSchDlg.h"
 #include "platform/adsi/AdsObject.h"
@@ -346,18 +344,11 @@ TEST_F(AlertEngineRelayTest, ARunWhoseOwnBindIsRefusedIsNamedOnceAndLeavesTheDay
     EXPECT_TRUE(m_store.Messages().empty());
     EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
 
-    // Bound again, the next pass runs the day, once; a pass after its end learns that it ended (the
-    // run may outlast the pass's own wait on a slow machine).
+    // Bound again, the next pass runs the day, once.
     engine.m_bRefusing = false;
     passAt(dlg, 0, 2);
-    const auto start = std::chrono::steady_clock::now();
-    do
-    {
-        passAt(dlg, 0, 3);
-        if (!dlg.AlertRuns().Rows().empty())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60));
+    passAt(dlg, 0, 3);
+    EXPECT_TRUE(PassUntilRunsTaken(dlg, 1));
     EXPECT_EQ(engine.m_nRuns, 3);
     EXPECT_EQ(dlg.AlertRuns().Rows().size(), 1u);
     EXPECT_NE(Narrow(ReadAllBytes(runLog)).find("QUELLBROOK"), std::string::npos);

@@ -530,7 +530,7 @@ TEST_F(AlertEngineTest, AnActionTemplateCutShortInItsDayCountActsOnNothingThroug
         m_fakes.m_clock.m_now = CDateTime::Now().AddDays(10);
         CTorvikQuellbrookSchDlg dlg(seams);
         dlg.OnInitDialog();
-        dlg.OnTimer(kAlertTimerId);
+        ASSERT_TRUE(PassUntilRunsTaken(dlg, 1));
         ASSERT_EQ(dlg.AlertRuns().Rows().size(), 1u);
 
         EXPECT_EQ(Attribute(Dn(sam), "userAccountControl"), "512");
