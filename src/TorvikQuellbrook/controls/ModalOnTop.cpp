@@ -14,6 +14,7 @@
 
 #include "TorvikQuellbrook/controls/DialogFit.h"
 #include "TorvikQuellbrook/controls/GtkCall.h"
+#include "TorvikQuellbrook/controls/WindowFrame.h"
 
 namespace
 {
@@ -90,9 +91,13 @@ extern "C" gboolean OtherWindowConfigured(void*, void*, gpointer)
 
 constexpr char WATCHED[] = "tqb-restack-watched";
 
-/// Every top window of the program but the modal one reports its restacking from now on.
+/// Every top window of the program but the modal one reports its restacking from now on. Only
+/// without a window manager: with one, the manager keeps a dialog above the window it belongs to, and
+/// the frames it puts round the windows move them as it likes.
 void WatchRestacking(const wxDialog& modal)
 {
+    if (WindowManagerRuns())
+        return;
     for (wxWindow* pWindow : wxTopLevelWindows)
     {
         auto* pWidget = static_cast<GObject*>(static_cast<void*>(pWindow->GetHandle()));
