@@ -570,27 +570,33 @@ TEST_F(DefaultSizeWindowTest, TheReportsEmailDialogOpensCentredOverTheWindow)
     ASSERT_NE(nullptr, pPage);
     CEmailAddressRecipient dialog(pPage);
     XFramedWindow dialogShown;
+    const wxRect frame = frameShown.Framed();
+    // How far the dialog's centre stands from the window's, as the X server shows both with their frames.
+    const auto offCentre = [&frame](const XFramedWindow& shown) {
+        const wxRect r = shown.Framed();
+        return wxSize(std::abs(r.x + r.width / 2 - (frame.x + frame.width / 2)),
+                      std::abs(r.y + r.height / 2 - (frame.y + frame.height / 2)));
+    };
     bool bPlaced = false;
     ModalDriver driver(
         [&](wxDialog& shownDialog) {
+            // Placed first by its owner's frame, then again once its own has come, which may differ
+            // (a dialog's lower border): the wait ends when it stands centred or never does.
             bPlaced = RunActiveLoopUntil([&] {
                 dialogShown = FindXWindow("Send report to email");
-                return PlacedAsWxHasIt(dialogShown, shownDialog);
+                const wxSize off = offCentre(dialogShown);
+                return PlacedAsWxHasIt(dialogShown, shownDialog) && off.x <= 2 && off.y <= 2;
             });
             shownDialog.EndModal(wxID_CANCEL);
         },
         [](wxDialog& shownDialog) { return shownDialog.IsShownOnScreen(); });
     EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
     EXPECT_TRUE(driver.m_bFound);
-    ASSERT_TRUE(bPlaced) << dialogShown.Describe();
     // Centred over the window the page belongs to, as the X server shows both with their frames.
-    const wxRect frame = frameShown.Framed();
-    const wxRect shown = dialogShown.Framed();
-    EXPECT_TRUE(frame.Contains(shown)) << dialogShown.Describe() << " on " << frameShown.Describe();
-    const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
-    const wxPoint frameCentre(frame.x + frame.width / 2, frame.y + frame.height / 2);
-    EXPECT_LE(std::abs(centre.x - frameCentre.x), 2) << dialogShown.Describe() << " on " << frameShown.Describe();
-    EXPECT_LE(std::abs(centre.y - frameCentre.y), 2) << dialogShown.Describe() << " on " << frameShown.Describe();
+    EXPECT_TRUE(bPlaced) << dialogShown.Describe() << " on " << frameShown.Describe();
+    EXPECT_TRUE(frame.Contains(dialogShown.Framed())) << dialogShown.Describe() << " on " << frameShown.Describe();
+    EXPECT_LE(offCentre(dialogShown).x, 2) << dialogShown.Describe() << " on " << frameShown.Describe();
+    EXPECT_LE(offCentre(dialogShown).y, 2) << dialogShown.Describe() << " on " << frameShown.Describe();
 }
 
 TEST_F(DefaultSizeWindowTest, EachDialogOpensFromItsPageInsideTheScreenCentredOnTheWindowWithItsButtonsInView)
